@@ -1,0 +1,6 @@
+file(READ ${IN} text)
+string(FIND "${text}" ")__layout__\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${IN} contains the raw-string delimiter )__layout__")
+endif()
+file(WRITE ${OUT} "#include <string_view>\nextern const std::string_view ${SYMBOL};\nconst std::string_view ${SYMBOL} = R\"__layout__(${text})__layout__\";\n")
