@@ -1,0 +1,27 @@
+#pragma once
+// What the network front end needs of a remote data module: its name and
+// GUID for the handshake, and late-bound calls of its methods by name.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Variant.h"
+#include "TOperator.h"
+
+namespace server {
+
+class TServerObject {
+public:
+    virtual ~TServerObject() = default;
+    virtual std::string_view Name() const = 0;  // "XNR47300.rdmPendencias"
+    virtual std::string_view Guid() const = 0;  // "{14B2C613-5177-472B-9361-6E1603D10E83}"
+
+    // Runs method with args on behalf of caller. A failure the client must
+    // see (unknown method, bad arguments, refused right, no such closing)
+    // throws EServerError, whose text goes back in the error reply; any other
+    // exception is logged and answered with a generic error text.
+    virtual Variant Invoke(const TOperator& caller, std::string_view method,
+                           const std::vector<Variant>& args) = 0;
+};
+
+}  // namespace server
