@@ -1,0 +1,205 @@
+#include "data/TDataPacketWriter.h"
+
+#include <cstring>
+#include <limits>
+#include <set>
+#include <type_traits>
+
+#include "core/Utf8.h"
+#include "data/DataPacketFormat.h"
+#include "data/EDataPacketError.h"
+
+namespace {
+
+using namespace DataPacketFormat;
+
+bool IsKnownKind(TFieldKind kind) {
+    return kind >= TFieldKind::String && kind <= TFieldKind::Boolean;
+}
+
+void CheckColumn(const TPacketColumn& c, std::size_t index) {
+    const std::string where = "Data packet column " + std::to_string(index) + " '" + c.Name + "': ";
+    if (c.Name.empty()) throw EDataPacketError(where + "the name is empty");
+    if (c.Name.size() > MaxNameBytes)
+        throw EDataPacketError(where + "the name is longer than " + std::to_string(MaxNameBytes) + " bytes");
+    if (!Utf8::IsValid(c.Name)) throw EDataPacketError(where + "the name is not valid UTF-8");
+    if (!IsKnownKind(c.Kind))
+        throw EDataPacketError(where + "unknown kind " + std::to_string(static_cast<int>(c.Kind)));
+    if (c.Size < 0) throw EDataPacketError(where + "negative Size " + std::to_string(c.Size));
+    if (c.Kind != TFieldKind::String && (c.Size != 0 || c.FixedChar))
+        throw EDataPacketError(where + "Size and FixedChar apply to string columns only");
+}
+
+class TByteSink {
+public:
+    explicit TByteSink(std::size_t size) { out_.reserve(size); }
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    void Put(T value) {
+        char raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        out_.append(raw, sizeof(T));
+    }
+    void Put(std::string_view bytes) { out_.append(bytes); }
+    void Put(const void* data, std::size_t size) { out_.append(static_cast<const char*>(data), size); }
+    void Pad() { out_.resize(Padded(out_.size()), '\0'); }
+    std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+std::vector<std::uint8_t> PackBits(const std::vector<std::uint8_t>& present) {
+    std::vector<std::uint8_t> bits(BitmapBytes(present.size()), 0);
+    for (std::size_t r = 0; r < present.size(); ++r)
+        if (present[r]) bits[r / 8] |= static_cast<std::uint8_t>(1u << (r % 8));
+    return bits;
+}
+
+}  // namespace
+
+TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns)
+    : columns_(std::move(columns)), data_(columns_.size()) {
+    if (columns_.size() > std::numeric_limits<std::uint32_t>::max())
+        throw EDataPacketError("Data packet: too many columns");
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        CheckColumn(columns_[i], i);
+        if (!names.insert(columns_[i].Name).second)
+            throw EDataPacketError("Data packet column " + std::to_string(i) + " '" + columns_[i].Name +
+                                   "': the name is used by an earlier column");
+    }
+}
+
+void TDataPacketWriter::Reserve(std::size_t rows) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        data_[c].present.reserve(rows);
+        if (columns_[c].Kind == TFieldKind::String)
+            data_[c].ends.reserve(rows);
+        else
+            data_[c].bytes.reserve(rows * ValueWidth(columns_[c].Kind));
+    }
+}
+
+void TDataPacketWriter::AppendRow() {
+    if (columns_.empty()) throw EDataPacketError("Data packet: a row appended to a packet without columns");
+    // Offsets are 32-bit and the last one is the row count plus one.
+    if (rows_ + 1 >= std::numeric_limits<std::uint32_t>::max())
+        throw EDataPacketError("Data packet: too many rows");
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        TColumnData& d = data_[c];
+        d.present.push_back(0);
+        if (columns_[c].Kind == TFieldKind::String)
+            d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
+        else
+            d.bytes.append(ValueWidth(columns_[c].Kind), '\0');
+    }
+    ++rows_;
+}
+
+void TDataPacketWriter::Fail(std::size_t column, const std::string& message) const {
+    std::string where = "Data packet";
+    if (column < columns_.size()) where += " column " + columns_[column].Name;
+    if (rows_ > 0) where += " row " + std::to_string(rows_ - 1);
+    throw EDataPacketError(where + ": " + message);
+}
+
+TDataPacketWriter::TColumnData& TDataPacketWriter::Slot(std::size_t column, TFieldKind kind) {
+    if (column >= columns_.size())
+        Fail(column, "no column " + std::to_string(column) + " (the packet has " +
+                         std::to_string(columns_.size()) + ")");
+    if (rows_ == 0) Fail(column, "a value set before the first AppendRow");
+    if (columns_[column].Kind != kind)
+        Fail(column, std::string("a ") + FieldKindName(kind) + " value set in a " +
+                         FieldKindName(columns_[column].Kind) + " column");
+    return data_[column];
+}
+
+void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
+    TColumnData& d = Slot(column, TFieldKind::String);
+    if (auto bad = Utf8::FirstInvalidOffset(value))
+        Fail(column, "text is not valid UTF-8 at byte " + std::to_string(*bad));
+    const auto size = static_cast<std::size_t>(columns_[column].Size);
+    if (size != 0 && value.size() > size && Utf8::Length(value) > size)
+        Fail(column, "text of " + std::to_string(Utf8::Length(value)) +
+                         " characters is longer than the column's Size " + std::to_string(size));
+    const std::size_t start = d.ends.size() > 1 ? d.ends[d.ends.size() - 2] : 0;
+    if (start + value.size() > std::numeric_limits<std::uint32_t>::max())
+        Fail(column, "the column's texts exceed 4 GiB");
+    d.bytes.resize(start);
+    d.bytes.append(value);
+    d.ends.back() = static_cast<std::uint32_t>(d.bytes.size());
+    d.present.back() = 1;
+}
+
+void TDataPacketWriter::SetFixed(std::size_t column, TFieldKind kind, const void* value) {
+    TColumnData& d = Slot(column, kind);
+    const std::size_t width = ValueWidth(kind);
+    std::memcpy(d.bytes.data() + (rows_ - 1) * width, value, width);
+    d.present.back() = 1;
+}
+
+void TDataPacketWriter::SetFloat(std::size_t column, double value) {
+    SetFixed(column, TFieldKind::Float, &value);
+}
+
+void TDataPacketWriter::SetDateTime(std::size_t column, TDateTime value) {
+    const std::int64_t ms = value.UnixMilliseconds();
+    SetFixed(column, TFieldKind::DateTime, &ms);
+}
+
+void TDataPacketWriter::SetInteger(std::size_t column, std::int64_t value) {
+    SetFixed(column, TFieldKind::Integer, &value);
+}
+
+void TDataPacketWriter::SetBoolean(std::size_t column, bool value) {
+    const std::uint8_t byte = value ? 1 : 0;
+    SetFixed(column, TFieldKind::Boolean, &byte);
+}
+
+std::size_t TDataPacketWriter::PacketSize() const {
+    std::size_t size = HeaderSize;
+    for (const TPacketColumn& c : columns_) size += DescriptorSize + c.Name.size();
+    size = Padded(size);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        size += Padded(BitmapBytes(rows_));
+        if (columns_[c].Kind == TFieldKind::String)
+            size += Padded((rows_ + 1) * sizeof(std::uint32_t)) + Padded(data_[c].bytes.size());
+        else
+            size += Padded(data_[c].bytes.size());
+    }
+    return size;
+}
+
+TDataPacket TDataPacketWriter::Finish() {
+    TByteSink out(PacketSize());
+    out.Put(std::string_view(Magic, sizeof Magic));
+    out.Put(Version);
+    out.Put(std::uint16_t{0});
+    out.Put(static_cast<std::uint32_t>(columns_.size()));
+    out.Put(static_cast<std::uint32_t>(rows_));
+    for (const TPacketColumn& c : columns_) {
+        out.Put(static_cast<std::uint8_t>(c.Kind));
+        out.Put(static_cast<std::uint8_t>(c.FixedChar ? FixedCharFlag : 0));
+        out.Put(static_cast<std::uint16_t>(c.Name.size()));
+        out.Put(static_cast<std::uint32_t>(c.Size));
+        out.Put(c.Name);
+    }
+    out.Pad();
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        TColumnData& d = data_[c];
+        const std::vector<std::uint8_t> bits = PackBits(d.present);
+        out.Put(bits.data(), bits.size());
+        out.Pad();
+        if (columns_[c].Kind == TFieldKind::String) {
+            out.Put(std::uint32_t{0});
+            out.Put(d.ends.data(), d.ends.size() * sizeof(std::uint32_t));
+            out.Pad();
+        }
+        out.Put(d.bytes);
+        out.Pad();
+        d = TColumnData{};
+    }
+    rows_ = 0;
+    return TDataPacket(out.Take());
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Builds a data packet (docs/datapacket.md) row by row: AppendRow starts a
+// row whose values are all null, the Set calls fill the values of that row,
+// Finish hands the packet over and starts again with no rows.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/TDataPacket.h"
+#include "core/TDateTime.h"
+#include "data/TPacketColumn.h"
+
+class TDataPacketWriter {
+public:
+    // Fails with EDataPacketError for a column the format cannot carry:
+    // empty, too long, invalid or repeated name, unknown kind, a negative
+    // Size, a Size or FixedChar on a column that is not a string.
+    explicit TDataPacketWriter(std::vector<TPacketColumn> columns);
+
+    const std::vector<TPacketColumn>& Columns() const { return columns_; }
+    std::size_t RowCount() const { return rows_; }
+
+    void Reserve(std::size_t rows);
+    void AppendRow();
+
+    // Each sets the value of the last appended row; setting it again replaces
+    // it. They fail with EDataPacketError when there is no row, the column
+    // does not exist or holds another kind, and SetString also for a text
+    // that is not valid UTF-8 or has more characters than the column's Size.
+    void SetString(std::size_t column, std::string_view value);
+    void SetFloat(std::size_t column, double value);
+    void SetDateTime(std::size_t column, TDateTime value);
+    void SetInteger(std::size_t column, std::int64_t value);
+    void SetBoolean(std::size_t column, bool value);
+
+    TDataPacket Finish();
+
+private:
+    struct TColumnData {
+        std::vector<std::uint8_t> present;  // one byte per row, packed on Finish
+        std::vector<std::uint32_t> ends;    // strings: end offset of each row's text
+        std::string bytes;                  // strings: the texts; others: the values
+    };
+
+    TColumnData& Slot(std::size_t column, TFieldKind kind);
+    void SetFixed(std::size_t column, TFieldKind kind, const void* value);
+    [[noreturn]] void Fail(std::size_t column, const std::string& message) const;
+    std::size_t PacketSize() const;
+
+    std::vector<TPacketColumn> columns_;
+    std::vector<TColumnData> data_;
+    std::size_t rows_ = 0;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// The kinds of values a data packet column and a dataset field hold. The
+// numbers are those of the packet format (docs/datapacket.md).
+#include <cstdint>
+
+enum class TFieldKind : std::uint8_t { String = 1, Float = 2, DateTime = 3, Integer = 4, Boolean = 5 };
+
+const char* FieldKindName(TFieldKind kind);

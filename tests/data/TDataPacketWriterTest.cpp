@@ -1,0 +1,107 @@
+#include "data/TDataPacketWriter.h"
+
+#include <gtest/gtest.h>
+
+#include "data/EDataPacketError.h"
+
+namespace {
+
+std::string Hex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+// The bytes of the worked example in docs/datapacket.md: the format is a
+// contract with other programs, so any change here is a format change.
+TEST(TDataPacketWriter, WritesTheDocumentedBytes) {
+    TDataPacketWriter w({{"CD", TFieldKind::String, 2, false}, {"VR", TFieldKind::Float}});
+    w.AppendRow();
+    w.SetString(0, "01");
+    w.SetFloat(1, 1.5);
+    w.AppendRow();
+    w.SetString(0, "é");
+    const std::string expected =
+        "504d4450" "0100" "0000" "02000000" "02000000"  // header: magic, version, 2 columns, 2 rows
+        "01" "00" "0200" "02000000" "4344"              // CD: string, not fixed, Size 2
+        "02" "00" "0200" "00000000" "5652"              // VR: float
+        "00000000"                                      // padding to 40
+        "0300000000000000"                              // CD present in rows 0 and 1
+        "00000000" "02000000" "04000000" "00000000"     // CD offsets 0 2 4, padding
+        "3031c3a9" "00000000"                           // "01" "é", padding
+        "0100000000000000"                              // VR present in row 0 only
+        "000000000000f83f" "0000000000000000";          // 1.5, null
+    EXPECT_EQ(Hex(w.Finish().Bytes()), expected);
+}
+
+TEST(TDataPacketWriter, StartsAgainAfterFinish) {
+    TDataPacketWriter w({{"N", TFieldKind::Integer}});
+    w.AppendRow();
+    w.SetInteger(0, 7);
+    const TDataPacket first = w.Finish();
+    EXPECT_EQ(w.RowCount(), 0u);
+    const TDataPacket empty = w.Finish();
+    EXPECT_LT(empty.Bytes().size(), first.Bytes().size());
+}
+
+TEST(TDataPacketWriter, SettingAgainReplacesTheValue) {
+    TDataPacketWriter w({{"T", TFieldKind::String}});
+    w.AppendRow();
+    w.SetString(0, "a long first text");
+    w.SetString(0, "b");
+    TDataPacketWriter once({{"T", TFieldKind::String}});
+    once.AppendRow();
+    once.SetString(0, "b");
+    EXPECT_EQ(w.Finish(), once.Finish());
+}
+
+TEST(TDataPacketWriter, RefusesColumnsTheFormatCannotCarry) {
+    const std::vector<std::vector<TPacketColumn>> bad = {
+        {{"", TFieldKind::String}},
+        {{std::string(256, 'N'), TFieldKind::String}},
+        {{"\xC3", TFieldKind::String}},
+        {{"A", static_cast<TFieldKind>(9)}},
+        {{"A", TFieldKind::String, -1}},
+        {{"A", TFieldKind::Float, 4}},
+        {{"A", TFieldKind::Integer, 0, true}},
+        {{"A", TFieldKind::String}, {"A", TFieldKind::Float}},
+    };
+    for (const auto& columns : bad)
+        EXPECT_THROW(TDataPacketWriter{columns}, EDataPacketError) << columns.front().Name;
+}
+
+TEST(TDataPacketWriter, RefusesValuesNamingColumnAndRow) {
+    TDataPacketWriter w({{"NMEMPRESA", TFieldKind::String, 4}, {"VR", TFieldKind::Float}});
+    auto message = [&](auto&& call) {
+        try {
+            call();
+        } catch (const EDataPacketError& e) {
+            return e.Message();
+        }
+        return std::string("no error");
+    };
+    EXPECT_NE(message([&] { w.SetFloat(1, 1); }).find("before the first AppendRow"), std::string::npos);
+    w.AppendRow();
+    w.AppendRow();
+    EXPECT_EQ(message([&] { w.SetString(0, "ações"); }),
+              "Data packet column NMEMPRESA row 1: text of 5 characters is longer than the column's Size 4");
+    EXPECT_EQ(message([&] { w.SetString(0, "a\xFF"); }),
+              "Data packet column NMEMPRESA row 1: text is not valid UTF-8 at byte 1");
+    EXPECT_EQ(message([&] { w.SetString(1, "x"); }),
+              "Data packet column VR row 1: a String value set in a Float column");
+    EXPECT_EQ(message([&] { w.SetFloat(2, 1); }), "Data packet row 1: no column 2 (the packet has 2)");
+    // Four characters in eight bytes fit a Size of 4.
+    EXPECT_NO_THROW(w.SetString(0, "ação"));
+}
+
+TEST(TDataPacketWriter, RefusesRowsWithoutColumns) {
+    TDataPacketWriter w({});
+    EXPECT_THROW(w.AppendRow(), EDataPacketError);
+    EXPECT_EQ(w.Finish().Bytes().size(), 16u);
+}
