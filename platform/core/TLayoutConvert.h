@@ -3,9 +3,9 @@
 // of the wrong kind or out of range fails through the layout context, which
 // names the layout and line.
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "TEnumNames.h"
@@ -28,8 +28,9 @@ struct TLayoutConvert<bool> {
     static bool From(const TLayoutValue& v, TLayoutContext& ctx) {
         LayoutConvertDetail::Expect(v, TLayoutValue::TKind::Identifier, "True or False", ctx);
         if (v.Text == "True") return true;
-        if (v.Text == "False") return false;
-        ctx.Fail("expected True or False, found " + v.Text);
+        // Fail is noreturn, but g++ 12 still warns when it ends the function.
+        if (v.Text != "False") ctx.Fail("expected True or False, found " + v.Text);
+        return false;
     }
 };
 
@@ -38,9 +39,7 @@ template <class T>
 struct TLayoutConvert<T> {
     static T From(const TLayoutValue& v, TLayoutContext& ctx) {
         LayoutConvertDetail::Expect(v, TLayoutValue::TKind::Integer, "an integer", ctx);
-        if (v.Integer < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-            static_cast<std::uint64_t>(v.Integer) >
-                static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        if (!std::in_range<T>(v.Integer))
             ctx.Fail("integer " + std::to_string(v.Integer) + " is out of range");
         return static_cast<T>(v.Integer);
     }
