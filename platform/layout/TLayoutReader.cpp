@@ -28,7 +28,17 @@ void ReadFormLayouts(TComponent& form) {
         reader.Read(**it, it != layouts.rbegin());
 }
 
-TLayoutReader::TLayoutReader(TComponent& form) : form_(form) {}
+TLayoutReader::TLayoutReader(TComponent& form) : form_(form) {
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        components_.emplace(form.Components(i)->Name(), form.Components(i));
+    for (const TClassInfo* c = &form.ClassInfo(); c; c = c->Parent)
+        for (const TPublishedField& field : c->Fields) fields_.emplace(field.Name, &field);
+}
+
+TComponent* TLayoutReader::FindFormComponent(std::string_view name) const {
+    auto it = components_.find(std::string(name));
+    return it == components_.end() ? nullptr : it->second;
+}
 
 void TLayoutReader::Read(const TClassInfo& layoutClass, bool hasBase) {
     layoutName_ = LayoutNameOf(layoutClass);
@@ -52,7 +62,7 @@ void TLayoutReader::ApplyRoot(const TLayoutNode& root, const TClassInfo& layoutC
             FailAt(root.Line, "the root's class " + root.ClassName + " is not " + layoutClass.Name +
                                   " or one of its ancestors");
     }
-    Guarded(root.Line, root.Name, [&] { NameForm(root.Name); });
+    Guarded(root.Line, {root.Name, {}}, [&] { NameForm(root.Name); });
     ApplyProperties(form_, root.Properties);
     for (const TLayoutNode& child : root.Children) ApplyNode(child, form_);
 }
@@ -82,13 +92,14 @@ TComponent& TLayoutReader::CreateComponent(const TLayoutNode& node, TComponent& 
     if (!info) FailAt(node.Line, "unknown class " + node.ClassName + " of " + node.Name);
     if (!info->Create) FailAt(node.Line, "class " + node.ClassName + " of " + node.Name +
                                              " cannot be created by a layout");
-    if (form_.FindComponent(node.Name))
+    if (FindFormComponent(node.Name))
         FailAt(node.Line, "duplicate component name " + node.Name);
     // Owned by the form from the start: an error later on frees it with the form.
     TComponent* component = nullptr;
-    Guarded(node.Line, node.Name, [&] {
+    Guarded(node.Line, {node.Name, {}}, [&] {
         component = info->Create(&form_);
         component->SetName(node.Name);
+        components_.emplace(node.Name, component);
         BindMember(node, *component);
         component->SetParentComponent(&enclosing);
     });
@@ -96,7 +107,7 @@ TComponent& TLayoutReader::CreateComponent(const TLayoutNode& node, TComponent& 
 }
 
 TComponent& TLayoutReader::FindInherited(const TLayoutNode& node) {
-    TComponent* component = form_.FindComponent(node.Name);
+    TComponent* component = FindFormComponent(node.Name);
     if (!component)
         FailAt(node.Line, "inherited component " + node.Name + " does not exist in the base layout");
     if (!ChainHasClass(component->ClassInfo(), node.ClassName)) {
@@ -109,7 +120,8 @@ TComponent& TLayoutReader::FindInherited(const TLayoutNode& node) {
 }
 
 void TLayoutReader::BindMember(const TLayoutNode& node, TComponent& component) {
-    const TPublishedField* field = form_.ClassInfo().FindField(node.Name);
+    auto it = fields_.find(node.Name);
+    const TPublishedField* field = it == fields_.end() ? nullptr : it->second;
     if (!field)
         FailAt(node.Line, "component " + node.Name + " has no published member in " +
                               form_.ClassInfo().Name);
@@ -126,7 +138,7 @@ void TLayoutReader::ApplyProperties(TComponent& component,
         if (!setter)
             FailAt(property.Line, "unknown property " + property.Name + " of " + component.Name() +
                                       " (" + info.Name + ")");
-        Guarded(property.Line, component.Name() + "." + property.Name,
+        Guarded(property.Line, {component.Name(), property.Name},
                 [&] { (*setter)(component, property.Value, *this); });
     }
 }
@@ -135,18 +147,18 @@ void TLayoutReader::ResolveReferences() {
     std::vector<TPendingReference> pending;
     pending.swap(references_);
     for (TPendingReference& reference : pending) {
-        TComponent* target = form_.FindComponent(reference.ComponentName);
+        TComponent* target = FindFormComponent(reference.ComponentName);
         if (!target)
             FailAt(reference.Line,
-                   reference.Target + ": no component named " + reference.ComponentName);
+                   reference.Target.Text() + ": no component named " + reference.ComponentName);
         Guarded(reference.Line, reference.Target, [&] { reference.Assign(*target); });
     }
 }
 
 template <class F>
-void TLayoutReader::Guarded(int line, std::string target, F&& step) {
+void TLayoutReader::Guarded(int line, TTarget target, F&& step) {
     line_ = line;
-    target_ = std::move(target);
+    target_ = target;
     try {
         step();
     } catch (const ELayoutError&) {
@@ -154,7 +166,13 @@ void TLayoutReader::Guarded(int line, std::string target, F&& step) {
     } catch (const std::exception& e) {
         Fail(e.what());
     }
-    target_.clear();
+    target_ = {};
+}
+
+std::string TLayoutReader::TTarget::Text() const {
+    std::string text(Component);
+    if (!Property.empty()) text.append(".").append(Property);
+    return text;
 }
 
 std::any TLayoutReader::BindHandler(std::string_view handlerName) {
@@ -171,7 +189,7 @@ void TLayoutReader::ResolveReference(std::string_view componentName,
 }
 
 void TLayoutReader::Fail(const std::string& message) {
-    FailAt(line_, target_.empty() ? message : target_ + ": " + message);
+    FailAt(line_, target_.Component.empty() ? message : target_.Text() + ": " + message);
 }
 
 void TLayoutReader::FailAt(int line, const std::string& message) const {

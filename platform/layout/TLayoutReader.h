@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/TClassInfo.h"
@@ -28,9 +29,17 @@ public:
     void Read(const TClassInfo& layoutClass, bool hasBase);
 
 private:
+    // What a step that fails was at: names that stay alive while a layout
+    // is read, joined only when an error needs them.
+    struct TTarget {
+        std::string_view Component;
+        std::string_view Property;  // empty for the component itself
+        std::string Text() const;
+    };
+
     struct TPendingReference {
         std::string ComponentName;
-        std::string Target;  // component.property that refers, for errors
+        TTarget Target;  // the property that refers
         int Line;
         std::function<void(TComponent&)> Assign;
     };
@@ -44,9 +53,9 @@ private:
     void ApplyProperties(TComponent& component, const std::vector<TLayoutProperty>& properties);
     void ResolveReferences();
     // Runs step with the errors a component raises turned into layout errors
-    // naming line and target (component.property).
+    // naming line and target.
     template <class F>
-    void Guarded(int line, std::string target, F&& step);
+    void Guarded(int line, TTarget target, F&& step);
 
     std::any BindHandler(std::string_view handlerName) override;
     void ResolveReference(std::string_view componentName,
@@ -54,10 +63,16 @@ private:
     [[noreturn]] void Fail(const std::string& message) override;
     [[noreturn]] void FailAt(int line, const std::string& message) const;
 
+    TComponent* FindFormComponent(std::string_view name) const;
+
     TComponent& form_;
+    // Lookups by name that a big form would otherwise pay for with a scan
+    // per component. Fields: most derived class first, as FindField.
+    std::unordered_map<std::string, TComponent*> components_;
+    std::unordered_map<std::string_view, const TPublishedField*> fields_;
     std::string layoutName_;
     // Where a setter that fails is: its line and component.property.
     int line_ = 0;
-    std::string target_;
+    TTarget target_;
     std::vector<TPendingReference> references_;
 };
