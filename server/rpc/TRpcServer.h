@@ -1,0 +1,44 @@
+#pragma once
+// The network front end of the application server: accepts connections,
+// runs each one's handshake (server object, GUID, operator login and
+// password), then routes its calls, in order, to the server object as the
+// authenticated operator. Protocol: docs/protocol.md.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TAuthenticator.h"
+#include "TServerObject.h"
+
+namespace server {
+
+struct TRpcServerConfig {
+    std::string Address = "127.0.0.1";
+    std::uint16_t Port = 0;              // 0: the system picks one
+    unsigned Threads = 0;                // 0: hardware concurrency
+    std::size_t MaxFrameBytes = 16 << 20;
+    std::chrono::milliseconds HandshakeTimeout{10000}, IdleTimeout{300000}, StallTimeout{30000};
+};
+
+class TRpcServer {
+public:
+    // Binds and listens at once; fails with EServerError naming the address
+    // and port when it cannot.
+    TRpcServer(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects);
+    ~TRpcServer();
+    TRpcServer(const TRpcServer&) = delete;
+    TRpcServer& operator=(const TRpcServer&) = delete;
+
+    std::uint16_t Port() const;  // the bound port, valid after construction
+    void Run();                  // serves until Stop(); blocks
+    void Stop();                 // thread-safe, idempotent
+
+private:
+    class TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
+
+}  // namespace server
