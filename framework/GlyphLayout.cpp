@@ -1,0 +1,76 @@
+#include "GlyphLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "core/Exceptions.h"
+#include "core/TLayoutConvert.h"
+#include "ui/TSpeedButton.h"
+
+namespace {
+
+std::string LineName(std::size_t index, const std::string& line) {
+    return "glyph line " + std::to_string(index + 1) + " '" + line + "'";
+}
+
+std::optional<std::uint32_t> ParseRgb(std::string_view hex) {
+    if (hex.size() != 6) return std::nullopt;
+    std::uint32_t rgb = 0;
+    for (char c : hex) {
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        rgb = rgb << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return rgb;
+}
+
+bool IsPaletteLine(const std::string& line) { return line.find('=') != std::string::npos; }
+
+}  // namespace
+
+TBitmap GlyphFromLines(const std::vector<std::string>& lines) {
+    // Pixel characters are single bytes, so a plain table serves as palette.
+    std::array<std::optional<std::uint32_t>, 256> palette{};
+    std::size_t index = 0;
+    for (; index < lines.size() && IsPaletteLine(lines[index]); ++index) {
+        const std::string& line = lines[index];
+        std::optional<std::uint32_t> rgb;
+        if (line.size() == 8 && line[1] == '=') rgb = ParseRgb(std::string_view(line).substr(2));
+        if (!rgb) throw Exception(LineName(index, line) + " is not a palette entry c=RRGGBB");
+        palette[static_cast<unsigned char>(line[0])] = rgb;
+    }
+    const std::size_t firstRow = index;
+    if (firstRow == lines.size()) throw Exception("the glyph has no pixel rows");
+    const std::size_t width = lines[firstRow].size();
+    if (width == 0) throw Exception(LineName(firstRow, lines[firstRow]) + " is empty");
+
+    TBitmap bitmap;
+    bitmap.SetSize(static_cast<int>(width), static_cast<int>(lines.size() - firstRow));
+    for (; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        if (IsPaletteLine(line))
+            throw Exception(LineName(index, line) + ": palette entries must come before the rows");
+        if (line.size() != width)
+            throw Exception(LineName(index, line) + " is " + std::to_string(line.size()) +
+                            " pixels wide, the first row " + std::to_string(width));
+        for (std::size_t x = 0; x < width; ++x) {
+            const auto& rgb = palette[static_cast<unsigned char>(line[x])];
+            if (!rgb)
+                throw Exception(LineName(index, line) + ": character '" + std::string(1, line[x]) +
+                                "' has no palette entry");
+            bitmap.SetPixel(static_cast<int>(x), static_cast<int>(index - firstRow), *rgb);
+        }
+    }
+    return bitmap;
+}
+
+TPropertySetter GlyphProperty() {
+    return [](TComponent& c, const TLayoutValue& v, TLayoutContext& ctx) {
+        auto lines = TLayoutConvert<std::vector<std::string>>::From(v, ctx);
+        static_cast<TSpeedButton&>(c).SetGlyph(GlyphFromLines(lines));
+    };
+}

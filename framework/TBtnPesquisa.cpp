@@ -1,0 +1,88 @@
+#include "TBtnPesquisa.h"
+
+#include "GlyphLayout.h"
+#include "SearchGlyph.h"
+#include "core/TClassInfoBuilder.h"
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+#include "data/TField.h"
+#include "ui/Dialogs.h"
+#include "ui/TApplication.h"
+#include "ui/TMaskEdit.h"
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+TBtnPesquisa::TBtnPesquisa(TComponent* owner) : TSpeedButton(owner) {
+    SetGlyph(GlyphFromLines(SearchGlyphLines()));
+    SetNumGlyphs(2);
+}
+
+void TBtnPesquisa::Click() {
+    bool proceed = true;
+    if (OnBeforePesq) OnBeforePesq(this, proceed);
+    if (!proceed) return;
+
+    TClientDataSet* table = dataSource_ ? dataSource_->DataSet() : nullptr;
+    if (!table || !table->Active() || table->IsEmpty()) {
+        MessageDlg(emptyError_, mtInformation, {mbOK}, 0);
+        return;
+    }
+
+    std::vector<TField*> columns;
+    for (int i = 0; i < table->FieldCount(); ++i)
+        if (table->Fields(i)->Visible()) columns.push_back(table->Fields(i));
+
+    TPickRowRequest request;
+    request.Title = title_;
+    for (TField* field : columns) request.ColumnCaptions.push_back(field->DisplayLabel());
+    request.RowCount = table->RecordCount();
+    request.CellText = [&columns](int row, int column) {
+        return columns[static_cast<std::size_t>(column)]->DisplayTextAt(row);
+    };
+    request.InitialRow = InitialRow();
+
+    std::optional<int> picked = Application->Backend().PickRow(request);
+    if (!picked) return;
+    table->SetRecNo(*picked + 1);
+    if (OnAfterPesq) OnAfterPesq(this);
+}
+
+int TBtnPesquisa::InitialRow() const {
+    TClientDataSet* table = dataSource_->DataSet();
+    const int current = table->RecNo() - 1;
+    if (!associate_) return current;
+    TField* code = table->FindField(fieldCodigo_);
+    if (!code) return current;
+    const std::string_view wanted = TrimBlanks(associate_->Text());
+    if (wanted.empty()) return current;
+    for (int row = 0; row < table->RecordCount(); ++row)
+        if (TrimBlanks(code->AsStringAt(row)) == wanted) return row;
+    return current;
+}
+
+const TClassInfo& TBtnPesquisa::StaticClassInfo() {
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<TBtnPesquisa> b("TBtnPesquisa", &TSpeedButton::StaticClassInfo());
+        b.Creatable();
+        b.Reference("Associate", &TBtnPesquisa::SetAssociate);
+        b.Property("Title", &TBtnPesquisa::SetTitle);
+        b.Reference("DataSource", &TBtnPesquisa::SetDataSource);
+        b.Property("FieldCodigo", &TBtnPesquisa::SetFieldCodigo);
+        b.Property("EmptyError", &TBtnPesquisa::SetEmptyError);
+        b.Event("OnBeforePesq", &TBtnPesquisa::OnBeforePesq);
+        b.Event("OnAfterPesq", &TBtnPesquisa::OnAfterPesq);
+        b.Custom("Glyph", GlyphProperty());
+        return b.Build();
+    }();
+    return info;
+}
+
+static TClassRegistration registration(TBtnPesquisa::StaticClassInfo());
