@@ -1,0 +1,132 @@
+#include "package/Package.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "core/TClassInfo.h"
+#include "core/TComponent.h"
+
+namespace {
+
+std::vector<std::string> events;
+void Record(const char* event) { events.emplace_back(event); }
+
+bool IsLoaded(const char* path) {
+    void* library = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (library) dlclose(library);
+    return library != nullptr;
+}
+
+template <class F>
+F* Entry(TPackageHandle package, const char* name) {
+    auto* entry = reinterpret_cast<F*>(dlsym(package.Library, name));
+    if (!entry) throw std::runtime_error(std::string("the package does not export ") + name);
+    return entry;
+}
+
+std::string ErrorOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(Package, ReloadStartsFromZeroedStorageAndInitializesOncePerLoad) {
+    TComponent owner(nullptr);
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        TPackageHandle package = LoadPackage(TEST_PACKAGE);
+        EXPECT_TRUE(IsLoaded(TEST_PACKAGE));
+        EXPECT_EQ(Entry<int()>(package, "Initializations")(), 1);
+        EXPECT_EQ(Entry<int()>(package, "Increment")(), 1);
+        EXPECT_EQ(Entry<int()>(package, "Increment")(), 2);
+        EXPECT_NE(TClassRegistry::Instance().Find("TPackageToy"), nullptr);
+
+        const TPackageInfoTable& info = PackageInfo(package);
+        EXPECT_STREQ(info.Name, "TestPackage");
+        EXPECT_STREQ(info.Version, "1.2");
+        ASSERT_EQ(info.UnitCount, 2u);
+        EXPECT_STREQ(info.Units[0].Name, "TestUnit");
+
+        UnloadPackage(package, owner);
+        EXPECT_FALSE(IsLoaded(TEST_PACKAGE));
+        EXPECT_EQ(TClassRegistry::Instance().Find("TPackageToy"), nullptr);
+        EXPECT_EQ(ErrorOf([&] { UnloadPackage(package, owner); }),
+                  "UnloadPackage: the handle is not of a loaded package");
+    }
+}
+
+TEST(Package, LoadingTwiceCountsAndOnlyTheLastUnloadUnloads) {
+    TComponent owner(nullptr);
+    TPackageHandle first = LoadPackage(TEST_PACKAGE);
+    TPackageHandle second = LoadPackage(TEST_PACKAGE);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(Entry<int()>(first, "Initializations")(), 1);
+    EXPECT_EQ(Entry<int()>(first, "Increment")(), 1);
+    // Initialize called again by hand does its work only once as well.
+    Entry<void()>(first, "Initialize")();
+    EXPECT_EQ(Entry<int()>(first, "Initializations")(), 1);
+    Entry<void()>(first, "Finalize")();
+
+    UnloadPackage(first, owner);
+    ASSERT_TRUE(IsLoaded(TEST_PACKAGE));
+    EXPECT_EQ(Entry<int()>(second, "Increment")(), 2) << "storage kept while loaded";
+    UnloadPackage(second, owner);
+    EXPECT_FALSE(IsLoaded(TEST_PACKAGE));
+}
+
+TEST(Package, UnloadFinalizesThenDestroysTheOwnedComponentsOfItsClasses) {
+    TComponent owner(nullptr);
+    auto* mine = new TComponent(&owner);
+    auto* holder = new TComponent(&owner);
+    TPackageHandle package = LoadPackage(TEST_PACKAGE);
+    events.clear();
+    Entry<void(void (*)(const char*))>(package, "SetObserver")(&Record);
+    auto* createToy = Entry<TComponent*(TComponent*)>(package, "CreateToy");
+    createToy(&owner);
+    createToy(holder);  // owned through a component of another library
+
+    UnloadPackage(package, owner);
+    EXPECT_EQ(events, (std::vector<std::string>{"finalized", "toy destroyed", "toy destroyed"}));
+    ASSERT_EQ(owner.ComponentCount(), 2);
+    EXPECT_EQ(owner.Components(0), mine);
+    EXPECT_EQ(owner.Components(1), holder);
+    EXPECT_EQ(holder->ComponentCount(), 0);
+    EXPECT_FALSE(IsLoaded(TEST_PACKAGE));
+}
+
+TEST(Package, RefusesWhatCannotBeLoadedAsAPackage) {
+    const std::string missing = "/nonexistent/libnothing.so";
+    EXPECT_EQ(ErrorOf([&] { LoadPackage(missing); }),
+              "Could not load package " + missing + ": " + missing +
+                  ": cannot open shared object file: No such file or directory");
+
+    EXPECT_EQ(ErrorOf([] { LoadPackage(NOT_A_PACKAGE); }),
+              std::string(NOT_A_PACKAGE) + " is not a package: it does not export GetPackageInfoTable");
+    EXPECT_FALSE(IsLoaded(NOT_A_PACKAGE));
+
+    EXPECT_EQ(ErrorOf([] { LoadPackage(FAILING_PACKAGE); }),
+              std::string("Initializing package ") + FAILING_PACKAGE + " failed: the settings are missing");
+    EXPECT_FALSE(IsLoaded(FAILING_PACKAGE));
+
+    EXPECT_EQ(ErrorOf([] { PackageInfo(TPackageHandle{}); }),
+              "PackageInfo: the handle is not of a loaded package");
+}
+
+TEST(Package, APackagePinnedByUniqueSymbolsIsReportedOnUnload) {
+    TComponent owner(nullptr);
+    TPackageHandle package = LoadPackage(PINNED_PACKAGE);
+    EXPECT_EQ(Entry<int()>(package, "Increment")(), 1);
+    EXPECT_EQ(ErrorOf([&] { UnloadPackage(package, owner); }),
+              std::string("Package ") + PINNED_PACKAGE +
+                  " stayed loaded after unloading; build it with pm_add_package, so that no unique "
+                  "symbol pins it in memory");
+}
