@@ -1,0 +1,10 @@
+#pragma once
+// How errors and logs name a component: its name, or its class when unnamed.
+#include <string>
+
+#include "core/TComponent.h"
+
+inline std::string NameOf(const TComponent& component) {
+    return component.Name().empty() ? "(unnamed " + component.ClassInfo().Name + ")"
+                                    : component.Name();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Controls other than forms know only bsNone and bsSingle.
+#include "ComponentName.h"
+#include "core/Exceptions.h"
+#include "TBorderStyle.h"
+
+inline void CheckControlBorderStyle(const TComponent& control, TBorderStyle style) {
+    if (style != bsNone && style != bsSingle)
+        throw Exception("BorderStyle of " + NameOf(control) + " must be bsNone or bsSingle, not " +
+                        std::string(EnumName(style)));
+}

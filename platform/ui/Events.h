@@ -1,0 +1,15 @@
+#pragma once
+// The signatures of the platform's events. A published handler attached by a
+// layout must take exactly these parameters.
+#include <cstdint>
+#include <functional>
+
+#include "TCloseAction.h"
+#include "TShiftState.h"
+
+class TObject;
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(TObject* sender, char32_t& key)>;
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;

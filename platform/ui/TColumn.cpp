@@ -1,0 +1,48 @@
+#include "TColumn.h"
+
+#include <algorithm>
+
+#include "core/Utf8.h"
+#include "GridData.h"
+#include "TDBGrid.h"
+
+void TColumn::SetFieldName(std::string fieldName) {
+    fieldName_ = std::move(fieldName);
+    Changed();
+}
+
+TField* TColumn::Field() const { return GridData::FindField(grid_.DataSource(), fieldName_); }
+
+int TColumn::Width() const {
+    if (width_) return *width_;
+    TField* field = Field();
+    if (!field) return 64;
+    int data = GridData::DisplayWidth(*field) * grid_.Font().DigitWidth();
+    int title = grid_.Options().Contains(dgTitles)
+                    ? static_cast<int>(Utf8::Length(Title())) * grid_.TitleFont().DigitWidth()
+                    : 0;
+    return std::max(data, title) + 4;
+}
+
+void TColumn::SetWidth(int width) {
+    width_ = std::max(width, 0);
+    Changed();
+}
+
+std::string TColumn::Title() const {
+    if (title_) return *title_;
+    if (TField* field = Field()) return GridData::DisplayLabel(*field);
+    return fieldName_;
+}
+
+void TColumn::SetTitle(std::string title) {
+    title_ = std::move(title);
+    Changed();
+}
+
+void TColumn::SetVisible(bool visible) {
+    visible_ = visible;
+    Changed();
+}
+
+void TColumn::Changed() { grid_.DataChanged(); }

@@ -1,0 +1,165 @@
+#include "TDBGrid.h"
+
+#include <algorithm>
+
+#include "ControlBorderStyle.h"
+#include "core/TClassInfoBuilder.h"
+#include "GridData.h"
+#include "KeyCodes.h"
+#include "LayoutProperties.h"
+
+namespace {
+
+void ApplyColumnProperty(TColumn& column, const TLayoutProperty& property, TLayoutContext& ctx) {
+    const TLayoutValue& v = property.Value;
+    if (property.Name == "FieldName")
+        column.SetFieldName(TLayoutConvert<std::string>::From(v, ctx));
+    else if (property.Name == "Width")
+        column.SetWidth(TLayoutConvert<int>::From(v, ctx));
+    else if (property.Name == "Title.Caption")
+        column.SetTitle(TLayoutConvert<std::string>::From(v, ctx));
+    else if (property.Name == "Visible")
+        column.SetVisible(TLayoutConvert<bool>::From(v, ctx));
+    else
+        ctx.Fail("unknown column property " + property.Name + " (line " +
+                 std::to_string(property.Line) + ")");
+}
+
+void ReadColumns(TComponent& component, const TLayoutValue& v, TLayoutContext& ctx) {
+    if (v.Kind != TLayoutValue::TKind::Collection)
+        ctx.Fail(std::string("Columns needs a collection < item ... end >, not ") + v.KindName());
+    TDBGridColumns& columns = static_cast<TDBGrid&>(component).Columns();
+    columns.Clear();
+    for (const std::vector<TLayoutProperty>& entry : v.Entries) {
+        TColumn& column = columns.Add();
+        for (const TLayoutProperty& property : entry) ApplyColumnProperty(column, property, ctx);
+    }
+}
+
+}  // namespace
+
+TDBGrid::TDBGrid(TComponent* owner) : TWinControl(owner) {
+    options_ = {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+                dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit};
+    SetBounds(0, 0, 320, 120);
+    SetDefaultColor(clWindow);
+    SetTabStop(true);
+    titleFont_.OnChange = [this] { Changed(TControlChange::Appearance); };
+}
+
+TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::SetDataSource(TDataSource* dataSource) {
+    if (dataSource == dataSource_) return;
+    dataSource_ = dataSource;
+    DataChanged();
+}
+
+void TDBGrid::SetOptions(TDBGridOptions options) {
+    if (options == options_) return;
+    options_ = options;
+    if (options_.Contains(dgRowSelect)) selectedIndex_ = 0;
+    Changed(TControlChange::Appearance);
+}
+
+void TDBGrid::SetBorderStyle(TBorderStyle style) {
+    CheckControlBorderStyle(*this, style);
+    if (style == borderStyle_) return;
+    borderStyle_ = style;
+    Resized();
+    Changed(TControlChange::Appearance);
+}
+
+void TDBGrid::SetReadOnly(bool readOnly) {
+    if (readOnly == readOnly_) return;
+    readOnly_ = readOnly;
+    Changed(TControlChange::Appearance);
+}
+
+void TDBGrid::SetDefaultRowHeight(int height) {
+    if (height < 1)
+        throw Exception("DefaultRowHeight of " + NameOf(*this) + " must be at least 1, not " +
+                        std::to_string(height));
+    defaultRowHeight_ = height;
+    Changed(TControlChange::Appearance);
+}
+
+int TDBGrid::RowCount() const { return GridData::RowCount(dataSource_); }
+
+int TDBGrid::CurrentRow() const { return GridData::CurrentRow(dataSource_); }
+
+void TDBGrid::SetCurrentRow(int row) {
+    int count = RowCount();
+    if (count == 0) return;
+    GridData::MoveTo(dataSource_, std::clamp(row, 0, count - 1));
+}
+
+std::string TDBGrid::CellText(int row, int column) const {
+    if (column < 0 || column >= columns_.Count() || row < 0 || row >= RowCount()) return {};
+    TField* field = columns_[column].Field();
+    return field ? GridData::DisplayText(*field, row) : std::string();
+}
+
+void TDBGrid::SetSelectedIndex(int column) {
+    int last = columns_.Count() - 1;
+    int index = options_.Contains(dgRowSelect) || last < 0 ? 0 : std::clamp(column, 0, last);
+    if (index == selectedIndex_) return;
+    selectedIndex_ = index;
+    Notify(TControlChange::Data);
+}
+
+int TDBGrid::PageRows() const {
+    int height = ClientHeight() - (options_.Contains(dgTitles) ? defaultRowHeight_ : 0);
+    return std::max(1, height / defaultRowHeight_);
+}
+
+int TDBGrid::FrameWidth() const { return borderStyle_ == bsSingle ? 2 : 0; }
+
+void TDBGrid::DataChanged() { Notify(TControlChange::Data); }
+
+void TDBGrid::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
+    bool rowSelect = options_.Contains(dgRowSelect);
+    bool byRow = rowSelect || shift.Contains(ssCtrl);
+    switch (key) {
+        case VK_UP: SetCurrentRow(CurrentRow() - 1); break;
+        case VK_DOWN: SetCurrentRow(CurrentRow() + 1); break;
+        case VK_PRIOR: SetCurrentRow(CurrentRow() - PageRows()); break;
+        case VK_NEXT: SetCurrentRow(CurrentRow() + PageRows()); break;
+        case VK_HOME: byRow ? SetCurrentRow(0) : SetSelectedIndex(0); break;
+        case VK_END: byRow ? SetCurrentRow(RowCount() - 1) : SetSelectedIndex(columns_.Count() - 1); break;
+        case VK_LEFT:
+            if (rowSelect) return;
+            SetSelectedIndex(selectedIndex_ - 1);
+            break;
+        case VK_RIGHT:
+            if (rowSelect) return;
+            SetSelectedIndex(selectedIndex_ + 1);
+            break;
+        case VK_TAB: {
+            if (!options_.Contains(dgTabs) || rowSelect) return;
+            int next = selectedIndex_ + (shift.Contains(ssShift) ? -1 : 1);
+            if (next < 0 || next >= columns_.Count()) return;  // Tab leaves the grid
+            SetSelectedIndex(next);
+            break;
+        }
+        default: return;
+    }
+    key = 0;
+}
+
+const TClassInfo& TDBGrid::StaticClassInfo() {
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<TDBGrid> b("TDBGrid", &TWinControl::StaticClassInfo());
+        b.Creatable()
+            .Custom("Columns", ReadColumns)
+            .Property("Options", &TDBGrid::SetOptions)
+            .Property("BorderStyle", &TDBGrid::SetBorderStyle)
+            .Property("ReadOnly", &TDBGrid::SetReadOnly)
+            .Property("DefaultRowHeight", &TDBGrid::SetDefaultRowHeight);
+        AddFontProperties(b, "TitleFont", static_cast<TFont& (TDBGrid::*)()>(&TDBGrid::TitleFont));
+        return b.Build();
+    }();
+    return info;
+}
+
+static TClassRegistration registration(TDBGrid::StaticClassInfo());

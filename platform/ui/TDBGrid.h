@@ -1,0 +1,75 @@
+#pragma once
+// A grid that shows the rows of a dataset through a data source. The grid's
+// rows are the dataset's rows and its current row is the dataset's current
+// row. A cell shows its field's display text for that row, obtained without
+// moving the current row. The renderer reads the model below and asks only
+// for the cells it draws.
+//
+// Keys: Up, Down, Page Up, Page Down, Home and End move the current row
+// (a page is PageRows() rows). With dgTabs and without dgRowSelect, Tab and
+// Shift+Tab move between the columns and leave the grid past the last (first)
+// one; with dgRowSelect the row is the only cell, so they leave the grid.
+#include <string>
+
+#include "TBorderStyle.h"
+#include "TDBGridColumns.h"
+#include "TDBGridOption.h"
+#include "TWinControl.h"
+
+class TDataSource;
+
+class TDBGrid : public TWinControl {
+    PM_DECLARE_CLASSINFO
+public:
+    explicit TDBGrid(TComponent* owner);
+    ~TDBGrid() override;
+
+    TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(TDataSource* dataSource);
+
+    TDBGridColumns& Columns() { return columns_; }
+    const TDBGridColumns& Columns() const { return columns_; }
+    TDBGridOptions Options() const { return options_; }
+    void SetOptions(TDBGridOptions options);
+    TFont& TitleFont() { return titleFont_; }
+    const TFont& TitleFont() const { return titleFont_; }
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    // bsNone or bsSingle; raises Exception for the form-only styles.
+    void SetBorderStyle(TBorderStyle style);
+    bool ReadOnly() const { return readOnly_ || !options_.Contains(dgEditing); }
+    void SetReadOnly(bool readOnly);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultRowHeight(int height);
+
+    // The model the renderer draws.
+    int RowCount() const;  // 0 without an open dataset
+    // 0-based; -1 without rows.
+    int CurrentRow() const;
+    // Moves the dataset's current row (clamped to the rows).
+    void SetCurrentRow(int row);
+    // The display text of column's field at row; "" for a column without a
+    // field or a row out of range.
+    std::string CellText(int row, int column) const;
+    // The column of the current cell (0 with dgRowSelect).
+    int SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int column);
+    // Rows in a page: the data rows that fit the client height.
+    int PageRows() const;
+
+    int FrameWidth() const override;
+    // The dataset told the data source its rows or position changed.
+    void DataChanged();
+
+protected:
+    void HandleKeyDown(std::uint16_t& key, TShiftState shift) override;
+
+private:
+    TDataSource* dataSource_ = nullptr;
+    TDBGridColumns columns_{*this};
+    TDBGridOptions options_;
+    TFont titleFont_;
+    TBorderStyle borderStyle_ = bsSingle;
+    bool readOnly_ = false;
+    int defaultRowHeight_ = 17;
+    int selectedIndex_ = 0;
+};

@@ -1,0 +1,10 @@
+#pragma once
+#include "core/TEnumNames.h"
+#include "core/TSet.h"
+
+enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+
+using TFontStyles = TSet<TFontStyle>;
+
+PM_ENUM_NAMES(TFontStyle, {fsBold, "fsBold"}, {fsItalic, "fsItalic"},
+              {fsUnderline, "fsUnderline"}, {fsStrikeOut, "fsStrikeOut"});

@@ -1,0 +1,11 @@
+#include "TGraphicControl.h"
+
+#include "core/TClassInfoBuilder.h"
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
+
+const TClassInfo& TGraphicControl::StaticClassInfo() {
+    static const TClassInfo info =
+        TClassInfoBuilder<TGraphicControl>("TGraphicControl", &TControl::StaticClassInfo()).Build();
+    return info;
+}

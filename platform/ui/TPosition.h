@@ -1,0 +1,19 @@
+#pragma once
+// Where a form is placed when it is shown.
+#include "core/TEnumNames.h"
+
+enum TPosition {
+    poDesigned,        // at its stored Left and Top
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter,
+};
+
+PM_ENUM_NAMES(TPosition, {poDesigned, "poDesigned"}, {poDefault, "poDefault"},
+              {poDefaultPosOnly, "poDefaultPosOnly"}, {poDefaultSizeOnly, "poDefaultSizeOnly"},
+              {poScreenCenter, "poScreenCenter"}, {poDesktopCenter, "poDesktopCenter"},
+              {poMainFormCenter, "poMainFormCenter"}, {poOwnerFormCenter, "poOwnerFormCenter"});

@@ -1,0 +1,333 @@
+#include "TScriptedUser.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "ComponentName.h"
+#include "core/Utf8.h"
+#include "KeyCodes.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "TMaskEdit.h"
+#include "TSpeedButton.h"
+
+namespace {
+
+const char* KindName(TScriptedRecord::TKind kind) {
+    switch (kind) {
+        case TScriptedRecord::TKind::MessageDialog: return "message dialog";
+        case TScriptedRecord::TKind::ProgressShown: return "progress shown";
+        case TScriptedRecord::TKind::ProgressHidden: return "progress hidden";
+        case TScriptedRecord::TKind::Picker: return "picker";
+        case TScriptedRecord::TKind::PasswordPrompt: return "password prompt";
+        case TScriptedRecord::TKind::Cursor: return "cursor";
+    }
+    return "?";
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Test frameworks may not print exceptions of unknown types: say it here too.
+[[noreturn]] void Throw(const std::string& message) {
+    std::cerr << "TScriptedUser: " << message << '\n';
+    throw EScriptFailure(message);
+}
+
+TControl& FindControl(TForm& form, const std::string& name) {
+    auto* control = dynamic_cast<TControl*>(form.FindComponent(name));
+    if (!control)
+        Throw("The script clicks " + name + ", but " + NameOf(form) +
+                             " has no control of that name");
+    if (!control->Usable() || !control->Showing())
+        Throw("The script clicks " + name + ", but it is " +
+                             (control->Usable() ? "not shown" : "invisible or disabled"));
+    return *control;
+}
+
+}  // namespace
+
+TScriptedUser::TScriptedUser() : previous_(Application->BackendOrNull()) {
+    Application->SetBackend(this);
+}
+
+TScriptedUser::~TScriptedUser() {
+    if (Application->BackendOrNull() == this) Application->SetBackend(previous_);
+    if (!script_.empty()) {
+        std::cerr << "TScriptedUser: " << script_.size() << " scripted item(s) never ran, first: "
+                  << script_.front().Description << '\n';
+    }
+}
+
+TScriptedUser& TScriptedUser::Click(std::string controlName) {
+    return Action("click " + controlName, [controlName](TForm& form) {
+        form.DispatchClick(FindControl(form, controlName));
+    });
+}
+
+TScriptedUser& TScriptedUser::ClickButton(std::string buttonName) {
+    return Action("click button " + buttonName, [buttonName](TForm& form) {
+        TControl& control = FindControl(form, buttonName);
+        if (!dynamic_cast<TSpeedButton*>(&control))
+            Throw("The script clicks button " + buttonName + ", but it is a " +
+                                 control.ClassInfo().Name);
+        form.DispatchClick(control);
+    });
+}
+
+TScriptedUser& TScriptedUser::Tab() { return Press(VK_TAB); }
+
+TScriptedUser& TScriptedUser::ShiftTab() { return Press(VK_TAB, {ssShift}); }
+
+TScriptedUser& TScriptedUser::Press(std::uint16_t key, TShiftState shift) {
+    return Action("press key " + std::to_string(key),
+                  [key, shift](TForm& form) { form.DispatchKeyDown(key, shift); });
+}
+
+TScriptedUser& TScriptedUser::Type(std::string text) {
+    return Action("type " + Quoted(text), [text](TForm& form) {
+        for (char32_t ch : Utf8::ToUtf32(text)) form.DispatchKeyPress(ch);
+    });
+}
+
+TScriptedUser& TScriptedUser::Paste(std::string text) {
+    return Action("paste " + Quoted(text), [text](TForm& form) {
+        auto* edit = dynamic_cast<TMaskEdit*>(form.ActiveControl());
+        if (!edit)
+            Throw("The script pastes " + Quoted(text) + ", but no edit box of " +
+                                 NameOf(form) + " has the focus");
+        edit->PasteText(text);
+    });
+}
+
+TScriptedUser& TScriptedUser::CloseForm() {
+    return Action("close the form", [](TForm& form) { form.Close(); });
+}
+
+TScriptedUser& TScriptedUser::Do(std::function<void(TForm&)> check) {
+    TItem item;
+    item.Description = "run a check";
+    item.Action = std::move(check);
+    item.UnderErrorHandling = false;
+    return Queue(std::move(item));
+}
+
+TScriptedUser& TScriptedUser::AnswerDialog(TModalResult result) {
+    TItem item;
+    item.Kind = TItem::TKind::Dialog;
+    item.Description = "answer a message dialog with " + ModalResultName(result);
+    item.Result = result;
+    return Queue(std::move(item));
+}
+
+TScriptedUser& TScriptedUser::AnswerDialog(TModalResult result, std::string expectedText) {
+    TItem item;
+    item.Kind = TItem::TKind::Dialog;
+    item.Description = "answer the message dialog " + Quoted(expectedText) + " with " +
+                       ModalResultName(result);
+    item.Result = result;
+    item.ExpectedText = std::move(expectedText);
+    return Queue(std::move(item));
+}
+
+TScriptedUser& TScriptedUser::Pick(int row) {
+    TItem item;
+    item.Kind = TItem::TKind::Pick;
+    item.Description = "pick row " + std::to_string(row);
+    item.Row = row;
+    return Queue(std::move(item));
+}
+
+TScriptedUser& TScriptedUser::CancelPick() {
+    TItem item;
+    item.Kind = TItem::TKind::Pick;
+    item.Description = "cancel a picker";
+    return Queue(std::move(item));
+}
+
+TScriptedUser& TScriptedUser::EnterPassword(std::string password) {
+    TItem item;
+    item.Kind = TItem::TKind::Password;
+    item.Description = "enter a password";
+    item.Password = std::move(password);
+    return Queue(std::move(item));
+}
+
+TScriptedUser& TScriptedUser::CancelPassword() {
+    TItem item;
+    item.Kind = TItem::TKind::Password;
+    item.Description = "cancel a password prompt";
+    return Queue(std::move(item));
+}
+
+std::vector<const TScriptedRecord*> TScriptedUser::Records(TScriptedRecord::TKind kind) const {
+    std::vector<const TScriptedRecord*> found;
+    for (const TScriptedRecord& record : log_)
+        if (record.Kind == kind) found.push_back(&record);
+    return found;
+}
+
+std::vector<std::string> TScriptedUser::DialogTexts() const {
+    std::vector<std::string> texts;
+    for (const TScriptedRecord* record : Records(TScriptedRecord::TKind::MessageDialog))
+        texts.push_back(record->Text);
+    return texts;
+}
+
+std::vector<TCursor> TScriptedUser::Cursors() const {
+    std::vector<TCursor> cursors;
+    for (const TScriptedRecord* record : Records(TScriptedRecord::TKind::Cursor))
+        cursors.push_back(record->Cursor);
+    return cursors;
+}
+
+std::string TScriptedUser::Describe() const {
+    std::ostringstream out;
+    for (const TScriptedRecord& record : log_) {
+        out << KindName(record.Kind);
+        switch (record.Kind) {
+            case TScriptedRecord::TKind::MessageDialog:
+                out << ' ' << EnumName(record.DialogType) << ' ' << Quoted(record.Text) << " -> "
+                    << ModalResultName(record.Answer);
+                break;
+            case TScriptedRecord::TKind::ProgressShown:
+                out << ' ' << record.ProgressKind << ' ' << Quoted(record.Text) << " over "
+                    << (record.FormName.empty() ? "the screen" : record.FormName);
+                break;
+            case TScriptedRecord::TKind::Picker:
+                out << ' ' << Quoted(record.Text) << ", " << record.Rows.size() << " rows -> "
+                    << (record.Picked ? std::to_string(*record.Picked) : "cancelled");
+                break;
+            case TScriptedRecord::TKind::PasswordPrompt:
+                out << ' ' << Quoted(record.Text) << " -> " << (record.Entered ? "entered" : "cancelled");
+                break;
+            case TScriptedRecord::TKind::Cursor:
+                out << ' ' << record.Cursor;
+                break;
+            case TScriptedRecord::TKind::ProgressHidden:
+                break;
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+void TScriptedUser::VerifyDone() const {
+    if (script_.empty()) return;
+    std::string items;
+    for (const TItem& item : script_) items += "\n  " + item.Description;
+    Fail(std::to_string(script_.size()) + " scripted item(s) never ran:" + items);
+}
+
+void TScriptedUser::RunModal(TForm& form) {
+    while (form.Visible()) {
+        TItem item = Next(TItem::TKind::Action, NameOf(form) + " is shown modally");
+        if (item.UnderErrorHandling)
+            Application->RunUserAction([&] { item.Action(form); });
+        else
+            item.Action(form);
+        Application->DestroyReleased();
+    }
+}
+
+TModalResult TScriptedUser::ShowMessageDialog(const std::string& text, TMsgDlgType type,
+                                              TMsgDlgButtons buttons, int helpContext) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::MessageDialog;
+    record.Text = text;
+    record.DialogType = type;
+    record.Buttons = buttons;
+    record.HelpContext = helpContext;
+    log_.push_back(record);
+    std::string situation = "the message dialog " + Quoted(text) + " is shown";
+    TItem item = Next(TItem::TKind::Dialog, situation);
+    if (item.ExpectedText && *item.ExpectedText != text)
+        Fail("The script expected the message dialog " + Quoted(*item.ExpectedText) + ", but " +
+             situation);
+    if (!OffersResult(buttons, item.Result))
+        Fail("The script answers " + ModalResultName(item.Result) + ", but no button of " +
+             situation + " gives it");
+    log_.back().Answer = item.Result;
+    return item.Result;
+}
+
+void TScriptedUser::ShowProgress(TForm* over, int kind, const std::string& text) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::ProgressShown;
+    record.Text = text;
+    record.ProgressKind = kind;
+    record.FormName = over ? NameOf(*over) : std::string();
+    log_.push_back(record);
+}
+
+void TScriptedUser::HideProgress() {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::ProgressHidden;
+    log_.push_back(record);
+}
+
+std::optional<int> TScriptedUser::PickRow(const TPickRowRequest& request) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::Picker;
+    record.Text = request.Title;
+    record.ColumnCaptions = request.ColumnCaptions;
+    record.InitialRow = request.InitialRow;
+    for (int row = 0; row < request.RowCount; ++row) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < static_cast<int>(request.ColumnCaptions.size()); ++column)
+            cells.push_back(request.CellText ? request.CellText(row, column) : std::string());
+        record.Rows.push_back(std::move(cells));
+    }
+    log_.push_back(record);
+    std::string situation = "the picker " + Quoted(request.Title) + " is shown";
+    TItem item = Next(TItem::TKind::Pick, situation);
+    if (item.Row && (*item.Row < 0 || *item.Row >= request.RowCount))
+        Fail("The script picks row " + std::to_string(*item.Row) + ", but " + situation +
+             " with " + std::to_string(request.RowCount) + " rows");
+    log_.back().Picked = item.Row;
+    return item.Row;
+}
+
+std::optional<std::string> TScriptedUser::AskPassword(const std::string& caption,
+                                                      const std::string& prompt) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::PasswordPrompt;
+    record.Caption = caption;
+    record.Text = prompt;
+    log_.push_back(record);
+    TItem item = Next(TItem::TKind::Password, "the password prompt " + Quoted(prompt) + " is shown");
+    log_.back().Entered = item.Password.has_value();
+    return item.Password;
+}
+
+void TScriptedUser::CursorChanged(TCursor cursor) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::Cursor;
+    record.Cursor = cursor;
+    log_.push_back(record);
+}
+
+TScriptedUser& TScriptedUser::Queue(TItem item) {
+    script_.push_back(std::move(item));
+    return *this;
+}
+
+TScriptedUser& TScriptedUser::Action(std::string description, std::function<void(TForm&)> action) {
+    TItem item;
+    item.Description = std::move(description);
+    item.Action = std::move(action);
+    return Queue(std::move(item));
+}
+
+TScriptedUser::TItem TScriptedUser::Next(TItem::TKind kind, const std::string& situation) {
+    if (script_.empty()) Fail(situation + ", but the script has run out");
+    if (script_.front().Kind != kind)
+        Fail(situation + ", but the next scripted item is: " + script_.front().Description);
+    TItem item = std::move(script_.front());
+    script_.pop_front();
+    return item;
+}
+
+void TScriptedUser::Fail(const std::string& message) const {
+    std::cerr << "TScriptedUser: " << message << "\nWhat was shown:\n" << Describe();
+    throw EScriptFailure(message);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// What the platform needs of a user interface: the modal loop, dialogs, the
+// progress window, the row picker, the password prompt, the cursor, and a
+// repaint while a blocking call waits. The Qt renderer implements it for
+// real windows, TScriptedUser for tests. Application->SetBackend installs one.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TControlChange.h"
+#include "TCursor.h"
+#include "TModalResult.h"
+#include "TMsgDlgBtn.h"
+#include "TMsgDlgType.h"
+
+class TControl;
+class TForm;
+
+// A choice of one row among rows of text, for search buttons.
+struct TPickRowRequest {
+    std::string Title;
+    std::vector<std::string> ColumnCaptions;
+    // Pixel widths per column; empty lets the backend choose.
+    std::vector<int> ColumnWidths;
+    int RowCount = 0;
+    // The text of a cell; called only for 0 <= row < RowCount.
+    std::function<std::string(int row, int column)> CellText;
+    // The row selected when the picker opens (-1: none).
+    int InitialRow = 0;
+};
+
+class TUserInterfaceBackend {
+public:
+    virtual ~TUserInterfaceBackend() = default;
+
+    // The modal loop of form, which is shown: takes user input for it until
+    // it is no longer shown (closed or hidden), then returns. Exceptions of
+    // the handlers that input runs go to Application->RunUserAction's
+    // handling; the loop goes on.
+    virtual void RunModal(TForm& form) = 0;
+    // A modal message dialog; returns the result of the button pressed
+    // (mrCancel, or the only button's result, when the dialog is dismissed).
+    virtual TModalResult ShowMessageDialog(const std::string& text, TMsgDlgType type,
+                                           TMsgDlgButtons buttons, int helpContext) = 0;
+    // Shows (or replaces) the progress window of that kind with text, over a
+    // form (nullptr: over the screen). It stays until HideProgress; it takes
+    // no input.
+    virtual void ShowProgress(TForm* over, int kind, const std::string& text) = 0;
+    // Closes the progress window; does nothing when none shows.
+    virtual void HideProgress() = 0;
+    // A modal picker; the chosen row, or nullopt when the user cancelled.
+    virtual std::optional<int> PickRow(const TPickRowRequest& request) = 0;
+    // A modal prompt with masked input; the text entered, or nullopt when
+    // cancelled. Implementations never log, show or keep the text.
+    virtual std::optional<std::string> AskPassword(const std::string& caption,
+                                                   const std::string& prompt) = 0;
+    // Screen->Cursor changed.
+    virtual void CursorChanged(TCursor cursor) = 0;
+    // Called while a blocking call waits on the user-interface thread:
+    // repaint only, never take user input.
+    virtual void PumpWhileWaiting() = 0;
+
+    // A control changed; a renderer brings its widget in step.
+    virtual void ControlChanged(TControl& /*control*/, TControlChange /*what*/) {}
+    // A control is being destroyed; a renderer drops its widget.
+    virtual void ControlDestroyed(TControl& /*control*/) {}
+};
