@@ -10,6 +10,8 @@
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+    // Leave the parent first, while the children still tell where the focus is.
+    SetParent(nullptr);
     // The children belong to their owner, which may destroy them later.
     for (TControl* child : controls_) child->parent_ = nullptr;
 }
