@@ -10,6 +10,14 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() {
+    for (TComponent* watched : watched_) std::erase(watched->notified_, this);
+    // Copied: a notified component may end other notifications meanwhile.
+    std::vector<TComponent*> notified = std::move(notified_);
+    notified_.clear();
+    for (TComponent* other : notified) {
+        std::erase(other->watched_, this);
+        other->Notification(this, opRemove);
+    }
     // Newest first, so a component never outlives one created before it.
     while (!components_.empty()) {
         TComponent* last = components_.back();
@@ -31,6 +39,23 @@ void TComponent::SetName(std::string name) {
 }
 
 void TComponent::SetParentComponent(TComponent*) {}
+
+void TComponent::FreeNotification(TComponent* component) {
+    if (!component || component == this) return;
+    if (std::find(component->notified_.begin(), component->notified_.end(), this) !=
+        component->notified_.end())
+        return;
+    component->notified_.push_back(this);
+    watched_.push_back(component);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* component) {
+    if (!component) return;
+    std::erase(component->notified_, this);
+    std::erase(watched_, component);
+}
+
+void TComponent::Notification(TComponent*, TOperation) {}
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
     for (TComponent* c : components_)

@@ -12,6 +12,9 @@ public:
     virtual ~TObject() = default;
 };
 
+// What Notification reports: a component went away.
+enum TOperation { opInsert, opRemove };
+
 class TComponent : public TObject {
 public:
     explicit TComponent(TComponent* owner = nullptr);
@@ -41,10 +44,24 @@ public:
     // dataset. Components that nest nowhere ignore it.
     virtual void SetParentComponent(TComponent* parent);
 
+    // Asks to be told, through Notification(component, opRemove), when
+    // component is destroyed, so that a reference to it (a grid's data
+    // source) never dangles. Ends by itself when either side is destroyed.
+    void FreeNotification(TComponent* component);
+    void RemoveFreeNotification(TComponent* component);
+
+protected:
+    // component is being destroyed (opRemove): only its address is still
+    // good, to forget references to it.
+    virtual void Notification(TComponent* component, TOperation operation);
+
 private:
     std::string name_;
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
+    // Both ends of each free notification: who to tell, whom it watches.
+    std::vector<TComponent*> notified_;
+    std::vector<TComponent*> watched_;
 };
 
 // Declares the class-information members of a component class.
