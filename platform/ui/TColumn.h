@@ -16,10 +16,10 @@ public:
     // source, no dataset, or no such field).
     TField* Field() const;
 
-    // The explicit width, or the default for its field: the wider of the
-    // field's display width in characters and its title's length, times the
-    // digit width of the grid's font (title font for the title), plus 4
-    // pixels; 64 pixels when the column has no field.
+    // The explicit width, or the default for its field: the field's display
+    // width in characters times the digit width of the grid's font, or with
+    // dgTitles the title's length times that of the title font when wider,
+    // plus 4 pixels; 64 pixels when the column has no field.
     int Width() const;
     void SetWidth(int width);
     bool HasExplicitWidth() const { return width_.has_value(); }

@@ -8,9 +8,12 @@
 // User input reaches a form through DispatchKeyDown, DispatchKeyPress and
 // DispatchClick. With KeyPreview, the form's OnKeyDown / OnKeyPress see a key
 // first and may set it to 0; then it goes to the focused control; a Tab or
-// Shift+Tab left unused moves the focus through the tab order. Editing keys
-// (Back, Delete, arrows, Home, End) come as key downs; KeyPress carries the
-// printable characters only.
+// Shift+Tab left unused moves the focus through the tab order. As on the
+// desktop, a key that types a character comes as a key down and then as a
+// key press of the character: printable characters, and Return (U'\r'),
+// Escape (U'\x1b') and Backspace (U'\b'); other keys (Delete, arrows, Home,
+// End, F-keys) only as key downs. Edit boxes do their editing on the key
+// downs and type the printable key presses.
 #include <cstdint>
 #include <memory>
 

@@ -79,8 +79,15 @@ TScriptedUser& TScriptedUser::Tab() { return Press(VK_TAB); }
 TScriptedUser& TScriptedUser::ShiftTab() { return Press(VK_TAB, {ssShift}); }
 
 TScriptedUser& TScriptedUser::Press(std::uint16_t key, TShiftState shift) {
-    return Action("press key " + std::to_string(key),
-                  [key, shift](TForm& form) { form.DispatchKeyDown(key, shift); });
+    return Action("press key " + std::to_string(key), [key, shift](TForm& form) {
+        form.DispatchKeyDown(key, shift);
+        switch (key) {
+            case VK_RETURN: form.DispatchKeyPress(U'\r'); break;
+            case VK_ESCAPE: form.DispatchKeyPress(U'\x1b'); break;
+            case VK_BACK: form.DispatchKeyPress(U'\b'); break;
+            default: break;
+        }
+    });
 }
 
 TScriptedUser& TScriptedUser::Type(std::string text) {

@@ -64,6 +64,8 @@ public:
     TScriptedUser& ClickButton(std::string buttonName);
     TScriptedUser& Tab();
     TScriptedUser& ShiftTab();
+    // A key down; Return, Escape and Backspace then also type their
+    // character, as a keyboard does.
     TScriptedUser& Press(std::uint16_t key, TShiftState shift = {});
     // Types each character of text as a key press.
     TScriptedUser& Type(std::string text);

@@ -61,8 +61,11 @@ public:
     // repaint only, never take user input.
     virtual void PumpWhileWaiting() = 0;
 
-    // A control changed; a renderer brings its widget in step.
+    // A control changed; a renderer brings its widget in step. It may come
+    // for a control still being built or not yet known to the renderer,
+    // which then ignores it.
     virtual void ControlChanged(TControl& /*control*/, TControlChange /*what*/) {}
-    // A control is being destroyed; a renderer drops its widget.
+    // A control is being destroyed; a renderer drops its widget. Only the
+    // address is still good.
     virtual void ControlDestroyed(TControl& /*control*/) {}
 };

@@ -61,7 +61,7 @@ public:
     // first and may set it to 0; otherwise the control's own handling runs,
     // which sets it to 0 when it used the key.
     void KeyDown(std::uint16_t& key, TShiftState shift);
-    // A typed character (printable; editing keys arrive as KeyDown).
+    // A typed character (see TForm for which keys give one).
     void KeyPress(char32_t& key);
 
     // Run by the focus manager.
