@@ -6,6 +6,7 @@
 
 #include "core/Exceptions.h"
 #include "core/TComponent.h"
+#include "ui/TApplication.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ bool ClassLivesIn(const TComponent& component, const void* base) {
 
 void DestroyComponentsOfLibrary(TComponent& owner, const void* base) {
     for (int i = owner.ComponentCount(); i-- > 0;) {
+        if (i >= owner.ComponentCount()) continue;  // a destructor took others along
         TComponent* component = owner.Components(i);
         if (ClassLivesIn(*component, base))
             delete component;
@@ -120,7 +122,7 @@ TPackageHandle LoadPackage(const std::string& path) {
     return {library};
 }
 
-void UnloadPackage(TPackageHandle handle, TComponent& owner) {
+void UnloadPackage(TPackageHandle handle) {
     TLoadedPackage& loaded = Loaded(handle, "UnloadPackage");
     if (--loaded.LoadCount > 0) {
         dlclose(handle.Library);  // the loader counts loads as well
@@ -130,7 +132,7 @@ void UnloadPackage(TPackageHandle handle, TComponent& owner) {
     LoadedPackages().erase(handle.Library);
 
     std::string error = Run(package.Finalize);
-    DestroyComponentsOfLibrary(owner, package.Base);
+    DestroyComponentsOfLibrary(*Application, package.Base);
     CloseLibrary(handle.Library, package.Path);
     if (!error.empty()) throw Exception("Finalizing package " + package.Path + " failed: " + error);
 }

@@ -6,8 +6,6 @@
 
 #include "package/TPackageInfoTable.h"
 
-class TComponent;
-
 // A loaded package, as LoadPackage gives it and UnloadPackage takes it back.
 struct TPackageHandle {
     void* Library = nullptr;
@@ -22,13 +20,13 @@ struct TPackageHandle {
 TPackageHandle LoadPackage(const std::string& path);
 
 // Undoes one LoadPackage. The last one runs the package's Finalize, destroys
-// every component that owner owns, directly or through components of other
-// libraries, whose class the package declares, and unloads the library, so a
-// later load starts from zeroed storage. Raises Exception when the handle is
-// not of a loaded package, when the library stays loaded after all (it holds
-// symbols that pin it, see pm_add_package), or when Finalize failed (the
-// unload is complete nonetheless).
-void UnloadPackage(TPackageHandle handle, TComponent& owner);
+// every component that the Application owns, directly or through components
+// of other libraries, whose class the package declares, and unloads the
+// library, so a later load starts from zeroed storage. Raises Exception when
+// the handle is not of a loaded package, when the library stays loaded after
+// all (it holds symbols that pin it, see pm_add_package), or when Finalize
+// failed (the unload is complete nonetheless).
+void UnloadPackage(TPackageHandle handle);
 
 // The table of a loaded package; raises Exception for any other handle.
 const TPackageInfoTable& PackageInfo(TPackageHandle handle);

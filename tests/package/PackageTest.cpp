@@ -3,12 +3,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Exceptions.h"
 #include "core/TClassInfo.h"
 #include "core/TComponent.h"
+#include "ui/TApplication.h"
+#include "ui/TForm.h"
+#include "ui/TLabel.h"
 
 namespace {
 
@@ -40,7 +44,6 @@ std::string ErrorOf(const std::function<void()>& step) {
 }  // namespace
 
 TEST(Package, ReloadStartsFromZeroedStorageAndInitializesOncePerLoad) {
-    TComponent owner(nullptr);
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
         TPackageHandle package = LoadPackage(TEST_PACKAGE);
@@ -56,16 +59,15 @@ TEST(Package, ReloadStartsFromZeroedStorageAndInitializesOncePerLoad) {
         ASSERT_EQ(info.UnitCount, 2u);
         EXPECT_STREQ(info.Units[0].Name, "TestUnit");
 
-        UnloadPackage(package, owner);
+        UnloadPackage(package);
         EXPECT_FALSE(IsLoaded(TEST_PACKAGE));
         EXPECT_EQ(TClassRegistry::Instance().Find("TPackageToy"), nullptr);
-        EXPECT_EQ(ErrorOf([&] { UnloadPackage(package, owner); }),
+        EXPECT_EQ(ErrorOf([&] { UnloadPackage(package); }),
                   "UnloadPackage: the handle is not of a loaded package");
     }
 }
 
 TEST(Package, LoadingTwiceCountsAndOnlyTheLastUnloadUnloads) {
-    TComponent owner(nullptr);
     TPackageHandle first = LoadPackage(TEST_PACKAGE);
     TPackageHandle second = LoadPackage(TEST_PACKAGE);
     EXPECT_EQ(first, second);
@@ -76,31 +78,51 @@ TEST(Package, LoadingTwiceCountsAndOnlyTheLastUnloadUnloads) {
     EXPECT_EQ(Entry<int()>(first, "Initializations")(), 1);
     Entry<void()>(first, "Finalize")();
 
-    UnloadPackage(first, owner);
+    UnloadPackage(first);
     ASSERT_TRUE(IsLoaded(TEST_PACKAGE));
     EXPECT_EQ(Entry<int()>(second, "Increment")(), 2) << "storage kept while loaded";
-    UnloadPackage(second, owner);
+    UnloadPackage(second);
     EXPECT_FALSE(IsLoaded(TEST_PACKAGE));
 }
 
-TEST(Package, UnloadFinalizesThenDestroysTheOwnedComponentsOfItsClasses) {
-    TComponent owner(nullptr);
-    auto* mine = new TComponent(&owner);
-    auto* holder = new TComponent(&owner);
+TEST(Package, UnloadFinalizesThenDestroysWhatTheApplicationOwnsOfItsClasses) {
+    const int before = Application->ComponentCount();
+    std::unique_ptr<TComponent> mine(new TComponent(Application));
+    std::unique_ptr<TComponent> holder(new TComponent(Application));
     TPackageHandle package = LoadPackage(TEST_PACKAGE);
     events.clear();
     Entry<void(void (*)(const char*))>(package, "SetObserver")(&Record);
     auto* createToy = Entry<TComponent*(TComponent*)>(package, "CreateToy");
-    createToy(&owner);
-    createToy(holder);  // owned through a component of another library
+    createToy(Application);
+    createToy(holder.get());  // owned through a component of another library
 
-    UnloadPackage(package, owner);
+    UnloadPackage(package);
     EXPECT_EQ(events, (std::vector<std::string>{"finalized", "toy destroyed", "toy destroyed"}));
-    ASSERT_EQ(owner.ComponentCount(), 2);
-    EXPECT_EQ(owner.Components(0), mine);
-    EXPECT_EQ(owner.Components(1), holder);
+    ASSERT_EQ(Application->ComponentCount(), before + 2);
+    EXPECT_EQ(Application->Components(before), mine.get());
+    EXPECT_EQ(Application->Components(before + 1), holder.get());
     EXPECT_EQ(holder->ComponentCount(), 0);
     EXPECT_FALSE(IsLoaded(TEST_PACKAGE));
+}
+
+TEST(Package, AFormOfThePackageLivesUntilTheUnloadAndComesBackAfresh) {
+    const int before = Application->ComponentCount();
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        TPackageHandle package = LoadPackage(TEST_PACKAGE);
+        TForm* form = Entry<TForm*()>(package, "CreatePackageForm")();
+        EXPECT_EQ(form->Owner(), Application);
+        EXPECT_EQ(form->Name(), "frmPackage");
+        EXPECT_EQ(form->Caption(), "Pacote");
+        auto* label = dynamic_cast<TLabel*>(form->FindComponent("lblTitulo"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Caption(), "Carregado");
+        EXPECT_EQ(Entry<int()>(package, "FormCreations")(), 1);
+
+        UnloadPackage(package);
+        EXPECT_EQ(Application->ComponentCount(), before);
+        EXPECT_FALSE(IsLoaded(TEST_PACKAGE));
+    }
 }
 
 TEST(Package, RefusesWhatCannotBeLoadedAsAPackage) {
@@ -122,10 +144,9 @@ TEST(Package, RefusesWhatCannotBeLoadedAsAPackage) {
 }
 
 TEST(Package, APackagePinnedByUniqueSymbolsIsReportedOnUnload) {
-    TComponent owner(nullptr);
     TPackageHandle package = LoadPackage(PINNED_PACKAGE);
     EXPECT_EQ(Entry<int()>(package, "Increment")(), 1);
-    EXPECT_EQ(ErrorOf([&] { UnloadPackage(package, owner); }),
+    EXPECT_EQ(ErrorOf([&] { UnloadPackage(package); }),
               std::string("Package ") + PINNED_PACKAGE +
                   " stayed loaded after unloading; build it with pm_add_package, so that no unique "
                   "symbol pins it in memory");

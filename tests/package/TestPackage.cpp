@@ -1,8 +1,12 @@
 // A tiny package: module storage that must start at zero at every load, a
-// unit whose initialization counts, and a component class of its own.
+// unit whose initialization counts, a component class of its own and a form
+// with its layout.
 #include "core/TClassInfoBuilder.h"
 #include "core/TComponent.h"
 #include "package/PackageExports.h"
+#include "ui/TApplication.h"
+#include "ui/TForm.h"
+#include "ui/TLabel.h"
 
 using TObserver = void (*)(const char* event);
 
@@ -44,6 +48,35 @@ const TClassInfo& TPackageToy::StaticClassInfo() {
 
 TClassRegistration registration(TPackageToy::StaticClassInfo());
 
+int formCreations = 0;
+
+class TfrmPackage : public TForm {
+    PM_DECLARE_CLASSINFO
+public:
+    using TForm::TForm;
+    void FormCreate(TObject*) { ++formCreations; }
+    TLabel* lblTitulo = nullptr;
+};
+
+constexpr std::string_view kPackageFormLayout = R"(
+object frmPackage: TfrmPackage
+  Caption = 'Pacote'
+  OnCreate = FormCreate
+  object lblTitulo: TLabel
+    Caption = 'Carregado'
+  end
+end
+)";
+
+const TClassInfo& TfrmPackage::StaticClassInfo() {
+    static const TClassInfo info = TClassInfoBuilder<TfrmPackage>("TfrmPackage", &TForm::StaticClassInfo())
+                                       .Handler("FormCreate", &TfrmPackage::FormCreate)
+                                       .Field("lblTitulo", &TfrmPackage::lblTitulo)
+                                       .Layout("PackageForm.layout", kPackageFormLayout)
+                                       .Build();
+    return info;
+}
+
 void UnitInitialization() { ++initializations; }
 void UnitFinalization() { Notify("finalized"); }
 
@@ -57,6 +90,12 @@ PM_PACKAGE_EXPORT int Increment() {
 PM_PACKAGE_EXPORT int Initializations() { return initializations; }
 PM_PACKAGE_EXPORT void SetObserver(TObserver o) { observer = o; }
 PM_PACKAGE_EXPORT TComponent* CreateToy(TComponent* owner) { return new TPackageToy(owner); }
+PM_PACKAGE_EXPORT TForm* CreatePackageForm() {
+    TfrmPackage* form = nullptr;
+    Application->CreateForm(form);
+    return form;
+}
+PM_PACKAGE_EXPORT int FormCreations() { return formCreations; }
 
 PM_PACKAGE("TestPackage", "1.2", {"TestUnit", &UnitInitialization, &UnitFinalization},
            {"EmptyUnit", nullptr, nullptr});
