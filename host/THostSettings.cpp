@@ -1,0 +1,101 @@
+#include "THostSettings.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace host {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool IsPasswordKey(const std::string& key) {
+    return key.find("password") != std::string::npos || key.find("senha") != std::string::npos;
+}
+
+class TSettingsFileReader {
+public:
+    TSettingsFileReader(const std::filesystem::path& path, THostSettings& settings)
+        : path_(path), settings_(settings) {}
+
+    void Read() {
+        std::ifstream in(path_);
+        if (!in) Fail("cannot be read");
+        std::string raw;
+        while (std::getline(in, raw)) {
+            ++line_;
+            ReadLine(Trim(raw));
+        }
+    }
+
+private:
+    void ReadLine(const std::string& text) {
+        if (text.empty() || text[0] == ';' || text[0] == '#') return;
+        if (text.front() == '[') {
+            if (text.back() != ']') Fail("a section needs a closing ']': " + text);
+            section_ = Trim(text.substr(1, text.size() - 2));
+            if (section_ != "server" && section_ != "operator")
+                Fail("unknown section [" + section_ + "] (known: [server], [operator])");
+            return;
+        }
+        const auto equals = text.find('=');
+        if (equals == std::string::npos) Fail("expected 'key = value', found: " + text);
+        Set(Trim(text.substr(0, equals)), Trim(text.substr(equals + 1)));
+    }
+
+    void Set(const std::string& key, const std::string& value) {
+        if (IsPasswordKey(key))
+            Fail("'" + key + "': passwords are never kept in settings files; remove it "
+                 "(the host asks for the password at login, or reads it with --password-stdin)");
+        if (section_.empty()) Fail("'" + key + "' must be inside a [server] or [operator] section");
+        if (section_ == "server" && key == "host") {
+            if (value.empty()) Fail("host is empty");
+            settings_.ServerHost = value;
+        } else if (section_ == "server" && key == "port") {
+            settings_.ServerPort = ParsePort(value, Where() + ": port");
+        } else if (section_ == "operator" && key == "login") {
+            settings_.Login = value;
+        } else {
+            Fail("unknown key '" + key + "' in [" + section_ + "]");
+        }
+    }
+
+    std::string Where() const { return path_.string() + ":" + std::to_string(line_); }
+    [[noreturn]] void Fail(const std::string& message) const {
+        throw ESettingsError("settings file " + Where() + ": " + message);
+    }
+
+    const std::filesystem::path& path_;
+    THostSettings& settings_;
+    std::string section_;
+    int line_ = 0;
+};
+
+}  // namespace
+
+std::filesystem::path DefaultSettingsPath() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "pendencias" / "host.ini";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : ".") / ".config" / "pendencias" / "host.ini";
+}
+
+void ReadSettingsFile(const std::filesystem::path& path, THostSettings& settings) {
+    TSettingsFileReader(path, settings).Read();
+}
+
+std::uint16_t ParsePort(const std::string& text, const std::string& what) {
+    const bool digits = !text.empty() && text.size() <= 5 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const long value = digits ? std::stol(text) : 0;
+    if (value < 1 || value > 65535)
+        throw ESettingsError(what + ": '" + text + "' is not a port number (1 to 65535)");
+    return static_cast<std::uint16_t>(value);
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+// Where the host finds the application server and who the operator is: a
+// settings file, then the command line over it. The operator's password is
+// never a setting: it is asked at login (or read from standard input for
+// scripted runs) and lives only in the framework session's memory.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+// A settings file or a command-line value could not be used; the message
+// names the file, the line and the value.
+class ESettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct THostSettings {
+    std::string ServerHost = "127.0.0.1";
+    std::optional<std::uint16_t> ServerPort;
+    std::string Login;
+};
+
+// The settings file read when no --config is given:
+// $XDG_CONFIG_HOME/pendencias/host.ini, else ~/.config/pendencias/host.ini.
+std::filesystem::path DefaultSettingsPath();
+
+// Reads an INI-like file over settings:
+//   [server]   host = 127.0.0.1   port = 2111
+//   [operator] login = demo
+// Lines starting with ';' or '#' are comments. An unknown section or key, a
+// line that is not "key = value", a bad port, or a password key (passwords
+// are never stored in files) raises ESettingsError naming file and line.
+void ReadSettingsFile(const std::filesystem::path& path, THostSettings& settings);
+
+// A port number from its text: 1 to 65535; ESettingsError naming what
+// (e.g. "--port") and the text otherwise.
+std::uint16_t ParsePort(const std::string& text, const std::string& what);
+
+}  // namespace host

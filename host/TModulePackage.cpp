@@ -1,0 +1,48 @@
+#include "TModulePackage.h"
+
+#include <dlfcn.h>
+
+#include <QtGlobal>
+
+#include "core/Exceptions.h"
+#include "ui/TApplication.h"
+
+namespace host {
+
+std::filesystem::path TModulePackage::DefaultPath() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::current_path() : self.parent_path()) / "libPkg_Xnr47300.so";
+}
+
+TModulePackage::~TModulePackage() {
+    try {
+        Unload();
+    } catch (const std::exception& e) {
+        qWarning("Unloading %s: %s", path_.c_str(), e.what());
+    }
+}
+
+void TModulePackage::Enter() {
+    if (!handle_) {
+        const TPackageHandle handle = LoadPackage(path_.string());
+        auto* entry = reinterpret_cast<void (*)()>(dlsym(handle.Library, "IniProc"));
+        if (!entry) {
+            UnloadPackage(handle, *Application);
+            throw Exception(path_.string() + " exports no IniProc: it is not a module the host can enter");
+        }
+        handle_ = handle;
+        iniProc_ = entry;
+    }
+    iniProc_();
+}
+
+void TModulePackage::Unload() {
+    if (!handle_) return;
+    const TPackageHandle handle = *handle_;
+    handle_.reset();
+    iniProc_ = nullptr;
+    UnloadPackage(handle, *Application);
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// The module the host enters: a package loaded once, on first use, from
+// beside the host, and entered through its exported IniProc.
+#include <filesystem>
+#include <optional>
+
+#include "package/Package.h"
+
+namespace host {
+
+class TModulePackage {
+public:
+    explicit TModulePackage(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TModulePackage();
+    TModulePackage(const TModulePackage&) = delete;
+    TModulePackage& operator=(const TModulePackage&) = delete;
+
+    // The package the host loads when none is named: the screen's module
+    // beside the executable.
+    static std::filesystem::path DefaultPath();
+
+    const std::filesystem::path& Path() const { return path_; }
+    // Loads the package when it is not loaded yet, then calls its IniProc,
+    // which returns when the module's screen has closed (or at once when it
+    // does not open). Errors (the package cannot be loaded, has no IniProc,
+    // or IniProc raises) reach the caller.
+    void Enter();
+    // Unloads the package, destroying what the application holds of it.
+    void Unload();
+
+private:
+    std::filesystem::path path_;
+    std::optional<TPackageHandle> handle_;
+    void (*iniProc_)() = nullptr;
+};
+
+}  // namespace host

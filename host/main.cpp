@@ -1,0 +1,113 @@
+// pendencias-host: the host client. Reads its settings and command line,
+// logs the operator in, and enters the module from its main window (or at
+// once with --open-on-start).
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <QTimer>
+#include <iostream>
+
+#include "THostOptions.h"
+#include "THostWindow.h"
+#include "TLoginDialog.h"
+#include "TModulePackage.h"
+#include "TScreenCapture.h"
+#include "TClientSession.h"
+#include "qt/TQtBackend.h"
+#include "ui/TApplication.h"
+
+namespace {
+
+std::optional<std::string> ReadPasswordFromStdin() {
+    std::string password;
+    if (!std::getline(std::cin, password) && password.empty()) return std::nullopt;
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
+// The operator's login and password: from the options and standard input,
+// or from the login dialog. False when the operator gave up.
+bool LogIn(const host::THostOptions& options, const QString& server) {
+    TClientSession& session = TClientSession::Instance();
+    session.SetHost(options.Settings.ServerHost);
+    session.SetPort(*options.Settings.ServerPort);
+    if (options.PasswordFromStdin) {
+        std::optional<std::string> password = ReadPasswordFromStdin();
+        if (!password || password->empty()) {
+            std::cerr << "pendencias-host: --password-stdin: no password on standard input\n";
+            return false;
+        }
+        session.SetLogin(options.Settings.Login);
+        session.SetPassword(*password);
+        std::fill(password->begin(), password->end(), '\0');
+        return true;
+    }
+    host::TLoginDialog dialog(options.Settings.Login, server);
+    std::optional<host::TLogin> login = dialog.Ask();
+    if (!login) return false;
+    session.SetLogin(login->Login);
+    session.SetPassword(login->Password);
+    std::fill(login->Password.begin(), login->Password.end(), '\0');
+    return true;
+}
+
+int Run(const host::THostOptions& options) {
+    int argc = 1;
+    char name[] = "pendencias-host";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setApplicationDisplayName("Cliente");
+
+    TQtBackend backend;
+    Application->SetBackend(&backend);
+    struct TBackendGuard {
+        ~TBackendGuard() { Application->SetBackend(nullptr); }
+    } backendGuard;
+
+    const QString server = QString::fromStdString(options.Settings.ServerHost) + ":" +
+                           QString::number(*options.Settings.ServerPort);
+    if (!LogIn(options, server)) return options.PasswordFromStdin ? 2 : 0;
+
+    host::TModulePackage module(options.Package.empty() ? host::TModulePackage::DefaultPath() : options.Package);
+    host::THostWindow window(module, "Operador " + QString::fromStdString(TClientSession::Instance().Login()) +
+                                         " em " + server);
+    backend.SetHostWindow(&window);
+    window.show();
+
+    std::optional<host::TScreenCapture> capture;
+    if (options.RenderPng) {
+        capture.emplace(*options.RenderPng);
+        capture->Install();
+    }
+    int exitCode = 0;
+    if (options.OpenOnStart) {
+        QTimer::singleShot(0, &window, [&] {
+            const bool entered = window.EnterModule();
+            if (!capture) return;
+            // Unattended: the run proves the path only when the screen came up.
+            if (!entered || !capture->Rendered()) {
+                std::cerr << "pendencias-host: the screen did not come up"
+                          << (entered ? " (the server did not let it open, or nothing is pending)" : "") << "\n";
+                exitCode = 1;
+            }
+            window.close();
+        });
+    }
+    const int result = app.exec();
+    module.Unload();
+    return exitCode ? exitCode : result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::THostCommandLine commandLine = host::ParseHostCommandLine(argc, argv);
+    if (!commandLine.Options) return commandLine.ExitCode;
+    try {
+        return Run(*commandLine.Options);
+    } catch (const std::exception& e) {
+        std::cerr << "pendencias-host: " << e.what() << "\n";
+        return 1;
+    }
+}

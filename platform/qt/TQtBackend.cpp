@@ -1,0 +1,241 @@
+#include "TQtBackend.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "TQtFormWindow.h"
+#include "TQtInputRouter.h"
+#include "TQtMessageDialog.h"
+#include "TQtMirror.h"
+#include "TQtPasswordDialog.h"
+#include "TQtProgressWindow.h"
+#include "TQtRowPicker.h"
+#include "TQtWidgetFactory.h"
+#include "core/Exceptions.h"
+#include "ui/TApplication.h"
+#include "ui/TForm.h"
+#include "ui/TGraphicControl.h"
+
+namespace {
+
+Qt::CursorShape ShapeOf(TCursor cursor) {
+    switch (cursor) {
+        case crHourGlass: return Qt::WaitCursor;
+        case crIBeam: return Qt::IBeamCursor;
+        case crHandPoint: return Qt::PointingHandCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
+// Runs onShown once dialog is up in its own event loop.
+void WhenShown(QDialog& dialog, const std::function<void(QDialog&)>& onShown) {
+    if (onShown) QTimer::singleShot(0, &dialog, [&dialog, &onShown] { onShown(dialog); });
+}
+
+}  // namespace
+
+TQtBackend::TQtBackend() : router_(std::make_unique<TQtInputRouter>(*this)), progress_(std::make_unique<TQtProgressWindow>()) {
+    if (!qApp) throw Exception("The Qt backend needs a QApplication");
+}
+
+TQtBackend::~TQtBackend() {
+    router_.reset();
+    if (cursorOverridden_) QGuiApplication::restoreOverrideCursor();
+    std::vector<TQtFormWindow*> windows;
+    for (auto& [control, mirror] : mirrors_)
+        if (auto* window = dynamic_cast<TQtFormWindow*>(mirror)) windows.push_back(window);
+    for (TQtFormWindow* window : windows) delete window;
+}
+
+void TQtBackend::Register(TControl& control, TQtMirror& mirror) { mirrors_[&control] = &mirror; }
+
+void TQtBackend::Unregister(TControl& control, TQtMirror& mirror) {
+    auto it = mirrors_.find(&control);
+    if (it != mirrors_.end() && it->second == &mirror) mirrors_.erase(it);
+}
+
+TQtMirror* TQtBackend::MirrorOf(const TControl& control) const {
+    auto it = mirrors_.find(&control);
+    return it == mirrors_.end() ? nullptr : it->second;
+}
+
+TQtFormWindow* TQtBackend::WindowOf(const TForm& form) const { return dynamic_cast<TQtFormWindow*>(MirrorOf(form)); }
+
+TQtFormWindow& TQtBackend::EnsureWindow(TForm& form) {
+    if (TQtFormWindow* window = WindowOf(form)) return *window;
+    auto* window = new TQtFormWindow(*this, form);
+    window->SyncAll();
+    for (int i = 0; i < form.ControlCount(); ++i) Build(*form.Controls(i), window->ChildHost());
+    SyncChildren(form);
+    return *window;
+}
+
+TQtMirror& TQtBackend::Build(TControl& control, QWidget& parent) {
+    TQtMirror& mirror = CreateMirror(*this, control, parent);
+    if (auto* container = dynamic_cast<TWinControl*>(&control)) {
+        for (int i = 0; i < container->ControlCount(); ++i) Build(*container->Controls(i), mirror.ChildHost());
+    }
+    mirror.SyncAll();
+    if (auto* container = dynamic_cast<TWinControl*>(&control)) SyncChildren(*container);
+    return mirror;
+}
+
+void TQtBackend::SyncChildren(TWinControl& container) {
+    TQtMirror* mirror = MirrorOf(container);
+    if (!mirror) return;
+    QWidget& host = mirror->ChildHost();
+    // Children that left this container lose their widgets; a control put
+    // elsewhere gets a new one from its new parent.
+    for (QWidget* child : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* childMirror = dynamic_cast<TQtMirror*>(child);
+        if (childMirror && childMirror->Control() && childMirror->Control()->Parent() != &container)
+            Dismantle(*childMirror);
+    }
+    for (int i = 0; i < container.ControlCount(); ++i) {
+        TControl& child = *container.Controls(i);
+        TQtMirror* childMirror = MirrorOf(child);
+        if (childMirror && childMirror->Widget().parentWidget() != &host) {
+            Dismantle(*childMirror);
+            childMirror = nullptr;
+        }
+        if (!childMirror) Build(child, host);
+    }
+    // Graphic controls are drawn on their parent, under every windowed one.
+    for (bool graphic : {true, false})
+        for (int i = 0; i < container.ControlCount(); ++i) {
+            TControl& child = *container.Controls(i);
+            if ((dynamic_cast<TGraphicControl*>(&child) != nullptr) == graphic)
+                if (TQtMirror* childMirror = MirrorOf(child)) childMirror->Widget().raise();
+        }
+}
+
+void TQtBackend::Dismantle(TQtMirror& mirror) {
+    QWidget& widget = mirror.Widget();
+    for (QWidget* descendant : widget.findChildren<QWidget*>())
+        if (auto* inner = dynamic_cast<TQtMirror*>(descendant)) inner->Detach();
+    mirror.Detach();
+    widget.hide();
+    widget.deleteLater();
+}
+
+void TQtBackend::ControlChanged(TControl& control, TControlChange what) {
+    if (auto* form = dynamic_cast<TForm*>(&control); form && what == TControlChange::Visibility) {
+        FormVisibilityChanged(*form);
+        return;
+    }
+    if (what == TControlChange::Children) {
+        if (auto* container = dynamic_cast<TWinControl*>(&control)) SyncChildren(*container);
+        return;
+    }
+    if (TQtMirror* mirror = MirrorOf(control)) mirror->Sync(what);
+}
+
+void TQtBackend::ControlDestroyed(TControl& control) {
+    if (auto* form = dynamic_cast<TForm*>(&control)) EndModalLoops(*form);
+    if (TQtMirror* mirror = MirrorOf(control)) Dismantle(*mirror);
+}
+
+void TQtBackend::FormVisibilityChanged(TForm& form) {
+    if (!form.Visible()) {
+        if (TQtFormWindow* window = WindowOf(form)) window->hide();
+        EndModalLoops(form);
+        return;
+    }
+    TQtFormWindow& window = EnsureWindow(form);
+    const Qt::WindowModality modality = form.Modal() ? Qt::ApplicationModal : Qt::NonModal;
+    if (window.windowModality() != modality) {
+        window.hide();
+        window.setWindowModality(modality);
+    }
+    if (!window.isVisible()) {
+        window.Place();
+        window.show();
+    }
+    window.raise();
+    window.activateWindow();
+    window.Sync(TControlChange::Focus);
+}
+
+void TQtBackend::EndModalLoops(const TForm& form) {
+    for (TModalLoop& loop : modalLoops_)
+        if (loop.Form == &form) loop.Loop->quit();
+}
+
+void TQtBackend::RunModal(TForm& form) {
+    TQtFormWindow& window = EnsureWindow(form);
+    if (!window.isVisible() || window.windowModality() != Qt::ApplicationModal) FormVisibilityChanged(form);
+    QEventLoop loop;
+    modalLoops_.push_back({&form, &loop});
+    struct TPop {
+        std::vector<TModalLoop>& loops;
+        ~TPop() { loops.pop_back(); }
+    } pop{modalLoops_};
+    if (OnFormShown) {
+        QPointer<TQtFormWindow> shown(&window);
+        QTimer::singleShot(0, &loop, [this, &form, shown] {
+            if (shown && form.Visible()) OnFormShown(form, *shown);
+        });
+    }
+    if (form.Visible()) loop.exec();
+}
+
+QWidget* TQtBackend::DialogParent() const {
+    for (auto it = modalLoops_.rbegin(); it != modalLoops_.rend(); ++it)
+        if (TQtFormWindow* window = WindowOf(*it->Form); window && window->isVisible()) return window;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return hostWindow_;
+}
+
+TModalResult TQtBackend::ShowMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                           int /*helpContext*/) {
+    return RunMessageDialog(DialogParent(), text, type, buttons, OnDialogShown);
+}
+
+void TQtBackend::ShowProgress(TForm* over, int kind, const std::string& text) {
+    QWidget* window = over ? WindowOf(*over) : nullptr;
+    if (!window || !window->isVisible()) window = DialogParent();
+    progress_->Start(window, kind, QString::fromStdString(text));
+    PumpWhileWaiting();
+}
+
+void TQtBackend::HideProgress() { progress_->Stop(); }
+
+std::optional<int> TQtBackend::PickRow(const TPickRowRequest& request) {
+    TQtRowPicker picker(request, DialogParent());
+    WhenShown(picker, OnDialogShown);
+    picker.exec();
+    return picker.Chosen();
+}
+
+std::optional<std::string> TQtBackend::AskPassword(const std::string& caption, const std::string& prompt) {
+    TQtPasswordDialog dialog(caption, prompt, DialogParent());
+    WhenShown(dialog, OnDialogShown);
+    return dialog.Ask();
+}
+
+void TQtBackend::CursorChanged(TCursor cursor) {
+    if (cursor == crDefault) {
+        if (cursorOverridden_) QGuiApplication::restoreOverrideCursor();
+        cursorOverridden_ = false;
+        return;
+    }
+    if (cursorOverridden_)
+        QGuiApplication::changeOverrideCursor(QCursor(ShapeOf(cursor)));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(ShapeOf(cursor)));
+    cursorOverridden_ = true;
+}
+
+void TQtBackend::PumpWhileWaiting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void TQtBackend::RunUserAction(const std::function<void()>& action) {
+    try {
+        Application->RunUserAction(action);
+    } catch (...) {
+        // An error the application does not handle (not a std::exception)
+        // still must not cross Qt's event loop, which cannot carry it.
+        qCritical("An input handler raised an error that the application does not handle");
+    }
+}

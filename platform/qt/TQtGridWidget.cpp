@@ -1,0 +1,108 @@
+#include "TQtGridWidget.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "TQtFonts.h"
+#include "TQtGridModel.h"
+#include "ui/TDBGrid.h"
+
+TQtGridWidget::TQtGridWidget(TQtBackend& backend, TDBGrid& grid, QWidget* parent)
+    : QTableView(parent), TQtMirror(backend, grid), model_(new TQtGridModel(grid, this)) {
+    setModel(model_);
+    setFocusPolicy(Qt::NoFocus);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows of one height: Qt then lays out a long list without measuring it.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setMinimumSectionSize(8);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int newSize) { ColumnResized(section, newSize); });
+}
+
+TQtGridWidget::~TQtGridWidget() { model_->Detach(); }
+
+TDBGrid* TQtGridWidget::Grid() const { return dynamic_cast<TDBGrid*>(Control()); }
+
+void TQtGridWidget::SyncAppearance() {
+    TQtMirror::SyncAppearance();
+    TDBGrid* grid = Grid();
+    if (!grid) return;
+    const TDBGridOptions options = grid->Options();
+    verticalHeader()->setVisible(options.Contains(dgIndicator));
+    horizontalHeader()->setVisible(options.Contains(dgTitles));
+    horizontalHeader()->setSectionsMovable(options.Contains(dgColumnResize));
+    horizontalHeader()->setSectionResizeMode(options.Contains(dgColumnResize) ? QHeaderView::Interactive
+                                                                             : QHeaderView::Fixed);
+    horizontalHeader()->setFont(ToQFont(grid->TitleFont()));
+    setShowGrid(options.Contains(dgColLines) || options.Contains(dgRowLines));
+    setSelectionBehavior(options.Contains(dgRowSelect) ? QAbstractItemView::SelectRows
+                                                       : QAbstractItemView::SelectItems);
+    setFrameShape(grid->BorderStyle() == bsNone ? QFrame::NoFrame : QFrame::WinPanel);
+    setFrameShadow(QFrame::Sunken);
+    verticalHeader()->setDefaultSectionSize(grid->DefaultRowHeight());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, ToQColor(grid->Color()));
+    colours.setColor(QPalette::Text, ToQColor(grid->Font().Color()));
+    setPalette(colours);
+    ApplyColumnWidths();
+}
+
+void TQtGridWidget::SyncData() {
+    model_->Refresh();
+    ApplyColumnWidths();
+    ShowCurrentRow();
+}
+
+void TQtGridWidget::ApplyColumnWidths() {
+    TDBGrid* grid = Grid();
+    if (!grid) return;
+    applyingWidths_ = true;
+    for (int section = 0; section < model_->columnCount(); ++section)
+        setColumnWidth(section, grid->Columns()[model_->GridColumn(section)].Width());
+    applyingWidths_ = false;
+}
+
+void TQtGridWidget::ColumnResized(int section, int newSize) {
+    // The user dragged a column edge: the column's width is part of the model.
+    TDBGrid* grid = Grid();
+    if (applyingWidths_ || !grid || section >= model_->columnCount()) return;
+    applyingWidths_ = true;
+    grid->Columns()[model_->GridColumn(section)].SetWidth(newSize);
+    applyingWidths_ = false;
+}
+
+void TQtGridWidget::ShowCurrentRow() {
+    TDBGrid* grid = Grid();
+    const int row = grid ? grid->CurrentRow() : -1;
+    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const int column = grid->Options().Contains(dgRowSelect) ? 0 : grid->SelectedIndex();
+    const QModelIndex current = model_->index(row, std::clamp(column, 0, model_->columnCount() - 1));
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (grid->Options().Contains(dgRowSelect)) flags |= QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(current, flags);
+    scrollTo(current);
+}
+
+void TQtGridWidget::MousePress(const QPoint& position, bool doubleClick) {
+    TQtMirror::MousePress(position, doubleClick);
+    TDBGrid* grid = Grid();
+    if (!grid || !grid->Focused()) return;
+    const QModelIndex at = indexAt(position);
+    if (!at.isValid()) return;
+    if (!grid->Options().Contains(dgRowSelect)) grid->SetSelectedIndex(model_->GridColumn(at.column()));
+    grid->SetCurrentRow(at.row());
+}
+
+void TQtGridWidget::keyPressEvent(QKeyEvent* event) { event->ignore(); }

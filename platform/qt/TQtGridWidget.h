@@ -1,0 +1,37 @@
+#pragma once
+// A data grid as a QTableView over TQtGridModel: the grid's columns, title
+// font, colour, lines, whole-row selection, no indicator column and no
+// editing. The selected row is the dataset's current row; clicks and keys
+// go to the platform grid, which moves it.
+#include <QTableView>
+
+#include "TQtMirror.h"
+
+class TDBGrid;
+class TQtGridModel;
+
+class TQtGridWidget : public QTableView, public TQtMirror {
+    Q_OBJECT
+public:
+    TQtGridWidget(TQtBackend& backend, TDBGrid& grid, QWidget* parent);
+    ~TQtGridWidget() override;
+    QWidget& Widget() override { return *this; }
+    TQtGridModel& Model() const { return *model_; }
+
+    void MousePress(const QPoint& position, bool doubleClick) override;
+
+protected:
+    void SyncAppearance() override;
+    void SyncData() override;
+    void SyncFocus() override { SyncData(); }
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TDBGrid* Grid() const;
+    void ApplyColumnWidths();
+    void ShowCurrentRow();
+    void ColumnResized(int section, int newSize);
+
+    TQtGridModel* model_;
+    bool applyingWidths_ = false;
+};

@@ -1,0 +1,78 @@
+#include "TQtMessageDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <map>
+
+namespace {
+
+QMessageBox::Icon IconOf(TMsgDlgType type) {
+    switch (type) {
+        case mtWarning: return QMessageBox::Warning;
+        case mtError: return QMessageBox::Critical;
+        case mtInformation: return QMessageBox::Information;
+        case mtConfirmation: return QMessageBox::Question;
+        case mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString TitleOf(TMsgDlgType type) {
+    switch (type) {
+        case mtWarning: return QStringLiteral("Aviso");
+        case mtError: return QStringLiteral("Erro");
+        case mtInformation: return QStringLiteral("Informação");
+        case mtConfirmation: return QStringLiteral("Confirmação");
+        case mtCustom: break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+struct TButtonLook {
+    TMsgDlgBtn Button;
+    QMessageBox::StandardButton Standard;
+    const char* Caption;
+};
+
+// In the order the buttons stand in the dialog. There is no help system, so
+// mbHelp, which would not close the dialog, is not offered.
+constexpr TButtonLook Looks[] = {
+    {mbYes, QMessageBox::Yes, "&Sim"},
+    {mbNo, QMessageBox::No, "&Não"},
+    {mbOK, QMessageBox::Ok, "OK"},
+    {mbCancel, QMessageBox::Cancel, "Cancelar"},
+    {mbAbort, QMessageBox::Abort, "&Anular"},
+    {mbRetry, QMessageBox::Retry, "&Repetir"},
+    {mbIgnore, QMessageBox::Ignore, "&Ignorar"},
+    {mbAll, QMessageBox::YesToAll, "&Todos"},
+    {mbNoToAll, QMessageBox::NoToAll, "N&ão para todos"},
+    {mbYesToAll, QMessageBox::SaveAll, "Sim para t&odos"},
+    {mbClose, QMessageBox::Close, "&Fechar"},
+};
+
+}  // namespace
+
+TModalResult RunMessageDialog(QWidget* parent, const std::string& text, TMsgDlgType type,
+                              TMsgDlgButtons buttons, const std::function<void(QDialog&)>& onShown) {
+    QMessageBox box(IconOf(type), TitleOf(type), QString::fromStdString(text), QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    std::map<QAbstractButton*, TMsgDlgBtn> offered;
+    for (const TButtonLook& look : Looks) {
+        if (!buttons.Contains(look.Button)) continue;
+        QPushButton* button = box.addButton(look.Standard);
+        button->setText(QString::fromUtf8(look.Caption));
+        offered[button] = look.Button;
+    }
+    if (offered.empty()) offered[box.addButton(QMessageBox::Ok)] = mbOK;
+    // Enter gives the first of OK and Yes that is offered, or else the first button.
+    for (TMsgDlgBtn preferred : {mbOK, mbYes})
+        for (auto& [button, kind] : offered)
+            if (kind == preferred && !box.defaultButton()) box.setDefaultButton(static_cast<QPushButton*>(button));
+    if (onShown) QTimer::singleShot(0, &box, [&box, &onShown] { onShown(box); });
+    box.exec();
+
+    if (auto it = offered.find(box.clickedButton()); it != offered.end()) return ModalResultOf(it->second);
+    return offered.size() == 1 ? ModalResultOf(offered.begin()->second) : mrCancel;
+}
