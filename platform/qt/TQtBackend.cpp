@@ -133,14 +133,15 @@ void TQtBackend::ControlChanged(TControl& control, TControlChange what) {
 }
 
 void TQtBackend::ControlDestroyed(TControl& control) {
-    if (auto* form = dynamic_cast<TForm*>(&control)) EndModalLoops(*form);
+    // Only the address is still good: the form part of it is gone already.
+    EndModalLoops(&control);
     if (TQtMirror* mirror = MirrorOf(control)) Dismantle(*mirror);
 }
 
 void TQtBackend::FormVisibilityChanged(TForm& form) {
     if (!form.Visible()) {
         if (TQtFormWindow* window = WindowOf(form)) window->hide();
-        EndModalLoops(form);
+        EndModalLoops(&form);
         return;
     }
     TQtFormWindow& window = EnsureWindow(form);
@@ -158,9 +159,9 @@ void TQtBackend::FormVisibilityChanged(TForm& form) {
     window.Sync(TControlChange::Focus);
 }
 
-void TQtBackend::EndModalLoops(const TForm& form) {
+void TQtBackend::EndModalLoops(const TControl* form) {
     for (TModalLoop& loop : modalLoops_)
-        if (loop.Form == &form) loop.Loop->quit();
+        if (loop.Form == form) loop.Loop->quit();
 }
 
 void TQtBackend::RunModal(TForm& form) {

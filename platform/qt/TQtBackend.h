@@ -81,7 +81,7 @@ private:
     void SyncChildren(TWinControl& container);
     void Dismantle(TQtMirror& mirror);
     void FormVisibilityChanged(TForm& form);
-    void EndModalLoops(const TForm& form);
+    void EndModalLoops(const TControl* form);
     // The window dialogs belong to: the top modal form's, else the host's.
     QWidget* DialogParent() const;
 

@@ -35,6 +35,13 @@ std::u32string TypedCharacters(const QKeyEvent& event) {
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
     if (ctrl != alt) return {};
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return U"\r";
+        case Qt::Key_Escape: return U"\x1b";
+        case Qt::Key_Backspace: return U"\b";
+        default: break;
+    }
     std::u32string typed;
     for (char32_t ch : event.text().toUcs4())
         if (ch >= 0x20 && ch != 0x7F) typed.push_back(ch);

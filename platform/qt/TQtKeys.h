@@ -12,6 +12,7 @@ std::optional<std::uint16_t> VirtualKeyOf(int qtKey);
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 
-// The characters a key press types: its text without control characters,
-// and nothing while Ctrl or Alt (but not AltGr, which is both) is held.
+// The characters a key press types, as the platform takes them: printable
+// text, and Return, Escape and Backspace as '\r', '\x1b' and '\b'; nothing
+// while Ctrl or Alt (but not AltGr, which is both) is held.
 std::u32string TypedCharacters(const QKeyEvent& event);

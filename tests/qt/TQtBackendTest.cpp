@@ -12,6 +12,8 @@
 #include "QtTestSupport.h"
 #include "qt/TQtFormWindow.h"
 #include "qt/TQtGlyph.h"
+#include "qt/TQtKeys.h"
+#include "ui/KeyCodes.h"
 #include "qt/TQtProgressWindow.h"
 #include "core/WaitPump.h"
 #include "ui/TApplication.h"
@@ -249,6 +251,41 @@ TEST(QtGlyphTest, BottomLeftColourIsTransparentAndSecondImageIsTheDisabledOne) {
     EXPECT_EQ(disabled.pixel(3, 4), 0xFF808080u);
     EXPECT_TRUE(GlyphImage(glyph, 2, 2).isNull());
     EXPECT_TRUE(GlyphImage(TBitmap(), 2, 0).isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtKeysTest, KeysBecomeKeyDownsAndTypedCharactersAsOnTheDesktop) {
+    struct TCase {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        std::optional<std::uint16_t> Down;
+        std::u32string Typed;
+    };
+    const TCase cases[] = {
+        {Qt::Key_7, Qt::NoModifier, "7", '7', U"7"},
+        {Qt::Key_A, Qt::ShiftModifier, "A", 'A', U"A"},
+        {Qt::Key_Return, Qt::NoModifier, "\r", VK_RETURN, U"\r"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", VK_RETURN, U"\r"},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", VK_ESCAPE, U"\x1b"},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", VK_BACK, U"\b"},
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", VK_DELETE, U""},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "", VK_TAB, U""},
+        {Qt::Key_V, Qt::ControlModifier, "\x16", 'V', U""},
+        {Qt::Key_F5, Qt::NoModifier, "", VK_F5, U""},
+        {Qt::Key_Ccedilla, Qt::NoModifier, "ç", std::nullopt, U"ç"},
+    };
+    for (const TCase& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.Key, c.Modifiers, c.Text);
+        EXPECT_EQ(VirtualKeyOf(c.Key), c.Down) << c.Key;
+        EXPECT_EQ(TypedCharacters(event), c.Typed) << c.Key;
+    }
+    EXPECT_TRUE(ShiftStateOf(Qt::ControlModifier | Qt::ShiftModifier).Contains(ssCtrl));
+    EXPECT_TRUE(ShiftStateOf(Qt::ControlModifier | Qt::ShiftModifier).Contains(ssShift));
+    EXPECT_FALSE(ShiftStateOf(Qt::ControlModifier).Contains(ssAlt));
 }
 
 }  // namespace
