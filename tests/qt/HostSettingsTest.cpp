@@ -1,0 +1,91 @@
+// The host's settings file and command line: what is taken, what is refused
+// and how each error names its source.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "THostOptions.h"
+#include "THostSettings.h"
+
+namespace {
+
+class HostSettingsTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("host-settings-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path Write(const std::string& text) {
+        const auto path = dir / "host.ini";
+        std::ofstream(path) << text;
+        return path;
+    }
+    host::THostCommandLine Parse(std::vector<std::string> args) {
+        std::vector<const char*> argv{"pendencias-host"};
+        for (const auto& a : args) argv.push_back(a.c_str());
+        return host::ParseHostCommandLine(static_cast<int>(argv.size()), argv.data());
+    }
+};
+
+TEST_F(HostSettingsTest, ReadsServerAndOperator) {
+    host::THostSettings settings;
+    host::ReadSettingsFile(Write("; demo\n[server]\n  host = 10.1.2.3 \nport=2111\n\n# who\n[operator]\nlogin = demo\n"),
+                           settings);
+    EXPECT_EQ(settings.ServerHost, "10.1.2.3");
+    EXPECT_EQ(settings.ServerPort, 2111);
+    EXPECT_EQ(settings.Login, "demo");
+}
+
+TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
+    const struct {
+        std::string Text;
+        std::string Message;
+    } cases[] = {
+        {"[server]\nport = 70000\n", "host.ini:2: port: '70000' is not a port number"},
+        {"[server]\nport = 21a\n", "'21a' is not a port number"},
+        {"[server]\nhots = x\n", "host.ini:2: unknown key 'hots' in [server]"},
+        {"[servidor]\n", "host.ini:1: unknown section [servidor]"},
+        {"[operator]\npassword = x\n", "host.ini:2: 'password': passwords are never kept in settings files"},
+        {"[server]\nhost\n", "host.ini:2: expected 'key = value'"},
+        {"login = demo\n", "must be inside a [server] or [operator] section"},
+        {"[server\n", "a section needs a closing ']'"},
+    };
+    for (const auto& c : cases) {
+        host::THostSettings settings;
+        try {
+            host::ReadSettingsFile(Write(c.Text), settings);
+            ADD_FAILURE() << "accepted: " << c.Text;
+        } catch (const host::ESettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+    }
+    host::THostSettings settings;
+    EXPECT_THROW(host::ReadSettingsFile(dir / "missing.ini", settings), host::ESettingsError);
+}
+
+TEST_F(HostSettingsTest, CommandLineOverridesTheFile) {
+    const auto config = Write("[server]\nhost = a.example\nport = 2000\n[operator]\nlogin = ana\n").string();
+    auto parsed = Parse({"--config", config, "--port", "3000", "--login", "bia"});
+    ASSERT_TRUE(parsed.Options);
+    EXPECT_EQ(parsed.Options->Settings.ServerHost, "a.example");
+    EXPECT_EQ(parsed.Options->Settings.ServerPort, 3000);
+    EXPECT_EQ(parsed.Options->Settings.Login, "bia");
+    EXPECT_FALSE(parsed.Options->OpenOnStart);
+
+    parsed = Parse({"--config", config, "--render-png", "x.png", "--password-stdin"});
+    ASSERT_TRUE(parsed.Options);
+    EXPECT_TRUE(parsed.Options->OpenOnStart) << "rendering opens the screen";
+}
+
+TEST_F(HostSettingsTest, RefusesCommandLinesThatCannotWork) {
+    const auto config = Write("[server]\nport = 2000\n").string();
+    EXPECT_FALSE(Parse({"--config", config, "--render-png", "x.png"}).Options) << "nobody to type a password";
+    EXPECT_FALSE(Parse({"--config", config, "--password-stdin"}).Options) << "no login";
+    EXPECT_FALSE(Parse({"--config", Write("[server]\n").string()}).Options) << "no port";
+    EXPECT_FALSE(Parse({"--config", config, "--password", "x"}).Options) << "no password option exists";
+    EXPECT_EQ(Parse({"--config", config, "--port", "0"}).ExitCode, 2);
+}
+
+}  // namespace
