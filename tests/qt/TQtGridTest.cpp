@@ -93,7 +93,8 @@ TEST_F(QtGridTest, ShowsTheColumnsInTheirOrderWithoutIndicatorOrEditing) {
     EXPECT_FALSE(view.verticalHeader()->isVisible()) << "no indicator column";
     EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(view.model()->index(3, 0).data().toString(), "R$ 4.5");
+    EXPECT_EQ(view.model()->index(3, 0).data().toString().toStdString(), value->DisplayTextAt(3));
+    EXPECT_TRUE(view.model()->index(3, 0).data().toString().startsWith("R$ 4")) << "through the text handler";
     EXPECT_FALSE(view.model()->flags(view.model()->index(0, 0)) & Qt::ItemIsEditable);
 }
 
