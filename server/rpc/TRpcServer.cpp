@@ -4,36 +4,69 @@
 
 #include <thread>
 
+#include "RpcLog.h"
+#include "TRpcSession.h"
+
 namespace server {
+namespace {
+
+// When accepting fails (out of descriptors, say), wait before trying again
+// rather than spinning.
+constexpr std::chrono::milliseconds AcceptRetry{100};
+
+std::string Where(const TRpcServerConfig& config) { return config.Address + ":" + std::to_string(config.Port); }
+
+}  // namespace
 
 class TRpcServer::TImpl {
 public:
     TImpl(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)
-        : config_(std::move(config)), auth_(auth), objects_(std::move(objects)), acceptor_(io_) {
-        asio::error_code ec;
-        const auto address = asio::ip::make_address(config_.Address, ec);
-        if (ec) throw EServerError("cannot listen on " + config_.Address + ": " + ec.message());
+        : config_(std::move(config)), auth_(auth), objects_(std::move(objects)) {
+        asio::error_code error;
+        const auto address = asio::ip::make_address(config_.Address, error);
+        if (error) throw EServerError("cannot listen on " + Where(config_) + ": not an IP address");
         const asio::ip::tcp::endpoint endpoint(address, config_.Port);
-        acceptor_.open(endpoint.protocol());
-        acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
-        acceptor_.bind(endpoint, ec);
-        if (ec)
-            throw EServerError("cannot listen on " + config_.Address + ":" +
-                               std::to_string(config_.Port) + ": " + ec.message());
-        acceptor_.listen();
+        acceptor_.open(endpoint.protocol(), error);
+        if (!error) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
+        if (!error) acceptor_.bind(endpoint, error);
+        if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+        if (error) throw EServerError("cannot listen on " + Where(config_) + ": " + error.message());
+        Accept();
     }
 
     std::uint16_t Port() const { return acceptor_.local_endpoint().port(); }
-    void Run() { io_.run(); }
+
+    void Run() {
+        const unsigned count = config_.Threads ? config_.Threads : std::max(1u, std::thread::hardware_concurrency());
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < count; ++i) helpers.emplace_back([this] { io_.run(); });
+        io_.run();
+        for (std::thread& helper : helpers) helper.join();
+    }
+
     void Stop() { io_.stop(); }
 
 private:
+    void Accept() {
+        acceptor_.async_accept(asio::make_strand(io_), [this](const asio::error_code& error,
+                                                              asio::ip::tcp::socket socket) {
+            if (error) {
+                LogRpc("accepting a connection failed: " + error.message());
+                retry_.expires_after(AcceptRetry);
+                retry_.async_wait([this](const asio::error_code&) { Accept(); });
+                return;
+            }
+            std::make_shared<TRpcSession>(std::move(socket), config_, auth_, objects_)->Start();
+            Accept();
+        });
+    }
+
     TRpcServerConfig config_;
     TAuthenticator& auth_;
     std::vector<TServerObject*> objects_;
     asio::io_context io_;
-    asio::ip::tcp::acceptor acceptor_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_{io_.get_executor()};
+    asio::ip::tcp::acceptor acceptor_{io_};
+    asio::steady_timer retry_{io_};
 };
 
 TRpcServer::TRpcServer(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)

@@ -1,0 +1,37 @@
+#pragma once
+// The two messages of the protocol (docs/protocol.md):
+//   request  [0, msgid, method, params]
+//   response [1, msgid, error, result]   error: nil or a text
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <msgpack.hpp>
+
+#include "core/Variant.h"
+
+struct TRpcRequest {
+    std::uint32_t MsgId = 0;
+    std::string Method;
+    std::vector<Variant> Params;
+};
+
+struct TRpcResponse {
+    std::uint32_t MsgId = 0;
+    std::optional<std::string> Error;  // set: the call failed, Result is Null
+    Variant Result;
+};
+
+msgpack::sbuffer EncodeRequest(const TRpcRequest& request);
+// A request whose parameters are all texts, packed straight from the caller's
+// memory: for parameters (passwords) that must not be copied into values.
+msgpack::sbuffer EncodeTextRequest(std::uint32_t msgId, std::string_view method,
+                                   const std::vector<std::string_view>& params);
+// An error text that is not valid UTF-8 is sent with its bad bytes replaced.
+msgpack::sbuffer EncodeResponse(const TRpcResponse& response);
+
+// Fail with EWireError naming what is wrong, carrying the msgid once it is known.
+TRpcRequest DecodeRequest(const msgpack::object& message);
+TRpcResponse DecodeResponse(const msgpack::object& message);

@@ -1,0 +1,30 @@
+#pragma once
+// The fixed words of the msgpack-RPC protocol between the client framework
+// and the application server (docs/protocol.md).
+#include <cstdint>
+#include <string_view>
+
+namespace RpcProtocol {
+
+inline constexpr std::uint32_t RequestType = 0;
+inline constexpr std::uint32_t ResponseType = 1;
+
+// Never used by a request: a response with this id is about the connection
+// itself (a frame that could not be read), and the server closes it after.
+inline constexpr std::uint32_t ConnectionMsgId = 0;
+
+// The handshake: [server object name, GUID, login, password] -> true.
+inline constexpr std::string_view ConnectMethod = "$connect";
+// The framework's re-authentication of an operation: [operation, password] -> boolean.
+inline constexpr std::string_view AuthorizeMethod = "$authorize";
+
+// Decoding limits that hold whatever the frame size limit: they keep a few
+// bytes of input from making the decoder reserve much memory.
+inline constexpr std::size_t MaxArrayItems = 65536;
+inline constexpr std::size_t MaxNesting = 32;
+inline constexpr std::size_t MaxMethodNameBytes = 255;
+
+// The msgpack extension type of timestamps.
+inline constexpr std::int8_t TimestampExtType = -1;
+
+}  // namespace RpcProtocol

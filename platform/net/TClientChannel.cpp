@@ -1,0 +1,166 @@
+#include "TClientChannel.h"
+
+#include <asio.hpp>
+
+#include <optional>
+
+#include <poll.h>
+
+#include "ESocketError.h"
+#include "EWireError.h"
+#include "TFrameReader.h"
+#include "core/WaitPump.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using asio::ip::tcp;
+
+constexpr std::chrono::milliseconds PumpInterval{30};
+constexpr std::size_t ReadChunkBytes = 256 * 1024;
+
+std::string Milliseconds(std::chrono::milliseconds timeout) { return std::to_string(timeout.count()) + " ms"; }
+
+}  // namespace
+
+struct TClientChannel::TImpl {
+    asio::io_context io;
+    tcp::resolver resolver{io};
+    tcp::socket socket{io};
+    std::optional<TFrameReader> reader;
+    Clock::time_point lastPump = Clock::now();
+
+    // Runs the handlers until done is set; false when the deadline came first.
+    bool Await(const bool& done, Clock::time_point deadline) {
+        try {
+            while (!done) {
+                const auto now = Clock::now();
+                if (now >= deadline) return false;
+                if (io.stopped()) io.restart();
+                io.run_one_for(std::min<Clock::duration>(deadline - now, PumpInterval));
+                if (Clock::now() - lastPump >= PumpInterval) {
+                    PumpWhileWaiting();
+                    lastPump = Clock::now();
+                }
+            }
+            return true;
+        } catch (...) {
+            Abandon(done);
+            throw;
+        }
+    }
+
+    // Cancels the pending operation and runs its handler, which refers to the
+    // caller's locals and so must not outlive them.
+    void Abandon(const bool& done) {
+        asio::error_code ignored;
+        resolver.cancel();
+        socket.close(ignored);
+        while (!done) {
+            if (io.stopped()) io.restart();
+            io.run_one();
+        }
+    }
+
+    void Shut() {
+        asio::error_code ignored;
+        socket.close(ignored);
+        reader.reset();
+    }
+};
+
+TClientChannel::TClientChannel() : impl_(std::make_unique<TImpl>()) {}
+TClientChannel::~TClientChannel() = default;
+
+bool TClientChannel::IsOpen() const { return impl_->socket.is_open(); }
+bool TClientChannel::IsUsable() const {
+    if (!IsOpen()) return false;
+    pollfd watch{impl_->socket.native_handle(), POLLIN, 0};
+    return ::poll(&watch, 1, 0) == 0;
+}
+
+void TClientChannel::Close() { impl_->Shut(); }
+
+void TClientChannel::Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                             std::size_t maxReplyBytes) {
+    Close();
+    endpoint_ = host + ":" + std::to_string(port);
+    const auto deadline = Clock::now() + timeout;
+    bool done = false;
+    asio::error_code result;
+    impl_->resolver.async_resolve(host, std::to_string(port), [&](asio::error_code ec, tcp::resolver::results_type found) {
+        if (ec) {
+            result = ec;
+            done = true;
+            return;
+        }
+        asio::async_connect(impl_->socket, found, [&](asio::error_code connectError, const tcp::endpoint&) {
+            result = connectError;
+            done = true;
+        });
+    });
+    if (!impl_->Await(done, deadline)) {
+        impl_->Abandon(done);
+        impl_->Shut();
+        throw ESocketError("no connection to the application server at " + endpoint_ + " within " +
+                           Milliseconds(timeout));
+    }
+    if (result) {
+        impl_->Shut();
+        throw ESocketError("cannot connect to the application server at " + endpoint_ + ": " + result.message());
+    }
+    asio::error_code ignored;
+    impl_->socket.set_option(tcp::no_delay(true), ignored);
+    impl_->reader.emplace(maxReplyBytes);
+}
+
+TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::string_view what,
+                                      std::chrono::milliseconds timeout) {
+    if (!IsOpen()) throw ESocketError("not connected to the application server at " + endpoint_);
+    const auto deadline = Clock::now() + timeout;
+    auto fail = [&](const std::string& why) -> ESocketError {
+        impl_->Shut();
+        return ESocketError(why);
+    };
+    auto timedOut = [&](const bool& done) -> ESocketError {
+        impl_->Abandon(done);
+        return fail("the application server at " + endpoint_ + " did not answer " + std::string(what) +
+                    " within " + Milliseconds(timeout));
+    };
+    auto lost = [&](const asio::error_code& ec) -> ESocketError {
+        const std::string why = ec == asio::error::eof ? "the server closed it" : ec.message();
+        return fail("connection to the application server at " + endpoint_ + " lost during " + std::string(what) +
+                    ": " + why);
+    };
+
+    bool done = false;
+    asio::error_code result;
+    asio::async_write(impl_->socket, asio::buffer(request.data(), request.size()),
+                      [&](asio::error_code ec, std::size_t) {
+                          result = ec;
+                          done = true;
+                      });
+    if (!impl_->Await(done, deadline)) throw timedOut(done);
+    if (result) throw lost(result);
+
+    for (;;) {
+        try {
+            if (auto message = impl_->reader->Next()) return DecodeResponse(message->get());
+        } catch (const EWireError& e) {
+            throw fail("the reply of the application server at " + endpoint_ + " to " + std::string(what) +
+                       " could not be read: " + e.Message());
+        }
+        const std::span<char> room = impl_->reader->Buffer(ReadChunkBytes);
+        done = false;
+        std::size_t received = 0;
+        impl_->socket.async_read_some(asio::buffer(room.data(), room.size()),
+                                      [&](asio::error_code ec, std::size_t bytes) {
+                                          result = ec;
+                                          received = bytes;
+                                          done = true;
+                                      });
+        if (!impl_->Await(done, deadline)) throw timedOut(done);
+        if (result) throw lost(result);
+        impl_->reader->Consumed(received);
+    }
+}

@@ -1,0 +1,193 @@
+#include "TSocketConnection.h"
+
+#include <openssl/crypto.h>
+
+#include "ESocketError.h"
+#include "RpcMessage.h"
+#include "RpcProtocol.h"
+#include "TClientChannel.h"
+#include "core/TClassInfoBuilder.h"
+
+namespace {
+
+void Wipe(std::string& secret) {
+    OPENSSL_cleanse(secret.data(), secret.size());
+    secret.clear();
+}
+
+void Wipe(msgpack::sbuffer& buffer) { OPENSSL_cleanse(buffer.data(), buffer.size()); }
+
+// A response to another request than the one sent means the two ends no
+// longer agree on the stream; id 0 is the server's word on the connection.
+void CheckAnswers(const TRpcResponse& response, std::uint32_t msgId, TClientChannel& channel) {
+    if (response.MsgId == msgId) return;
+    channel.Close();
+    if (response.MsgId == RpcProtocol::ConnectionMsgId && response.Error)
+        throw ESocketError("the application server at " + channel.Endpoint() + " closed the connection: " +
+                           *response.Error);
+    throw ESocketError("the application server at " + channel.Endpoint() + " answered request " +
+                       std::to_string(response.MsgId) + " instead of " + std::to_string(msgId));
+}
+
+// Raised when a blocking call runs again from within the wait pump.
+class TCallGuard {
+public:
+    TCallGuard(bool& calling, std::string_view method) : calling_(calling) {
+        if (calling_)
+            throw ESocketError("cannot call " + std::string(method) +
+                               ": another call to the application server is still waiting");
+        calling_ = true;
+    }
+    ~TCallGuard() { calling_ = false; }
+    TCallGuard(const TCallGuard&) = delete;
+    TCallGuard& operator=(const TCallGuard&) = delete;
+
+private:
+    bool& calling_;
+};
+
+}  // namespace
+
+const TClassInfo& TSocketConnection::StaticClassInfo() {
+    static const TClassInfo info = TClassInfoBuilder<TSocketConnection>("TSocketConnection", &TComponent::StaticClassInfo())
+                                       .Creatable()
+                                       .Property("Host", &TSocketConnection::SetHost)
+                                       .Property("Port", &TSocketConnection::SetPort)
+                                       .Property("ServerName", &TSocketConnection::SetServerName)
+                                       .Property("ServerGUID", &TSocketConnection::SetServerGUID)
+                                       .Property("ThrowException", &TSocketConnection::SetThrowException)
+                                       .Property("ConnectTimeout", &TSocketConnection::SetConnectTimeout)
+                                       .Property("ReplyTimeout", &TSocketConnection::SetReplyTimeout)
+                                       .Event("BeforeConnect", &TSocketConnection::BeforeConnect)
+                                       .Build();
+    return info;
+}
+
+static TClassRegistration registration(TSocketConnection::StaticClassInfo());
+
+TSocketConnection::TSocketConnection(TComponent* owner)
+    : TComponent(owner), channel_(std::make_unique<TClientChannel>()) {}
+
+TSocketConnection::~TSocketConnection() {
+    channel_->Close();
+    Wipe(password_);
+}
+
+void TSocketConnection::SetConnectTimeout(int ms) {
+    if (ms <= 0) throw Exception("ConnectTimeout must be a positive number of milliseconds, not " + std::to_string(ms));
+    connectTimeout_ = ms;
+}
+
+void TSocketConnection::SetReplyTimeout(int ms) {
+    if (ms <= 0) throw Exception("ReplyTimeout must be a positive number of milliseconds, not " + std::to_string(ms));
+    replyTimeout_ = ms;
+}
+
+void TSocketConnection::SetMaxReplyBytes(std::int64_t bytes) {
+    if (bytes <= 0) throw Exception("MaxReplyBytes must be positive, not " + std::to_string(bytes));
+    maxReplyBytes_ = bytes;
+}
+
+void TSocketConnection::SetPassword(std::string_view password) {
+    Wipe(password_);
+    password_.assign(password);
+}
+
+bool TSocketConnection::Connected() const { return channel_->IsOpen(); }
+
+void TSocketConnection::SetConnected(bool connected) {
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+void TSocketConnection::DoBeforeConnect() {
+    if (BeforeConnect) BeforeConnect(this);
+}
+
+std::uint16_t TSocketConnection::CheckedPort() const {
+    if (port_ <= 0 || port_ > 65535)
+        throw ESocketError("cannot connect to the application server at " + host_ + ":" + std::to_string(port_) +
+                           ": the port must be between 1 and 65535");
+    return static_cast<std::uint16_t>(port_);
+}
+
+std::uint32_t TSocketConnection::NextMsgId() {
+    // Id 0 is kept for the server's messages about the connection.
+    if (++lastMsgId_ == RpcProtocol::ConnectionMsgId) ++lastMsgId_;
+    return lastMsgId_;
+}
+
+void TSocketConnection::Open() {
+    if (Connected()) return;
+    DoBeforeConnect();
+    if (host_.empty()) throw ESocketError("cannot connect to the application server: no host is set");
+    const std::uint16_t port = CheckedPort();
+    channel_->Connect(host_, port, std::chrono::milliseconds(connectTimeout_),
+                      static_cast<std::size_t>(maxReplyBytes_));
+    Handshake();
+}
+
+void TSocketConnection::Handshake() {
+    const std::uint32_t msgId = NextMsgId();
+    msgpack::sbuffer request =
+        EncodeTextRequest(msgId, RpcProtocol::ConnectMethod, {serverName_, serverGuid_, login_, password_});
+    TRpcResponse response;
+    try {
+        response = channel_->Exchange(request, "the handshake", std::chrono::milliseconds(replyTimeout_));
+    } catch (...) {
+        Wipe(request);
+        throw;
+    }
+    Wipe(request);
+    CheckAnswers(response, msgId, *channel_);
+    if (response.Error) {
+        channel_->Close();
+        throw ESocketError("the application server at " + channel_->Endpoint() + " refused the connection: " +
+                           *response.Error);
+    }
+}
+
+void TSocketConnection::Close() { channel_->Close(); }
+
+void TSocketConnection::EnsureOpen() {
+    // A connection the server has closed meanwhile is opened again before
+    // anything is sent on it, so a long pause on the screen costs no error.
+    if (Connected() && !channel_->IsUsable()) channel_->Close();
+    if (!Connected()) Open();
+}
+
+Variant TSocketConnection::Call(std::string_view method, std::vector<Variant> args) {
+    TCallGuard guard(calling_, method);
+    EnsureOpen();
+    const std::uint32_t msgId = NextMsgId();
+    const msgpack::sbuffer request = EncodeRequest({msgId, std::string(method), std::move(args)});
+    TRpcResponse response = channel_->Exchange(request, method, std::chrono::milliseconds(replyTimeout_));
+    CheckAnswers(response, msgId, *channel_);
+    if (!response.Error) return std::move(response.Result);
+    if (throwException_) throw Exception(*response.Error);
+    return Variant::Error(std::move(*response.Error));
+}
+
+bool TSocketConnection::Authorize(std::string_view operation, std::string_view password) {
+    TCallGuard guard(calling_, RpcProtocol::AuthorizeMethod);
+    EnsureOpen();
+    const std::uint32_t msgId = NextMsgId();
+    msgpack::sbuffer request = EncodeTextRequest(msgId, RpcProtocol::AuthorizeMethod, {operation, password});
+    TRpcResponse response;
+    try {
+        response = channel_->Exchange(request, "the authorization of " + std::string(operation),
+                                      std::chrono::milliseconds(replyTimeout_));
+    } catch (...) {
+        Wipe(request);
+        throw;
+    }
+    Wipe(request);
+    CheckAnswers(response, msgId, *channel_);
+    if (response.Error) throw Exception(*response.Error);
+    if (response.Result.Kind() != Variant::TKind::Boolean)
+        throw ESocketError("the application server answered the authorization of " + std::string(operation) +
+                           " with " + Variant::KindName(response.Result.Kind()) + " instead of a boolean");
+    return response.Result.AsBoolean();
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The connection to the application server's remote data module over TCP
+// (protocol: docs/protocol.md). Opening runs BeforeConnect (which may set
+// Host and Port), connects, and authenticates as Login with the password
+// through the handshake that names ServerName and ServerGUID.
+//
+// Our choices where callers may wonder:
+// - A call while the connection is closed opens it again (BeforeConnect
+//   included), so a screen shown again after its connection was closed
+//   can still call the server.
+// - ThrowException false: a call that the server answers with an error comes
+//   back as Variant::Error(server's text); converting it, or passing it to
+//   the framework's CheckResultServ, raises that text. ThrowException true:
+//   the call raises Exception(server's text) at once. Failures of the
+//   connection itself (cannot connect, handshake refused, no reply in time,
+//   connection lost, unreadable reply) always raise ESocketError.
+// - Every wait is bounded by ConnectTimeout or ReplyTimeout and runs
+//   PumpWhileWaiting() about every 30 ms.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/TComponent.h"
+#include "core/Variant.h"
+#include "TServerObjectProxy.h"
+
+class TClientChannel;
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+class TSocketConnection : public TComponent {
+    PM_DECLARE_CLASSINFO
+public:
+    explicit TSocketConnection(TComponent* owner = nullptr);
+    ~TSocketConnection() override;
+
+    const std::string& Host() const { return host_; }
+    void SetHost(std::string host) { host_ = std::move(host); }
+    int Port() const { return port_; }
+    void SetPort(int port) { port_ = port; }
+    const std::string& ServerName() const { return serverName_; }
+    void SetServerName(std::string name) { serverName_ = std::move(name); }
+    const std::string& ServerGUID() const { return serverGuid_; }
+    void SetServerGUID(std::string guid) { serverGuid_ = std::move(guid); }
+    bool ThrowException() const { return throwException_; }
+    void SetThrowException(bool value) { throwException_ = value; }
+    // Milliseconds.
+    int ConnectTimeout() const { return connectTimeout_; }
+    void SetConnectTimeout(int ms);
+    int ReplyTimeout() const { return replyTimeout_; }
+    void SetReplyTimeout(int ms);
+    // The largest reply taken; a bigger one closes the connection with an error.
+    std::int64_t MaxReplyBytes() const { return maxReplyBytes_; }
+    void SetMaxReplyBytes(std::int64_t bytes);
+
+    const std::string& Login() const { return login_; }
+    void SetLogin(std::string login) { login_ = std::move(login); }
+    // Kept in memory only, for the handshake; wiped when replaced and on destruction.
+    void SetPassword(std::string_view password);
+
+    bool Connected() const;
+    void SetConnected(bool connected);
+    void Open();
+    void Close();  // does nothing when closed
+
+    TServerObjectProxy& AppServer() { return appServer_; }
+
+    // The framework's re-authentication: true when password is the logged-in
+    // operator's and the operator holds the right that operation needs. A
+    // closed connection is opened first; an error reply always raises.
+    bool Authorize(std::string_view operation, std::string_view password);
+
+    TNotifyEvent BeforeConnect;
+
+protected:
+    // Runs BeforeConnect; a derived connection may add its own settings.
+    virtual void DoBeforeConnect();
+
+private:
+    friend class TServerObjectProxy;
+    Variant Call(std::string_view method, std::vector<Variant> args);
+    void EnsureOpen();
+    std::uint16_t CheckedPort() const;
+    std::uint32_t NextMsgId();
+    void Handshake();
+
+    std::string host_;
+    int port_ = 0;
+    std::string serverName_;
+    std::string serverGuid_;
+    bool throwException_ = true;
+    int connectTimeout_ = 10000;
+    int replyTimeout_ = 60000;
+    std::int64_t maxReplyBytes_ = std::int64_t{256} << 20;
+    std::string login_;
+    std::string password_;
+    std::uint32_t lastMsgId_ = 0;
+    bool calling_ = false;
+    std::unique_ptr<TClientChannel> channel_;
+    TServerObjectProxy appServer_{*this};
+};

@@ -1,0 +1,151 @@
+#include "TRpcDispatcher.h"
+
+#include <strings.h>
+
+#include "RpcLog.h"
+#include "net/EWireError.h"
+#include "net/RpcProtocol.h"
+
+namespace server {
+namespace {
+
+constexpr const char* LoginRefused = "login or password refused";
+
+bool AllTexts(const std::vector<Variant>& params, std::size_t count) {
+    if (params.size() != count) return false;
+    for (const Variant& param : params)
+        if (param.Kind() != Variant::TKind::Text) return false;
+    return true;
+}
+
+bool SameGuid(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+TRpcDispatcher::TRpcDispatcher(TAuthenticator& auth, const std::vector<TServerObject*>& objects, std::string peer)
+    : auth_(auth), objects_(objects), peer_(std::move(peer)) {}
+
+TRpcReply TRpcDispatcher::Refuse(const std::string& why) {
+    LogRpc(peer_ + ": " + why + "; closing");
+    return Fail(RpcProtocol::ConnectionMsgId, why, true);
+}
+
+TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
+    TRpcRequest request;
+    try {
+        request = DecodeRequest(message);
+    } catch (const EWireError& e) {
+        // Without a msgid the client cannot tell which call failed: the reply
+        // is about the connection. Before the handshake nothing is let by.
+        if (!e.MsgId()) return Refuse(e.Message());
+        if (!Authenticated()) LogRpc(peer_ + ": " + e.Message() + " before the handshake; closing");
+        return Fail(*e.MsgId(), e.Message(), !Authenticated());
+    }
+    if (!Authenticated()) {
+        if (request.Method != RpcProtocol::ConnectMethod) {
+            LogRpc(peer_ + ": called " + Quoted(request.Method) + " before the handshake; closing");
+            return Fail(request.MsgId, "the first call must be " + std::string(RpcProtocol::ConnectMethod), true);
+        }
+        return Connect(request);
+    }
+    if (request.Method == RpcProtocol::ConnectMethod)
+        return Fail(request.MsgId, "this connection is already open for " + Quoted(caller_->Login));
+    if (request.Method == RpcProtocol::AuthorizeMethod) return Authorize(request);
+    return Invoke(request);
+}
+
+TServerObject* TRpcDispatcher::FindObject(const std::string& name) const {
+    for (TServerObject* object : objects_)
+        if (object->Name() == name) return object;
+    return nullptr;
+}
+
+TRpcReply TRpcDispatcher::Connect(const TRpcRequest& request) {
+    if (!AllTexts(request.Params, 4))
+        return Fail(request.MsgId,
+                    std::string(RpcProtocol::ConnectMethod) +
+                        " needs 4 texts: server object name, GUID, login and password",
+                    true);
+    const std::string name = request.Params[0].AsString();
+    const std::string guid = request.Params[1].AsString();
+    const std::string login = request.Params[2].AsString();
+    TServerObject* object = FindObject(name);
+    if (!object) {
+        const std::string text = "unknown server object " + Quoted(name);
+        LogRpc(peer_ + ": handshake refused: " + text);
+        return Fail(request.MsgId, text, true);
+    }
+    if (!SameGuid(guid, object->Guid())) {
+        const std::string text = "GUID " + Quoted(guid) + " does not match server object " + Quoted(name);
+        LogRpc(peer_ + ": handshake refused: " + text);
+        return Fail(request.MsgId, text, true);
+    }
+    std::optional<TOperator> caller;
+    try {
+        caller = auth_.Authenticate(login, request.Params[3].AsString());
+    } catch (const std::exception& e) {
+        return InternalError(request, e.what(), true);
+    }
+    if (!caller) {
+        LogRpc(peer_ + ": handshake refused for login " + Quoted(login) + ": " + LoginRefused);
+        return Fail(request.MsgId, LoginRefused, true);
+    }
+    object_ = object;
+    caller_ = std::move(caller);
+    LogRpc(peer_ + ": operator " + Quoted(caller_->Login) + " connected to " + Quoted(name));
+    return Answer(request, Variant(true));
+}
+
+TRpcReply TRpcDispatcher::Authorize(const TRpcRequest& request) {
+    if (!AllTexts(request.Params, 2))
+        return Fail(request.MsgId, std::string(RpcProtocol::AuthorizeMethod) + " needs 2 texts: operation and password");
+    try {
+        const bool granted = auth_.Authorize(*caller_, request.Params[1].AsString(), request.Params[0].AsString());
+        if (!granted)
+            LogRpc(peer_ + ": operator " + Quoted(caller_->Login) + " not authorized for " +
+                   Quoted(request.Params[0].AsString()));
+        return Answer(request, Variant(granted));
+    } catch (const EServerError& e) {
+        return Fail(request.MsgId, e.what());
+    } catch (const std::exception& e) {
+        return InternalError(request, e.what());
+    }
+}
+
+TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request) {
+    try {
+        const Variant result = object_->Invoke(*caller_, request.Method, request.Params);
+        if (result.IsError()) return Fail(request.MsgId, result.ErrorText());
+        return Answer(request, result);
+    } catch (const EServerError& e) {
+        return Fail(request.MsgId, e.what());
+    } catch (const std::exception& e) {
+        return InternalError(request, e.what());
+    } catch (...) {
+        return InternalError(request, "unknown exception");
+    }
+}
+
+TRpcReply TRpcDispatcher::Answer(const TRpcRequest& request, const Variant& result) {
+    try {
+        return {EncodeResponse({request.MsgId, std::nullopt, result}), false};
+    } catch (const EWireError& e) {
+        return InternalError(request, "its result cannot be sent: " + e.Message());
+    }
+}
+
+TRpcReply TRpcDispatcher::Fail(std::uint32_t msgId, const std::string& text, bool close) {
+    return {EncodeResponse({msgId, text, Variant()}), close};
+}
+
+TRpcReply TRpcDispatcher::InternalError(const TRpcRequest& request, const std::string& cause, bool close) {
+    LogRpc(peer_ + ": " + Quoted(request.Method) + " failed: " + cause);
+    return Fail(request.MsgId,
+                "internal error of the application server while running " + Quoted(request.Method) +
+                    "; the server's log has the details",
+                close);
+}
+
+}  // namespace server

@@ -1,0 +1,50 @@
+#pragma once
+// What one connection's requests mean, without the sockets: the handshake
+// first (server object, GUID, operator login and password), then every call
+// as the authenticated operator, routed to the server object; the
+// framework's re-authentication is answered here.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <msgpack.hpp>
+
+#include "TAuthenticator.h"
+#include "TServerObject.h"
+#include "net/RpcMessage.h"
+
+namespace server {
+
+// The reply to send, and whether the connection is to close once it is sent.
+struct TRpcReply {
+    msgpack::sbuffer Bytes;
+    bool Close = false;
+};
+
+class TRpcDispatcher {
+public:
+    TRpcDispatcher(TAuthenticator& auth, const std::vector<TServerObject*>& objects, std::string peer);
+
+    TRpcReply Handle(const msgpack::object& message);
+    // The reply to a frame that could not be read; the connection closes after it.
+    TRpcReply Refuse(const std::string& why);
+
+    bool Authenticated() const { return caller_.has_value(); }
+
+private:
+    TRpcReply Connect(const TRpcRequest& request);
+    TRpcReply Authorize(const TRpcRequest& request);
+    TRpcReply Invoke(const TRpcRequest& request);
+    TRpcReply Answer(const TRpcRequest& request, const Variant& result);
+    TRpcReply Fail(std::uint32_t msgId, const std::string& text, bool close = false);
+    TRpcReply InternalError(const TRpcRequest& request, const std::string& cause, bool close = false);
+    TServerObject* FindObject(const std::string& name) const;
+
+    TAuthenticator& auth_;
+    const std::vector<TServerObject*>& objects_;
+    std::string peer_;
+    TServerObject* object_ = nullptr;
+    std::optional<TOperator> caller_;
+};
+
+}  // namespace server

@@ -1,0 +1,180 @@
+// The msgpack forms of values and the cutting of a stream into messages.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "net/EWireError.h"
+#include "net/MsgpackVariant.h"
+#include "net/RpcProtocol.h"
+#include "net/TFrameReader.h"
+
+namespace {
+
+std::string Hex(const msgpack::sbuffer& buffer) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(buffer.data()[i]);
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+std::string Bytes(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
+msgpack::sbuffer Packed(const Variant& value) {
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    PackVariant(packer, value);
+    return buffer;
+}
+
+Variant Unpacked(std::string_view bytes) {
+    const msgpack::object_handle handle = msgpack::unpack(bytes.data(), bytes.size());
+    return UnpackVariant(handle.get());
+}
+
+TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms) {
+    return TDateTime::Encode({y, mo, d, h, mi, s, ms});
+}
+
+}  // namespace
+
+// The three timestamp layouts other languages' decoders expect, byte for byte.
+TEST(MsgpackVariant, DateTimesUseTheSmallestTimestampLayout) {
+    struct Case {
+        TDateTime Value;
+        const char* Hex;
+    } cases[] = {
+        {At(1970, 1, 1, 0, 0, 1, 0), "d6ff00000001"},                          // 32 bits: whole seconds
+        {At(2026, 12, 18, 14, 30, 0, 123), "d7ff1d5353006b254368"},             // 64 bits: with nanoseconds
+        {At(1969, 12, 31, 23, 59, 59, 999), "c70cff3b8b87c0ffffffffffffffff"},  // 96 bits: before 1970
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Hex);
+        EXPECT_EQ(Hex(Packed(Variant(c.Value))), c.Hex);
+        EXPECT_EQ(Unpacked(Bytes(c.Hex)), Variant(c.Value));
+    }
+}
+
+TEST(MsgpackVariant, EveryKindComesBackAsItWent) {
+    const Variant values[] = {
+        Variant(),
+        Variant(true),
+        Variant(false),
+        Variant(std::int64_t{0}),
+        Variant(std::numeric_limits<std::int64_t>::min()),
+        Variant(std::numeric_limits<std::int64_t>::max()),
+        Variant(-1.25),
+        Variant(std::string()),
+        Variant(std::string("Manifestações concluídas.")),
+        Variant(At(9999, 12, 31, 23, 59, 59, 999)),
+        Variant(At(1, 1, 1, 0, 0, 0, 0)),
+        Variant(TDataPacket(std::string("\0\x01\xFF" "bytes", 8))),
+        Variant(TDataPacket()),
+        Variant(std::vector<Variant>{Variant(1), Variant(std::vector<Variant>{Variant("a"), Variant()})}),
+    };
+    for (const Variant& value : values) {
+        SCOPED_TRACE(Variant::KindName(value.Kind()));
+        const msgpack::sbuffer buffer = Packed(value);
+        EXPECT_EQ(Unpacked({buffer.data(), buffer.size()}), value);
+    }
+}
+
+TEST(MsgpackVariant, RefusesWhatHasNoValue) {
+    struct Case {
+        const char* Hex;
+        const char* Message;
+    } cases[] = {
+        {"cfffffffffffffffff", "integer 18446744073709551615 is out of range"},
+        {"81a161a162", "maps are not supported"},
+        {"d40501", "extension type 5 is not supported"},
+        {"d5ff0000", "timestamp of 2 bytes"},
+        {"d7ffffffffff00000000", "nanoseconds"},  // 64-bit layout, nanoseconds over 999,999,999
+        {"a2c328", "text is not valid UTF-8 (byte 0)"},
+        {"a3612d80", "text is not valid UTF-8 (byte 2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Hex);
+        try {
+            Unpacked(Bytes(c.Hex));
+            ADD_FAILURE() << "accepted";
+        } catch (const EWireError& e) {
+            EXPECT_NE(e.Message().find(c.Message), std::string::npos) << e.Message();
+        }
+    }
+}
+
+TEST(MsgpackVariant, ReadsForeignFormsOfNumbersAndTimes) {
+    EXPECT_EQ(Unpacked(Bytes("ca3fc00000")), Variant(1.5));  // float32
+    // A timestamp finer than our clock loses what is below the millisecond.
+    EXPECT_EQ(Unpacked(Bytes("d7ff0000177000000001")).AsDateTime(), TDateTime::FromUnixMilliseconds(1000));
+}
+
+TEST(MsgpackVariant, WillNotSendAnErrorValueOrBadText) {
+    EXPECT_THROW(Packed(Variant::Error("x")), EWireError);
+    EXPECT_THROW(Packed(Variant(std::string("\xFF"))), EWireError);
+}
+
+namespace {
+
+std::vector<std::string> Feed(TFrameReader& reader, std::string_view bytes, std::size_t chunk) {
+    std::vector<std::string> messages;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        const std::size_t n = std::min(chunk, bytes.size() - at);
+        std::copy_n(bytes.data() + at, n, reader.Buffer(n).data());
+        reader.Consumed(n);
+        while (auto message = reader.Next()) messages.push_back(message->get().as<std::string>());
+    }
+    return messages;
+}
+
+std::string Str(std::size_t length) {
+    msgpack::sbuffer buffer;
+    msgpack::pack(buffer, std::string(length, 'x'));
+    return {buffer.data(), buffer.size()};
+}
+
+}  // namespace
+
+TEST(TFrameReader, CutsTheStreamAtMessageEndsHoweverItArrives) {
+    const std::string stream = Str(3) + Str(300) + Str(0);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, stream.size()}) {
+        TFrameReader reader(1000);
+        const auto messages = Feed(reader, stream, chunk);
+        ASSERT_EQ(messages.size(), 3u) << "chunk " << chunk;
+        EXPECT_EQ(messages[1], std::string(300, 'x'));
+        EXPECT_FALSE(reader.InFrame());
+    }
+}
+
+TEST(TFrameReader, RefusesOversizedAndMalformedStreams) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Message;
+    } cases[] = {
+        // A str32 of 65,536 bytes: refused once 1000 have come, not at the end.
+        {"declared length", Bytes("db00010000") + std::string(1000, 'x'), "more than 1000 bytes"},
+        {"actual size", Bytes("dc03e8") + std::string(1000, '\xC0'), "more than 1000 bytes"},  // 1000 nils
+        {"reserved byte", Bytes("c1"), "malformed message"},
+        {"huge array header", Bytes("ddffffffff"), "malformed message"},
+        {"deep nesting", std::string(40, '\x91') + Bytes("c0"), "malformed message"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFrameReader reader(1000);
+        try {
+            Feed(reader, c.Bytes, c.Bytes.size());
+            ADD_FAILURE() << "accepted";
+        } catch (const EWireError& e) {
+            EXPECT_NE(e.Message().find(c.Message), std::string::npos) << e.Message();
+        }
+    }
+}

@@ -1,0 +1,171 @@
+// The front end against a raw client that can send anything: bad input,
+// pipelined requests, time limits; the server goes on serving others.
+#include <gtest/gtest.h>
+
+#include "WireFakes.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string Hexless(std::initializer_list<int> bytes) {
+    std::string out;
+    for (int b : bytes) out += static_cast<char>(b);
+    return out;
+}
+
+// [0, msgid, method, params] with params given as raw msgpack bytes.
+std::string RawRequest(std::uint32_t msgId, std::string_view method, std::string_view params) {
+    msgpack::sbuffer head;
+    msgpack::packer<msgpack::sbuffer> packer(head);
+    packer.pack_array(4);
+    packer.pack(0);
+    packer.pack(msgId);
+    packer.pack(std::string(method));
+    return std::string(head.data(), head.size()) + std::string(params);
+}
+
+bool StillServes(std::uint16_t port) {
+    auto connection = ConnectionTo(port);
+    return connection->AppServer().Call("whoami", {}).AsString() == "ana";
+}
+
+}  // namespace
+
+TEST(TRpcServer, AnswersBadRequestsAndGoesOnServing) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::uint32_t MsgId;  // of the error reply; 0: about the connection
+        const char* Message;
+        bool Closes;
+    } cases[] = {
+        {"not msgpack", Hexless({0xC1}), 0, "malformed message", true},
+        {"not an array", std::string("\xA3" "abc"), 0, "a request must be an array, not a text", true},
+        {"three items", Hexless({0x93, 0x00, 0x07, 0xA0}), 0, "must have 4 items, not 3", true},
+        {"a response", Hexless({0x94, 0x01, 0x07, 0xC0, 0xC0}), 0, "must begin with message type 0", true},
+        {"method not a text", Hexless({0x94, 0x00, 0x07, 0x2A, 0x90}), 7, "method name must be a text, not an integer", false},
+        {"arguments not an array", RawRequest(8, "echo", "\xC0"), 8, "echo: the arguments must be an array, not nil", false},
+        {"unknown method", RawRequest(9, "nosuch", "\x90"), 9, "unknown method nosuch", false},
+        {"wrong argument count", RawRequest(10, "needsText", "\x90"), 10, "needsText takes 1 argument, not 0", false},
+        {"wrong argument kind", RawRequest(11, "needsText", "\x91\x01"), 11, "needsText: argument 1 must be a text", false},
+        {"invalid UTF-8", RawRequest(12, "echo", "\x92\xA1x\xA2\xC3\x28"), 12, "echo, argument 2: text is not valid UTF-8 (byte 0)", false},
+        {"a map", RawRequest(13, "echo", "\x91\x80"), 13, "echo, argument 1: maps are not supported", false},
+        {"bad timestamp", RawRequest(14, "echo", "\x91\xD5\xFF\x00\x00"s), 14, "timestamp of 2 bytes", false},
+        {"oversized", RawRequest(15, "echo", "\x91\xDB\x00\x02\x00\x00"s + std::string(131072, 'x')), 0,
+         "a message of more than 65536 bytes was refused", true},
+        {"deep nesting", RawRequest(16, "echo", std::string(40, '\x91') + "\xC0"), 0, "malformed message", true},
+    };
+    TServerThread server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawClient client(server.Port());
+        client.Handshake();
+        client.Send(c.Bytes);
+        const auto reply = client.Receive();
+        ASSERT_TRUE(reply.has_value()) << "no reply";
+        EXPECT_EQ(reply->MsgId, c.MsgId);
+        ASSERT_TRUE(reply->Error.has_value());
+        EXPECT_NE(reply->Error->find(c.Message), std::string::npos) << *reply->Error;
+        if (c.Closes) {
+            EXPECT_TRUE(client.ClosedWithin(std::chrono::milliseconds(3000)));
+        } else {
+            client.Send(Request(99, "whoami", {}));
+            const auto next = client.Receive();
+            ASSERT_TRUE(next.has_value());
+            EXPECT_EQ(next->Result, Variant("ana"));
+        }
+        EXPECT_TRUE(StillServes(server.Port()));
+    }
+}
+
+TEST(TRpcServer, LetsNothingBeforeTheHandshake) {
+    TServerThread server;
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string(Request(1, "whoami", {}).data(), Request(1, "whoami", {}).size()), "the first call must be $connect"},
+        {RawRequest(2, "$connect", "\x92\xA1x\xA1y"), "$connect needs 4 texts"},
+        {RawRequest(3, "echo", "\x91\x80"), "maps are not supported"},
+    };
+    for (const auto& [bytes, message] : cases) {
+        SCOPED_TRACE(message);
+        TRawClient client(server.Port());
+        client.Send(bytes);
+        const auto reply = client.Receive();
+        ASSERT_TRUE(reply.has_value() && reply->Error.has_value());
+        EXPECT_NE(reply->Error->find(message), std::string::npos) << *reply->Error;
+        EXPECT_TRUE(client.ClosedWithin(std::chrono::milliseconds(3000)));
+    }
+}
+
+TEST(TRpcServer, AnswersPipelinedRequestsInOrder) {
+    TServerThread server;
+    TRawClient client(server.Port());
+    client.Handshake();
+    std::string burst;
+    for (std::uint32_t id = 10; id < 20; ++id) {
+        const msgpack::sbuffer one = Request(id, "echo", {Variant(std::int64_t{id})});
+        burst.append(one.data(), one.size());
+    }
+    client.Send(burst);
+    for (std::uint32_t id = 10; id < 20; ++id) {
+        const auto reply = client.Receive();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->MsgId, id);
+        EXPECT_EQ(reply->Result, Variant(std::int64_t{id}));
+    }
+}
+
+TEST(TRpcServer, CutsOffClientsThatStallOrLinger) {
+    server::TRpcServerConfig config = TestConfig();
+    config.HandshakeTimeout = std::chrono::milliseconds(300);
+    config.IdleTimeout = std::chrono::milliseconds(300);
+    config.StallTimeout = std::chrono::milliseconds(300);
+    TServerThread server(config);
+    const std::chrono::milliseconds bound(3000);
+
+    TRawClient silent(server.Port());  // never says anything
+    TRawClient idle(server.Port());
+    idle.Handshake();
+    TRawClient stalled(server.Port());
+    stalled.Handshake();
+    const msgpack::sbuffer request = Request(2, "echo", {Variant("half of me")});
+    stalled.Send(std::string_view(request.data(), request.size() / 2));
+
+    EXPECT_TRUE(silent.ClosedWithin(bound));
+    EXPECT_TRUE(idle.ClosedWithin(bound));
+    EXPECT_TRUE(stalled.ClosedWithin(bound));
+    EXPECT_TRUE(StillServes(server.Port()));
+}
+
+TEST(TRpcServer, CutsOffAClientThatDoesNotReadItsReplies) {
+    server::TRpcServerConfig config = TestConfig();
+    config.StallTimeout = std::chrono::milliseconds(300);
+    TServerThread server(config);
+    TRawClient greedy(server.Port(), 8192);
+    greedy.Handshake();
+    // 12 MB of replies, more than the socket buffers hold, and none is read
+    // until the server has had time to give up.
+    const msgpack::sbuffer request = Request(3, "echo", {Variant(TDataPacket(std::string(60000, 'p')))});
+    for (int i = 0; i < 200; ++i) greedy.Send(request);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(greedy.ClosedWithin(std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(StillServes(server.Port()));
+}
+
+TEST(TRpcServer, NeverLogsPasswords) {
+    testing::internal::CaptureStderr();
+    {
+        TServerThread server;
+        TRawClient refused(server.Port());
+        refused.Send(EncodeTextRequest(1, "$connect", {ObjectName, ObjectGuid, "ana", "Wr0ngPassw0rd"}));
+        ASSERT_TRUE(refused.Receive().has_value());
+        TRawClient accepted(server.Port());
+        accepted.Handshake("ana", "s3cret");
+        accepted.Send(EncodeTextRequest(2, "$authorize", {"OP_DEVE_AUTENTICADA", "s3cret"}));
+        ASSERT_TRUE(accepted.Receive().has_value());
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("handshake refused for login \"ana\": login or password refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos);
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+}

@@ -1,0 +1,386 @@
+// TSocketConnection against the front end with a fake server object, and
+// against servers that refuse, hang or vanish.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <limits>
+
+#include "WireFakes.h"
+#include "core/TClassInfoBuilder.h"
+#include "core/WaitPump.h"
+#include "layout/TLayoutReader.h"
+#include "net/ESocketError.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string RaisedBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(nothing raised)";
+}
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// A listening socket that never accepts, with its queue already full, so
+// that a further connect waits; and a port that nobody listens on.
+class TDeafListener {
+public:
+    TDeafListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~TDeafListener() { ::close(fd_); }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int fd_;
+    std::uint16_t port_;
+};
+
+std::uint16_t UnusedPort() {
+    TDeafListener probe;
+    return probe.Port();  // closed again when probe goes
+}
+
+// Accepts one connection, answers its handshake, reads the next request and
+// drops the connection without a reply: a server that dies mid-call.
+class TVanishingServer {
+public:
+    TVanishingServer() : thread_([this] { Serve(); }) {}
+    ~TVanishingServer() { thread_.join(); }
+    std::uint16_t Port() const { return listener_.Port(); }
+
+private:
+    void Serve() {
+        const int fd = ::accept(listenerFd(), nullptr, nullptr);
+        if (fd < 0) return;
+        timeval limit{3, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        TFrameReader reader(1 << 20);
+        auto next = [&]() -> std::optional<TRpcRequest> {
+            for (;;) {
+                if (auto message = reader.Next()) return DecodeRequest(message->get());
+                const auto room = reader.Buffer(4096);
+                const ssize_t got = ::recv(fd, room.data(), room.size(), 0);
+                if (got <= 0) return std::nullopt;
+                reader.Consumed(static_cast<std::size_t>(got));
+            }
+        };
+        if (const auto handshake = next()) {
+            const msgpack::sbuffer ok = EncodeResponse({handshake->MsgId, std::nullopt, Variant(true)});
+            ::send(fd, ok.data(), ok.size(), MSG_NOSIGNAL);
+            next();
+        }
+        ::close(fd);
+    }
+    int listenerFd();
+
+    struct TListener {
+        TListener() {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            ::listen(fd, 1);
+            socklen_t length = sizeof address;
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+            port = ntohs(address.sin_port);
+        }
+        ~TListener() { ::close(fd); }
+        std::uint16_t Port() const { return port; }
+        int fd;
+        std::uint16_t port;
+    } listener_;
+    std::thread thread_;
+};
+
+int TVanishingServer::listenerFd() { return listener_.fd; }
+
+}  // namespace
+
+TEST(TSocketConnection, RefusedHandshakesSayWhyAndLeaveItClosed) {
+    TServerThread server;
+    struct Case {
+        const char* Name;
+        std::string ServerName, Guid, Login, Password;
+        const char* Message;
+    } cases[] = {
+        {"other object", "XNR47300.rdmOutro", ObjectGuid, "ana", "s3cret", "unknown server object \"XNR47300.rdmOutro\""},
+        {"other GUID", ObjectName, "{00000000-0000-0000-0000-000000000000}", "ana", "s3cret",
+         "GUID \"{00000000-0000-0000-0000-000000000000}\" does not match server object \"XNR47300.rdmPendencias\""},
+        {"wrong password", ObjectName, ObjectGuid, "ana", "S3CRET", "login or password refused"},
+        {"unknown login", ObjectName, ObjectGuid, "zeca", "s3cret", "login or password refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto connection = ConnectionTo(server.Port(), c.Login, c.Password);
+        connection->SetServerName(c.ServerName);
+        connection->SetServerGUID(c.Guid);
+        try {
+            connection->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const ESocketError& e) {
+            EXPECT_TRUE(Contains(e.Message(), c.Message)) << e.Message();
+            EXPECT_TRUE(Contains(e.Message(), "127.0.0.1:" + std::to_string(server.Port()))) << e.Message();
+        }
+        EXPECT_FALSE(connection->Connected());
+    }
+    // The GUID's hex digits may come in either case.
+    auto lower = ConnectionTo(server.Port());
+    lower->SetServerGUID("{14b2c613-5177-472b-9361-6e1603d10e83}");
+    lower->Open();
+    EXPECT_TRUE(lower->Connected());
+}
+
+TEST(TSocketConnection, CallsRunAsTheLoggedInOperatorWithEveryKindOfValue) {
+    TServerThread server;
+    auto connection = ConnectionTo(server.Port(), "rui", "pw");
+    EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("rui"));
+    const Variant values[] = {
+        Variant(), Variant(true), Variant(std::numeric_limits<std::int64_t>::min()), Variant(0.1),
+        Variant(std::string("Pendências de Manifestação")),
+        Variant(TDateTime::Encode({2026, 12, 18, 23, 59, 59, 999})),
+        Variant(TDataPacket(std::string("\0packet\xFF", 8))),
+        Variant(std::vector<Variant>{Variant("01"), Variant(std::vector<Variant>{})}),
+    };
+    for (const Variant& value : values) {
+        SCOPED_TRACE(Variant::KindName(value.Kind()));
+        EXPECT_EQ(connection->AppServer().Call("echo", {value}), value);
+    }
+    EXPECT_EQ(connection->AppServer().Call("echo", {Variant("01"), Variant("123")}),
+              Variant(std::vector<Variant>{Variant("01"), Variant("123")}));
+}
+
+TEST(TSocketConnection, ErrorRepliesFollowThrowException) {
+    TServerThread server;
+    struct Case {
+        const char* Method;
+        const char* Message;
+    } cases[] = {
+        {"fail", "no closing for company 01"},
+        {"errorValue", "refused as a value"},
+        {"crash", "internal error of the application server while running \"crash\""},
+        {"badText", "internal error of the application server while running \"badText\""},
+    };
+    auto connection = ConnectionTo(server.Port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Method);
+        connection->SetThrowException(false);
+        const Variant reply = connection->AppServer().Call(c.Method, {});
+        ASSERT_TRUE(reply.IsError());
+        EXPECT_TRUE(Contains(reply.ErrorText(), c.Message)) << reply.ErrorText();
+        EXPECT_EQ(RaisedBy([&] { reply.AsBoolean(); }), reply.ErrorText());
+
+        connection->SetThrowException(true);
+        const std::string raised = RaisedBy([&] { connection->AppServer().Call(c.Method, {}); });
+        EXPECT_TRUE(Contains(raised, c.Message)) << raised;
+        EXPECT_TRUE(connection->Connected());  // an error reply leaves the connection as it was
+    }
+    EXPECT_FALSE(Contains(RaisedBy([&] { connection->AppServer().Call("crash", {}); }), "disk on fire"));
+}
+
+TEST(TSocketConnection, AuthorizeAsksTheServerAboutTheOperatorsRight) {
+    TServerThread server;
+    auto ana = ConnectionTo(server.Port());
+    EXPECT_TRUE(ana->Authorize("OP_DEVE_AUTENTICADA", "s3cret"));
+    EXPECT_FALSE(ana->Authorize("OP_DEVE_AUTENTICADA", "wrong"));
+    EXPECT_FALSE(ana->Authorize("OP_OUTRA", "s3cret"));
+    auto rui = ConnectionTo(server.Port(), "rui", "pw");
+    EXPECT_FALSE(rui->Authorize("OP_DEVE_AUTENTICADA", "pw"));
+}
+
+TEST(TSocketConnection, OpensOnDemandRunningBeforeConnectEachTime) {
+    TServerThread server;
+    TSocketConnection connection;
+    int opened = 0;
+    connection.BeforeConnect = [&](TObject* sender) {
+        EXPECT_EQ(sender, &connection);
+        ++opened;
+        connection.SetHost("127.0.0.1");
+        connection.SetPort(server.Port());
+    };
+    connection.SetServerName(ObjectName);
+    connection.SetServerGUID(ObjectGuid);
+    connection.SetLogin("ana");
+    connection.SetPassword("s3cret");
+    connection.SetConnected(true);
+    EXPECT_TRUE(connection.Connected());
+    connection.SetConnected(false);
+    EXPECT_FALSE(connection.Connected());
+    connection.Close();  // closing a closed connection does nothing
+    EXPECT_EQ(connection.AppServer().Call("whoami", {}), Variant("ana"));
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(opened, 2);
+}
+
+TEST(TSocketConnection, ReopensAConnectionTheServerClosedWhileIdle) {
+    server::TRpcServerConfig config = TestConfig();
+    config.IdleTimeout = 100ms;
+    TServerThread server(config);
+    auto connection = ConnectionTo(server.Port());
+    connection->Open();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("ana"));
+}
+
+TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
+    TServerThread server;
+    TDeafListener deaf;
+    // Fill the deaf listener's queue, so the connection under test must wait.
+    std::vector<std::unique_ptr<TSocketConnection>> fillers;
+    for (int i = 0; i < 3; ++i) {
+        auto filler = ConnectionTo(deaf.Port());
+        filler->SetConnectTimeout(100);
+        filler->SetReplyTimeout(100);
+        RaisedBy([&] { filler->Open(); });
+        fillers.push_back(std::move(filler));
+    }
+    const std::uint16_t unused = UnusedPort();
+    struct Case {
+        const char* Name;
+        std::uint16_t Port;
+        const char* Method;
+        std::vector<const char*> Parts;
+    } cases[] = {
+        {"nobody listens", unused, "whoami", {"cannot connect to the application server at 127.0.0.1:", "refused"}},
+        {"never accepted", deaf.Port(), "whoami", {"127.0.0.1:" , "within 300 ms"}},
+        {"reply too slow", server.Port(), "sleep", {"did not answer sleep within 300 ms"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto connection = ConnectionTo(c.Port);
+        connection->SetConnectTimeout(300);
+        connection->SetReplyTimeout(300);
+        connection->SetThrowException(false);  // transport failures raise all the same
+        const auto start = std::chrono::steady_clock::now();
+        const std::string raised = RaisedBy([&] { connection->AppServer().Call(c.Method, {Variant(800)}); });
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1200ms);
+        for (const char* part : c.Parts) EXPECT_TRUE(Contains(raised, part)) << raised;
+        EXPECT_FALSE(connection->Connected());
+    }
+    // The slow call's connection was dropped; a new call opens a fresh one.
+    auto connection = ConnectionTo(server.Port());
+    connection->SetReplyTimeout(300);
+    RaisedBy([&] { connection->AppServer().Call("sleep", {Variant(600)}); });
+    EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("ana"));
+}
+
+TEST(TSocketConnection, AServerThatVanishesMidCallGivesAnError) {
+    TVanishingServer server;
+    auto connection = ConnectionTo(server.Port());
+    const std::string raised = RaisedBy([&] { connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")}); });
+    EXPECT_TRUE(Contains(raised, "connection to the application server at 127.0.0.1:" + std::to_string(server.Port()) +
+                                     " lost during getPendencias"))
+        << raised;
+    EXPECT_FALSE(connection->Connected());
+}
+
+TEST(TSocketConnection, RefusesRepliesOverItsLimit) {
+    TServerThread server;
+    auto connection = ConnectionTo(server.Port());
+    connection->SetMaxReplyBytes(1000);
+    const std::string raised =
+        RaisedBy([&] { connection->AppServer().Call("echo", {Variant(TDataPacket(std::string(2000, 'x')))}); });
+    EXPECT_TRUE(Contains(raised, "could not be read: a message of more than 1000 bytes")) << raised;
+    EXPECT_FALSE(connection->Connected());
+}
+
+TEST(TSocketConnection, PumpsWhileWaitingAndRefusesACallFromThePump) {
+    TServerThread server;
+    auto connection = ConnectionTo(server.Port());
+    connection->Open();
+    int pumped = 0;
+    std::string nested;
+    SetWaitPump([&] {
+        if (++pumped == 1) nested = RaisedBy([&] { connection->AppServer().Call("whoami", {}); });
+    });
+    connection->AppServer().Call("sleep", {Variant(200)});
+    SetWaitPump(nullptr);
+    EXPECT_GE(pumped, 3);  // about every 30 ms
+    EXPECT_TRUE(Contains(nested, "another call to the application server is still waiting")) << nested;
+}
+
+TEST(TSocketConnection, ManyClientsAtOnce) {
+    TServerThread server;
+    std::atomic<int> good{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 16; ++i)
+        clients.emplace_back([&, i] {
+            auto connection = ConnectionTo(server.Port(), i % 2 ? "ana" : "rui", i % 2 ? "s3cret" : "pw");
+            for (int call = 0; call < 50; ++call)
+                if (connection->AppServer().Call("echo", {Variant(i * 1000 + call)}) == Variant(i * 1000 + call) &&
+                    connection->AppServer().Call("whoami", {}) == Variant(i % 2 ? "ana" : "rui"))
+                    ++good;
+        });
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(good, 16 * 50);
+}
+
+namespace {
+
+class TConnectionForm : public TComponent {
+    PM_DECLARE_CLASSINFO
+public:
+    using TComponent::TComponent;
+    void netBeforeConnect(TObject*) { ++BeforeConnectRuns; }
+    TSocketConnection* net = nullptr;
+    int BeforeConnectRuns = 0;
+};
+
+constexpr std::string_view ConnectionFormLayout = R"(object frmConnection: TConnectionForm
+  object net: TSocketConnection
+    Host = '127.0.0.1'
+    Port = 1
+    ServerName = 'XNR47300.rdmPendencias'
+    ServerGUID = '{14B2C613-5177-472B-9361-6E1603D10E83}'
+    ThrowException = False
+    ConnectTimeout = 1500
+    ReplyTimeout = 2500
+    BeforeConnect = netBeforeConnect
+  end
+end
+)";
+
+const TClassInfo& TConnectionForm::StaticClassInfo() {
+    static const TClassInfo info = TClassInfoBuilder<TConnectionForm>("TConnectionForm", &TComponent::StaticClassInfo())
+                                       .Handler("netBeforeConnect", &TConnectionForm::netBeforeConnect)
+                                       .Field("net", &TConnectionForm::net)
+                                       .Layout("connection.layout", ConnectionFormLayout)
+                                       .Build();
+    return info;
+}
+
+}  // namespace
+
+TEST(TSocketConnection, IsSetUpByALayout) {
+    TConnectionForm form;
+    ReadFormLayouts(form);
+    ASSERT_NE(form.net, nullptr);
+    EXPECT_EQ(form.net->Host(), "127.0.0.1");
+    EXPECT_EQ(form.net->Port(), 1);
+    EXPECT_EQ(form.net->ServerName(), ObjectName);
+    EXPECT_EQ(form.net->ServerGUID(), ObjectGuid);
+    EXPECT_FALSE(form.net->ThrowException());
+    EXPECT_EQ(form.net->ConnectTimeout(), 1500);
+    EXPECT_EQ(form.net->ReplyTimeout(), 2500);
+    RaisedBy([&] { form.net->Open(); });  // nothing listens on port 1
+    EXPECT_EQ(form.BeforeConnectRuns, 1);
+}

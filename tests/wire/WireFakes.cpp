@@ -1,0 +1,135 @@
+#include "WireFakes.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+
+std::optional<server::TOperator> TFakeAuthenticator::Authenticate(std::string_view login, std::string_view password) {
+    if (login == "ana" && password == "s3cret") return server::TOperator{"ana", true, true};
+    if (login == "rui" && password == "pw") return server::TOperator{"rui", false, false};
+    return std::nullopt;
+}
+
+bool TFakeAuthenticator::Authorize(const server::TOperator& caller, std::string_view password,
+                                   std::string_view operation) {
+    const bool own = Authenticate(caller.Login, password).has_value();
+    return own && operation == "OP_DEVE_AUTENTICADA" && caller.MayConclude;
+}
+
+Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_view method,
+                                  const std::vector<Variant>& args) {
+    if (method == "echo") return args.size() == 1 ? args[0] : Variant(args);
+    if (method == "whoami") return Variant(caller.Login);
+    if (method == "fail") throw server::EServerError("no closing for company 01");
+    if (method == "crash") throw std::runtime_error("disk on fire");
+    if (method == "errorValue") return Variant::Error("refused as a value");
+    if (method == "badText") return Variant(std::string("\xC3("));
+    if (method == "sleep") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(args.at(0).AsInteger()));
+        return Variant(true);
+    }
+    if (method == "needsText") {
+        if (args.size() != 1) throw server::EServerError("needsText takes 1 argument, not " + std::to_string(args.size()));
+        if (args[0].Kind() != Variant::TKind::Text) throw server::EServerError("needsText: argument 1 must be a text");
+        return args[0];
+    }
+    throw server::EServerError("unknown method " + std::string(method));
+}
+
+server::TRpcServerConfig TestConfig() {
+    server::TRpcServerConfig config;
+    config.Threads = 4;
+    config.MaxFrameBytes = 64 * 1024;
+    config.HandshakeTimeout = std::chrono::milliseconds(2000);
+    config.IdleTimeout = std::chrono::milliseconds(5000);
+    config.StallTimeout = std::chrono::milliseconds(2000);
+    return config;
+}
+
+TServerThread::TServerThread(server::TRpcServerConfig config)
+    : server_(std::move(config), auth_, {&object_}), thread_([this] { server_.Run(); }) {}
+
+TServerThread::~TServerThread() {
+    server_.Stop();
+    thread_.join();
+}
+
+std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string login, std::string password) {
+    auto connection = std::make_unique<TSocketConnection>();
+    connection->SetHost("127.0.0.1");
+    connection->SetPort(port);
+    connection->SetServerName(ObjectName);
+    connection->SetServerGUID(ObjectGuid);
+    connection->SetLogin(std::move(login));
+    connection->SetPassword(password);
+    connection->SetConnectTimeout(2000);
+    connection->SetReplyTimeout(5000);
+    return connection;
+}
+
+TRawClient::TRawClient(std::uint16_t port, int receiveBuffer) : reader_(std::make_unique<TFrameReader>(64 << 20)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("raw client cannot connect");
+    timeval limit{2, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+TRawClient::~TRawClient() { ::close(fd_); }
+
+void TRawClient::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return;  // the server may have closed; Receive tells
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+void TRawClient::Handshake(const char* login, const char* password) {
+    Send(EncodeTextRequest(1, "$connect", {ObjectName, ObjectGuid, login, password}));
+    const auto reply = Receive();
+    if (!reply || reply->Error) throw std::runtime_error("raw handshake refused");
+}
+
+std::optional<TRpcResponse> TRawClient::Receive() {
+    TFrameReader& reader = *reader_;
+    for (;;) {
+        if (auto message = reader.Next()) return DecodeResponse(message->get());
+        const std::span<char> room = reader.Buffer(64 * 1024);
+        const ssize_t got = ::recv(fd_, room.data(), room.size(), 0);
+        if (got == 0) return std::nullopt;
+        if (got < 0) {
+            if (errno == ECONNRESET) return std::nullopt;
+            throw std::runtime_error("raw client: no response within 2 s");
+        }
+        reader.Consumed(static_cast<std::size_t>(got));
+    }
+}
+
+bool TRawClient::ClosedWithin(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char sink[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd watch{fd_, POLLIN, 0};
+        if (::poll(&watch, 1, 50) <= 0) continue;
+        const ssize_t got = ::recv(fd_, sink, sizeof sink, 0);
+        if (got == 0 || (got < 0 && errno == ECONNRESET)) return true;
+    }
+    return false;
+}
+
+msgpack::sbuffer Request(std::uint32_t msgId, std::string_view method, std::vector<Variant> params) {
+    return EncodeRequest({msgId, std::string(method), std::move(params)});
+}

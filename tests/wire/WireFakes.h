@@ -1,0 +1,77 @@
+#pragma once
+// A small server for the wire tests: a fake authenticator, a fake remote
+// data module, the front end running on its own threads, and a raw client
+// that writes any bytes it is given.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TRpcServer.h"
+#include "net/RpcMessage.h"
+#include "net/TFrameReader.h"
+#include "net/TSocketConnection.h"
+
+inline constexpr const char* ObjectName = "XNR47300.rdmPendencias";
+inline constexpr const char* ObjectGuid = "{14B2C613-5177-472B-9361-6E1603D10E83}";
+
+// ana may conclude, rui may do nothing; their passwords are these.
+class TFakeAuthenticator : public server::TAuthenticator {
+public:
+    std::optional<server::TOperator> Authenticate(std::string_view login, std::string_view password) override;
+    bool Authorize(const server::TOperator& caller, std::string_view password, std::string_view operation) override;
+};
+
+// echo: its arguments back (one as itself, several as an array); whoami:
+// the caller's login; fail: EServerError; crash: another exception;
+// errorValue: an Error value; badText: a text that is not UTF-8;
+// sleep [ms]: waits; needsText [text]: checks its argument.
+class TFakeServerObject : public server::TServerObject {
+public:
+    std::string_view Name() const override { return ObjectName; }
+    std::string_view Guid() const override { return ObjectGuid; }
+    Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
+};
+
+server::TRpcServerConfig TestConfig();
+
+class TServerThread {
+public:
+    explicit TServerThread(server::TRpcServerConfig config = TestConfig());
+    ~TServerThread();
+    std::uint16_t Port() const { return server_.Port(); }
+
+private:
+    TFakeAuthenticator auth_;
+    TFakeServerObject object_;
+    server::TRpcServer server_;
+    std::thread thread_;
+};
+
+// A connection set up for the fake server as ana.
+std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string login = "ana",
+                                                std::string password = "s3cret");
+
+// Plain blocking socket; every receive gives up after two seconds.
+class TRawClient {
+public:
+    // receiveBuffer: the socket's receive buffer in bytes, 0 for the system's.
+    explicit TRawClient(std::uint16_t port, int receiveBuffer = 0);
+    ~TRawClient();
+    void Send(std::string_view bytes);
+    void Send(const msgpack::sbuffer& bytes) { Send(std::string_view(bytes.data(), bytes.size())); }
+    void Handshake(const char* login = "ana", const char* password = "s3cret");
+    // The next response, or nullopt once the server has closed the connection.
+    std::optional<TRpcResponse> Receive();
+    // True when the server closes the connection within limit.
+    bool ClosedWithin(std::chrono::milliseconds limit);
+
+private:
+    int fd_ = -1;
+    std::unique_ptr<TFrameReader> reader_;
+};
+
+msgpack::sbuffer Request(std::uint32_t msgId, std::string_view method, std::vector<Variant> params);
