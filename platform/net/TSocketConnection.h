@@ -27,10 +27,9 @@
 #include "core/TComponent.h"
 #include "core/Variant.h"
 #include "TServerObjectProxy.h"
+#include "ui/Events.h"
 
 class TClientChannel;
-
-using TNotifyEvent = std::function<void(TObject* sender)>;
 
 class TSocketConnection : public TComponent {
     PM_DECLARE_CLASSINFO
