@@ -21,7 +21,7 @@ void LogRpc(std::string_view line) {
     std::fflush(stderr);
 }
 
-std::string Quoted(std::string_view text) {
+std::string Escaped(std::string_view text) {
     constexpr std::size_t shown = 80;
     std::string out = "\"";
     std::size_t count = 0;

@@ -11,6 +11,6 @@ void LogRpc(std::string_view line);
 
 // text in double quotes, control characters escaped, cut after 80 characters:
 // for naming what a client sent without letting it forge log lines.
-std::string Quoted(std::string_view text);
+std::string Escaped(std::string_view text);
 
 }  // namespace server

@@ -45,13 +45,13 @@ TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
     }
     if (!Authenticated()) {
         if (request.Method != RpcProtocol::ConnectMethod) {
-            LogRpc(peer_ + ": called " + Quoted(request.Method) + " before the handshake; closing");
+            LogRpc(peer_ + ": called " + Escaped(request.Method) + " before the handshake; closing");
             return Fail(request.MsgId, "the first call must be " + std::string(RpcProtocol::ConnectMethod), true);
         }
         return Connect(request);
     }
     if (request.Method == RpcProtocol::ConnectMethod)
-        return Fail(request.MsgId, "this connection is already open for " + Quoted(caller_->Login));
+        return Fail(request.MsgId, "this connection is already open for " + Escaped(caller_->Login));
     if (request.Method == RpcProtocol::AuthorizeMethod) return Authorize(request);
     return Invoke(request);
 }
@@ -73,12 +73,12 @@ TRpcReply TRpcDispatcher::Connect(const TRpcRequest& request) {
     const std::string login = request.Params[2].AsString();
     TServerObject* object = FindObject(name);
     if (!object) {
-        const std::string text = "unknown server object " + Quoted(name);
+        const std::string text = "unknown server object " + Escaped(name);
         LogRpc(peer_ + ": handshake refused: " + text);
         return Fail(request.MsgId, text, true);
     }
     if (!SameGuid(guid, object->Guid())) {
-        const std::string text = "GUID " + Quoted(guid) + " does not match server object " + Quoted(name);
+        const std::string text = "GUID " + Escaped(guid) + " does not match server object " + Escaped(name);
         LogRpc(peer_ + ": handshake refused: " + text);
         return Fail(request.MsgId, text, true);
     }
@@ -89,12 +89,12 @@ TRpcReply TRpcDispatcher::Connect(const TRpcRequest& request) {
         return InternalError(request, e.what(), true);
     }
     if (!caller) {
-        LogRpc(peer_ + ": handshake refused for login " + Quoted(login) + ": " + LoginRefused);
+        LogRpc(peer_ + ": handshake refused for login " + Escaped(login) + ": " + LoginRefused);
         return Fail(request.MsgId, LoginRefused, true);
     }
     object_ = object;
     caller_ = std::move(caller);
-    LogRpc(peer_ + ": operator " + Quoted(caller_->Login) + " connected to " + Quoted(name));
+    LogRpc(peer_ + ": operator " + Escaped(caller_->Login) + " connected to " + Escaped(name));
     return Answer(request, Variant(true));
 }
 
@@ -104,8 +104,8 @@ TRpcReply TRpcDispatcher::Authorize(const TRpcRequest& request) {
     try {
         const bool granted = auth_.Authorize(*caller_, request.Params[1].AsString(), request.Params[0].AsString());
         if (!granted)
-            LogRpc(peer_ + ": operator " + Quoted(caller_->Login) + " not authorized for " +
-                   Quoted(request.Params[0].AsString()));
+            LogRpc(peer_ + ": operator " + Escaped(caller_->Login) + " not authorized for " +
+                   Escaped(request.Params[0].AsString()));
         return Answer(request, Variant(granted));
     } catch (const EServerError& e) {
         return Fail(request.MsgId, e.what());
@@ -141,9 +141,9 @@ TRpcReply TRpcDispatcher::Fail(std::uint32_t msgId, const std::string& text, boo
 }
 
 TRpcReply TRpcDispatcher::InternalError(const TRpcRequest& request, const std::string& cause, bool close) {
-    LogRpc(peer_ + ": " + Quoted(request.Method) + " failed: " + cause);
+    LogRpc(peer_ + ": " + Escaped(request.Method) + " failed: " + cause);
     return Fail(request.MsgId,
-                "internal error of the application server while running " + Quoted(request.Method) +
+                "internal error of the application server while running " + Escaped(request.Method) +
                     "; the server's log has the details",
                 close);
 }
