@@ -91,6 +91,9 @@ void TQtFormWindow::SyncFocus() {
     TForm* form = FormModel();
     if (!form) return;
     TWinControl* focused = form->ActiveControl();
+    if (lastFocused_ && lastFocused_ != focused)
+        if (TQtMirror* previous = Backend().MirrorOf(*lastFocused_)) previous->Sync(TControlChange::Focus);
+    lastFocused_ = focused;
     TQtMirror* mirror = focused ? Backend().MirrorOf(*focused) : nullptr;
     if (mirror) {
         mirror->Widget().setFocus(Qt::OtherFocusReason);

@@ -32,4 +32,7 @@ protected:
 
 private:
     TForm* FormModel() const;
+
+    // The control that had the focus last, told when it loses it.
+    const TControl* lastFocused_ = nullptr;
 };

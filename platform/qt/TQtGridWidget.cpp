@@ -48,6 +48,8 @@ void TQtGridWidget::SyncAppearance() {
                                                        : QAbstractItemView::SelectItems);
     setFrameShape(grid->BorderStyle() == bsNone ? QFrame::NoFrame : QFrame::WinPanel);
     setFrameShadow(QFrame::Sunken);
+    // The style's minimum row height would override the grid's own.
+    verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(grid->DefaultRowHeight());
     QPalette colours = palette();
     colours.setColor(QPalette::Base, ToQColor(grid->Color()));
@@ -89,7 +91,11 @@ void TQtGridWidget::ShowCurrentRow() {
     }
     const int column = grid->Options().Contains(dgRowSelect) ? 0 : grid->SelectedIndex();
     const QModelIndex current = model_->index(row, std::clamp(column, 0, model_->columnCount() - 1));
-    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    // The current row is highlighted while the grid has the focus, or
+    // always with dgAlwaysShowSelection.
+    const bool highlight = grid->Focused() || grid->Options().Contains(dgAlwaysShowSelection);
+    QItemSelectionModel::SelectionFlags flags =
+        highlight ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear;
     if (grid->Options().Contains(dgRowSelect)) flags |= QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(current, flags);
     scrollTo(current);
