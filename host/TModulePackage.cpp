@@ -5,7 +5,6 @@
 #include <QtGlobal>
 
 #include "core/Exceptions.h"
-#include "ui/TApplication.h"
 
 namespace host {
 
@@ -28,7 +27,7 @@ void TModulePackage::Enter() {
         const TPackageHandle handle = LoadPackage(path_.string());
         auto* entry = reinterpret_cast<void (*)()>(dlsym(handle.Library, "IniProc"));
         if (!entry) {
-            UnloadPackage(handle, *Application);
+            UnloadPackage(handle);
             throw Exception(path_.string() + " exports no IniProc: it is not a module the host can enter");
         }
         handle_ = handle;
@@ -42,7 +41,7 @@ void TModulePackage::Unload() {
     const TPackageHandle handle = *handle_;
     handle_.reset();
     iniProc_ = nullptr;
-    UnloadPackage(handle, *Application);
+    UnloadPackage(handle);
 }
 
 }  // namespace host

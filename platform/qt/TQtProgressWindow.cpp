@@ -27,6 +27,7 @@ void TQtProgressWindow::Start(QWidget* over, int kind, const QString& text) {
     kind_ = kind;
     text_ = text;
     if (!isVisible()) {
+        ++shown_;
         frames_ = 0;
         clock_.start();
         QRect area;

@@ -20,6 +20,8 @@ public:
     int Kind() const { return kind_; }
     // How many frames have been painted since Start (tests check it moves).
     int FramesPainted() const { return frames_; }
+    // How many times the window came up.
+    int TimesShown() const { return shown_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,4 +35,5 @@ private:
     QString text_;
     int kind_ = 0;
     int frames_ = 0;
+    int shown_ = 0;
 };
