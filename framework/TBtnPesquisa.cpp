@@ -61,7 +61,8 @@ int TBtnPesquisa::InitialRow() const {
     if (!associate_) return current;
     TField* code = table->FindField(fieldCodigo_);
     if (!code) return current;
-    const std::string_view wanted = TrimBlanks(associate_->Text());
+    const std::string text = associate_->Text();
+    const std::string_view wanted = TrimBlanks(text);
     if (wanted.empty()) return current;
     for (int row = 0; row < table->RecordCount(); ++row)
         if (TrimBlanks(code->AsStringAt(row)) == wanted) return row;
