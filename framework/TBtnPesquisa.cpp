@@ -25,6 +25,25 @@ TBtnPesquisa::TBtnPesquisa(TComponent* owner) : TSpeedButton(owner) {
     SetNumGlyphs(2);
 }
 
+void TBtnPesquisa::SetAssociate(TMaskEdit* associate) { Watch(associate_, associate); }
+
+void TBtnPesquisa::SetDataSource(TDataSource* dataSource) { Watch(dataSource_, dataSource); }
+
+template <class T>
+void TBtnPesquisa::Watch(T*& reference, T* target) {
+    if (reference == target) return;
+    RemoveFreeNotification(reference);
+    reference = target;
+    FreeNotification(target);
+}
+
+void TBtnPesquisa::Notification(TComponent* component, TOperation operation) {
+    TSpeedButton::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (component == associate_) associate_ = nullptr;
+    if (component == dataSource_) dataSource_ = nullptr;
+}
+
 void TBtnPesquisa::Click() {
     bool proceed = true;
     if (OnBeforePesq) OnBeforePesq(this, proceed);

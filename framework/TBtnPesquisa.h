@@ -36,13 +36,13 @@ public:
 
     // The edit box whose text selects the row the picker starts at.
     TMaskEdit* Associate() const { return associate_; }
-    void SetAssociate(TMaskEdit* associate) { associate_ = associate; }
+    void SetAssociate(TMaskEdit* associate);
     // The picker's title.
     const std::string& Title() const { return title_; }
     void SetTitle(std::string title) { title_ = std::move(title); }
     // The table searched.
     TDataSource* DataSource() const { return dataSource_; }
-    void SetDataSource(TDataSource* dataSource) { dataSource_ = dataSource; }
+    void SetDataSource(TDataSource* dataSource);
     // The name of the table's field that holds the code the Associate shows.
     const std::string& FieldCodigo() const { return fieldCodigo_; }
     void SetFieldCodigo(std::string fieldName) { fieldCodigo_ = std::move(fieldName); }
@@ -56,8 +56,15 @@ public:
     TBeforePesqEvent OnBeforePesq;
     TNotifyEvent OnAfterPesq;
 
+protected:
+    // Forgets the edit box or data source when it is destroyed.
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
     int InitialRow() const;
+    // Points reference at target, watching target's destruction instead.
+    template <class T>
+    void Watch(T*& reference, T* target);
 
     TMaskEdit* associate_ = nullptr;
     std::string title_;
