@@ -175,6 +175,16 @@ TEST_F(TBtnPesquisaTest, ATableNeverLoadedCountsAsEmpty) {
     user.VerifyDone();
 }
 
+TEST_F(TBtnPesquisaTest, ForgetsADestroyedDataSourceAndEditBox) {
+    delete form->dtsFiltro;
+    delete form->medCodigo;
+    EXPECT_EQ(form->btpCodigo->DataSource(), nullptr);
+    EXPECT_EQ(form->btpCodigo->Associate(), nullptr);
+    user.AnswerDialog(mrOk, "Não existe empresa com pendências.");
+    form->btpCodigo->Click();
+    user.VerifyDone();
+}
+
 TEST_F(TBtnPesquisaTest, TheUsersClickLeavesTheFocusWhereItWas) {
     TWinControl* focused = nullptr;
     int exits = 0;

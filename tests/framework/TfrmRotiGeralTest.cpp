@@ -80,6 +80,15 @@ TEST(TfrmRotiGeral, EnterMovesToTheNextControlAndIsUsedUp) {
     EXPECT_EQ(form->medB->Text(), "");
 }
 
+TEST(TfrmRotiGeral, TheReturnKeyMovesTheFocusOnce) {
+    TScriptedUser user;
+    auto form = Create<TfrmTeste>();
+    TWinControl* focused = nullptr;
+    user.Click("medA").Press(VK_RETURN).Do([&](TForm& f) { focused = f.ActiveControl(); }).CloseForm();
+    form->ShowModal();
+    EXPECT_EQ(focused, form->medB);
+}
+
 TEST(TfrmRotiGeral, ADerivedHandlerOfTheSameNameTakesTheBasesPlace) {
     TScriptedUser user;
     auto form = Create<TfrmTeste>();
