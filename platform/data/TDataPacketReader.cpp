@@ -1,0 +1,234 @@
+#include "data/TDataPacketReader.h"
+
+#include <cstring>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "core/Utf8.h"
+#include "data/DataPacketFormat.h"
+#include "data/EDataPacketError.h"
+
+namespace {
+
+using namespace DataPacketFormat;
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::int64_t LoadInt64(const char* p) {
+    std::int64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::uint32_t LoadUint32(const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Walks the packet's bytes front to back; every read is bounds-checked and
+// every failure names the offset and, once known, the column.
+class TCursor {
+public:
+    explicit TCursor(std::string_view bytes) : bytes_(bytes) {}
+
+    std::size_t Offset() const { return offset_; }
+    std::size_t Left() const { return bytes_.size() - offset_; }
+    void SetColumn(std::string name) { column_ = std::move(name); }
+
+    [[noreturn]] void Fail(const std::string& what, std::size_t at) const {
+        std::string where = "Invalid data packet at byte " + std::to_string(at);
+        if (!column_.empty()) where += ", column " + column_;
+        throw EDataPacketError(where + ": " + what);
+    }
+    [[noreturn]] void Fail(const std::string& what) const { Fail(what, offset_); }
+
+    const char* Take(std::size_t size, const char* what) {
+        if (size > Left())
+            Fail(std::string("truncated: ") + what + " needs " + std::to_string(size) + " bytes, " +
+                 std::to_string(Left()) + " left");
+        const char* p = bytes_.data() + offset_;
+        offset_ += size;
+        return p;
+    }
+
+    template <class T>
+    T Read(const char* what) {
+        T value;
+        std::memcpy(&value, Take(sizeof(T), what), sizeof(T));
+        return value;
+    }
+
+    void SkipPadding() {
+        const std::size_t end = Padded(offset_);
+        const char* p = Take(end - offset_, "padding");
+        for (const char* q = p; q < bytes_.data() + end; ++q)
+            if (*q != 0) Fail("padding byte is not zero", static_cast<std::size_t>(q - bytes_.data()));
+    }
+
+    std::size_t OffsetOf(const void* p) const {
+        return static_cast<std::size_t>(static_cast<const char*>(p) - bytes_.data());
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t offset_ = 0;
+    std::string column_;
+};
+
+TDateTime MinDateTime() {
+    static const TDateTime min = TDateTime::EncodeDate(1, 1, 1);
+    return min;
+}
+
+TDateTime MaxDateTime() {
+    static const TDateTime max = TDateTime::Encode({9999, 12, 31, 23, 59, 59, 999});
+    return max;
+}
+
+class TPacketValidator {
+public:
+    TPacketValidator(TCursor& cursor, std::size_t rows) : in_(cursor), rows_(rows) {}
+
+    const unsigned char* ReadPresence() {
+        const std::size_t size = BitmapBytes(rows_);
+        present_ = reinterpret_cast<const unsigned char*>(in_.Take(size, "presence bitmap"));
+        if (rows_ % 8 != 0 && (present_[size - 1] >> (rows_ % 8)) != 0)
+            in_.Fail("presence bit set after the last row", in_.OffsetOf(present_ + size - 1));
+        in_.SkipPadding();
+        return present_;
+    }
+
+    // Reads offsets and texts; returns the offsets and sets texts.
+    const unsigned char* ReadStrings(std::size_t size, const char*& texts) {
+        const auto* offsets = reinterpret_cast<const unsigned char*>(
+            in_.Take((rows_ + 1) * sizeof(std::uint32_t), "string offsets"));
+        in_.SkipPadding();
+        const std::uint32_t first = LoadUint32(offsets);
+        if (first != 0) in_.Fail("first string offset is " + std::to_string(first) + ", not 0", in_.OffsetOf(offsets));
+        const std::uint32_t length = LoadUint32(offsets + rows_ * sizeof(std::uint32_t));
+        const std::size_t textsAt = in_.Offset();
+        texts = in_.Take(length, "string bytes");
+        if (auto bad = Utf8::FirstInvalidOffset(std::string_view(texts, length)))
+            in_.Fail("text is not valid UTF-8", textsAt + *bad);
+        std::uint32_t begin = 0;
+        for (std::size_t r = 0; r < rows_; ++r) {
+            const std::uint32_t end = LoadUint32(offsets + (r + 1) * sizeof(std::uint32_t));
+            if (end < begin || end > length)
+                in_.Fail("offset of row " + std::to_string(r + 1) + " is " + std::to_string(end) +
+                             (end < begin ? ", before the previous one" : ", past the texts' end"),
+                         in_.OffsetOf(offsets + (r + 1) * sizeof(std::uint32_t)));
+            if (end != begin) CheckText(r, texts, begin, end, size, textsAt);
+            begin = end;
+        }
+        in_.SkipPadding();
+        return offsets;
+    }
+
+    const char* ReadFixed(TFieldKind kind) {
+        const std::size_t width = ValueWidth(kind);
+        const char* values = in_.Take(rows_ * width, "values");
+        for (std::size_t r = 0; r < rows_; ++r) {
+            const char* v = values + r * width;
+            if (!Present(r)) {
+                for (std::size_t i = 0; i < width; ++i)
+                    if (v[i] != 0) Fail(r, "a null row holds a value", v);
+            } else if (kind == TFieldKind::Boolean) {
+                if (static_cast<unsigned char>(*v) > 1) Fail(r, "boolean is neither 0 nor 1", v);
+            } else if (kind == TFieldKind::DateTime) {
+                const TDateTime t = TDateTime::FromUnixMilliseconds(LoadInt64(v));
+                if (t < MinDateTime() || t > MaxDateTime()) Fail(r, "date-time out of range", v);
+            }
+        }
+        in_.SkipPadding();
+        return values;
+    }
+
+private:
+    bool Present(std::size_t row) const { return (present_[row / 8] >> (row % 8)) & 1u; }
+
+    [[noreturn]] void Fail(std::size_t row, const std::string& what, const void* at) const {
+        in_.Fail("row " + std::to_string(row) + ": " + what, in_.OffsetOf(at));
+    }
+
+    void CheckText(std::size_t row, const char* texts, std::uint32_t begin, std::uint32_t end,
+                   std::size_t size, std::size_t textsAt) const {
+        if (!Present(row)) in_.Fail("row " + std::to_string(row) + ": a null row holds text", textsAt + begin);
+        // The texts as a whole are valid UTF-8, so a row that starts on a
+        // character boundary also ends on one (the next row's start or the end).
+        if (IsContinuationByte(texts[begin]))
+            in_.Fail("row " + std::to_string(row) + ": text starts inside a character", textsAt + begin);
+        const std::size_t bytes = end - begin;
+        if (size != 0 && bytes > size) {
+            const std::size_t chars = Utf8::Length(std::string_view(texts + begin, bytes));
+            if (chars > size)
+                in_.Fail("row " + std::to_string(row) + ": text of " + std::to_string(chars) +
+                             " characters is longer than the column's size " + std::to_string(size),
+                         textsAt + begin);
+        }
+    }
+
+    TCursor& in_;
+    std::size_t rows_;
+    const unsigned char* present_ = nullptr;
+};
+
+}  // namespace
+
+TPacketTable TDataPacketReader::Read(const TDataPacket& packet) {
+    TCursor in(packet.Bytes());
+    if (std::memcmp(in.Take(sizeof Magic, "magic"), Magic, sizeof Magic) != 0) in.Fail("not a data packet (bad magic)", 0);
+    const auto version = in.Read<std::uint16_t>("version");
+    if (version != Version) in.Fail("unsupported version " + std::to_string(version), 4);
+    if (in.Read<std::uint16_t>("reserved field") != 0) in.Fail("reserved field is not zero", 6);
+    const auto columns = in.Read<std::uint32_t>("column count");
+    const auto rows = in.Read<std::uint32_t>("row count");
+    if (rows >= std::numeric_limits<std::uint32_t>::max()) in.Fail("row count is past the limit", 12);
+    if (columns == 0 && rows != 0) in.Fail(std::to_string(rows) + " rows without columns", 12);
+    if (columns > in.Left() / (DescriptorSize + 1))
+        in.Fail("truncated: " + std::to_string(columns) + " column descriptors do not fit in the " +
+                    std::to_string(in.Left()) + " bytes left", 8);
+
+    TPacketTable table;
+    table.packet_ = packet;
+    table.rows_ = rows;
+    table.columns_.resize(columns);
+    std::set<std::string_view> names;
+    for (std::uint32_t c = 0; c < columns; ++c) {
+        const std::size_t at = in.Offset();
+        const auto kind = in.Read<std::uint8_t>("column kind");
+        const auto flags = in.Read<std::uint8_t>("column flags");
+        const auto nameLength = in.Read<std::uint16_t>("column name length");
+        const auto size = in.Read<std::uint32_t>("column size");
+        if (nameLength == 0 || nameLength > MaxNameBytes)
+            in.Fail("column " + std::to_string(c) + ": name length " + std::to_string(nameLength), at + 2);
+        const std::string_view name(in.Take(nameLength, "column name"), nameLength);
+        if (!Utf8::IsValid(name)) in.Fail("column " + std::to_string(c) + ": name is not valid UTF-8", at + 8);
+        in.SetColumn(std::string(name));
+        if (kind < static_cast<std::uint8_t>(TFieldKind::String) || kind > static_cast<std::uint8_t>(TFieldKind::Boolean))
+            in.Fail("unknown kind " + std::to_string(kind), at);
+        const auto fieldKind = static_cast<TFieldKind>(kind);
+        if ((flags & ~FixedCharFlag) != 0 || (fieldKind != TFieldKind::String && flags != 0))
+            in.Fail("unknown flags " + std::to_string(flags), at + 1);
+        if (fieldKind != TFieldKind::String && size != 0) in.Fail("a size on a column that is not a string", at + 4);
+        if (size > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) in.Fail("size out of range", at + 4);
+        if (!names.insert(name).second) in.Fail("the name is used by an earlier column", at + 8);
+        table.columns_[c].Info = {std::string(name), fieldKind, static_cast<int>(size), (flags & FixedCharFlag) != 0};
+    }
+    in.SetColumn({});
+    in.SkipPadding();
+
+    for (TPacketTable::TColumnData& column : table.columns_) {
+        in.SetColumn(column.Info.Name);
+        TPacketValidator values(in, rows);
+        column.Present = values.ReadPresence();
+        if (column.Info.Kind == TFieldKind::String)
+            column.Offsets = values.ReadStrings(static_cast<std::size_t>(column.Info.Size), column.Values);
+        else
+            column.Values = values.ReadFixed(column.Info.Kind);
+    }
+    in.SetColumn({});
+    if (in.Left() != 0) in.Fail(std::to_string(in.Left()) + " bytes of trailing garbage");
+    return table;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Reads a data packet (docs/datapacket.md) into a table that shares its
+// bytes. Validates everything first: a packet that is malformed in any way
+// is refused with EDataPacketError naming the byte offset and the column.
+#include "core/TDataPacket.h"
+#include "data/TPacketTable.h"
+
+class TDataPacketReader {
+public:
+    static TPacketTable Read(const TDataPacket& packet);
+};

@@ -1,0 +1,69 @@
+#pragma once
+// The table a data packet carries, read in place: the values stay in the
+// packet's bytes, which this table shares, and every access is O(1).
+// Only TDataPacketReader builds tables from packets, after validating them,
+// so the accessors trust the bytes; they check the row and column asked for.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/TDataPacket.h"
+#include "core/TDateTime.h"
+#include "data/TPacketColumn.h"
+
+class TPacketTable {
+public:
+    TPacketTable() = default;  // no columns, no rows
+
+    std::size_t RowCount() const { return rows_; }
+    std::size_t ColumnCount() const { return columns_.size(); }
+    const TPacketColumn& Column(std::size_t column) const { return columns_.at(column).Info; }
+    std::optional<std::size_t> FindColumn(std::string_view name) const;
+
+    bool IsNull(std::size_t column, std::size_t row) const;
+    std::string_view String(std::size_t column, std::size_t row) const;
+    double Float(std::size_t column, std::size_t row) const;
+    TDateTime DateTime(std::size_t column, std::size_t row) const;
+    std::int64_t Integer(std::size_t column, std::size_t row) const;
+    bool Boolean(std::size_t column, std::size_t row) const;
+
+    // The first row of a string column whose text has more than size
+    // characters, or nullopt.
+    std::optional<std::size_t> FirstTextLongerThan(std::size_t column, std::size_t size) const;
+
+    // The same columns without rows.
+    TPacketTable Emptied() const;
+
+    // The memory this table keeps alive: the packet's bytes and its own index.
+    std::size_t HeldBytes() const;
+
+private:
+    friend class TDataPacketReader;
+
+    struct TColumnData {
+        TPacketColumn Info;
+        const unsigned char* Present = nullptr;  // presence bitmap
+        const unsigned char* Offsets = nullptr;  // strings: rows + 1 uint32
+        const char* Values = nullptr;            // texts, or the fixed-width values
+    };
+
+    const TColumnData& Checked(std::size_t column, std::size_t row) const;
+    template <class T>
+    T Fixed(const TColumnData& c, std::size_t row) const {
+        T value;
+        std::memcpy(&value, c.Values + row * sizeof(T), sizeof(T));
+        return value;
+    }
+    std::uint32_t Offset(const TColumnData& c, std::size_t index) const {
+        std::uint32_t value;
+        std::memcpy(&value, c.Offsets + index * sizeof value, sizeof value);
+        return value;
+    }
+
+    TDataPacket packet_;
+    std::vector<TColumnData> columns_;
+    std::size_t rows_ = 0;
+};
