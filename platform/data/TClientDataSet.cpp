@@ -1,0 +1,169 @@
+#include "data/TClientDataSet.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "core/TClassInfoBuilder.h"
+#include "data/EDatabaseError.h"
+#include "data/TDataPacketReader.h"
+#include "data/TDataSource.h"
+#include "data/TField.h"
+#include "data/TStringField.h"
+
+TClientDataSet::TClientDataSet(TComponent* owner) : TComponent(owner) {}
+
+TClientDataSet::~TClientDataSet() {
+    for (TField* field : fields_) field->dataSet_ = nullptr;
+    for (TDataSource* source : std::vector<TDataSource*>(sources_)) source->SetDataSet(nullptr);
+}
+
+const std::string& TClientDataSet::DisplayName() const { return Name().empty() ? ClassInfo().Name : Name(); }
+
+void TClientDataSet::CheckActive(const char* operation) const {
+    if (!active_) throw EDatabaseError(DisplayName() + ": cannot " + operation + " a closed dataset");
+}
+
+void TClientDataSet::Close() {
+    if (!active_) return;
+    active_ = false;
+    table_ = TPacketTable();
+    MoveTo(0, true, true);
+    Notify(TDataChange::Contents);
+}
+
+std::vector<std::size_t> TClientDataSet::MatchFields(const TPacketTable& table) const {
+    std::vector<std::size_t> columns;
+    std::set<std::string_view> names;
+    for (const TField* field : fields_) {
+        const std::string& name = field->FieldName();
+        if (name.empty()) throw EDatabaseError(DisplayName() + ": field " + field->Name() + " has no FieldName");
+        if (!names.insert(name).second) throw EDatabaseError(DisplayName() + ": two fields are named " + name);
+        const auto column = table.FindColumn(name);
+        if (!column) throw EDatabaseError(DisplayName() + ": the data packet has no field " + name);
+        const TFieldKind kind = table.Column(*column).Kind;
+        if (kind != field->DataType())
+            throw EDatabaseError(DisplayName() + ": field " + name + " is " + FieldKindName(field->DataType()) +
+                                 ", the data packet's is " + FieldKindName(kind));
+        if (const auto* text = dynamic_cast<const TStringField*>(field)) {
+            const int declared = table.Column(*column).Size;
+            const bool fits = declared != 0 && declared <= text->Size();
+            if (!fits)
+                if (const auto row = table.FirstTextLongerThan(*column, static_cast<std::size_t>(text->Size())))
+                    throw EDatabaseError(DisplayName() + ": field " + name + " holds " + std::to_string(text->Size()) +
+                                         " characters, the data packet's row " + std::to_string(*row) +
+                                         " has a longer text");
+        }
+        columns.push_back(*column);
+    }
+    return columns;
+}
+
+void TClientDataSet::SetData(const TDataPacket& packet) {
+    TPacketTable table = [&] {
+        try {
+            return TDataPacketReader::Read(packet);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(DisplayName() + ": " + e.Message());
+        }
+    }();
+    if (table.RowCount() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw EDatabaseError(DisplayName() + ": the data packet has too many rows (" +
+                             std::to_string(table.RowCount()) + ")");
+    const std::vector<std::size_t> columns = MatchFields(table);
+    // Nothing below fails: the dataset changes all at once.
+    table_ = std::move(table);
+    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->column_ = columns[i];
+    active_ = true;
+    MoveTo(0, true, table_.RowCount() == 0);
+    Notify(TDataChange::Contents);
+}
+
+void TClientDataSet::EmptyDataSet() {
+    CheckActive("empty");
+    table_ = table_.Emptied();
+    MoveTo(0, true, true);
+    Notify(TDataChange::Contents);
+}
+
+void TClientDataSet::MoveTo(std::size_t row, bool bof, bool eof) {
+    const bool moved = row != row_;
+    row_ = row;
+    bof_ = bof;
+    eof_ = eof;
+    if (moved) Notify(TDataChange::Row);
+}
+
+void TClientDataSet::First() {
+    CheckActive("move in");
+    MoveTo(0, true, IsEmpty());
+}
+
+void TClientDataSet::Last() {
+    CheckActive("move in");
+    MoveTo(IsEmpty() ? 0 : table_.RowCount() - 1, IsEmpty(), true);
+}
+
+void TClientDataSet::Next() {
+    CheckActive("move in");
+    if (row_ + 1 < table_.RowCount())
+        MoveTo(row_ + 1, false, false);
+    else
+        MoveTo(row_, IsEmpty(), true);
+}
+
+void TClientDataSet::Prior() {
+    CheckActive("move in");
+    if (row_ > 0)
+        MoveTo(row_ - 1, false, false);
+    else
+        MoveTo(row_, true, IsEmpty());
+}
+
+void TClientDataSet::SetRecNo(int recNo) {
+    CheckActive("move in");
+    if (recNo < 1 || recNo > RecordCount())
+        throw EDatabaseError(DisplayName() + ": no record " + std::to_string(recNo) + " among " +
+                             std::to_string(RecordCount()));
+    MoveTo(static_cast<std::size_t>(recNo - 1), false, false);
+}
+
+TField* TClientDataSet::FindField(std::string_view fieldName) const {
+    for (TField* field : fields_)
+        if (field->FieldName() == fieldName) return field;
+    return nullptr;
+}
+
+TField* TClientDataSet::FieldByName(std::string_view fieldName) const {
+    if (TField* field = FindField(fieldName)) return field;
+    throw EDatabaseError(DisplayName() + ": no field named " + std::string(fieldName));
+}
+
+void TClientDataSet::AddField(TField* field) {
+    fields_.push_back(field);
+    field->dataSet_ = this;
+    Notify(TDataChange::Fields);
+}
+
+void TClientDataSet::RemoveField(TField* field) {
+    std::erase(fields_, field);
+    field->dataSet_ = nullptr;
+    Notify(TDataChange::Fields);
+}
+
+void TClientDataSet::AddDataSource(TDataSource* source) { sources_.push_back(source); }
+
+void TClientDataSet::RemoveDataSource(TDataSource* source) { std::erase(sources_, source); }
+
+void TClientDataSet::Notify(TDataChange change) {
+    for (TDataSource* source : std::vector<TDataSource*>(sources_))
+        if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) source->Notify(change);
+}
+
+const TClassInfo& TClientDataSet::StaticClassInfo() {
+    static const TClassInfo info =
+        TClassInfoBuilder<TClientDataSet>("TClientDataSet", &TComponent::StaticClassInfo()).Creatable().Build();
+    return info;
+}
+
+static TClassRegistration registration(TClientDataSet::StaticClassInfo());

@@ -1,0 +1,162 @@
+#include "data/TField.h"
+
+#include "core/TClassInfoBuilder.h"
+#include "data/EDatabaseError.h"
+#include "data/TClientDataSet.h"
+#include "format/FormatDateTime.h"
+#include "format/FormatFloat.h"
+
+// Makes field values read another row than the current one while a display
+// text for that row is made, and puts the previous row back on every way out.
+class TClientDataSet::TReadRowScope {
+public:
+    TReadRowScope(TClientDataSet& dataSet, std::size_t row) : dataSet_(dataSet), previous_(dataSet.readRow_) {
+        dataSet_.readRow_ = row;
+    }
+    ~TReadRowScope() { dataSet_.readRow_ = previous_; }
+    TReadRowScope(const TReadRowScope&) = delete;
+    TReadRowScope& operator=(const TReadRowScope&) = delete;
+
+private:
+    TClientDataSet& dataSet_;
+    std::optional<std::size_t> previous_;
+};
+
+TField::TField(TComponent* owner) : TComponent(owner) {}
+
+TField::~TField() {
+    if (dataSet_) dataSet_->RemoveField(this);
+}
+
+std::string TField::Describe() const {
+    std::string text = "Field " + (fieldName_.empty() ? Name() : fieldName_);
+    if (dataSet_) text += " of " + dataSet_->DisplayName();
+    return text;
+}
+
+void TField::SetFieldName(std::string name) {
+    if (dataSet_ && dataSet_->Active())
+        throw EDatabaseError(Describe() + ": cannot be renamed to " + name + " while the dataset is active");
+    fieldName_ = std::move(name);
+}
+
+void TField::SetDisplayLabel(std::string label) {
+    displayLabel_ = std::move(label);
+    if (dataSet_) dataSet_->Notify(TDataChange::Fields);
+}
+
+void TField::SetVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    if (dataSet_) dataSet_->Notify(TDataChange::Fields);
+}
+
+void TField::SetDisplayWidth(int width) {
+    if (width < 0) throw EDatabaseError(Describe() + ": negative DisplayWidth " + std::to_string(width));
+    displayWidth_ = width;
+    if (dataSet_) dataSet_->Notify(TDataChange::Fields);
+}
+
+void TField::SetDataSet(TClientDataSet* dataSet) {
+    if (dataSet == dataSet_) return;
+    for (TClientDataSet* affected : {dataSet_, dataSet})
+        if (affected && affected->Active())
+            throw EDatabaseError(Describe() + ": the fields of " + affected->DisplayName() +
+                                 " cannot change while it is active");
+    if (dataSet_) dataSet_->RemoveField(this);
+    if (dataSet) dataSet->AddField(this);
+}
+
+void TField::SetParentComponent(TComponent* parent) {
+    auto* dataSet = dynamic_cast<TClientDataSet*>(parent);
+    if (!dataSet)
+        throw EDatabaseError(Describe() + " must be nested in a TClientDataSet, not in " +
+                             (parent ? parent->ClassInfo().Name : std::string("nothing")));
+    SetDataSet(dataSet);
+}
+
+std::optional<std::size_t> TField::ReadRow() const {
+    if (!dataSet_) throw EDatabaseError(Describe() + ": the field belongs to no dataset");
+    if (!dataSet_->Active()) throw EDatabaseError(Describe() + ": cannot read a closed dataset");
+    if (dataSet_->readRow_) return dataSet_->readRow_;
+    if (dataSet_->IsEmpty()) return std::nullopt;
+    return dataSet_->row_;
+}
+
+bool TField::IsNull() const {
+    const auto row = ReadRow();
+    return !row || dataSet_->table_.IsNull(column_, *row);
+}
+
+void TField::FailConversion(const char* wanted) const {
+    throw EConvertError(Describe() + ": a " + FieldKindName(DataType()) + " field cannot be read as " + wanted);
+}
+
+std::string TField::AsString() const {
+    if (IsNull()) return {};
+    const TPacketTable& table = dataSet_->table_;
+    const std::size_t row = *ReadRow();
+    switch (DataType()) {
+        case TFieldKind::String: return std::string(table.String(column_, row));
+        case TFieldKind::Float: return FloatToStr(table.Float(column_, row));
+        case TFieldKind::DateTime: return DateTimeToStr(table.DateTime(column_, row));
+        case TFieldKind::Integer: return std::to_string(table.Integer(column_, row));
+        case TFieldKind::Boolean: return table.Boolean(column_, row) ? "True" : "False";
+    }
+    return {};
+}
+
+double TField::AsFloat() const {
+    if (DataType() != TFieldKind::Float && DataType() != TFieldKind::Integer) FailConversion("Float");
+    if (IsNull()) return 0;
+    const std::size_t row = *ReadRow();
+    if (DataType() == TFieldKind::Integer) return static_cast<double>(dataSet_->table_.Integer(column_, row));
+    return dataSet_->table_.Float(column_, row);
+}
+
+TDateTime TField::AsDateTime() const {
+    if (DataType() != TFieldKind::DateTime) FailConversion("DateTime");
+    if (IsNull()) return TDateTime();
+    return dataSet_->table_.DateTime(column_, *ReadRow());
+}
+
+std::int64_t TField::AsInteger() const {
+    if (DataType() != TFieldKind::Integer) FailConversion("Integer");
+    if (IsNull()) return 0;
+    return dataSet_->table_.Integer(column_, *ReadRow());
+}
+
+std::string TField::GetText(bool displayText) const {
+    if (!OnGetText) return AsString();
+    std::string text;
+    OnGetText(const_cast<TField*>(this), text, displayText);
+    return text;
+}
+
+std::string TField::DisplayText() const { return GetText(true); }
+
+std::string TField::Text() const { return GetText(false); }
+
+std::string TField::ReadAt(int row, std::string (TField::*read)() const) const {
+    ReadRow();  // fails for a missing or closed dataset
+    if (row < 0 || row >= dataSet_->RecordCount())
+        throw EDatabaseError(Describe() + ": no row " + std::to_string(row) + " among " +
+                             std::to_string(dataSet_->RecordCount()));
+    TClientDataSet::TReadRowScope scope(*dataSet_, static_cast<std::size_t>(row));
+    return (this->*read)();
+}
+
+std::string TField::DisplayTextAt(int row) const { return ReadAt(row, &TField::DisplayText); }
+
+std::string TField::AsStringAt(int row) const { return ReadAt(row, &TField::AsString); }
+
+const TClassInfo& TField::StaticClassInfo() {
+    static const TClassInfo info = TClassInfoBuilder<TField>("TField", &TComponent::StaticClassInfo())
+                                       .Property("FieldName", &TField::SetFieldName)
+                                       .Property("DisplayLabel", &TField::SetDisplayLabel)
+                                       .Property("Visible", &TField::SetVisible)
+                                       .Property("DisplayWidth", &TField::SetDisplayWidth)
+                                       .Event("OnGetText", &TField::OnGetText)
+                                       .Build();
+    return info;
+}

@@ -1,0 +1,11 @@
+#include "data/TIntegerField.h"
+
+#include "core/TClassInfoBuilder.h"
+
+const TClassInfo& TIntegerField::StaticClassInfo() {
+    static const TClassInfo info =
+        TClassInfoBuilder<TIntegerField>("TIntegerField", &TField::StaticClassInfo()).Creatable().Build();
+    return info;
+}
+
+static TClassRegistration registration(TIntegerField::StaticClassInfo());

@@ -1,0 +1,20 @@
+#include "data/TStringField.h"
+
+#include "core/TClassInfoBuilder.h"
+#include "data/EDatabaseError.h"
+
+void TStringField::SetSize(int size) {
+    if (size < 1) throw EDatabaseError("Field " + FieldName() + ": Size " + std::to_string(size) + " is not positive");
+    size_ = size;
+}
+
+const TClassInfo& TStringField::StaticClassInfo() {
+    static const TClassInfo info = TClassInfoBuilder<TStringField>("TStringField", &TField::StaticClassInfo())
+                                       .Creatable()
+                                       .Property("Size", &TStringField::SetSize)
+                                       .Property("FixedChar", &TStringField::SetFixedChar)
+                                       .Build();
+    return info;
+}
+
+static TClassRegistration registration(TStringField::StaticClassInfo());

@@ -1,0 +1,318 @@
+#include "data/TClientDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PendingPackets.h"
+#include "core/Exceptions.h"
+#include "data/EDatabaseError.h"
+#include "data/TDataPacketWriter.h"
+#include "data/TDataSource.h"
+#include "data/TIntegerField.h"
+#include "format/TFormatSettings.h"
+
+namespace {
+
+const TDateTime kIssued = TDateTime::Encode({2026, 12, 1, 10, 15, 0});
+
+std::vector<TPendingRow> ThreeNotes() {
+    return {
+        {"35261200000000000000550010000000011000000011", "Alfa Comércio Ltda", kIssued, "0", "1", 1500.5},
+        {"35261200000000000000550010000000021000000022", "Beta Indústria S/A", TDateTime::EncodeDate(2026, 12, 2), "1", "0", std::nullopt},
+        {"35261200000000000000550010000000031000000033", "Gama", kIssued, "5", "6", 0.0},
+    };
+}
+
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "no error";
+}
+
+class TClientDataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = FormatSettings();
+        FormatSettings() = TFormatSettings::Brazilian();
+    }
+    void TearDown() override { FormatSettings() = saved_; }
+
+    TPendingDataSet cds;
+
+private:
+    TFormatSettings saved_;
+};
+
+}  // namespace
+
+TEST_F(TClientDataSetTest, ClosedUntilTheFirstPacket) {
+    TClientDataSet& ds = *cds.DataSet;
+    EXPECT_FALSE(ds.Active());
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(ds.RecNo(), 0);
+    EXPECT_EQ(ErrorOf([&] { ds.Next(); }), "cdsPendencias: cannot move in a closed dataset");
+    EXPECT_EQ(ErrorOf([&] { ds.EmptyDataSet(); }), "cdsPendencias: cannot empty a closed dataset");
+    EXPECT_EQ(ErrorOf([&] { cds.Key->AsString(); }),
+              "Field NRACESSONFE of cdsPendencias: cannot read a closed dataset");
+}
+
+TEST_F(TClientDataSetTest, LoadsAndNavigates) {
+    TClientDataSet& ds = *cds.DataSet;
+    ds.SetData(PendingPacket(ThreeNotes()));
+    ASSERT_TRUE(ds.Active());
+    EXPECT_FALSE(ds.IsEmpty());
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(cds.Name->AsString(), "Alfa Comércio Ltda");
+
+    std::vector<std::string> names;
+    for (ds.First(); !ds.Eof(); ds.Next()) names.push_back(cds.Name->AsString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alfa Comércio Ltda", "Beta Indústria S/A", "Gama"}));
+    EXPECT_EQ(ds.RecNo(), 3) << "Next on the last row stays there";
+    ds.Prior();
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_FALSE(ds.Eof());
+    ds.First();
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(cds.Status->AsString(), "5");
+    ds.SetRecNo(2);
+    EXPECT_EQ(cds.Issued->AsDateTime(), TDateTime::EncodeDate(2026, 12, 2));
+    EXPECT_EQ(ErrorOf([&] { ds.SetRecNo(4); }), "cdsPendencias: no record 4 among 3");
+    EXPECT_EQ(ds.RecNo(), 2);
+
+    ASSERT_EQ(ds.FieldCount(), 8);
+    EXPECT_EQ(ds.Fields(0), cds.Key);
+    EXPECT_EQ(ds.Fields(7), cds.CompanyName);
+    EXPECT_EQ(ds.FieldByName("VRNOTAFISC"), cds.Value);
+    EXPECT_EQ(ds.FindField("vrnotafisc"), nullptr);
+    EXPECT_EQ(ErrorOf([&] { ds.FieldByName("NRNOTA"); }), "cdsPendencias: no field named NRNOTA");
+}
+
+TEST_F(TClientDataSetTest, NullIsNotZero) {
+    TClientDataSet& ds = *cds.DataSet;
+    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetRecNo(2);
+    EXPECT_TRUE(cds.Value->IsNull());
+    EXPECT_EQ(cds.Value->AsString(), "");
+    EXPECT_EQ(cds.Value->DisplayText(), "");
+    EXPECT_EQ(cds.Value->AsFloat(), 0);
+    ds.SetRecNo(3);
+    EXPECT_FALSE(cds.Value->IsNull());
+    EXPECT_EQ(cds.Value->AsString(), "0");
+    ds.First();
+    EXPECT_EQ(cds.Value->AsString(), "1500,5");
+    EXPECT_EQ(cds.Issued->DisplayText(), "01/12/2026 10:15:00");
+    ds.Next();
+    EXPECT_EQ(cds.Issued->DisplayText(), "02/12/2026") << "midnight shows the date alone";
+    EXPECT_FALSE(cds.Key->IsNull());
+    EXPECT_THROW(cds.Key->AsFloat(), EConvertError);
+    EXPECT_THROW(cds.Value->AsDateTime(), EConvertError);
+}
+
+TEST_F(TClientDataSetTest, EmptyDataSetRemovesEveryRowAndStaysActive) {
+    TClientDataSet& ds = *cds.DataSet;
+    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.Last();
+    ds.EmptyDataSet();
+    EXPECT_TRUE(ds.Active());
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.RecNo(), 0);
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(cds.Key->IsNull());
+    EXPECT_EQ(cds.Key->AsString(), "");
+    ds.Next();
+    EXPECT_THROW(cds.Key->DisplayTextAt(0), EDatabaseError);
+    ds.SetData(PendingPacket(ThreeNotes()));
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.RecNo(), 1);
+}
+
+TEST_F(TClientDataSetTest, DisplayTextAtReadsTheDrawnRowWithoutMovingTheCurrentOne) {
+    TClientDataSet& ds = *cds.DataSet;
+    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetRecNo(2);
+    std::vector<std::string> seen;
+    cds.Status->OnGetText = [&](TField* sender, std::string& text, bool displayText) {
+        seen.push_back("[" + text + "]" + sender->AsString() + (displayText ? "d" : "e") +
+                       std::to_string(sender->DataSet()->RecNo()));
+        if (sender->AsString() == "5") throw Exception("handler failed");
+        text = "status " + sender->AsString() + " of " + cds.Name->AsString();
+    };
+    EXPECT_EQ(cds.Status->DisplayTextAt(0), "status 0 of Alfa Comércio Ltda");
+    EXPECT_EQ(cds.Status->DisplayTextAt(1), "status 1 of Beta Indústria S/A");
+    EXPECT_THROW(cds.Status->DisplayTextAt(2), Exception);
+    EXPECT_EQ(cds.Status->Text(), "status 1 of Beta Indústria S/A");
+    EXPECT_EQ(seen, (std::vector<std::string>{"[]0d2", "[]1d2", "[]5d2", "[]1e2"}))
+        << "text arrives empty, the current row stays 2";
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(cds.Status->AsString(), "1") << "the row being read returns after a failing handler";
+    EXPECT_EQ(cds.Name->AsStringAt(2), "Gama");
+    EXPECT_EQ(cds.Key->DisplayTextAt(2), "35261200000000000000550010000000031000000033");
+    EXPECT_EQ(ErrorOf([&] { cds.Key->DisplayTextAt(3); }), "Field NRACESSONFE of cdsPendencias: no row 3 among 3");
+    EXPECT_THROW(cds.Key->DisplayTextAt(-1), EDatabaseError);
+}
+
+TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
+    TClientDataSet& ds = *cds.DataSet;
+    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetRecNo(2);
+
+    auto without = [](const char* dropped) {
+        std::vector<TPacketColumn> columns = {{"NRACESSONFE", TFieldKind::String, 50},
+                                              {"NMRAZSOCEMIT", TFieldKind::String, 250},
+                                              {"DTEMISSAO", TFieldKind::DateTime},
+                                              {"IDSTATUSMANIF", TFieldKind::String, 1},
+                                              {"IDSITUACAO", TFieldKind::String, 1},
+                                              {"VRNOTAFISC", TFieldKind::Float},
+                                              {"CDEMPRESA", TFieldKind::String, 2},
+                                              {"NMEMPRESA", TFieldKind::String, 40}};
+        std::erase_if(columns, [&](const TPacketColumn& c) { return c.Name == dropped; });
+        return columns;
+    };
+    auto packetOf = [](std::vector<TPacketColumn> columns, const std::function<void(TDataPacketWriter&)>& fill) {
+        TDataPacketWriter w(std::move(columns));
+        fill(w);
+        return w.Finish();
+    };
+    std::vector<TPacketColumn> wrongKind = without("");
+    wrongKind[5].Kind = TFieldKind::String;
+    std::vector<TPacketColumn> unlimited = without("");
+    unlimited[6].Size = 0;
+    const std::string good(PendingPacket(ThreeNotes()).Bytes());
+    std::string badText = good;
+    badText[badText.find("Gama")] = '\xFF';
+
+    const struct {
+        const char* what;
+        TDataPacket packet;
+        std::string refusal;
+    } cases[] = {
+        {"missing field", packetOf(without("DTEMISSAO"), [](auto&) {}),
+         "cdsPendencias: the data packet has no field DTEMISSAO"},
+        {"another kind", packetOf(wrongKind, [](auto&) {}),
+         "cdsPendencias: field VRNOTAFISC is Float, the data packet's is String"},
+        {"text longer than Size", packetOf(unlimited, [](TDataPacketWriter& w) {
+             w.AppendRow();
+             w.AppendRow();
+             w.SetString(6, "123");
+         }),
+         "cdsPendencias: field CDEMPRESA holds 2 characters, the data packet's row 1 has a longer text"},
+        {"empty bytes", TDataPacket(), "cdsPendencias: Invalid data packet at byte 0: truncated"},
+        {"truncated", TDataPacket(good.substr(0, good.size() - 8)), "truncated"},
+        {"trailing garbage", TDataPacket(good + std::string(8, '\0')), "8 bytes of trailing garbage"},
+        {"invalid UTF-8", TDataPacket(badText), "column NMRAZSOCEMIT: text is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(ErrorOf([&] { ds.SetData(c.packet); }).find(c.refusal), std::string::npos)
+            << c.what << ": " << ErrorOf([&] { ds.SetData(c.packet); });
+        EXPECT_TRUE(ds.Active()) << c.what;
+        EXPECT_EQ(ds.RecordCount(), 3) << c.what;
+        EXPECT_EQ(ds.RecNo(), 2) << c.what;
+        EXPECT_EQ(cds.Name->AsString(), "Beta Indústria S/A") << c.what;
+    }
+
+    TPendingDataSet closed;
+    EXPECT_THROW(closed.DataSet->SetData(TDataPacket()), EDatabaseError);
+    EXPECT_FALSE(closed.DataSet->Active());
+}
+
+TEST_F(TClientDataSetTest, TakesWiderColumnsWhoseValuesFitAndCarriesUndeclaredOnes) {
+    TClientDataSet& ds = *cds.DataSet;
+    TDataPacketWriter w({{"EXTRA", TFieldKind::Boolean},
+                         {"NRACESSONFE", TFieldKind::String, 0},
+                         {"NMRAZSOCEMIT", TFieldKind::String, 250},
+                         {"DTEMISSAO", TFieldKind::DateTime},
+                         {"IDSTATUSMANIF", TFieldKind::String, 10},
+                         {"IDSITUACAO", TFieldKind::String, 1},
+                         {"VRNOTAFISC", TFieldKind::Float},
+                         {"CDEMPRESA", TFieldKind::String, 2},
+                         {"NMEMPRESA", TFieldKind::String, 40}});
+    w.AppendRow();
+    w.SetBoolean(0, true);
+    w.SetString(1, "chave");
+    w.SetString(4, "ç");
+    ds.SetData(w.Finish());
+    EXPECT_EQ(cds.Key->AsString(), "chave");
+    EXPECT_EQ(cds.Status->AsString(), "ç");
+    EXPECT_EQ(ds.FieldCount(), 8);
+    EXPECT_EQ(ds.FindField("EXTRA"), nullptr);
+}
+
+TEST_F(TClientDataSetTest, RefusesFieldListsThatCannotBeMatched) {
+    TComponent owner(nullptr);
+    auto* ds = new TClientDataSet(&owner);
+    auto* a = new TIntegerField(&owner);
+    a->SetDataSet(ds);
+    EXPECT_THROW(ds->SetData(TDataPacketWriter({{"N", TFieldKind::Integer}}).Finish()), EDatabaseError)
+        << "a field without FieldName";
+    a->SetFieldName("N");
+    auto* b = new TIntegerField(&owner);
+    b->SetDataSet(ds);
+    b->SetFieldName("N");
+    EXPECT_EQ(ErrorOf([&] { ds->SetData(TDataPacketWriter({{"N", TFieldKind::Integer}}).Finish()); }),
+              "TClientDataSet: two fields are named N");
+    delete b;
+    ds->SetData(TDataPacketWriter({{"N", TFieldKind::Integer}}).Finish());
+    EXPECT_EQ(ds->FieldCount(), 1);
+    EXPECT_THROW(a->SetFieldName("M"), EDatabaseError) << "renaming a field of an active dataset";
+    EXPECT_THROW(a->SetDataSet(nullptr), EDatabaseError);
+    EXPECT_THROW(TIntegerField(&owner).SetDataSet(ds), EDatabaseError);
+    ds->Close();
+    EXPECT_FALSE(ds->Active());
+    a->SetFieldName("M");
+}
+
+TEST_F(TClientDataSetTest, DataSourcesReportChangesAndOutliveTheirDataSet) {
+    TComponent owner(nullptr);
+    auto* ds = new TClientDataSet(&owner);
+    auto* field = new TStringField(&owner);
+    field->SetDataSet(ds);
+    field->SetFieldName("NRACESSONFE");
+    TDataSource source(nullptr);
+    std::vector<TDataChange> changes;
+    const int id = source.AddListener([&](TDataChange c) { changes.push_back(c); });
+    source.SetDataSet(ds);
+    TDataPacketWriter w({{"NRACESSONFE", TFieldKind::String, 20}});
+    w.AppendRow();
+    w.AppendRow();
+    ds->SetData(w.Finish());
+    ds->Next();
+    ds->Next();  // at the end already: no move
+    field->SetVisible(false);
+    ds->EmptyDataSet();
+    EXPECT_EQ(changes, (std::vector<TDataChange>{TDataChange::Contents, TDataChange::Contents, TDataChange::Row,
+                                                 TDataChange::Fields, TDataChange::Row, TDataChange::Contents}));
+    source.RemoveListener(id);
+    delete ds;
+    EXPECT_EQ(source.DataSet(), nullptr);
+    EXPECT_EQ(field->DataSet(), nullptr);
+}
+
+TEST_F(TClientDataSetTest, FieldsLeaveTheirDataSetWhenDestroyed) {
+    TComponent owner(nullptr);
+    auto* ds = new TClientDataSet(&owner);
+    auto* field = new TFloatField(&owner);
+    field->SetParentComponent(ds);
+    EXPECT_EQ(ds->FieldCount(), 1);
+    EXPECT_EQ(field->DisplayLabel(), "");
+    field->SetFieldName("VRNOTAFISC");
+    EXPECT_EQ(field->DisplayLabel(), "VRNOTAFISC");
+    field->SetDisplayLabel("Valor");
+    EXPECT_EQ(field->DisplayLabel(), "Valor");
+    EXPECT_EQ(field->DisplayWidth(), 10);
+    delete field;
+    EXPECT_EQ(ds->FieldCount(), 0);
+    EXPECT_THROW(TFloatField(&owner).SetParentComponent(&owner), EDatabaseError);
+}
