@@ -35,9 +35,80 @@ bool AsciiBlock(const char* p) {
     return (word & 0x8080808080808080ull) == 0;
 }
 
+// A validating automaton that takes no branch on the data, so text mixing
+// ASCII with accented letters costs no mispredicted jumps. Each state is a
+// shift of 6 bits; a byte's table entry holds, at each state's shift, the
+// shift of the state that the byte leads to.
+enum TScanState : unsigned {
+    Accept = 0,    // between characters
+    Reject = 6,    // an invalid sequence was seen; stays
+    Need1 = 12,    // continuation bytes still to come
+    Need2 = 18,
+    Need3 = 24,
+    AfterE0 = 30,  // A0..BF next: no overlong forms
+    AfterED = 36,  // 80..9F next: no surrogates
+    AfterF0 = 42,  // 90..BF next: no overlong forms
+    AfterF4 = 48,  // 80..8F next: nothing above U+10FFFF
+};
+
+constexpr TScanState Next(TScanState state, unsigned b) {
+    const bool cont = b >= 0x80 && b <= 0xBF;
+    switch (state) {
+        case Accept:
+            if (b < 0x80) return Accept;
+            if (b >= 0xC2 && b <= 0xDF) return Need1;
+            if (b == 0xE0) return AfterE0;
+            if (b == 0xED) return AfterED;
+            if (b >= 0xE1 && b <= 0xEF) return Need2;
+            if (b == 0xF0) return AfterF0;
+            if (b == 0xF4) return AfterF4;
+            if (b >= 0xF1 && b <= 0xF3) return Need3;
+            return Reject;
+        case Need1: return cont ? Accept : Reject;
+        case Need2: return cont ? Need1 : Reject;
+        case Need3: return cont ? Need2 : Reject;
+        case AfterE0: return b >= 0xA0 && b <= 0xBF ? Need1 : Reject;
+        case AfterED: return b >= 0x80 && b <= 0x9F ? Need1 : Reject;
+        case AfterF0: return b >= 0x90 && b <= 0xBF ? Need2 : Reject;
+        case AfterF4: return b >= 0x80 && b <= 0x8F ? Need2 : Reject;
+        case Reject: break;
+    }
+    return Reject;
+}
+
+struct TScanTable {
+    std::uint64_t ByByte[256] = {};
+    constexpr TScanTable() {
+        constexpr TScanState states[] = {Accept, Reject, Need1, Need2, Need3, AfterE0, AfterED, AfterF0, AfterF4};
+        for (unsigned b = 0; b < 256; ++b)
+            for (TScanState s : states) ByByte[b] |= static_cast<std::uint64_t>(Next(s, b)) << s;
+    }
+};
+constexpr TScanTable kScanTable;
+
+// Whether text is valid, fast; FirstInvalidOffset then finds where it is not.
+bool ScanValid(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::uint64_t state = Accept;
+    std::size_t i = 0;
+    while (i < size) {
+        if (state == Accept && i + 8 <= size && AsciiBlock(text.data() + i)) {
+            i += 8;
+            continue;
+        }
+        // Runs of a fixed length keep the inner loop free of jumps on the data.
+        const std::size_t end = i + 32 <= size ? i + 32 : size;
+        for (; i < end; ++i) state = (kScanTable.ByByte[p[i]] >> state) & 63;
+        if (state == Reject) return false;
+    }
+    return state == Accept;
+}
+
 }  // namespace
 
 std::optional<std::size_t> FirstInvalidOffset(std::string_view text) {
+    if (ScanValid(text)) return std::nullopt;
     std::size_t i = 0;
     while (i < text.size()) {
         if (i + 8 <= text.size() && AsciiBlock(text.data() + i)) {

@@ -1,5 +1,6 @@
 #include "data/TDataPacketReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -14,6 +15,9 @@ namespace {
 using namespace DataPacketFormat;
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Rows whose texts are validated together: a few kilobytes, kept in the cache.
+constexpr std::size_t kRowsPerBlock = 64;
 
 std::int64_t LoadInt64(const char* p) {
     std::int64_t v;
@@ -105,22 +109,35 @@ public:
         const auto* offsets = reinterpret_cast<const unsigned char*>(
             in_.Take((rows_ + 1) * sizeof(std::uint32_t), "string offsets"));
         in_.SkipPadding();
-        const std::uint32_t first = LoadUint32(offsets);
-        if (first != 0) in_.Fail("first string offset is " + std::to_string(first) + ", not 0", in_.OffsetOf(offsets));
+        const std::uint32_t start = LoadUint32(offsets);
+        if (start != 0) in_.Fail("first string offset is " + std::to_string(start) + ", not 0", in_.OffsetOf(offsets));
         const std::uint32_t length = LoadUint32(offsets + rows_ * sizeof(std::uint32_t));
         const std::size_t textsAt = in_.Offset();
         texts = in_.Take(length, "string bytes");
-        if (auto bad = Utf8::FirstInvalidOffset(std::string_view(texts, length)))
-            in_.Fail("text is not valid UTF-8", textsAt + *bad);
+        // Rows go in blocks: the block's texts are validated as one text while
+        // they are in the cache, then its rows. In a valid packet no character
+        // crosses a row's start, so a block is valid UTF-8 on its own.
         std::uint32_t begin = 0;
-        for (std::size_t r = 0; r < rows_; ++r) {
-            const std::uint32_t end = LoadUint32(offsets + (r + 1) * sizeof(std::uint32_t));
-            if (end < begin || end > length)
-                in_.Fail("offset of row " + std::to_string(r + 1) + " is " + std::to_string(end) +
-                             (end < begin ? ", before the previous one" : ", past the texts' end"),
-                         in_.OffsetOf(offsets + (r + 1) * sizeof(std::uint32_t)));
-            if (end != begin) CheckText(r, texts, begin, end, size, textsAt);
-            begin = end;
+        for (std::size_t first = 0; first < rows_; first += kRowsPerBlock) {
+            const std::size_t last = std::min(rows_, first + kRowsPerBlock);  // one past the block
+            const std::uint32_t blockBegin = begin;
+            for (std::size_t r = first; r < last; ++r) {
+                const std::uint32_t end = Offset(offsets, r + 1);
+                if (end < begin || end > length)
+                    in_.Fail("offset of row " + std::to_string(r + 1) + " is " + std::to_string(end) +
+                                 (end < begin ? ", before the previous one" : ", past the texts' end"),
+                             in_.OffsetOf(offsets + (r + 1) * sizeof(std::uint32_t)));
+                begin = end;
+            }
+            const std::string_view block(texts + blockBegin, begin - blockBegin);
+            if (auto bad = Utf8::FirstInvalidOffset(block))
+                in_.Fail("text is not valid UTF-8", textsAt + blockBegin + *bad);
+            std::uint32_t rowBegin = blockBegin;
+            for (std::size_t r = first; r < last; ++r) {
+                const std::uint32_t end = Offset(offsets, r + 1);
+                if (end != rowBegin) CheckText(r, texts, rowBegin, end, size, textsAt);
+                rowBegin = end;
+            }
         }
         in_.SkipPadding();
         return offsets;
@@ -152,13 +169,18 @@ private:
         in_.Fail("row " + std::to_string(row) + ": " + what, in_.OffsetOf(at));
     }
 
-    void CheckText(std::size_t row, const char* texts, std::uint32_t begin, std::uint32_t end,
-                   std::size_t size, std::size_t textsAt) const {
+    static std::uint32_t Offset(const unsigned char* offsets, std::size_t index) {
+        return LoadUint32(offsets + index * sizeof(std::uint32_t));
+    }
+
+    // The block holding the row is valid UTF-8, so a row that starts on a
+    // character's first byte also ends on a character boundary.
+    void CheckText(std::size_t row, const char* texts, std::uint32_t begin, std::uint32_t end, std::size_t size,
+                   std::size_t textsAt) const {
         if (!Present(row)) in_.Fail("row " + std::to_string(row) + ": a null row holds text", textsAt + begin);
-        // The texts as a whole are valid UTF-8, so a row that starts on a
-        // character boundary also ends on one (the next row's start or the end).
         if (IsContinuationByte(texts[begin]))
             in_.Fail("row " + std::to_string(row) + ": text starts inside a character", textsAt + begin);
+        // Bytes never number fewer than characters: count only the long ones.
         const std::size_t bytes = end - begin;
         if (size != 0 && bytes > size) {
             const std::size_t chars = Utf8::Length(std::string_view(texts + begin, bytes));

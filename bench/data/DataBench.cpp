@@ -1,0 +1,168 @@
+// Loading the pending list, drawing one page of it, and what it holds in
+// memory, each beside its reference measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/TClientDataSet.h"
+#include "data/TDataPacketWriter.h"
+#include "data/TDateTimeField.h"
+#include "data/TFloatField.h"
+#include "data/TStringField.h"
+#include "format/FormatFloat.h"
+
+namespace {
+
+struct TPacketWithRaw {
+    TDataPacket Packet;
+    std::size_t RawBytes = 0;  // the field values alone
+};
+
+// Notes as the server sends them: 44-digit access keys, names of about 40
+// characters with some accents, one-character codes, a value missing now and then.
+TPacketWithRaw PendingPacket(int rows) {
+    static const char* const words[] = {"Comércio", "Indústria", "Distribuidora", "Alimentos", "São Paulo",
+                                        "Ltda", "S/A", "Transportes", "Agropecuária", "Serviços", "Norte", "Brasil"};
+    std::mt19937 random(42);
+    TDataPacketWriter w({{"NRACESSONFE", TFieldKind::String, 50},
+                         {"NMRAZSOCEMIT", TFieldKind::String, 250},
+                         {"DTEMISSAO", TFieldKind::DateTime},
+                         {"IDSTATUSMANIF", TFieldKind::String, 1},
+                         {"IDSITUACAO", TFieldKind::String, 1, true},
+                         {"VRNOTAFISC", TFieldKind::Float},
+                         {"CDEMPRESA", TFieldKind::String, 2},
+                         {"NMEMPRESA", TFieldKind::String, 40}});
+    w.Reserve(static_cast<std::size_t>(rows));
+    TPacketWithRaw out;
+    auto text = [&](std::size_t column, const std::string& value) {
+        w.SetString(column, value);
+        out.RawBytes += value.size();
+    };
+    for (int r = 0; r < rows; ++r) {
+        w.AppendRow();
+        std::string key;
+        for (int i = 0; i < 44; ++i) key += static_cast<char>('0' + random() % 10);
+        text(0, key);
+        std::string name;
+        while (name.size() < 36) name += std::string(words[random() % 12]) + " ";
+        text(1, name);
+        w.SetDateTime(2, TDateTime::FromUnixMilliseconds(1'790'000'000'000LL + r * 60'000LL));
+        out.RawBytes += 8;
+        text(3, std::string(1, static_cast<char>('0' + random() % 6)));
+        text(4, std::string(1, static_cast<char>('0' + random() % 7)));
+        if (random() % 20 != 0) {
+            w.SetFloat(5, static_cast<double>(random() % 10'000'000) / 100.0);
+            out.RawBytes += 8;
+        }
+        text(6, "01");
+        text(7, "Empresa Matriz de Testes Ltda");
+    }
+    out.Packet = w.Finish();
+    return out;
+}
+
+const TPacketWithRaw& BigPacket() {
+    static const TPacketWithRaw packet = PendingPacket(100'000);
+    return packet;
+}
+
+// The pending list's dataset with the screen's three display-text handlers:
+// message lookups for the two codes and FormatFloat for the value.
+class TPendingScreen {
+public:
+    TPendingScreen() : owner_(nullptr), dataSet_(new TClientDataSet(&owner_)) {
+        key_ = Add<TStringField>("NRACESSONFE", 50);
+        name_ = Add<TStringField>("NMRAZSOCEMIT", 250);
+        issued_ = Add<TDateTimeField>("DTEMISSAO");
+        status_ = Add<TStringField>("IDSTATUSMANIF", 1);
+        situation_ = Add<TStringField>("IDSITUACAO", 1);
+        value_ = Add<TFloatField>("VRNOTAFISC");
+        Add<TStringField>("CDEMPRESA", 2);
+        Add<TStringField>("NMEMPRESA", 40);
+        for (int i = 0; i <= 6; ++i) messages_["SITU_" + std::to_string(i)] = "Situação da nota número " + std::to_string(i);
+        for (int i = 0; i <= 5; ++i) messages_["MANI_" + std::to_string(i)] = "Manifestação " + std::to_string(i);
+        situation_->OnGetText = [this](TField* sender, std::string& text, bool) { Lookup(sender, "SITU_", '6', text); };
+        status_->OnGetText = [this](TField* sender, std::string& text, bool) { Lookup(sender, "MANI_", '5', text); };
+        value_->OnGetText = [](TField* sender, std::string& text, bool) {
+            if (!sender->IsNull()) text = FormatFloat("#,##0.00", sender->AsFloat());
+        };
+    }
+
+    TClientDataSet& DataSet() { return *dataSet_; }
+    // The grid's columns, in its order.
+    std::vector<TField*> Columns() const { return {key_, name_, issued_, value_, status_, situation_}; }
+
+private:
+    template <class F>
+    F* Add(const char* name, int size = 0) {
+        auto* field = new F(&owner_);
+        field->SetDataSet(dataSet_);
+        field->SetFieldName(name);
+        if constexpr (std::is_same_v<F, TStringField>) field->SetSize(size);
+        return field;
+    }
+
+    void Lookup(TField* sender, const char* prefix, char last, std::string& text) const {
+        const std::string code = sender->AsString();
+        if (code.empty() || code[0] < '0' || code[0] > last) return;
+        text = messages_.at(prefix + code.substr(0, 1));
+    }
+
+    TComponent owner_;
+    TClientDataSet* dataSet_;
+    TStringField *key_, *name_, *status_, *situation_;
+    TDateTimeField* issued_;
+    TFloatField* value_;
+    std::map<std::string, std::string> messages_;
+};
+
+void BM_LoadPendingList(benchmark::State& state) {
+    const TPacketWithRaw& big = BigPacket();
+    TPendingScreen screen;
+    for (auto _ : state) {
+        screen.DataSet().SetData(big.Packet);
+        benchmark::DoNotOptimize(screen.DataSet().RecordCount());
+    }
+    const double held = static_cast<double>(screen.DataSet().HeldBytes());
+    state.counters["rows"] = screen.DataSet().RecordCount();
+    state.counters["held_bytes"] = held;
+    state.counters["raw_value_bytes"] = static_cast<double>(big.RawBytes);
+    state.counters["held_per_raw"] = held / static_cast<double>(big.RawBytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(big.Packet.Bytes().size()));
+}
+BENCHMARK(BM_LoadPendingList)->Unit(benchmark::kMillisecond);
+
+// The reference for loading: a plain copy of the same packet's bytes.
+void BM_MemcpyPendingPacket(benchmark::State& state) {
+    const std::string_view bytes = BigPacket().Packet.Bytes();
+    std::vector<char> copy(bytes.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_MemcpyPendingPacket)->Unit(benchmark::kMillisecond);
+
+// One screen page, 30 rows by the grid's 6 columns, in the middle of a table
+// of 100 or 100,000 rows: the cost must not grow with the table.
+void BM_DisplayOnePage(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    TPendingScreen screen;
+    screen.DataSet().SetData(rows == 100'000 ? BigPacket().Packet : PendingPacket(rows).Packet);
+    const std::vector<TField*> columns = screen.Columns();
+    const int top = rows / 2 - 15;
+    for (auto _ : state) {
+        for (int row = top; row < top + 30; ++row)
+            for (TField* field : columns) benchmark::DoNotOptimize(field->DisplayTextAt(row));
+    }
+    state.counters["cells"] = 180;
+}
+BENCHMARK(BM_DisplayOnePage)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
