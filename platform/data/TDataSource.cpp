@@ -1,14 +1,20 @@
 #include "data/TDataSource.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "core/TClassInfoBuilder.h"
 #include "data/TClientDataSet.h"
+#include "data/TDataLink.h"
 
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
     if (dataSet_) dataSet_->RemoveDataSource(this);
+    dataSet_ = nullptr;
+    const std::vector<TDataLink*> links = std::move(links_);
+    links_.clear();
+    for (TDataLink* link : links) link->source_ = nullptr;
+    for (TDataLink* link : links) link->onChange_(TDataChange::Contents);
 }
 
 void TDataSource::SetDataSet(TClientDataSet* dataSet) {
@@ -19,22 +25,14 @@ void TDataSource::SetDataSet(TClientDataSet* dataSet) {
     Notify(TDataChange::Contents);
 }
 
-int TDataSource::AddListener(TDataChangeListener listener) {
-    const int id = nextListener_++;
-    listeners_.emplace(id, std::move(listener));
-    return id;
-}
+void TDataSource::AddLink(TDataLink* link) { links_.push_back(link); }
 
-void TDataSource::RemoveListener(int id) { listeners_.erase(id); }
+void TDataSource::RemoveLink(TDataLink* link) { std::erase(links_, link); }
 
 void TDataSource::Notify(TDataChange change) {
-    std::vector<int> ids;
-    for (const auto& [id, listener] : listeners_) ids.push_back(id);
-    for (int id : ids) {
-        auto it = listeners_.find(id);
-        // Copied: the listener may remove itself while it runs.
-        if (it != listeners_.end()) TDataChangeListener(it->second)(change);
-    }
+    // A link's handler may detach links, its own among them.
+    for (TDataLink* link : std::vector<TDataLink*>(links_))
+        if (std::find(links_.begin(), links_.end(), link) != links_.end()) link->onChange_(change);
 }
 
 const TClassInfo& TDataSource::StaticClassInfo() {

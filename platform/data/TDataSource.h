@@ -1,35 +1,32 @@
 #pragma once
-// Links a dataset to the controls that show it (grids, search buttons) and
-// tells them what changed.
-#include <functional>
-#include <map>
+// Links a dataset to the controls that show it (grids, search buttons),
+// each following it through a TDataLink that hears what changed.
+#include <vector>
 
 #include "core/TComponent.h"
 #include "data/TDataChange.h"
 
 class TClientDataSet;
+class TDataLink;
 
 class TDataSource : public TComponent {
     PM_DECLARE_CLASSINFO
 public:
     explicit TDataSource(TComponent* owner);
+    // Links hear a Contents change as they let go of the source.
     ~TDataSource() override;
 
     TClientDataSet* DataSet() const { return dataSet_; }
+    // Links hear a Contents change: the rows they show are others.
     void SetDataSet(TClientDataSet* dataSet);
-
-    // Listeners hear every change of the linked dataset, and a Contents
-    // change when the link itself changes. A listener may remove itself or
-    // others while it is called.
-    using TDataChangeListener = std::function<void(TDataChange change)>;
-    int AddListener(TDataChangeListener listener);
-    void RemoveListener(int id);
 
 private:
     friend class TClientDataSet;
+    friend class TDataLink;
+    void AddLink(TDataLink* link);
+    void RemoveLink(TDataLink* link);
     void Notify(TDataChange change);
 
     TClientDataSet* dataSet_ = nullptr;
-    std::map<int, TDataChangeListener> listeners_;
-    int nextListener_ = 1;
+    std::vector<TDataLink*> links_;
 };

@@ -50,8 +50,8 @@ TDBGrid::TDBGrid(TComponent* owner) : TWinControl(owner) {
 TDBGrid::~TDBGrid() = default;
 
 void TDBGrid::SetDataSource(TDataSource* dataSource) {
-    if (dataSource == dataSource_) return;
-    dataSource_ = dataSource;
+    if (dataSource == DataSource()) return;
+    dataLink_.SetDataSource(dataSource);
     DataChanged();
 }
 
@@ -84,14 +84,14 @@ void TDBGrid::SetDefaultRowHeight(int height) {
     Changed(TControlChange::Appearance);
 }
 
-int TDBGrid::RowCount() const { return GridData::RowCount(dataSource_); }
+int TDBGrid::RowCount() const { return GridData::RowCount(DataSource()); }
 
-int TDBGrid::CurrentRow() const { return GridData::CurrentRow(dataSource_); }
+int TDBGrid::CurrentRow() const { return GridData::CurrentRow(DataSource()); }
 
 void TDBGrid::SetCurrentRow(int row) {
     int count = RowCount();
     if (count == 0) return;
-    GridData::MoveTo(dataSource_, std::clamp(row, 0, count - 1));
+    GridData::MoveTo(DataSource(), std::clamp(row, 0, count - 1));
 }
 
 std::string TDBGrid::CellText(int row, int column) const {

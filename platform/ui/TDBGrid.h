@@ -15,6 +15,7 @@
 #include "TDBGridColumns.h"
 #include "TDBGridOption.h"
 #include "TWinControl.h"
+#include "data/TDataLink.h"
 
 class TDataSource;
 
@@ -24,7 +25,7 @@ public:
     explicit TDBGrid(TComponent* owner);
     ~TDBGrid() override;
 
-    TDataSource* DataSource() const { return dataSource_; }
+    TDataSource* DataSource() const { return dataLink_.DataSource(); }
     void SetDataSource(TDataSource* dataSource);
 
     TDBGridColumns& Columns() { return columns_; }
@@ -64,7 +65,8 @@ protected:
     void HandleKeyDown(std::uint16_t& key, TShiftState shift) override;
 
 private:
-    TDataSource* dataSource_ = nullptr;
+    // Every change of the dataset, and the source's destruction, redraw the grid.
+    TDataLink dataLink_{[this](TDataChange) { DataChanged(); }};
     TDBGridColumns columns_{*this};
     TDBGridOptions options_;
     TFont titleFont_;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "PendingPackets.h"
 #include "core/Exceptions.h"
 #include "data/EDatabaseError.h"
 #include "data/TDataPacketWriter.h"
+#include "data/TDataLink.h"
 #include "data/TDataSource.h"
 #include "data/TIntegerField.h"
 #include "format/TFormatSettings.h"
@@ -274,16 +276,18 @@ TEST_F(TClientDataSetTest, RefusesFieldListsThatCannotBeMatched) {
     a->SetFieldName("M");
 }
 
-TEST_F(TClientDataSetTest, DataSourcesReportChangesAndOutliveTheirDataSet) {
+TEST_F(TClientDataSetTest, LinksHearEveryChangeThroughTheirDataSource) {
     TComponent owner(nullptr);
     auto* ds = new TClientDataSet(&owner);
     auto* field = new TStringField(&owner);
     field->SetDataSet(ds);
     field->SetFieldName("NRACESSONFE");
-    TDataSource source(nullptr);
+    auto* source = new TDataSource(&owner);
     std::vector<TDataChange> changes;
-    const int id = source.AddListener([&](TDataChange c) { changes.push_back(c); });
-    source.SetDataSet(ds);
+    TDataLink link([&](TDataChange c) { changes.push_back(c); });
+    link.SetDataSource(source);
+    source->SetDataSet(ds);
+    EXPECT_EQ(link.DataSet(), ds);
     TDataPacketWriter w({{"NRACESSONFE", TFieldKind::String, 20}});
     w.AppendRow();
     w.AppendRow();
@@ -294,10 +298,29 @@ TEST_F(TClientDataSetTest, DataSourcesReportChangesAndOutliveTheirDataSet) {
     ds->EmptyDataSet();
     EXPECT_EQ(changes, (std::vector<TDataChange>{TDataChange::Contents, TDataChange::Contents, TDataChange::Row,
                                                  TDataChange::Fields, TDataChange::Row, TDataChange::Contents}));
-    source.RemoveListener(id);
+    changes.clear();
     delete ds;
-    EXPECT_EQ(source.DataSet(), nullptr);
+    EXPECT_EQ(source->DataSet(), nullptr);
     EXPECT_EQ(field->DataSet(), nullptr);
+    EXPECT_EQ(changes, std::vector<TDataChange>{TDataChange::Contents});
+    delete source;
+    EXPECT_EQ(link.DataSource(), nullptr) << "the link let go of the destroyed source";
+}
+
+TEST_F(TClientDataSetTest, LinksAndSourcesDieInEitherOrder) {
+    auto source = std::make_unique<TDataSource>(nullptr);
+    int heard = 0;
+    auto first = std::make_unique<TDataLink>([&](TDataChange) { ++heard; });
+    TDataLink second([&](TDataChange) {
+        ++heard;
+        first.reset();  // a handler that drops another link
+    });
+    second.SetDataSource(source.get());
+    first->SetDataSource(source.get());
+    source->SetDataSet(cds.DataSet);
+    EXPECT_EQ(heard, 1) << "the dropped link hears nothing more";
+    source.reset();
+    EXPECT_EQ(second.DataSource(), nullptr);
 }
 
 TEST_F(TClientDataSetTest, FieldsLeaveTheirDataSetWhenDestroyed) {
