@@ -3,9 +3,12 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
+
+#include "core/Utf8.h"
 
 namespace {
 
@@ -39,11 +42,18 @@ void ReadNumbers(locale_t locale, TFormatSettings& s) {
     s.ThousandSeparator = nl_langinfo_l(THOUSEP, locale);
 }
 
-// The first character of a date or time pattern that is not a letter or a
-// quote: the separator that '/' or ':' stands for.
+// The first character of a date or time pattern outside quotes that is not
+// a letter or a blank: the separator that '/' or ':' stands for.
 std::optional<std::string> SeparatorOf(std::string_view pattern) {
-    for (char c : pattern)
-        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '"' && c != ' ') return std::string(1, c);
+    for (std::size_t i = 0; i < pattern.size();) {
+        const std::size_t start = i;
+        const char32_t c = Utf8::Decode(pattern, i);
+        if (c == '"') {
+            i = std::min(pattern.find('"', i), pattern.size() - 1) + 1;
+        } else if (c >= 0x80 || (!std::isalpha(static_cast<int>(c)) && c != ' ')) {
+            return std::string(pattern.substr(start, i - start));
+        }
+    }
     return std::nullopt;
 }
 
