@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   python3 python3-msgpack tzdata
   xvfb xauth
+  locales
 )
 
 missing=()
@@ -22,4 +23,11 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The users' regional settings are Brazilian; tests read them from a real locale.
+if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
+  localedef_cmd=(localedef -i pt_BR -f UTF-8 pt_BR.UTF-8)
+  [ "$(id -u)" -eq 0 ] || localedef_cmd=(sudo "${localedef_cmd[@]}")
+  "${localedef_cmd[@]}" || echo "warning: could not generate the pt_BR.UTF-8 locale" >&2
 fi
