@@ -4,6 +4,7 @@
 
 #include "ControlBorderStyle.h"
 #include "core/TClassInfoBuilder.h"
+#include "data/TDataSource.h"
 #include "GridData.h"
 #include "KeyCodes.h"
 #include "LayoutProperties.h"
@@ -151,6 +152,7 @@ const TClassInfo& TDBGrid::StaticClassInfo() {
     static const TClassInfo info = [] {
         TClassInfoBuilder<TDBGrid> b("TDBGrid", &TWinControl::StaticClassInfo());
         b.Creatable()
+            .Reference("DataSource", &TDBGrid::SetDataSource)
             .Custom("Columns", ReadColumns)
             .Property("Options", &TDBGrid::SetOptions)
             .Property("BorderStyle", &TDBGrid::SetBorderStyle)

@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/TClassInfoBuilder.h"
 #include "layout/TLayoutReader.h"
+#include "data/TDataSource.h"
 #include "ui/TApplication.h"
 #include "ui/TDBGrid.h"
 #include "ui/TForm.h"
@@ -37,6 +38,7 @@ public:
     TSpeedButton* btpBusca = nullptr;
     TScrollBox* scbLista = nullptr;
     TDBGrid* dbgLista = nullptr;
+    TDataSource* dtsLista = nullptr;
     std::vector<std::string> calls;
 };
 
@@ -98,6 +100,7 @@ constexpr std::string_view kLayout = R"(object frmLaidOut: TLaidOutForm
         Align = alClient
         BorderStyle = bsNone
         Color = clInfoBk
+        DataSource = dtsLista
         Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]
         TabOrder = 0
         TitleFont.Name = 'MS Sans Serif'
@@ -114,6 +117,8 @@ constexpr std::string_view kLayout = R"(object frmLaidOut: TLaidOutForm
           end>
       end
     end
+  end
+  object dtsLista: TDataSource
   end
 end
 )";
@@ -134,6 +139,7 @@ const TClassInfo& TLaidOutForm::StaticClassInfo() {
             .Field("btpBusca", &TLaidOutForm::btpBusca)
             .Field("scbLista", &TLaidOutForm::scbLista)
             .Field("dbgLista", &TLaidOutForm::dbgLista)
+            .Field("dtsLista", &TLaidOutForm::dtsLista)
             .Layout("laidout.layout", kLayout)
             .Build();
     return info;
@@ -170,6 +176,7 @@ TEST(LayoutProperties, ALayoutSetsTheControlsTheScreensUse) {
     EXPECT_EQ(form->dbgLista->Width(), 932);
     EXPECT_EQ(form->dbgLista->Height(), 485 - 15 - 2 - 75);
 
+    EXPECT_EQ(form->dbgLista->DataSource(), form->dtsLista);
     EXPECT_TRUE(form->dbgLista->Options().Contains(dgRowSelect));
     EXPECT_FALSE(form->dbgLista->Options().Contains(dgEditing));
     EXPECT_TRUE(form->dbgLista->ReadOnly());
