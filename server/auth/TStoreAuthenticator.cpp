@@ -1,0 +1,36 @@
+#include "TStoreAuthenticator.h"
+
+#include <functional>
+#include <map>
+
+namespace server {
+
+namespace {
+
+// The operations the framework asks to re-authenticate, and the right each needs.
+const std::map<std::string_view, std::function<bool(const TOperatorRecord&)>, std::less<>> kOperations = {
+    {"OP_DEVE_AUTENTICADA", [](const TOperatorRecord& op) { return op.MayConclude; }},
+};
+
+}  // namespace
+
+std::optional<TOperator> TStoreAuthenticator::Authenticate(std::string_view login, std::string_view password) {
+    const auto record = store_.FindOperator(login);
+    if (!record) {
+        // As costly as a wrong password, so that timing does not tell which
+        // logins exist.
+        HashPassword(password, store_.PasswordIterations());
+        return std::nullopt;
+    }
+    if (!VerifyPassword(password, record->Password)) return std::nullopt;
+    return TOperator{record->Login, record->MayOpenScreen, record->MayConclude};
+}
+
+bool TStoreAuthenticator::Authorize(const TOperator& caller, std::string_view password, std::string_view operation) {
+    const auto right = kOperations.find(operation);
+    if (right == kOperations.end()) return false;
+    const auto record = store_.FindOperator(caller.Login);
+    return record && VerifyPassword(password, record->Password) && right->second(*record);
+}
+
+}  // namespace server

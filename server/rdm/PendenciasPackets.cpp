@@ -1,0 +1,74 @@
+#include "PendenciasPackets.h"
+
+#include "data/TDataPacketWriter.h"
+#include "store/FieldRules.h"
+#include "store/TStore.h"
+
+namespace server {
+
+namespace {
+
+constexpr int Size(std::size_t chars) { return static_cast<int>(chars); }
+
+enum TFilterColumn { F_DTFECHMANIF, F_CDEMPRESA, F_NMEMPRESA, F_CDINSCESTA };
+
+const std::vector<TPacketColumn>& FilterColumns() {
+    static const std::vector<TPacketColumn> columns = {
+        {"DTFECHMANIF", TFieldKind::DateTime},
+        {"CDEMPRESA", TFieldKind::String, Size(kCompanyCodeLength)},
+        {"NMEMPRESA", TFieldKind::String, Size(kCompanyNameMax)},
+        {"CDINSCESTA", TFieldKind::String, Size(kIeMax)},
+    };
+    return columns;
+}
+
+enum TNoteColumn { NRACESSONFE, NMRAZSOCEMIT, DTEMISSAO, IDSTATUSMANIF, IDSITUACAO, VRNOTAFISC, CDEMPRESA, NMEMPRESA };
+
+const std::vector<TPacketColumn>& NoteColumns() {
+    static const std::vector<TPacketColumn> columns = {
+        {"NRACESSONFE", TFieldKind::String, 50},
+        {"NMRAZSOCEMIT", TFieldKind::String, Size(kIssuerNameMax)},
+        {"DTEMISSAO", TFieldKind::DateTime},
+        {"IDSTATUSMANIF", TFieldKind::String, 1},
+        {"IDSITUACAO", TFieldKind::String, 1, true},
+        {"VRNOTAFISC", TFieldKind::Float},
+        {"CDEMPRESA", TFieldKind::String, Size(kCompanyCodeLength)},
+        {"NMEMPRESA", TFieldKind::String, Size(kCompanyNameMax)},
+    };
+    return columns;
+}
+
+void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
+    w.AppendRow();
+    w.SetString(NRACESSONFE, note.AccessKey);
+    w.SetString(NMRAZSOCEMIT, note.IssuerName);
+    w.SetDateTime(DTEMISSAO, note.IssuedAt);
+    w.SetString(IDSTATUSMANIF, note.ManifestationStatus);
+    w.SetString(IDSITUACAO, note.Situation);
+    if (note.Value) w.SetFloat(VRNOTAFISC, *note.Value);
+    w.SetString(CDEMPRESA, note.Company);
+    w.SetString(NMEMPRESA, note.CompanyName);
+}
+
+}  // namespace
+
+TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
+    TDataPacketWriter w(FilterColumns());
+    w.Reserve(closings.size());
+    for (const TDueClosing& closing : closings) {
+        w.AppendRow();
+        w.SetDateTime(F_DTFECHMANIF, closing.ClosingDate);
+        w.SetString(F_CDEMPRESA, closing.Company);
+        w.SetString(F_NMEMPRESA, closing.CompanyName);
+        w.SetString(F_CDINSCESTA, closing.Ie);
+    }
+    return w.Finish();
+}
+
+TDataPacket AwaitingNotesPacket(TStore& store, std::string_view company, std::string_view ie) {
+    TDataPacketWriter w(NoteColumns());
+    store.ForEachAwaitingNote(company, ie, [&](const TAwaitingNote& note) { AppendNote(w, note); });
+    return w.Finish();
+}
+
+}  // namespace server

@@ -1,0 +1,43 @@
+#pragma once
+// The remote data module rdmPendencias: the five methods the screen calls,
+// on the store, as the authenticated operator. Their meaning is written
+// down in docs/server.md. Stateless apart from the store, so one instance
+// serves every connection at once.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "TServerObject.h"
+#include "store/TClock.h"
+#include "store/TStore.h"
+
+namespace server {
+
+class TRdmPendencias : public TServerObject {
+public:
+    TRdmPendencias(TStore& store, const TClock& clock);
+
+    std::string_view Name() const override { return "XNR47300.rdmPendencias"; }
+    std::string_view Guid() const override { return "{14B2C613-5177-472B-9361-6E1603D10E83}"; }
+    Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
+
+private:
+    using TMethod = Variant (TRdmPendencias::*)(const TOperator&, const std::vector<Variant>&);
+
+    Variant getAbreTela(const TOperator& caller, const std::vector<Variant>& args);
+    Variant AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args);
+    Variant getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args);
+    Variant getPendencias(const TOperator& caller, const std::vector<Variant>& args);
+    Variant SetConclusao(const TOperator& caller, const std::vector<Variant>& args);
+
+    // The caller's rights as the store holds them now, not as they were at
+    // the handshake.
+    TOperatorRecord CurrentRights(const TOperator& caller);
+    void CheckMayOpenScreen(const TOperator& caller);
+
+    TStore& store_;
+    const TClock& clock_;
+    static const std::map<std::string, TMethod, std::less<>> methods_;
+};
+
+}  // namespace server

@@ -1,0 +1,36 @@
+#include "FieldRules.h"
+
+#include "TOperator.h"
+#include "core/Utf8.h"
+
+namespace server {
+
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 48;
+    std::string out = "'";
+    std::size_t offset = 0, shown = 0;
+    while (offset < text.size() && shown < kShown) {
+        Utf8::Append(out, Utf8::Decode(text, offset));
+        ++shown;
+    }
+    out += offset < text.size() ? "...'" : "'";
+    return out;
+}
+
+void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty) {
+    if (const auto bad = Utf8::FirstInvalidOffset(text))
+        throw EServerError(std::string(field) + " is not valid UTF-8 (byte " + std::to_string(*bad) + ")");
+    if (text.empty() && !mayBeEmpty) throw EServerError(std::string(field) + " must not be empty");
+    const std::size_t length = Utf8::Length(text);
+    if (length > maxChars)
+        throw EServerError(std::string(field) + " " + Quoted(text) + " has " + std::to_string(length) +
+                           " characters, more than the " + std::to_string(maxChars) + " allowed");
+}
+
+void CheckCompanyCode(std::string_view code) {
+    CheckText("company code", code, kCompanyCodeLength);
+    if (code.size() != kCompanyCodeLength || code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9')
+        throw EServerError("company code " + Quoted(code) + " must be two digits");
+}
+
+}  // namespace server

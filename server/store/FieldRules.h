@@ -1,0 +1,26 @@
+#pragma once
+// The limits of the store's texts, shared by the admin commands and the
+// remote methods. Every check raises EServerError with a text that names
+// the field and the value; lengths count characters, not bytes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+constexpr std::size_t kCompanyCodeLength = 2;
+constexpr std::size_t kCompanyNameMax = 40;
+constexpr std::size_t kIeMax = 16;
+constexpr std::size_t kIssuerNameMax = 250;
+constexpr std::size_t kLoginMax = 64;
+
+// text in single quotes for an error message, cut after a few dozen
+// characters so that an oversized input does not flood the reply.
+std::string Quoted(std::string_view text);
+
+// Valid UTF-8 of at most maxChars characters, and not empty unless allowed.
+void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty = false);
+// Exactly two digits.
+void CheckCompanyCode(std::string_view code);
+
+}  // namespace server

@@ -1,0 +1,99 @@
+#include "StoreSchema.h"
+
+namespace server {
+
+namespace {
+
+// Migrations are never edited once released: a change of the schema is a
+// new entry at the end.
+constexpr std::string_view kInitialSchema = R"sql(
+-- Dates are kept as ISO texts ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS') on the
+-- wall clock of the server's time zone: they sort as they read and the CHECKs
+-- refuse dates that do not exist (date() would move them).
+CREATE TABLE settings (
+    name  TEXT PRIMARY KEY,
+    value ANY NOT NULL
+) STRICT;
+
+CREATE TABLE companies (
+    code TEXT PRIMARY KEY CHECK (code GLOB '[0-9][0-9]'),
+    name TEXT NOT NULL CHECK (length(name) BETWEEN 1 AND 40)
+) STRICT;
+
+-- closing_day: the day of the month on which manifestations close (the last
+-- day in shorter months); closing_date: the closing now in force.
+CREATE TABLE state_registrations (
+    company      TEXT NOT NULL REFERENCES companies (code),
+    ie           TEXT NOT NULL CHECK (length(ie) BETWEEN 1 AND 16),
+    closing_day  INTEGER NOT NULL CHECK (closing_day BETWEEN 1 AND 31),
+    closing_date TEXT NOT NULL CHECK (date(closing_date) IS closing_date),
+    PRIMARY KEY (company, ie)
+) STRICT;
+
+CREATE TABLE operators (
+    login               TEXT PRIMARY KEY CHECK (length(login) BETWEEN 1 AND 64),
+    password_kdf        TEXT NOT NULL CHECK (password_kdf = 'pbkdf2-hmac-sha256'),
+    password_iterations INTEGER NOT NULL CHECK (password_iterations > 0),
+    password_salt       TEXT NOT NULL CHECK (password_salt GLOB '[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]'),
+    password_hash       TEXT NOT NULL CHECK (password_hash GLOB '[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]'),
+    may_open_screen     INTEGER NOT NULL CHECK (may_open_screen IN (0, 1)),
+    may_conclude        INTEGER NOT NULL CHECK (may_conclude IN (0, 1))
+) STRICT;
+
+CREATE TABLE conclusions (
+    id           INTEGER PRIMARY KEY,
+    company      TEXT NOT NULL,
+    ie           TEXT NOT NULL,
+    closing_date TEXT NOT NULL CHECK (date(closing_date) IS closing_date),
+    operator     TEXT NOT NULL REFERENCES operators (login),
+    concluded_at TEXT NOT NULL CHECK (datetime(concluded_at) IS concluded_at),
+    notes        INTEGER NOT NULL CHECK (notes >= 0),
+    UNIQUE (company, ie, closing_date),
+    FOREIGN KEY (company, ie) REFERENCES state_registrations (company, ie)
+) STRICT;
+
+CREATE TRIGGER conclusions_are_never_changed BEFORE UPDATE ON conclusions
+BEGIN
+    SELECT RAISE(ABORT, 'the record of conclusions is append-only');
+END;
+
+CREATE TRIGGER conclusions_are_never_removed BEFORE DELETE ON conclusions
+BEGIN
+    SELECT RAISE(ABORT, 'the record of conclusions is append-only');
+END;
+
+-- value NULL: the note carries no value, which is not a value of zero.
+-- conclusion NULL: the note awaits conclusion.
+CREATE TABLE received_notes (
+    company              TEXT NOT NULL,
+    ie                   TEXT NOT NULL,
+    access_key           TEXT NOT NULL CHECK (access_key GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'),
+    issuer_name          TEXT NOT NULL CHECK (length(issuer_name) BETWEEN 1 AND 250),
+    issued_at            TEXT NOT NULL CHECK (datetime(issued_at) IS issued_at),
+    value                REAL,
+    manifestation_status TEXT NOT NULL CHECK (manifestation_status IN ('0', '1', '2', '3', '4', '5')),
+    situation            TEXT NOT NULL CHECK (situation IN ('0', '1', '2', '3', '4', '5', '6')),
+    conclusion           INTEGER REFERENCES conclusions (id),
+    PRIMARY KEY (company, ie, access_key),
+    FOREIGN KEY (company, ie) REFERENCES state_registrations (company, ie)
+) STRICT;
+
+CREATE INDEX received_notes_awaiting ON received_notes (company, ie, issued_at, access_key)
+    WHERE conclusion IS NULL;
+
+CREATE TRIGGER concluded_notes_stay_concluded BEFORE UPDATE OF conclusion ON received_notes
+    WHEN OLD.conclusion IS NOT NULL
+BEGIN
+    SELECT RAISE(ABORT, 'a concluded note stays concluded');
+END;
+)sql";
+
+constexpr TMigration kMigrations[] = {
+    {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
+};
+
+}  // namespace
+
+std::span<const TMigration> StoreMigrations() { return kMigrations; }
+
+}  // namespace server

@@ -1,0 +1,79 @@
+#include "TSqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include "EStoreError.h"
+
+namespace server {
+
+TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mode, int busyTimeoutMs)
+    : file_(file) {
+    // Each connection serves one thread at a time, so SQLite's own
+    // per-connection mutex is not needed.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == TMode::Create) flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw EStoreError("cannot open database " + file.string() + ": " + reason);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // A file that is not a database only shows itself on the first read.
+    Execute("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+}
+
+TSqliteConnection::~TSqliteConnection() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+}
+
+void TSqliteConnection::Execute(std::string_view sql) {
+    const std::string text(sql);
+    char* message = nullptr;
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string reason = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        throw EStoreError("database " + file_.string() + ": " + reason + " (running: " +
+                          text.substr(0, 60) + ")");
+    }
+}
+
+void TSqliteConnection::Rollback() noexcept {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+sqlite3_stmt* TSqliteConnection::Prepared(const std::string& sql) {
+    if (const auto found = statements_.find(sql); found != statements_.end()) {
+        // Handing out a statement that is still being stepped would reset it
+        // under its first user.
+        if (sqlite3_stmt_busy(found->second))
+            throw EStoreError("database " + file_.string() + ": statement already in use: " + sql.substr(0, 60));
+        return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK)
+        Fail("preparing: " + sql.substr(0, 60));
+    statements_.emplace(sql, statement);
+    return statement;
+}
+
+int TSqliteConnection::Changes() const { return sqlite3_changes(db_); }
+
+std::int64_t TSqliteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+int TSqliteConnection::UserVersion() {
+    auto query = Query("PRAGMA user_version");
+    query.Step();
+    return static_cast<int>(query.Integer(0));
+}
+
+void TSqliteConnection::Fail(std::string_view doing) const {
+    throw EStoreError("database " + file_.string() + ": " + sqlite3_errmsg(db_) + " (" + std::string(doing) +
+                      ")");
+}
+
+}  // namespace server

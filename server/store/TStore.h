@@ -1,0 +1,103 @@
+#pragma once
+// The application server's store: one SQLite file in WAL mode. Safe for
+// many threads at once: each read runs in a transaction on a connection of
+// its own, taken from a pool (so concurrent readers never share one), and
+// writes are serialised on the single write connection under a mutex, each
+// in one BEGIN IMMEDIATE transaction, so nothing is ever half written.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "StoreRecords.h"
+#include "TSqliteConnection.h"
+
+namespace server {
+
+struct TStoreOptions {
+    std::filesystem::path File;
+    bool Create = false;      // make the file when it does not exist
+    int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
+};
+
+class TStore {
+public:
+    // Opens the file and brings its schema up to date. Fails with
+    // EStoreError when the file does not exist (and Create is false), is no
+    // database, or has a newer schema than this program knows.
+    explicit TStore(const TStoreOptions& options);
+    ~TStore();
+    TStore(const TStore&) = delete;
+    TStore& operator=(const TStore&) = delete;
+
+    const std::filesystem::path& File() const { return file_; }
+    int SchemaVersion();
+
+    // The iteration count for passwords set from now on.
+    int PasswordIterations();
+    void SetPasswordIterations(int iterations);
+
+    // Admin writes. Bad values and duplicates fail with EServerError naming
+    // the field and value.
+    void AddCompany(const TCompany& company);
+    void AddStateRegistration(const TStateRegistration& registration);
+    void AddOperator(const TOperatorRecord& record);
+    bool HasCompanies();
+
+    // The notes of a batch, all or none: when any record has a problem
+    // (a bad value, unknown company and IE, access key already recorded),
+    // nothing is written and every problem is returned. checkOnly: find
+    // the problems, write nothing in any case.
+    std::vector<TRecordProblem> ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly = false);
+
+    std::optional<TOperatorRecord> FindOperator(std::string_view login);
+
+    // Whether some company and IE has a closing that has come by today, is
+    // not concluded and has notes awaiting conclusion; and those closings,
+    // by company code and IE.
+    bool AnyDueClosing(TDateTime today);
+    std::vector<TDueClosing> DueClosings(TDateTime today);
+
+    // The notes of company and IE awaiting conclusion, by issue date-time
+    // and access key.
+    void ForEachAwaitingNote(std::string_view company, std::string_view ie,
+                             const std::function<void(const TAwaitingNote&)>& visit);
+
+    // Records the conclusion of the company and IE's closing on the request's
+    // date, in the name of its operator, and takes every note of the pair
+    // that awaits conclusion out of that list, in one transaction. A repeat of
+    // a recorded conclusion changes nothing. Fails with EServerError when the
+    // operator may not conclude, the pair is unknown, the date is not that of
+    // its closing in force, or that closing has not come by today.
+    TConclusionOutcome Conclude(const TConclusionRequest& request, TDateTime now);
+
+    // Moves every IE whose closing in force has been concluded on to its next
+    // closing by its rule: the first after both the concluded date and the
+    // day of the conclusion (a late conclusion also covered the closings
+    // that passed meanwhile, since it took out every note then waiting).
+    // Open closings are never moved. Returns how many IEs moved.
+    int BringClosingsCurrent();
+
+private:
+    using TWork = std::function<void(TSqliteConnection&)>;
+    // Runs work in a read transaction on a pooled connection.
+    void Read(const TWork& work);
+    // Runs work in a write transaction, one writer at a time.
+    void Write(const TWork& work);
+
+    std::unique_ptr<TSqliteConnection> Open(TSqliteConnection::TMode mode);
+    std::unique_ptr<TSqliteConnection> TakeReader();
+    void GiveBack(std::unique_ptr<TSqliteConnection> reader);
+
+    std::filesystem::path file_;
+    int busyTimeoutMs_;
+    std::mutex writeMutex_;
+    std::unique_ptr<TSqliteConnection> writer_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<TSqliteConnection>> idleReaders_;
+};
+
+}  // namespace server

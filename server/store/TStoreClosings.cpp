@@ -1,0 +1,111 @@
+// The store's closings: their conclusion and how they move on.
+#include <algorithm>
+
+#include "ClosingRule.h"
+#include "DateText.h"
+#include "EStoreError.h"
+#include "FieldRules.h"
+#include "TOperator.h"
+#include "TStore.h"
+
+namespace server {
+
+namespace {
+
+void CheckMayConclude(TSqliteConnection& db, const std::string& login) {
+    auto query = db.Query("SELECT may_conclude FROM operators WHERE login = ?1", login);
+    if (!query.Step() || query.Integer(0) == 0)
+        throw EServerError("operator " + Quoted(login) + " may not conclude manifestations");
+}
+
+// The closing in force of the pair, which must exist.
+std::string ClosingInForce(TSqliteConnection& db, const TConclusionRequest& request) {
+    if (!db.Query("SELECT 1 FROM companies WHERE code = ?1", request.Company).Step())
+        throw EServerError("company " + Quoted(request.Company) + " is not registered");
+    auto query = db.Query("SELECT closing_date FROM state_registrations WHERE company = ?1 AND ie = ?2",
+                          request.Company, request.Ie);
+    if (!query.Step())
+        throw EServerError("company " + Quoted(request.Company) + " has no IE " + Quoted(request.Ie));
+    return std::string(query.Text(0));
+}
+
+bool IsConcluded(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date) {
+    return db.Query("SELECT 1 FROM conclusions WHERE company = ?1 AND ie = ?2 AND closing_date = ?3", request.Company,
+                    request.Ie, date)
+        .Step();
+}
+
+void CheckOpen(const TConclusionRequest& request, const std::string& date, const std::string& inForce,
+               TDateTime today) {
+    const std::string pair = "company " + Quoted(request.Company) + " IE " + Quoted(request.Ie);
+    if (date != inForce)
+        throw EServerError(pair + " has no open closing on " + date + "; its closing in force is on " + inForce);
+    if (inForce > FormatDate(today))
+        throw EServerError("the closing of " + pair + " on " + inForce + " has not come yet");
+}
+
+void Record(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
+    auto count = db.Query("SELECT count(*) FROM received_notes WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
+                          request.Company, request.Ie);
+    count.Step();
+    db.Run("INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+           request.Company, request.Ie, date, request.Operator, FormatDateTime(now), count.Integer(0));
+    db.Run("UPDATE received_notes SET conclusion = ?3 WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
+           request.Company, request.Ie, db.LastInsertRowId());
+}
+
+struct TConcludedClosing {
+    std::string Company, Ie;
+    int ClosingDay;
+    TDateTime ClosingDate, ConcludedAt;
+};
+
+const std::string kConcludedInForce =
+    "SELECT sr.company, sr.ie, sr.closing_day, sr.closing_date, c.concluded_at FROM state_registrations sr "
+    "JOIN conclusions c ON c.company = sr.company AND c.ie = sr.ie AND c.closing_date = sr.closing_date";
+
+std::vector<TConcludedClosing> ConcludedInForce(TSqliteConnection& db) {
+    std::vector<TConcludedClosing> closings;
+    auto query = db.Query(kConcludedInForce);
+    while (query.Step())
+        closings.push_back({std::string(query.Text(0)), std::string(query.Text(1)),
+                            static_cast<int>(query.Integer(2)), StoredDateTime(query.Text(3), db.File()), StoredDateTime(query.Text(4), db.File())});
+    return closings;
+}
+
+}  // namespace
+
+TConclusionOutcome TStore::Conclude(const TConclusionRequest& request, TDateTime now) {
+    const std::string date = FormatDate(request.ClosingDate);
+    TConclusionOutcome outcome = TConclusionOutcome::Recorded;
+    Write([&](TSqliteConnection& db) {
+        CheckMayConclude(db, request.Operator);
+        const std::string inForce = ClosingInForce(db, request);
+        if (IsConcluded(db, request, date)) {
+            outcome = TConclusionOutcome::AlreadyRecorded;
+            return;
+        }
+        CheckOpen(request, date, inForce, now.DatePart());
+        Record(db, request, date, now);
+    });
+    return outcome;
+}
+
+int TStore::BringClosingsCurrent() {
+    // Most calls find nothing to move: they cost a read, not a write.
+    bool any = false;
+    Read([&](TSqliteConnection& db) { any = db.Query(kConcludedInForce + " LIMIT 1").Step(); });
+    if (!any) return 0;
+    int moved = 0;
+    Write([&](TSqliteConnection& db) {
+        for (const TConcludedClosing& c : ConcludedInForce(db)) {
+            const TDateTime next = FirstClosingAfter(c.ClosingDay, std::max(c.ClosingDate, c.ConcludedAt.DatePart()));
+            moved += db.Run("UPDATE state_registrations SET closing_date = ?3 WHERE company = ?1 AND ie = ?2",
+                            c.Company, c.Ie, FormatDate(next));
+        }
+    });
+    return moved;
+}
+
+}  // namespace server
