@@ -15,6 +15,18 @@ CLI::App* Command(CLI::App& app, const char* name, const char* description, std:
     return command;
 }
 
+// CLI11 only says that a command is required when the first word is none.
+bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return false;
+    std::string known;
+    for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        if (command->get_name() == argv[1]) return false;
+        known += (known.empty() ? "" : ", ") + command->get_name();
+    }
+    std::cerr << "pendencias-server: unknown command '" << argv[1] << "' (commands: " << known << ")" << std::endl;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +75,7 @@ int main(int argc, char** argv) {
     serveCommand->add_option("--port", serve.Port, "the port; 0 lets the system pick one")->capture_default_str();
     serveCommand->add_option("--time-zone", serve.TimeZone, "the zone of 'today'")->capture_default_str();
 
+    if (RefuseUnknownCommand(app, argc, argv)) return 2;
     CLI11_PARSE(app, argc, argv);
     try {
         if (initCommand->parsed()) InitCommand(init);

@@ -8,8 +8,9 @@ namespace {
 // new entry at the end.
 constexpr std::string_view kInitialSchema = R"sql(
 -- Dates are kept as ISO texts ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS') on the
--- wall clock of the server's time zone: they sort as they read and the CHECKs
--- refuse dates that do not exist (date() would move them).
+-- wall clock of the server's time zone: they sort as they read. The CHECKs
+-- refuse dates that do not exist: '+0 days' makes date() normalise, so
+-- '2026-02-30' comes back as another text.
 CREATE TABLE settings (
     name  TEXT PRIMARY KEY,
     value ANY NOT NULL
@@ -26,7 +27,7 @@ CREATE TABLE state_registrations (
     company      TEXT NOT NULL REFERENCES companies (code),
     ie           TEXT NOT NULL CHECK (length(ie) BETWEEN 1 AND 16),
     closing_day  INTEGER NOT NULL CHECK (closing_day BETWEEN 1 AND 31),
-    closing_date TEXT NOT NULL CHECK (date(closing_date) IS closing_date),
+    closing_date TEXT NOT NULL CHECK (date(closing_date, '+0 days') IS closing_date),
     PRIMARY KEY (company, ie)
 ) STRICT;
 
@@ -44,9 +45,9 @@ CREATE TABLE conclusions (
     id           INTEGER PRIMARY KEY,
     company      TEXT NOT NULL,
     ie           TEXT NOT NULL,
-    closing_date TEXT NOT NULL CHECK (date(closing_date) IS closing_date),
+    closing_date TEXT NOT NULL CHECK (date(closing_date, '+0 days') IS closing_date),
     operator     TEXT NOT NULL REFERENCES operators (login),
-    concluded_at TEXT NOT NULL CHECK (datetime(concluded_at) IS concluded_at),
+    concluded_at TEXT NOT NULL CHECK (datetime(concluded_at, '+0 days') IS concluded_at),
     notes        INTEGER NOT NULL CHECK (notes >= 0),
     UNIQUE (company, ie, closing_date),
     FOREIGN KEY (company, ie) REFERENCES state_registrations (company, ie)
@@ -69,7 +70,7 @@ CREATE TABLE received_notes (
     ie                   TEXT NOT NULL,
     access_key           TEXT NOT NULL CHECK (access_key GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'),
     issuer_name          TEXT NOT NULL CHECK (length(issuer_name) BETWEEN 1 AND 250),
-    issued_at            TEXT NOT NULL CHECK (datetime(issued_at) IS issued_at),
+    issued_at            TEXT NOT NULL CHECK (datetime(issued_at, '+0 days') IS issued_at),
     value                REAL,
     manifestation_status TEXT NOT NULL CHECK (manifestation_status IN ('0', '1', '2', '3', '4', '5')),
     situation            TEXT NOT NULL CHECK (situation IN ('0', '1', '2', '3', '4', '5', '6')),

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "ServerFixture.h"
+#include "store/AccessKey.h"
+#include "store/ClosingRule.h"
+#include "store/DateText.h"
+
+using namespace server;
+using namespace servertest;
+
+// The check digits below were computed apart from the code under test; the
+// alphanumeric issuer is the published example CNPJ 12.ABC.345/01DE-35.
+TEST(AccessKey, ValidatesLengthCharactersByPositionAndCheckDigit) {
+    const std::string numeric = "35260112345678000199550010000001231000000012";
+    const std::string alphanumeric = "35260112ABC34501DE35550010000001231000000015";
+    const std::string remainderOne = "35260112345678000199550010000001231000000020";  // check digit 0
+    const auto withDigit = [](std::string key, char digit) {
+        key.back() = digit;
+        return key;
+    };
+    const auto withAt = [](std::string key, std::size_t position, char c) {
+        key[position - 1] = c;
+        return key;
+    };
+    const struct {
+        std::string key;
+        const char* problem;  // nullptr: valid
+    } cases[] = {
+        {numeric, nullptr},
+        {alphanumeric, nullptr},
+        {remainderOne, nullptr},
+        {withDigit(numeric, '3'), "wrong check digit 3 (expected 2)"},
+        {withDigit(alphanumeric, '4'), "wrong check digit 4 (expected 5)"},
+        {withDigit(remainderOne, '1'), "wrong check digit 1 (expected 0)"},
+        {withAt(numeric, 3, 'A'), "at position 3, where only digits"},
+        {withAt(numeric, 6, 'A'), "at position 6, where only digits"},
+        {withAt(alphanumeric, 19, 'A'), "at position 19, where only digits"},
+        {withAt(numeric, 41, 'A'), "at position 41, where only digits"},
+        {withAt(numeric, 44, 'A'), "at position 44, where only digits"},
+        {withAt(numeric, 7, 'a'), "at position 7, where only digits and letters A-Z"},
+        {withAt(numeric, 18, '-'), "at position 18, where only digits and letters A-Z"},
+        {numeric.substr(0, 43), "must have 44 characters, has 43"},
+        {numeric + "1", "must have 44 characters, has 45"},
+        {"", "must have 44 characters, has 0"},
+        {numeric.substr(0, 42) + "é", "other than digits and letters"},
+    };
+    for (const auto& c : cases) {
+        const auto problem = AccessKeyProblem(c.key);
+        if (!c.problem) {
+            EXPECT_FALSE(problem) << c.key << ": " << *problem;
+        } else {
+            ASSERT_TRUE(problem) << c.key << " accepted";
+            EXPECT_NE(problem->find(c.problem), std::string::npos) << c.key << ": " << *problem;
+        }
+    }
+}
+
+TEST(ClosingRule, FindsTheNextClosingDayAndClampsItToShortMonths) {
+    const struct {
+        int day;
+        TDateTime from, onOrAfter, after;
+    } cases[] = {
+        {10, Date(2026, 1, 9), Date(2026, 1, 10), Date(2026, 1, 10)},
+        {10, Date(2026, 1, 10), Date(2026, 1, 10), Date(2026, 2, 10)},
+        {10, At(2026, 1, 10, 18, 30), Date(2026, 1, 10), Date(2026, 2, 10)},  // the time of day does not count
+        {10, Date(2026, 12, 11), Date(2027, 1, 10), Date(2027, 1, 10)},       // over the year's end
+        {31, Date(2026, 1, 31), Date(2026, 1, 31), Date(2026, 2, 28)},        // February is short
+        {31, Date(2028, 2, 1), Date(2028, 2, 29), Date(2028, 2, 29)},         // leap year
+        {30, Date(2026, 2, 28), Date(2026, 2, 28), Date(2026, 3, 30)},
+        {31, Date(2026, 4, 30), Date(2026, 4, 30), Date(2026, 5, 31)},
+        {1, Date(2026, 3, 2), Date(2026, 4, 1), Date(2026, 4, 1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatDate(FirstClosingOnOrAfter(c.day, c.from)), FormatDate(c.onOrAfter))
+            << "day " << c.day << " from " << FormatDateTime(c.from);
+        EXPECT_EQ(FormatDate(FirstClosingAfter(c.day, c.from)), FormatDate(c.after))
+            << "day " << c.day << " after " << FormatDateTime(c.from);
+    }
+}
+
+TEST(DateText, ReadsTheDocumentedFormsAndNothingElse) {
+    EXPECT_EQ(ParseDateTime("2026-01-31"), Date(2026, 1, 31));
+    EXPECT_EQ(ParseDateTime("2026-01-31 14:05"), At(2026, 1, 31, 14, 5));
+    EXPECT_EQ(ParseDateTime("2026-01-31T14:05:09"), At(2026, 1, 31, 14, 5, 9));
+    EXPECT_EQ(ParseDate("2028-02-29"), Date(2028, 2, 29));
+    for (const char* bad : {"2026-02-29", "2026-13-01", "2026-1-31", "31/01/2026", "2026-01-31 24:00", "2026-01-31 14:5",
+                            "2026-01-31 14:05:60", "2026-01-31x14:05", "2026-01-31 14:05:09Z", "", "2026-01-3a"})
+        EXPECT_FALSE(ParseDateTime(bad)) << bad;
+    EXPECT_FALSE(ParseDate("2026-01-31 00:00")) << "a date took a time";
+    EXPECT_EQ(FormatDateTime(At(2026, 1, 2, 3, 4, 5)), "2026-01-02 03:04:05");
+    EXPECT_EQ(FormatDate(At(2026, 1, 2, 3, 4, 5)), "2026-01-02");
+}

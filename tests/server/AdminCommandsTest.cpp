@@ -1,0 +1,187 @@
+// The commands of pendencias-server as an operator runs them: exit codes,
+// what they print, what they leave in the database.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "ServerFixture.h"
+#include "store/DateText.h"
+#include "store/TSqliteConnection.h"
+
+extern char** environ;
+
+using namespace server;
+using namespace servertest;
+
+namespace {
+
+struct TResult {
+    int Exit = -1;
+    std::string Out, Err;
+};
+
+std::string Slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class AdminCommandsTest : public ::testing::Test {
+protected:
+    // Runs the server binary with args, input as its standard input (not a
+    // terminal, so passwords come from it).
+    TResult Run(std::vector<std::string> args, const std::string& input = "") {
+        std::ofstream(dir.Path() / "in") << input;
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, (dir.Path() / "in").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, (dir.Path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, (dir.Path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        args.insert(args.begin(), PM_SERVER_BIN);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, PM_SERVER_BIN, &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Slurp(dir.Path() / "out"),
+                Slurp(dir.Path() / "err")};
+    }
+
+    std::string Db() const { return (dir.Path() / "admin.db").string(); }
+
+    std::int64_t Count(const std::string& sql) {
+        TSqliteConnection db(Db(), TSqliteConnection::TMode::OpenExisting, 1000);
+        auto query = db.Query(sql);
+        query.Step();
+        return query.Integer(0);
+    }
+
+    void Init() { ASSERT_EQ(Run({"init", "--db", Db(), "--password-iterations", "1000"}).Exit, 0); }
+
+    TTempDir dir;
+};
+
+}  // namespace
+
+TEST_F(AdminCommandsTest, BuildADatabaseStepByStep) {
+    Init();
+    EXPECT_EQ(Run({"add-company", "--db", Db(), "--code", "01", "--name", "Empresa Um Ltda"}).Exit, 0);
+    const TResult ie = Run({"add-ie", "--db", Db(), "--company", "01", "--ie", "123456789", "--closing-day", "10",
+                            "--closing-date", "2026-01-10"});
+    EXPECT_EQ(ie.Exit, 0) << ie.Err;
+    EXPECT_NE(ie.Out.find("closing on 2026-01-10"), std::string::npos) << ie.Out;
+    const TResult op = Run({"add-operator", "--db", Db(), "--login", "ana", "--may-open", "--may-conclude"},
+                           "a secret of ana\n");
+    EXPECT_EQ(op.Exit, 0) << op.Err;
+    EXPECT_EQ((op.Out + op.Err).find("a secret of ana"), std::string::npos) << "the password was echoed";
+    std::ofstream(dir.Path() / "notes.csv")
+        << "CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF;IDSITUACAO\n"
+        << "01;123456789;" << Key(1) << ";Emitente Um;2026-01-05 10:00;10,50;0;0\n"
+        << "01;123456789;" << Key(2) << ";Emitente Dois;2026-01-06;;1;2\n";
+    const TResult import = Run({"import-notes", "--db", Db(), "--csv", (dir.Path() / "notes.csv").string()});
+    EXPECT_EQ(import.Exit, 0) << import.Err;
+    EXPECT_NE(import.Out.find("imported 2 notes"), std::string::npos) << import.Out;
+    EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE login = 'ana' AND may_open_screen AND may_conclude "
+                    "AND password_iterations = 1000"),
+              1);
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE value IS NULL"), 1);
+}
+
+TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
+    Init();
+    std::ofstream(dir.Path() / "bad.csv")
+        << "CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF;IDSITUACAO\n"
+        << "01;1;" << Key(1).substr(0, 43) << ";Emitente;2026-01-05;1;0;0\n";
+    const std::string bad = (dir.Path() / "bad.csv").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string input, error;
+    } cases[] = {
+        {{"add-company", "--db", Db(), "--code", "1", "--name", "X"}, "", "company code '1' must be two digits"},
+        {{"add-company", "--db", Db() + ".missing", "--code", "01", "--name", "X"}, "", "does not exist"},
+        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10"}, "", "company '07' is not registered"},
+        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--closing-date", "2026-02-30"},
+         "", "closing date '2026-02-30' is not a date"},
+        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--time-zone", "Mars/Base"},
+         "", "unknown time zone 'Mars/Base'"},
+        {{"add-operator", "--db", Db(), "--login", "bia"}, "", "no password given"},
+        {{"add-operator", "--db", Db(), "--login", "bia"}, "\n", "must not be empty"},
+        {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: access key"},
+        {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "cannot read"},
+        {{"add-company", "--db", Db(), "--code", "01"}, "", "--name is required"},
+        {{"serve", "--db", Db(), "--listen", "not an address"}, "", "not an address"},
+        {{"frobnicate"}, "", "frobnicate"},
+    };
+    for (const auto& c : cases) {
+        const TResult r = Run(c.args, c.input);
+        EXPECT_NE(r.Exit, 0) << c.args[0];
+        EXPECT_NE(r.Err.find(c.error), std::string::npos) << c.args[0] << ": " << r.Err;
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM operators"), 0);
+}
+
+TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
+    Init();
+    const TResult seed = Run({"seed-demo", "--db", Db(), "--time-zone", "UTC"}, "demo password\n");
+    ASSERT_EQ(seed.Exit, 0) << seed.Err;
+    const auto utcDays = std::chrono::duration_cast<std::chrono::days>(std::chrono::system_clock::now().time_since_epoch());
+    const std::string today = FormatDate(TDateTime::FromUnixMilliseconds(utcDays.count() * 86'400'000));
+    EXPECT_NE(seed.Out.find("closing on " + today), std::string::npos) << seed.Out << " / " << today;
+    EXPECT_EQ(Count("SELECT count(*) FROM companies"), 3);
+    EXPECT_EQ(Count("SELECT count(*) FROM state_registrations WHERE closing_date = '" + today + "'"), 6);
+    EXPECT_EQ(Count("SELECT count(DISTINCT company || ie) FROM received_notes"), 6) << "an IE without notes";
+    EXPECT_GT(Count("SELECT count(*) FROM received_notes WHERE value IS NULL"), 0);
+    EXPECT_GT(Count("SELECT count(*) FROM received_notes WHERE access_key GLOB '*[A-Z]*'"), 0);
+    EXPECT_EQ(Count("SELECT count(DISTINCT manifestation_status) FROM received_notes"), 6);
+    EXPECT_EQ(Count("SELECT count(DISTINCT situation) FROM received_notes"), 7);
+    EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE login = 'demo' AND may_open_screen AND may_conclude"), 1);
+    const TResult again = Run({"seed-demo", "--db", Db(), "--time-zone", "UTC"}, "demo password\n");
+    EXPECT_NE(again.Exit, 0);
+    EXPECT_NE(again.Err.find("already holds companies"), std::string::npos) << again.Err;
+}
+
+TEST_F(AdminCommandsTest, ServeAnnouncesItsPortAndStopsCleanlyOnSigterm) {
+    Init();
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, out[1], 1);
+    posix_spawn_file_actions_addclose(&files, out[0]);
+    std::string bin = PM_SERVER_BIN, db = Db();
+    std::vector<char*> argv = {bin.data(), const_cast<char*>("serve"), const_cast<char*>("--db"), db.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &files, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    std::string line;
+    pollfd wait{out[0], POLLIN, 0};
+    char c = 0;
+    while (line.find('\n') == std::string::npos && poll(&wait, 1, 10000) == 1 && read(out[0], &c, 1) == 1) line += c;
+    close(out[0]);
+    EXPECT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
+    EXPECT_GT(std::stoi(line.substr(line.rfind(':') + 1)), 0) << line;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50'000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "serve did not stop on SIGTERM";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "ServerFixture.h"
+#include "auth/TStoreAuthenticator.h"
+
+using namespace server;
+using namespace servertest;
+
+// The stored form is plain PBKDF2-HMAC-SHA256, so hashes made elsewhere
+// (this one by Python's hashlib) verify, and a database stays readable by
+// other tools.
+TEST(PasswordHash, IsPbkdf2HmacSha256OverTheStoredSaltAndCount) {
+    TPasswordHash stored;
+    stored.Iterations = 1000;
+    const std::string salt = "0123456789abcdef";
+    std::copy(salt.begin(), salt.end(), stored.Salt.begin());
+    const char* hex = "2ba8cb3bec1b3eaf659eac10cf4a89d7e622fc9e27e292c64f75d727f6149744";
+    for (std::size_t i = 0; i < stored.Hash.size(); ++i)
+        stored.Hash[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+    EXPECT_TRUE(VerifyPassword("senha secreta", stored));
+    EXPECT_FALSE(VerifyPassword("senha secreta ", stored));
+    EXPECT_FALSE(VerifyPassword("", stored));
+    stored.Iterations = 1001;
+    EXPECT_FALSE(VerifyPassword("senha secreta", stored)) << "the count is part of the hash";
+}
+
+TEST(PasswordHash, EachHashHasItsOwnSalt) {
+    const TPasswordHash a = HashPassword("same", kTestIterations), b = HashPassword("same", kTestIterations);
+    EXPECT_NE(a.Salt, b.Salt);
+    EXPECT_NE(a.Hash, b.Hash);
+    EXPECT_TRUE(VerifyPassword("same", a));
+    EXPECT_TRUE(VerifyPassword("same", b));
+    EXPECT_FALSE(VerifyPassword("Same", a));
+}
+
+class AuthenticatorTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        AddOperator("ana", true, true, "ana's secret");
+        AddOperator("bia", true, false, "bia's secret");
+        AddOperator("cid", false, false, "cid's secret");
+    }
+    TStoreAuthenticator& Auth() { return *(auth = std::make_unique<TStoreAuthenticator>(*store)); }
+    std::unique_ptr<TStoreAuthenticator> auth;
+};
+
+TEST_F(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {
+    const auto ana = Auth().Authenticate("ana", "ana's secret");
+    ASSERT_TRUE(ana);
+    EXPECT_EQ(ana->Login, "ana");
+    EXPECT_TRUE(ana->MayOpenScreen);
+    EXPECT_TRUE(ana->MayConclude);
+    const auto cid = Auth().Authenticate("cid", "cid's secret");
+    ASSERT_TRUE(cid);
+    EXPECT_FALSE(cid->MayOpenScreen);
+    EXPECT_FALSE(cid->MayConclude);
+    for (auto [login, password] : {std::pair{"ana", "bia's secret"}, {"ana", ""}, {"ANA", "ana's secret"},
+                                   {"nobody", "ana's secret"}, {"", ""}})
+        EXPECT_FALSE(Auth().Authenticate(login, password)) << login << " / " << password;
+}
+
+TEST_F(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight) {
+    const TOperator ana{"ana", true, true}, bia{"bia", true, false};
+    EXPECT_TRUE(Auth().Authorize(ana, "ana's secret", "OP_DEVE_AUTENTICADA"));
+    EXPECT_FALSE(Auth().Authorize(ana, "bia's secret", "OP_DEVE_AUTENTICADA")) << "someone else's password";
+    EXPECT_FALSE(Auth().Authorize(ana, "", "OP_DEVE_AUTENTICADA"));
+    EXPECT_FALSE(Auth().Authorize(bia, "bia's secret", "OP_DEVE_AUTENTICADA")) << "no right to conclude";
+    EXPECT_FALSE(Auth().Authorize(ana, "ana's secret", "OP_OUTRA")) << "unknown operation";
+    EXPECT_FALSE(Auth().Authorize(ana, "ana's secret", "op_deve_autenticada"));
+    // The rights are those of the store, not those the session was told.
+    const TOperator claimsMore{"bia", true, true};
+    EXPECT_FALSE(Auth().Authorize(claimsMore, "bia's secret", "OP_DEVE_AUTENTICADA"));
+    EXPECT_FALSE(Auth().Authorize({"ghost", true, true}, "x", "OP_DEVE_AUTENTICADA"));
+}
+
+TEST_F(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
+    AddOperator("ana", true, true);
+    EXPECT_THROW(AddOperator("ana", false, false), EServerError);
+    EXPECT_THROW(AddOperator("", false, false), EServerError);
+    EXPECT_THROW(AddOperator(std::string(65, 'x'), false, false), EServerError);
+    EXPECT_NO_THROW(AddOperator(std::string(64, 'x'), false, false));
+    EXPECT_THROW(store->SetPasswordIterations(kMinPasswordIterations - 1), EServerError);
+    EXPECT_EQ(store->PasswordIterations(), kTestIterations);
+    const auto ana = store->FindOperator("ana");
+    ASSERT_TRUE(ana);
+    EXPECT_EQ(ana->Password.Iterations, kTestIterations);
+    EXPECT_TRUE(VerifyPassword("secret", ana->Password)) << "salt and hash survive the round trip";
+    EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE password_hash LIKE '%secret%'"), 0);
+}

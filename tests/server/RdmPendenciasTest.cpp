@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ServerFixture.h"
+#include "TOperator.h"
+#include "data/TFieldKind.h"
+#include "rdm/TRdmPendencias.h"
+
+using namespace server;
+using namespace servertest;
+
+namespace {
+
+// The columns and row count of a packet, read from its header and
+// descriptors (docs/datapacket.md).
+struct TPeekedColumn {
+    std::string Name;
+    TFieldKind Kind;
+    int Size;
+    bool FixedChar;
+    bool operator==(const TPeekedColumn&) const = default;
+};
+
+struct TPeeked {
+    std::vector<TPeekedColumn> Columns;
+    std::uint32_t Rows = 0;
+};
+
+template <class T>
+T At(std::string_view bytes, std::size_t offset) {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+TPeeked Peek(const Variant& reply) {
+    const std::string_view bytes = reply.AsDataPacket().Bytes();
+    TPeeked peeked;
+    const auto columns = At<std::uint32_t>(bytes, 8);
+    peeked.Rows = At<std::uint32_t>(bytes, 12);
+    std::size_t offset = 16;
+    for (std::uint32_t c = 0; c < columns; ++c) {
+        const auto nameLength = At<std::uint16_t>(bytes, offset + 2);
+        peeked.Columns.push_back({std::string(bytes.substr(offset + 8, nameLength)),
+                                  static_cast<TFieldKind>(bytes[offset]), At<std::int32_t>(bytes, offset + 4),
+                                  (bytes[offset + 1] & 1) != 0});
+        offset += 8 + nameLength;
+    }
+    return peeked;
+}
+
+const std::vector<TPeekedColumn> kFilterColumns = {
+    {"DTFECHMANIF", TFieldKind::DateTime, 0, false},
+    {"CDEMPRESA", TFieldKind::String, 2, false},
+    {"NMEMPRESA", TFieldKind::String, 40, false},
+    {"CDINSCESTA", TFieldKind::String, 16, false},
+};
+
+const std::vector<TPeekedColumn> kPendingColumns = {
+    {"NRACESSONFE", TFieldKind::String, 50, false}, {"NMRAZSOCEMIT", TFieldKind::String, 250, false},
+    {"DTEMISSAO", TFieldKind::DateTime, 0, false},  {"IDSTATUSMANIF", TFieldKind::String, 1, false},
+    {"IDSITUACAO", TFieldKind::String, 1, true},    {"VRNOTAFISC", TFieldKind::Float, 0, false},
+    {"CDEMPRESA", TFieldKind::String, 2, false},    {"NMEMPRESA", TFieldKind::String, 40, false},
+};
+
+const TOperator ana{"ana", true, true};    // may open and conclude
+const TOperator bia{"bia", true, false};   // may open only
+const TOperator cid{"cid", false, false};  // neither
+
+}  // namespace
+
+class RdmTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        AddOperator("ana", true, true);
+        AddOperator("bia", true, false);
+        AddOperator("cid", false, false);
+        rdm = std::make_unique<TRdmPendencias>(*store, clock);
+    }
+
+    Variant Call(const TOperator& caller, std::string_view method, std::vector<Variant> args = {}) {
+        return rdm->Invoke(caller, method, args);
+    }
+
+    // The error text of a call that must fail.
+    std::string Refusal(const TOperator& caller, std::string_view method, std::vector<Variant> args = {}) {
+        try {
+            Call(caller, method, std::move(args));
+        } catch (const EServerError& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << method << " did not fail";
+        return {};
+    }
+
+    bool AbreTela(const TOperator& caller) { return Call(caller, "getAbreTela", {caller.Login}).AsBoolean(); }
+
+    Variant Conclude(const TOperator& caller, const std::string& company, const std::string& ie, TDateTime date) {
+        return Call(caller, "SetConclusao", {company, ie, date, caller.Login});
+    }
+
+    TFixedClock clock{At(2026, 1, 10, 9, 0)};
+    std::unique_ptr<TRdmPendencias> rdm;
+};
+
+TEST_F(RdmTest, NamesItselfForTheHandshake) {
+    EXPECT_EQ(rdm->Name(), "XNR47300.rdmPendencias");
+    EXPECT_EQ(rdm->Guid(), "{14B2C613-5177-472B-9361-6E1603D10E83}");
+}
+
+TEST_F(RdmTest, AbreTelaSaysYesOnlyForAClosingThatHasComeIsOpenAndHasNotes) {
+    EXPECT_FALSE(AbreTela(ana)) << "nothing registered";
+    AddPair("01", "100", Date(2026, 1, 11));  // tomorrow
+    Import({Note("01", "100", 1)});
+    EXPECT_FALSE(AbreTela(ana)) << "not come yet";
+    AddPair("02", "200", Date(2026, 1, 10));  // today, no notes
+    EXPECT_FALSE(AbreTela(ana)) << "nothing awaits conclusion";
+    Import({Note("02", "200", 2)});
+    EXPECT_TRUE(AbreTela(ana)) << "today, open, with a note";
+    EXPECT_TRUE(AbreTela(bia));
+    EXPECT_FALSE(AbreTela(cid)) << "no right to open the screen";
+    Conclude(ana, "02", "200", Date(2026, 1, 10));
+    EXPECT_FALSE(AbreTela(ana)) << "concluded";
+}
+
+TEST_F(RdmTest, AbreTelaKeepsAnEarlierClosingThatIsStillOpen) {
+    AddPair("01", "100", Date(2025, 12, 10));
+    Import({Note("01", "100", 1)});
+    clock.Set(At(2026, 2, 3, 8, 0));
+    EXPECT_TRUE(AbreTela(ana)) << "a closing of December that nobody concluded";
+    Call(ana, "AtualizaDatasPendencias");
+    EXPECT_TRUE(AbreTela(ana)) << "the refresh dropped an open closing";
+    const TPeeked filter = Peek(Call(ana, "getFiltroPendencia"));
+    EXPECT_EQ(filter.Rows, 1u);
+}
+
+TEST_F(RdmTest, AbreTelaRefusesAnOperatorOtherThanTheCaller) {
+    EXPECT_EQ(Refusal(ana, "getAbreTela", {"bia"}),
+              "getAbreTela: argument 1 (operator) 'bia' is not the authenticated operator 'ana'");
+    EXPECT_NE(Refusal(ana, "getAbreTela", {""}).find("is not the authenticated operator"), std::string::npos);
+    EXPECT_NE(Refusal(ana, "getAbreTela", {"ANA"}).find("is not the authenticated operator"), std::string::npos);
+}
+
+TEST_F(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
+    const struct {
+        std::string method;
+        std::vector<Variant> args;
+        std::string error;
+    } cases[] = {
+        {"getPendencias", {"01", 123}, "getPendencias: argument 2 (IE) must be text, got Integer"},
+        {"getPendencias", {Variant(), "1"}, "getPendencias: argument 1 (company code) must be text, got Null"},
+        {"getPendencias", {"01"}, "getPendencias: expects 2 arguments (company code, IE), got 1"},
+        {"getPendencias", {"001", "1"}, "getPendencias: argument 1 (company code) has 3 characters, more than the 2 allowed"},
+        {"getPendencias", {"01", std::string(17, '9')}, "getPendencias: argument 2 (IE) has 17 characters, more than the 16 allowed"},
+        {"getPendencias", {"01", "\xFF"}, "getPendencias: argument 2 (IE) is not valid UTF-8 (byte 0)"},
+        {"getFiltroPendencia", {"x"}, "getFiltroPendencia: expects 0 arguments, got 1"},
+        {"AtualizaDatasPendencias", {1}, "AtualizaDatasPendencias: expects 0 arguments, got 1"},
+        {"getAbreTela", {}, "getAbreTela: expects 1 argument (operator), got 0"},
+        {"getAbreTela", {true}, "getAbreTela: argument 1 (operator) must be text, got Boolean"},
+        {"SetConclusao", {"01", "1", "2026-01-10", "ana"}, "SetConclusao: argument 3 (closing date) must be DateTime, got Text"},
+        {"SetConclusao", {"01", "1", Date(2026, 1, 10)},
+         "SetConclusao: expects 4 arguments (company code, IE, closing date, operator), got 3"},
+        {"getpendencias", {"01", "1"}, "unknown method 'getpendencias' of XNR47300.rdmPendencias"},
+        {"", {}, "unknown method '' of XNR47300.rdmPendencias"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Refusal(ana, c.method, c.args), c.error) << c.method;
+}
+
+TEST_F(RdmTest, FiltroListsTheDueOpenClosingsWithNotesByCompanyAndIe) {
+    AddPair("02", "300", Date(2026, 1, 10));
+    AddPair("01", "900", Date(2026, 1, 5));
+    AddPair("01", "100", Date(2026, 1, 10));
+    AddPair("01", "500", Date(2026, 1, 10));  // no notes
+    AddPair("03", "100", Date(2026, 1, 20));  // not come
+    Import({Note("02", "300", 1), Note("01", "900", 2), Note("01", "100", 3), Note("03", "100", 4)});
+    const TPeeked filter = Peek(Call(bia, "getFiltroPendencia"));
+    EXPECT_EQ(filter.Columns, kFilterColumns);
+    EXPECT_EQ(filter.Rows, 3u);
+    const auto closings = store->DueClosings(clock.Today());
+    ASSERT_EQ(closings.size(), 3u);
+    const std::pair<std::string, std::string> order[] = {{"01", "100"}, {"01", "900"}, {"02", "300"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(closings[i].Company, order[i].first);
+        EXPECT_EQ(closings[i].Ie, order[i].second);
+        EXPECT_EQ(closings[i].CompanyName, "Empresa " + order[i].first);
+    }
+    EXPECT_EQ(closings[1].ClosingDate, Date(2026, 1, 5));
+}
+
+TEST_F(RdmTest, PendenciasHaveTheEightColumnsAndOnlyTheAwaitingNotesOfThePair) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    AddPair("01", "200", Date(2026, 1, 10));
+    auto withoutValue = Note("01", "100", 2);
+    withoutValue.Value.reset();
+    Import({Note("01", "100", 1), withoutValue, Note("01", "200", 3)});
+    const TPeeked pending = Peek(Call(bia, "getPendencias", {"01", "100"}));
+    EXPECT_EQ(pending.Columns, kPendingColumns);
+    EXPECT_EQ(pending.Rows, 2u);
+    std::vector<std::optional<double>> values;
+    store->ForEachAwaitingNote("01", "100", [&](const TAwaitingNote& n) { values.push_back(n.Value); });
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], 101.0);
+    EXPECT_FALSE(values[1]) << "an absent value became a number";
+}
+
+TEST_F(RdmTest, PendenciasOfAnUnknownOrEmptyPairAreAnEmptyPacketWithTheColumns) {
+    for (const auto& [company, ie] : {std::pair{"99", "1"}, {"", ""}, {"01", ""}}) {
+        const TPeeked pending = Peek(Call(bia, "getPendencias", {company, ie}));
+        EXPECT_EQ(pending.Columns, kPendingColumns);
+        EXPECT_EQ(pending.Rows, 0u);
+    }
+}
+
+TEST_F(RdmTest, TheDataMethodsNeedTheRightToOpenTheScreen) {
+    for (const auto& [method, args] : {std::pair<std::string, std::vector<Variant>>{"getFiltroPendencia", {}},
+                                       {"getPendencias", {"01", "1"}},
+                                       {"AtualizaDatasPendencias", {}}})
+        EXPECT_EQ(Refusal(cid, method, args), method + ": operator 'cid' may not open this screen");
+}
+
+TEST_F(RdmTest, ConclusionRecordsOnceTakesTheNotesOutAndARepeatSucceeds) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    AddPair("01", "200", Date(2026, 1, 10));
+    Import({Note("01", "100", 1), Note("01", "100", 2), Note("01", "200", 3)});
+    EXPECT_TRUE(Conclude(ana, "01", "100", Date(2026, 1, 10)).IsNull());
+    EXPECT_EQ(Awaiting("01", "100"), 0u);
+    EXPECT_EQ(Awaiting("01", "200"), 1u) << "another IE's notes were taken";
+    EXPECT_TRUE(Conclude(ana, "01", "100", Date(2026, 1, 10)).IsNull()) << "a repeat must succeed";
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions WHERE company = '01' AND ie = '100' AND closing_date = "
+                    "'2026-01-10' AND operator = 'ana' AND concluded_at = '2026-01-10 09:00:00' AND notes = 2"),
+              1);
+}
+
+TEST_F(RdmTest, ConclusionIsRefusedWithoutTheRightOrAnOpenClosingAndWritesNothing) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    AddPair("01", "300", Date(2026, 1, 20));
+    Import({Note("01", "100", 1), Note("01", "300", 2)});
+    const struct {
+        TOperator caller;
+        std::vector<Variant> args;
+        std::string error;
+    } cases[] = {
+        {bia, {"01", "100", Date(2026, 1, 10), "bia"}, "SetConclusao: operator 'bia' may not conclude manifestations"},
+        {ana, {"01", "100", Date(2026, 1, 10), "bia"},
+         "SetConclusao: argument 4 (operator) 'bia' is not the authenticated operator 'ana'"},
+        {ana, {"01", "100", Date(2026, 1, 9), "ana"},
+         "SetConclusao: company '01' IE '100' has no open closing on 2026-01-09; its closing in force is on 2026-01-10"},
+        {ana, {"01", "999", Date(2026, 1, 10), "ana"}, "SetConclusao: company '01' has no IE '999'"},
+        {ana, {"77", "100", Date(2026, 1, 10), "ana"}, "SetConclusao: company '77' is not registered"},
+        {ana, {"", "", Date(2026, 1, 10), "ana"}, "SetConclusao: company '' is not registered"},
+        {ana, {"01", "300", Date(2026, 1, 20), "ana"},
+         "SetConclusao: the closing of company '01' IE '300' on 2026-01-20 has not come yet"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Refusal(c.caller, "SetConclusao", c.args), c.error);
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE conclusion IS NOT NULL"), 0);
+}
+
+TEST_F(RdmTest, TheTimeOfDayOfTheClosingDateDoesNotCount) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    Import({Note("01", "100", 1)});
+    Conclude(ana, "01", "100", At(2026, 1, 10, 15, 45));
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions WHERE closing_date = '2026-01-10'"), 1);
+}
+
+TEST_F(RdmTest, AtualizaDatasMovesAConcludedClosingOnOnceAndNeverAnOpenOne) {
+    AddPair("01", "100", Date(2026, 1, 10));  // will be concluded
+    AddPair("01", "200", Date(2026, 1, 10));  // stays open
+    Import({Note("01", "100", 1), Note("01", "200", 2)});
+    Conclude(ana, "01", "100", Date(2026, 1, 10));
+    EXPECT_TRUE(Call(bia, "AtualizaDatasPendencias").IsNull());
+    const auto closingOf = [&](const char* ie) {
+        auto q = Raw().Query("SELECT closing_date FROM state_registrations WHERE ie = ?1", ie);
+        q.Step();
+        return std::string(q.Text(0));
+    };
+    EXPECT_EQ(closingOf("100"), "2026-02-10");
+    EXPECT_EQ(closingOf("200"), "2026-01-10");
+    clock.Set(At(2026, 3, 1, 8, 0));
+    Call(bia, "AtualizaDatasPendencias");
+    Call(bia, "AtualizaDatasPendencias");
+    EXPECT_EQ(closingOf("100"), "2026-02-10") << "an open closing moved, or the refresh is not idempotent";
+    EXPECT_EQ(closingOf("200"), "2026-01-10");
+}
+
+// A conclusion made late covers the closings that passed meanwhile: it took
+// every note then waiting, so the next closing is the first after that day.
+TEST_F(RdmTest, ALateConclusionMovesOnPastTheClosingsItCovered) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    Import({Note("01", "100", 1)});
+    clock.Set(At(2026, 3, 15, 16, 0));
+    Conclude(ana, "01", "100", Date(2026, 1, 10));
+    Call(bia, "AtualizaDatasPendencias");
+    EXPECT_EQ(Count("SELECT count(*) FROM state_registrations WHERE closing_date = '2026-04-10'"), 1);
+}
+
+// The screen asks for the refresh only after a yes; without getAbreTela
+// moving a concluded closing on itself, the next one would never show.
+TEST_F(RdmTest, TheNextClosingShowsWithoutAnyoneAskingForTheRefresh) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    Import({Note("01", "100", 1)});
+    Conclude(ana, "01", "100", Date(2026, 1, 10));
+    Import({Note("01", "100", 2)});
+    clock.Set(At(2026, 2, 10, 8, 0));
+    EXPECT_TRUE(AbreTela(ana));
+    EXPECT_TRUE(Conclude(ana, "01", "100", Date(2026, 2, 10)).IsNull());
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 2);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// What the server tests share: a fresh database file per test, a clock fixed
+// at a chosen moment, valid access keys, operators with cheap hashes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "auth/TPasswordHash.h"
+#include "store/AccessKey.h"
+#include "store/TClock.h"
+#include "store/TStore.h"
+
+namespace servertest {
+
+class TFixedClock : public server::TClock {
+public:
+    explicit TFixedClock(TDateTime now) : now_(now) {}
+    TDateTime Now() const override { return now_; }
+    void Set(TDateTime now) { now_ = now; }
+
+private:
+    TDateTime now_;
+};
+
+inline TDateTime Date(int y, int m, int d) { return TDateTime::EncodeDate(y, m, d); }
+inline TDateTime At(int y, int m, int d, int hh, int mm, int ss = 0) { return TDateTime::Encode({y, m, d, hh, mm, ss}); }
+
+// A valid access key whose characters 1-43 start with prefix and are padded
+// with a number, so keys differ by n.
+inline std::string Key(int n, const std::string& prefix = "3526011234567800019955001") {
+    std::string body = prefix + std::to_string(1000000000 + n);
+    body.resize(43, '0');
+    return body + server::Mod11CheckDigit(body);
+}
+
+// A temporary folder removed with the test.
+class TTempDir {
+public:
+    TTempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pm-server-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TTempDir() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+constexpr int kTestIterations = server::kMinPasswordIterations;
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = std::make_unique<server::TStore>(server::TStoreOptions{File(), true});
+        store->SetPasswordIterations(kTestIterations);
+    }
+
+    std::filesystem::path File() const { return dir.Path() / "store.db"; }
+
+    void AddOperator(const std::string& login, bool mayOpen, bool mayConclude, const std::string& password = "secret") {
+        store->AddOperator({login, server::HashPassword(password, kTestIterations), mayOpen, mayConclude});
+    }
+
+    void AddPair(const std::string& company, const std::string& ie, TDateTime closing, int closingDay = 0) {
+        if (companies.insert(company).second) store->AddCompany({company, "Empresa " + company});
+        store->AddStateRegistration({company, ie, closingDay ? closingDay : closing.Decode().Day, closing});
+    }
+
+    server::TReceivedNote Note(const std::string& company, const std::string& ie, int n) {
+        return {company, ie, Key(n), "Emitente " + std::to_string(n), At(2026, 1, 5, 10, 30), 100.0 + n, '0', '1'};
+    }
+
+    void Import(const std::vector<server::TReceivedNote>& notes) {
+        const auto problems = store->ImportNotes(notes);
+        ASSERT_TRUE(problems.empty()) << problems.front().Message;
+    }
+
+    std::size_t Awaiting(const std::string& company, const std::string& ie) {
+        std::size_t count = 0;
+        store->ForEachAwaitingNote(company, ie, [&](const server::TAwaitingNote&) { ++count; });
+        return count;
+    }
+
+    // A connection of its own, for what the store's interface does not show
+    // or refuses to do.
+    server::TSqliteConnection& Raw() {
+        if (!raw) raw = std::make_unique<server::TSqliteConnection>(File(), server::TSqliteConnection::TMode::OpenExisting, 1000);
+        return *raw;
+    }
+
+    std::int64_t Count(const std::string& sql) {
+        auto query = Raw().Query(sql);
+        query.Step();
+        return query.Integer(0);
+    }
+
+    TTempDir dir;
+    std::unique_ptr<server::TStore> store;
+    std::unique_ptr<server::TSqliteConnection> raw;
+    std::set<std::string> companies;
+};
+
+}  // namespace servertest

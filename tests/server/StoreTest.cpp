@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "ServerFixture.h"
+#include "TOperator.h"
+#include "store/EStoreError.h"
+#include "store/Migrations.h"
+#include "store/StoreSchema.h"
+
+using namespace server;
+using namespace servertest;
+
+namespace {
+
+int VersionOf(const std::filesystem::path& file) {
+    TSqliteConnection db(file, TSqliteConnection::TMode::OpenExisting, 1000);
+    return db.UserVersion();
+}
+
+}  // namespace
+
+TEST_F(StoreTest, AFreshFileGetsTheWholeSchemaAndAReopenKeepsItsData) {
+    EXPECT_EQ(store->SchemaVersion(), static_cast<int>(StoreMigrations().size()));
+    store->AddCompany({"01", "Empresa Um"});
+    store.reset();
+    TStore reopened({File(), false});
+    EXPECT_EQ(reopened.SchemaVersion(), static_cast<int>(StoreMigrations().size()));
+    EXPECT_TRUE(reopened.HasCompanies());
+    EXPECT_EQ(reopened.PasswordIterations(), kTestIterations);
+}
+
+TEST(Migrations, AnOlderFileIsBroughtUpToDateAndAFailedStepLeavesItsVersion) {
+    TTempDir dir;
+    const auto file = dir.Path() / "m.db";
+    const TMigration first[] = {{"table a", "CREATE TABLE a (x INTEGER); INSERT INTO a VALUES (7);"}};
+    const TMigration second[] = {first[0], {"table b", "CREATE TABLE b (y INTEGER);"}};
+    const TMigration broken[] = {second[0], second[1], {"broken", "CREATE TABLE c (z); CREATE TABLE a (x);"}};
+    {
+        TSqliteConnection db(file, TSqliteConnection::TMode::Create, 1000);
+        ApplyMigrations(db, first);
+        ApplyMigrations(db, second);
+        EXPECT_EQ(db.UserVersion(), 2);
+        auto kept = db.Query("SELECT x FROM a");
+        ASSERT_TRUE(kept.Step());
+        EXPECT_EQ(kept.Integer(0), 7);
+    }
+    {
+        TSqliteConnection db(file, TSqliteConnection::TMode::OpenExisting, 1000);
+        try {
+            ApplyMigrations(db, broken);
+            FAIL() << "a failing migration passed";
+        } catch (const EStoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("schema migration 3 (broken)"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(db.UserVersion(), 2);
+        EXPECT_FALSE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'c'").Step()) << "half a migration stayed";
+    }
+    EXPECT_EQ(VersionOf(file), 2);
+}
+
+TEST(Migrations, AFileNewerThanTheProgramIsRefused) {
+    TTempDir dir;
+    const auto file = dir.Path() / "new.db";
+    {
+        TSqliteConnection db(file, TSqliteConnection::TMode::Create, 1000);
+        db.Execute("PRAGMA user_version = 99");
+    }
+    try {
+        TStore store({file, false});
+        FAIL() << "opened a newer database";
+    } catch (const EStoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("schema version 99, newer"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Migrations, AMissingFileOrOneThatIsNoDatabaseIsRefusedByName) {
+    TTempDir dir;
+    const auto missing = dir.Path() / "missing.db";
+    EXPECT_THROW(TStore({missing, false}), EStoreError);
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "opening created the file";
+    const auto text = dir.Path() / "text.db";
+    std::ofstream(text) << "this is not a database, just some text that is long enough to have a header";
+    try {
+        TStore store({text, false});
+        FAIL() << "opened a text file";
+    } catch (const EStoreError& e) {
+        EXPECT_NE(std::string(e.what()).find(text.string()), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
+    store->AddCompany({"01", "Empresa Um"});
+    store->AddStateRegistration({"01", "123", 10, Date(2026, 1, 10)});
+    const std::string name41(41, 'n');
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        const char* message;
+    } cases[] = {
+        {"one digit", [&] { store->AddCompany({"1", "X"}); }, "must be two digits"},
+        {"letters", [&] { store->AddCompany({"A1", "X"}); }, "must be two digits"},
+        {"name too long", [&] { store->AddCompany({"02", name41}); }, "41 characters, more than the 40"},
+        {"empty name", [&] { store->AddCompany({"02", ""}); }, "must not be empty"},
+        {"duplicate company", [&] { store->AddCompany({"01", "Outra"}); }, "already exists"},
+        {"IE of unknown company", [&] { store->AddStateRegistration({"09", "1", 10, Date(2026, 1, 10)}); }, "not registered"},
+        {"IE too long", [&] { store->AddStateRegistration({"01", std::string(17, '1'), 10, Date(2026, 1, 10)}); }, "more than the 16"},
+        {"closing day 0", [&] { store->AddStateRegistration({"01", "9", 0, Date(2026, 1, 10)}); }, "not a day of the month"},
+        {"closing day 32", [&] { store->AddStateRegistration({"01", "9", 32, Date(2026, 1, 10)}); }, "not a day of the month"},
+        {"duplicate IE", [&] { store->AddStateRegistration({"01", "123", 5, Date(2026, 1, 5)}); }, "already has IE"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.write();
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const EServerError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM companies"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM state_registrations"), 1);
+}
+
+TEST_F(StoreTest, LengthsCountCharactersNotBytes) {
+    const std::string forty = "Comércio de Peças São João Ltda - Filial";  // 40 characters, more bytes
+    ASSERT_GT(forty.size(), 40u);
+    EXPECT_NO_THROW(store->AddCompany({"01", forty}));
+    EXPECT_THROW(store->AddCompany({"02", forty + "é"}), EServerError);
+    EXPECT_THROW(store->AddCompany({"03", "bad \xC3"}), EServerError) << "invalid UTF-8 stored";
+}
+
+TEST_F(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
+    AddOperator("ana", true, true);
+    AddPair("01", "123", Date(2026, 1, 10));
+    Import({Note("01", "123", 1)});
+    ASSERT_EQ(store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0)),
+              TConclusionOutcome::Recorded);
+    const char* tampering[] = {
+        "UPDATE conclusions SET operator = 'ana', closing_date = '2026-01-11'",
+        "DELETE FROM conclusions",
+        "UPDATE received_notes SET conclusion = NULL",
+    };
+    for (const char* sql : tampering) EXPECT_THROW(Raw().Execute(sql), EStoreError) << sql;
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions WHERE closing_date = '2026-01-10'"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE conclusion IS NULL"), 0);
+}
+
+TEST_F(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
+    AddPair("01", "123", Date(2026, 1, 10));
+    const std::string good = Key(1);
+    const std::string insert = "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
+                               "manifestation_status, situation) VALUES ";
+    const std::string rows[] = {
+        "('01', '123', '" + good.substr(0, 43) + "', 'E', '2026-01-01 10:00:00', 1, '0', '0')",  // 43 characters
+        "('01', '123', '" + good + "', 'E', '2026-02-30 10:00:00', 1, '0', '0')",                // no such day
+        "('01', '123', '" + good + "', 'E', '2026-01-01 10:00:00', 1, '6', '0')",                // status 6
+        "('01', '123', '" + good + "', 'E', '2026-01-01 10:00:00', 1, '0', '7')",                // situation 7
+        "('01', '999', '" + good + "', 'E', '2026-01-01 10:00:00', 1, '0', '0')",                // unknown IE
+        "('01', '123', '" + good + "', 'E', '2026-01-01 10:00:00', 'ten', '0', '0')",            // value as text
+    };
+    for (const std::string& row : rows) EXPECT_THROW(Raw().Execute(insert + row), EStoreError) << row;
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 0);
+}
+
+// Readers on their own connections go on while one writer commits batches;
+// every read sees whole batches only.
+TEST_F(StoreTest, ConcurrentReadersSeeOnlyWholeWrites) {
+    AddPair("01", "123", Date(2026, 1, 10));
+    constexpr int kBatches = 20, kBatchSize = 5;
+    std::atomic<bool> done = false, torn = false;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r)
+        readers.emplace_back([&] {
+            while (!done)
+                if (Awaiting("01", "123") % kBatchSize != 0) torn = true;
+        });
+    for (int b = 0; b < kBatches; ++b) {
+        std::vector<TReceivedNote> batch;
+        for (int i = 0; i < kBatchSize; ++i) batch.push_back(Note("01", "123", b * kBatchSize + i));
+        Import(batch);
+    }
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_FALSE(torn);
+    EXPECT_EQ(Awaiting("01", "123"), static_cast<std::size_t>(kBatches * kBatchSize));
+}
+
+// Writers from many threads are serialised: the same conclusion asked at
+// once by all of them is recorded exactly once.
+TEST_F(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
+    AddOperator("ana", true, true);
+    AddPair("01", "123", Date(2026, 1, 10));
+    Import({Note("01", "123", 1), Note("01", "123", 2)});
+    std::atomic<int> recorded = 0, repeated = 0;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w)
+        writers.emplace_back([&] {
+            const auto outcome = store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0));
+            ++(outcome == TConclusionOutcome::Recorded ? recorded : repeated);
+        });
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(repeated, 7);
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
+    EXPECT_EQ(Count("SELECT notes FROM conclusions"), 2);
+}
