@@ -106,7 +106,7 @@ char Situation(std::mt19937& random) {
 }
 
 std::vector<TReceivedNote> DemoNotes(TDateTime today) {
-    std::mt19937 random(static_cast<std::uint32_t>(today.UnixMilliseconds() / 86'400'000));
+    std::mt19937 random(47300);  // the same demo every day, but for its dates
     std::vector<TReceivedNote> notes;
     int number = 1000;
     for (const TDemoIe& ie : kIes)

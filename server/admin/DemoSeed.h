@@ -19,7 +19,8 @@ struct TDemoSummary {
 // the operator's password is asked for.
 void CheckDemoPossible(TStore& store, const std::string& login);
 
-// Checks as above first. The same day gives the same data.
+// Checks as above first. Every run gives the same notes, but for their
+// dates, which follow today.
 TDemoSummary SeedDemo(TStore& store, TDateTime now, const std::string& login, const std::string& password);
 
 }  // namespace server

@@ -22,7 +22,12 @@ TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mo
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // A file that is not a database only shows itself on the first read.
-    Execute("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    try {
+        Execute("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    } catch (...) {
+        sqlite3_close(db_);  // no destructor runs for a constructor that throws
+        throw;
+    }
 }
 
 TSqliteConnection::~TSqliteConnection() {

@@ -1,0 +1,75 @@
+// The store, authenticator and rdmPendencias behind the real front end,
+// called the way the screen calls them: over a socket, late-bound by name.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ServerFixture.h"
+#include "TRpcServer.h"
+#include "auth/TStoreAuthenticator.h"
+#include "core/Exceptions.h"
+#include "net/TSocketConnection.h"
+#include "rdm/TRdmPendencias.h"
+
+using namespace server;
+using namespace servertest;
+
+class ServerOverWireTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        AddOperator("ana", true, true, "ana's secret");
+        AddPair("01", "100", Date(2026, 1, 10));
+        Import({Note("01", "100", 1), Note("01", "100", 2)});
+        auth = std::make_unique<TStoreAuthenticator>(*store);
+        rdm = std::make_unique<TRdmPendencias>(*store, clock);
+        rpc = std::make_unique<TRpcServer>(TRpcServerConfig{}, *auth, std::vector<TServerObject*>{rdm.get()});
+        serving = std::thread([this] { rpc->Run(); });
+    }
+    void TearDown() override {
+        rpc->Stop();
+        serving.join();
+    }
+
+    std::unique_ptr<TSocketConnection> Connect(const std::string& login, const std::string& password) {
+        auto c = std::make_unique<TSocketConnection>();
+        c->SetHost("127.0.0.1");
+        c->SetPort(rpc->Port());
+        c->SetServerName(std::string(rdm->Name()));
+        c->SetServerGUID(std::string(rdm->Guid()));
+        c->SetLogin(login);
+        c->SetPassword(password);
+        c->SetConnectTimeout(2000);
+        c->SetReplyTimeout(5000);
+        c->SetThrowException(false);  // as the screen's connection is set
+        return c;
+    }
+
+    TFixedClock clock{At(2026, 1, 10, 9, 0)};
+    std::unique_ptr<TStoreAuthenticator> auth;
+    std::unique_ptr<TRdmPendencias> rdm;
+    std::unique_ptr<TRpcServer> rpc;
+    std::thread serving;
+};
+
+TEST_F(ServerOverWireTest, TheScreensCallsFromOpeningToConclusion) {
+    auto c = Connect("ana", "ana's secret");
+    auto& server = c->AppServer();
+    EXPECT_TRUE(server.Call("getAbreTela", {"ana"}).AsBoolean());
+    EXPECT_TRUE(server.Call("AtualizaDatasPendencias", {}).IsNull());
+    EXPECT_EQ(server.Call("getFiltroPendencia", {}).Kind(), Variant::TKind::DataPacket);
+    EXPECT_EQ(server.Call("getPendencias", {"01", "100"}).Kind(), Variant::TKind::DataPacket);
+    EXPECT_FALSE(c->Authorize("OP_DEVE_AUTENTICADA", "wrong"));
+    EXPECT_TRUE(c->Authorize("OP_DEVE_AUTENTICADA", "ana's secret"));
+    EXPECT_TRUE(server.Call("SetConclusao", {"01", "100", Date(2026, 1, 10), "ana"}).IsNull());
+    EXPECT_EQ(Awaiting("01", "100"), 0u);
+    const Variant refused = server.Call("getAbreTela", {"bia"});
+    ASSERT_TRUE(refused.IsError());
+    EXPECT_NE(refused.ErrorText().find("is not the authenticated operator"), std::string::npos) << refused.ErrorText();
+}
+
+TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {
+    auto c = Connect("ana", "not ana's");
+    EXPECT_THROW(c->Open(), Exception);
+    EXPECT_FALSE(c->Connected());
+}
