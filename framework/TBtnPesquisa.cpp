@@ -18,6 +18,13 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+std::vector<TField*> VisibleFields(const TClientDataSet& table) {
+    std::vector<TField*> fields;
+    for (int i = 0; i < table.FieldCount(); ++i)
+        if (table.Fields(i)->Visible()) fields.push_back(table.Fields(i));
+    return fields;
+}
+
 }  // namespace
 
 TBtnPesquisa::TBtnPesquisa(TComponent* owner) : TSpeedButton(owner) {
@@ -55,23 +62,25 @@ void TBtnPesquisa::Click() {
         return;
     }
 
-    std::vector<TField*> columns;
-    for (int i = 0; i < table->FieldCount(); ++i)
-        if (table->Fields(i)->Visible()) columns.push_back(table->Fields(i));
+    const std::vector<TField*> columns = VisibleFields(*table);
+    std::optional<int> picked = Application->Backend().PickRow(PickRequest(*table, columns));
+    if (!picked) return;
+    table->SetRecNo(*picked + 1);
+    if (OnAfterPesq) OnAfterPesq(this);
+}
 
+TPickRowRequest TBtnPesquisa::PickRequest(const TClientDataSet& table,
+                                          const std::vector<TField*>& columns) const {
     TPickRowRequest request;
     request.Title = title_;
     for (TField* field : columns) request.ColumnCaptions.push_back(field->DisplayLabel());
-    request.RowCount = table->RecordCount();
+    request.RowCount = table.RecordCount();
+    // The picker asks for the texts while it is open, so columns outlives it.
     request.CellText = [&columns](int row, int column) {
         return columns[static_cast<std::size_t>(column)]->DisplayTextAt(row);
     };
     request.InitialRow = InitialRow();
-
-    std::optional<int> picked = Application->Backend().PickRow(request);
-    if (!picked) return;
-    table->SetRecNo(*picked + 1);
-    if (OnAfterPesq) OnAfterPesq(this);
+    return request;
 }
 
 int TBtnPesquisa::InitialRow() const {

@@ -20,10 +20,14 @@
 // The focus does not move.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/TSpeedButton.h"
+#include "ui/TUserInterfaceBackend.h"
 
+class TClientDataSet;
 class TDataSource;
+class TField;
 class TMaskEdit;
 class TObject;
 
@@ -61,6 +65,8 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    TPickRowRequest PickRequest(const TClientDataSet& table,
+                                const std::vector<TField*>& columns) const;
     int InitialRow() const;
     // Points reference at target, watching target's destruction instead.
     template <class T>
