@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <iostream>
 
 #include "TModulePackage.h"
 
@@ -54,7 +55,10 @@ bool THostWindow::EnterModule() {
     }
     entering_ = false;
     if (failure.isEmpty()) return true;
-    QMessageBox::critical(this, ModuleTitle, failure);
+    if (unattended_)
+        std::cerr << "pendencias-host: " << failure.toStdString() << "\n";
+    else
+        QMessageBox::critical(this, ModuleTitle, failure);
     return false;
 }
 

@@ -16,9 +16,13 @@ public:
 
     // Enters the module; returns whether it ran without an error.
     bool EnterModule();
+    // Without a person errors go to the standard error stream, not to a
+    // message box that nobody would close.
+    void SetUnattended(bool unattended) { unattended_ = unattended; }
 
 private:
     TModulePackage& module_;
+    bool unattended_ = false;
     bool entering_ = false;
 };
 

@@ -79,6 +79,7 @@ int Run(const host::THostOptions& options) {
     if (options.RenderPng) {
         capture.emplace(*options.RenderPng);
         capture->Install();
+        window.SetUnattended(true);
     }
     int exitCode = 0;
     if (options.OpenOnStart) {

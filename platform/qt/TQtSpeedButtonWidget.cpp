@@ -52,17 +52,26 @@ void TQtSpeedButtonWidget::paintEvent(QPaintEvent*) {
     const QPixmap glyph = GlyphImage(button->Glyph(), button->NumGlyphs(), image);
     const QString caption = QString::fromStdString(button->Caption());
     const QFontMetrics metrics(font());
-    const int gap = !glyph.isNull() && !caption.isEmpty() ? 4 : 0;
-    const int contentWidth = glyph.width() + gap + metrics.horizontalAdvance(caption);
     const QPoint shift = down ? QPoint(1, 1) : QPoint();
-    int x = (width() - contentWidth) / 2 + shift.x();
+    painter.setPen(enabled ? ToQColor(button->Font().Color()) : ToQColor(clGrayText));
+    const int captionWidth = metrics.horizontalAdvance(caption);
+    const int gap = !glyph.isNull() && !caption.isEmpty() ? 4 : 0;
+    // Glyph left of the caption; above it on a button too narrow for both
+    // side by side (a square tool button).
+    const bool stacked = gap > 0 && glyph.width() + gap + captionWidth > width() - 4 &&
+                         glyph.height() + gap + metrics.height() <= height() - 4;
+    if (stacked) {
+        const int top = (height() - glyph.height() - gap - metrics.height()) / 2;
+        painter.drawPixmap((width() - glyph.width()) / 2 + shift.x(), top + shift.y(), glyph);
+        painter.drawText(QRect(shift.x(), top + glyph.height() + gap + shift.y(), width(), metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, caption);
+        return;
+    }
+    int x = (width() - (glyph.width() + gap + captionWidth)) / 2 + shift.x();
     if (!glyph.isNull()) {
         painter.drawPixmap(x, (height() - glyph.height()) / 2 + shift.y(), glyph);
         x += glyph.width() + gap;
     }
-    if (!caption.isEmpty()) {
-        painter.setPen(enabled ? ToQColor(button->Font().Color()) : ToQColor(clGrayText));
-        painter.drawText(QRect(x, shift.y(), width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         caption);
-    }
+    if (!caption.isEmpty())
+        painter.drawText(QRect(x, shift.y(), width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, caption);
 }

@@ -1,15 +1,23 @@
 // The whole path as the run script takes it without a display: a real
 // server seeded with the demo, the host logging in from standard input,
 // loading the module, and rendering the screen to a PNG kept as an artifact.
-#include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "DemoServer.h"
 
 namespace {
+
+// The settings the host reads, as a person would write them.
+std::string WriteConfig(const TDemoServer& server) {
+    const auto path = server.Dir() / "host.ini";
+    std::ofstream(path) << "[server]\nhost = 127.0.0.1\nport = " << server.Port() << "\n[operator]\nlogin = "
+                        << server.Login() << "\n";
+    return path.string();
+}
 
 const std::string BinDir = PM_BIN_DIR;
 const std::filesystem::path Artifacts = PM_ARTIFACTS_DIR;
@@ -22,9 +30,7 @@ TEST(HostRenderTest, RendersTheScreenWithDemoData) {
     std::filesystem::remove(png);
 
     TTestProcess host(BinDir + "/pendencias-host",
-                      {"--config", (server.Dir() / "none.ini").string(), "--host", "127.0.0.1", "--port",
-                       std::to_string(server.Port()), "--login", server.Login(), "--password-stdin", "--render-png",
-                       png.string()},
+                      {"--config", WriteConfig(server), "--password-stdin", "--render-png", png.string()},
                       server.Password() + "\n", {{"QT_QPA_PLATFORM", "offscreen"}});
     const auto code = host.Wait(std::chrono::seconds(60));
     ASSERT_TRUE(code) << "the host did not finish";
@@ -44,8 +50,7 @@ TEST(HostRenderTest, WrongPasswordFailsClearly) {
     TDemoServer server(BinDir);
     ASSERT_TRUE(server.Up()) << server.Failure();
     TTestProcess host(BinDir + "/pendencias-host",
-                      {"--config", (server.Dir() / "none.ini").string(), "--host", "127.0.0.1", "--port",
-                       std::to_string(server.Port()), "--login", server.Login(), "--password-stdin", "--render-png",
+                      {"--config", WriteConfig(server), "--password-stdin", "--render-png",
                        (server.Dir() / "x.png").string()},
                       "not-the-password\n", {{"QT_QPA_PLATFORM", "offscreen"}});
     const auto code = host.Wait(std::chrono::seconds(60));

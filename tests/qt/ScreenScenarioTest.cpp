@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,11 @@ protected:
             }
             TAnswer answer = std::move(answers.front());
             answers.pop_front();
+            // An answer that does not close its dialog fails, never hangs.
+            QTimer::singleShot(5000, &dialog, [&dialog] {
+                ADD_FAILURE() << "dialog " << dialog.windowTitle().toStdString() << " stayed open";
+                dialog.reject();
+            });
             answer(dialog);
         };
     }
@@ -89,6 +95,7 @@ protected:
                 if (column >= 0 && accept(cell)) {
                     *picked = cell(title);
                     const QRect cell = table.visualRect(table.model()->index(row, 0));
+                    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
                     QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell.center());
                     return;
                 }
@@ -146,7 +153,7 @@ TEST_F(ScreenScenarioTest, APersonsPathThroughTheScreen) {
         answers.push_back(Ok);
         QTest::keyClick(&ie, Qt::Key_Tab);
         EXPECT_EQ(messages.back(), "Inscrição Estadual deve ser informada.");
-        EXPECT_TRUE(ie.hasFocus());
+        EXPECT_EQ(window.focusWidget(), &ie) << "Qt's focus follows the platform's";
 
         // The IE through its search button, then Tab to the grid: the list
         // comes again under the animation.
@@ -159,7 +166,7 @@ TEST_F(ScreenScenarioTest, APersonsPathThroughTheScreen) {
         QTest::keyClick(&ie, Qt::Key_Tab);
         EXPECT_EQ(scope.Backend().ProgressWindow().TimesShown(), animations + 1);
         EXPECT_FALSE(scope.Backend().ProgressWindow().isVisible());
-        EXPECT_TRUE(grid.hasFocus());
+        EXPECT_EQ(window.focusWidget(), &grid);
         window.grab().save(QString::fromStdString((Artifacts / "screen-reloaded.png").string()));
 
         // The conclusion asks the password, reports and closes.
