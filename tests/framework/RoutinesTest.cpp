@@ -7,6 +7,7 @@
 #include "TClientSession.h"
 #include "TextRoutines.h"
 #include "core/Exceptions.h"
+#include "ui/TApplication.h"
 #include "ui/TScriptedUser.h"
 
 namespace {
@@ -80,6 +81,18 @@ TEST(MensErro, ShowsAnErrorDialogThenAbortsSilently) {
     EXPECT_EQ(user.Log()[0].DialogType, mtError);
     EXPECT_EQ(user.Log()[0].Buttons, TMsgDlgButtons({mbOK}));
     EXPECT_EQ(user.Log()[0].HelpContext, 0);
+}
+
+TEST(MensErro, TheAbortEndsAUserActionWithNoSecondMessage) {
+    TScriptedUser user;
+    bool after = false;
+    user.AnswerDialog(mrOk, "IE deve ser informada.");
+    Application->RunUserAction([&] {
+        MensErro("IE deve ser informada.", true);
+        after = true;
+    });
+    EXPECT_FALSE(after);
+    EXPECT_EQ(user.DialogTexts(), std::vector<std::string>{"IE deve ser informada."});
 }
 
 TEST(MensErro, WithoutAbortReturnsOnceTheDialogIsClosed) {
