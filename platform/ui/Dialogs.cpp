@@ -6,5 +6,3 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
                         int helpContext) {
     return Application->Backend().ShowMessageDialog(text, type, buttons, helpContext);
 }
-
-void ShowMessage(const std::string& text) { MessageDlg(text, mtInformation, {mbOK}, 0); }

@@ -10,6 +10,3 @@
 // pressed. Raises Exception when no backend is installed.
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
                         int helpContext);
-
-// An information dialog with an OK button.
-void ShowMessage(const std::string& text);

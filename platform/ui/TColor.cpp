@@ -70,11 +70,6 @@ TRGB ColorToRGB(TColor color) {
             static_cast<std::uint8_t>((value >> 16) & 0xFF)};
 }
 
-std::string ColorToString(TColor color) {
-    if (const TNamedColor* named = Find(color)) return std::string(named->Name);
-    return std::to_string(static_cast<std::int32_t>(color));
-}
-
 std::optional<TColor> ColorFromName(std::string_view name) {
     for (const TNamedColor& c : kColors)
         if (c.Name == name) return c.Color;

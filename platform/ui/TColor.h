@@ -67,8 +67,6 @@ bool IsSystemColor(TColor color);
 // clDefault give white.
 TRGB ColorToRGB(TColor color);
 
-// "clInfoBk" for a named colour, otherwise the number in decimal.
-std::string ColorToString(TColor color);
 std::optional<TColor> ColorFromName(std::string_view name);
 
 template <>

@@ -11,6 +11,7 @@
 TControl::TControl(TComponent* owner) : TComponent(owner) {
     font_.OnChange = [this] {
         if (!followingParentFont_) parentFont_ = false;
+        FontChanged();
         Changed(TControlChange::Appearance);
         // While following the parent, ParentPropertiesChanged passes the
         // change on itself.

@@ -94,6 +94,8 @@ protected:
     virtual void ParentPropertiesChanged();
     // The size changed: a container places its aligned children again.
     virtual void Resized() {}
+    // The font changed (set, or followed from the parent).
+    virtual void FontChanged() {}
     void SetDefaultColor(TColor color) { color_ = color; }
 
 private:

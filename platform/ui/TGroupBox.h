@@ -11,4 +11,8 @@ public:
 
     TRect AlignRect() const override;
     bool TakesFocusOnClick() const override { return false; }
+
+protected:
+    // The caption's line height is part of the client area's top.
+    void FontChanged() override { Realign(); }
 };

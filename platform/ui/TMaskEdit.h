@@ -61,7 +61,6 @@ public:
     void SetBorderStyle(TBorderStyle style);
     // Set by the user's edits, cleared when code sets the text.
     bool Modified() const { return modified_; }
-    void SetModified(bool modified) { modified_ = modified; }
 
     int SelStart() const;
     int SelLength() const;

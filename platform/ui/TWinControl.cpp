@@ -77,17 +77,6 @@ void TWinControl::Realign() {
         std::vector<TControl*> list;
         for (TControl* c : controls_)
             if (c->Visible() && c->Align() == align) list.push_back(c);
-        auto by = [&](auto key) {
-            std::stable_sort(list.begin(), list.end(),
-                             [&](TControl* a, TControl* b) { return key(a) < key(b); });
-        };
-        switch (align) {
-            case alTop: by([](TControl* c) { return c->Top(); }); break;
-            case alBottom: by([](TControl* c) { return -(c->Top() + c->Height()); }); break;
-            case alLeft: by([](TControl* c) { return c->Left(); }); break;
-            case alRight: by([](TControl* c) { return -(c->Left() + c->Width()); }); break;
-            default: break;
-        }
         return list;
     };
     for (TControl* c : aligned(alTop)) {

@@ -52,9 +52,11 @@ public:
     virtual int FrameWidth() const { return 0; }
     int ClientWidth() const { return Width() - 2 * FrameWidth(); }
     int ClientHeight() const { return Height() - 2 * FrameWidth(); }
-    // Places the aligned children: alTop ones stack from the top (in the
-    // order of their Top), then alBottom from the bottom, alLeft, alRight,
-    // and alClient takes what is left. Invisible children take no room.
+    // Places the aligned children: alTop ones stack from the top, then
+    // alBottom ones from the bottom, alLeft from the left, alRight from the
+    // right, each kind in the order the children were put in (the order of
+    // the layout text); alClient takes what is left. Invisible children take
+    // no room.
     void Realign();
 
     // A key for this control while it has the focus: its OnKeyDown sees it

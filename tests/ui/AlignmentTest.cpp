@@ -44,4 +44,43 @@ TEST(Alignment, GridFillsTheScreensScrollBox) {
     EXPECT_EQ(filtro->Width(), 924);
 }
 
+TEST(Alignment, AlignedChildrenStackAndFollowTheirContainer) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* group = new TGroupBox(&form);
+    group->SetParent(&form);
+    group->SetAlign(alClient);
+    auto make = [&](TAlign align, int size) {
+        auto* panel = new TPanel(&form);
+        panel->SetParent(group);
+        panel->SetBounds(0, 0, size, size);
+        panel->SetAlign(align);
+        return panel;
+    };
+    TPanel* top1 = make(alTop, 30);
+    TPanel* top2 = make(alTop, 20);
+    TPanel* bottom = make(alBottom, 10);
+    TPanel* left = make(alLeft, 50);
+    TPanel* right = make(alRight, 40);
+    TPanel* client = make(alClient, 1);
+    // Group box client area: 2 pixels around, the caption line (13 + 2) on top.
+    EXPECT_EQ(top1->BoundsRect(), (TRect{2, 15, 398, 45}));
+    EXPECT_EQ(top2->BoundsRect(), (TRect{2, 45, 398, 65}));
+    EXPECT_EQ(bottom->BoundsRect(), (TRect{2, 288, 398, 298}));
+    EXPECT_EQ(left->BoundsRect(), (TRect{2, 65, 52, 288}));
+    EXPECT_EQ(right->BoundsRect(), (TRect{358, 65, 398, 288}));
+    EXPECT_EQ(client->BoundsRect(), (TRect{52, 65, 358, 288}));
+
+    // Hiding a stacked control gives its room to the others.
+    top1->SetVisible(false);
+    EXPECT_EQ(top2->Top(), 15);
+    EXPECT_EQ(client->Top(), 35);
+    // A larger font makes the caption line taller.
+    form.Font().SetHeight(-15);
+    EXPECT_EQ(top2->Top(), 20);
+    // Resizing the form places everything again.
+    form.SetBounds(0, 0, 500, 300);
+    EXPECT_EQ(client->Width(), 500 - 4 - 50 - 40);
+}
+
 }  // namespace

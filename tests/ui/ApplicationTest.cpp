@@ -210,6 +210,36 @@ TEST_F(ApplicationTest, ErrorOfAUserActionIsShownAndTheLoopGoesOn) {
     EXPECT_EQ(form->edit->Text(), "1");
 }
 
+// A failed check in an exit handler, as the screens make them: focus back
+// into the box, report, abort. The click's move ends there and the loop goes on.
+TEST_F(ApplicationTest, ExitCheckThatRedirectsAndAbortsEndsTheClick) {
+    Create();
+    auto* other = new TMaskEdit(form);
+    other->SetName("medOutro");
+    other->SetParent(form);
+    std::vector<std::string> exits;
+    form->edit->OnExit = [&](TObject*) {
+        exits.push_back("medTexto");
+        if (!form->edit->Text().empty()) return;
+        form->edit->SetFocus();
+        MessageDlg("Empresa deve ser informada.", mtError, {mbOK}, 0);
+        throw EAbort();
+    };
+    other->OnExit = [&](TObject*) { exits.push_back("medOutro"); };
+    user.Click("medTexto")
+        .Click("medOutro")
+        .AnswerDialog(mrOk, "Empresa deve ser informada.")
+        .Do([&](TForm& shown) { EXPECT_EQ(shown.ActiveControl(), form->edit); })
+        .Type("7")
+        .Tab()
+        .Do([&](TForm& shown) { EXPECT_EQ(shown.ActiveControl(), other); })
+        .CloseForm();
+    form->ShowModal();
+    EXPECT_EQ(exits, (std::vector<std::string>{"medTexto", "medTexto"}));
+    EXPECT_EQ(user.DialogTexts().size(), 1u);
+    user.VerifyDone();
+}
+
 TEST_F(ApplicationTest, ScriptedUserFailsLoudlyWhenTheScriptRunsOut) {
     Create();
     user.Click("medTexto");
