@@ -44,13 +44,17 @@ void CheckOpen(const TConclusionRequest& request, const std::string& date, const
         throw EServerError("the closing of " + pair + " on " + inForce + " has not come yet");
 }
 
-void Record(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
+std::int64_t AwaitingCount(TSqliteConnection& db, const TConclusionRequest& request) {
     auto count = db.Query("SELECT count(*) FROM received_notes WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
                           request.Company, request.Ie);
     count.Step();
+    return count.Integer(0);
+}
+
+void Record(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
     db.Run("INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-           request.Company, request.Ie, date, request.Operator, FormatDateTime(now), count.Integer(0));
+           request.Company, request.Ie, date, request.Operator, FormatDateTime(now), AwaitingCount(db, request));
     db.Run("UPDATE received_notes SET conclusion = ?3 WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
            request.Company, request.Ie, db.LastInsertRowId());
 }

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "ServerFixture.h"
 #include "TOperator.h"
+#include "data/TDataPacketReader.h"
 #include "data/TFieldKind.h"
 #include "rdm/TRdmPendencias.h"
 
@@ -12,52 +11,34 @@ using namespace servertest;
 
 namespace {
 
-// The columns and row count of a packet, read from its header and
-// descriptors (docs/datapacket.md).
-struct TPeekedColumn {
+struct TColumnShape {
     std::string Name;
     TFieldKind Kind;
     int Size;
     bool FixedChar;
-    bool operator==(const TPeekedColumn&) const = default;
+    bool operator==(const TColumnShape&) const = default;
 };
 
-struct TPeeked {
-    std::vector<TPeekedColumn> Columns;
-    std::uint32_t Rows = 0;
-};
+// The packet of a reply, read as the screen's datasets read it.
+TPacketTable Packet(const Variant& reply) { return TDataPacketReader::Read(reply.AsDataPacket()); }
 
-template <class T>
-T At(std::string_view bytes, std::size_t offset) {
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
-
-TPeeked Peek(const Variant& reply) {
-    const std::string_view bytes = reply.AsDataPacket().Bytes();
-    TPeeked peeked;
-    const auto columns = At<std::uint32_t>(bytes, 8);
-    peeked.Rows = At<std::uint32_t>(bytes, 12);
-    std::size_t offset = 16;
-    for (std::uint32_t c = 0; c < columns; ++c) {
-        const auto nameLength = At<std::uint16_t>(bytes, offset + 2);
-        peeked.Columns.push_back({std::string(bytes.substr(offset + 8, nameLength)),
-                                  static_cast<TFieldKind>(bytes[offset]), At<std::int32_t>(bytes, offset + 4),
-                                  (bytes[offset + 1] & 1) != 0});
-        offset += 8 + nameLength;
+std::vector<TColumnShape> Shape(const TPacketTable& table) {
+    std::vector<TColumnShape> shape;
+    for (std::size_t c = 0; c < table.ColumnCount(); ++c) {
+        const TPacketColumn& column = table.Column(c);
+        shape.push_back({column.Name, column.Kind, column.Size, column.FixedChar});
     }
-    return peeked;
+    return shape;
 }
 
-const std::vector<TPeekedColumn> kFilterColumns = {
+const std::vector<TColumnShape> kFilterColumns = {
     {"DTFECHMANIF", TFieldKind::DateTime, 0, false},
     {"CDEMPRESA", TFieldKind::String, 2, false},
     {"NMEMPRESA", TFieldKind::String, 40, false},
     {"CDINSCESTA", TFieldKind::String, 16, false},
 };
 
-const std::vector<TPeekedColumn> kPendingColumns = {
+const std::vector<TColumnShape> kPendingColumns = {
     {"NRACESSONFE", TFieldKind::String, 50, false}, {"NMRAZSOCEMIT", TFieldKind::String, 250, false},
     {"DTEMISSAO", TFieldKind::DateTime, 0, false},  {"IDSTATUSMANIF", TFieldKind::String, 1, false},
     {"IDSITUACAO", TFieldKind::String, 1, true},    {"VRNOTAFISC", TFieldKind::Float, 0, false},
@@ -132,8 +113,7 @@ TEST_F(RdmTest, AbreTelaKeepsAnEarlierClosingThatIsStillOpen) {
     EXPECT_TRUE(AbreTela(ana)) << "a closing of December that nobody concluded";
     Call(ana, "AtualizaDatasPendencias");
     EXPECT_TRUE(AbreTela(ana)) << "the refresh dropped an open closing";
-    const TPeeked filter = Peek(Call(ana, "getFiltroPendencia"));
-    EXPECT_EQ(filter.Rows, 1u);
+    EXPECT_EQ(Packet(Call(ana, "getFiltroPendencia")).RowCount(), 1u);
 }
 
 TEST_F(RdmTest, AbreTelaRefusesAnOperatorOtherThanTheCaller) {
@@ -175,41 +155,57 @@ TEST_F(RdmTest, FiltroListsTheDueOpenClosingsWithNotesByCompanyAndIe) {
     AddPair("01", "500", Date(2026, 1, 10));  // no notes
     AddPair("03", "100", Date(2026, 1, 20));  // not come
     Import({Note("02", "300", 1), Note("01", "900", 2), Note("01", "100", 3), Note("03", "100", 4)});
-    const TPeeked filter = Peek(Call(bia, "getFiltroPendencia"));
-    EXPECT_EQ(filter.Columns, kFilterColumns);
-    EXPECT_EQ(filter.Rows, 3u);
-    const auto closings = store->DueClosings(clock.Today());
-    ASSERT_EQ(closings.size(), 3u);
+    const TPacketTable filter = Packet(Call(bia, "getFiltroPendencia"));
+    EXPECT_EQ(Shape(filter), kFilterColumns);
+    ASSERT_EQ(filter.RowCount(), 3u);
     const std::pair<std::string, std::string> order[] = {{"01", "100"}, {"01", "900"}, {"02", "300"}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(closings[i].Company, order[i].first);
-        EXPECT_EQ(closings[i].Ie, order[i].second);
-        EXPECT_EQ(closings[i].CompanyName, "Empresa " + order[i].first);
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(filter.String(1, r), order[r].first);
+        EXPECT_EQ(filter.String(2, r), "Empresa " + order[r].first);
+        EXPECT_EQ(filter.String(3, r), order[r].second);
     }
-    EXPECT_EQ(closings[1].ClosingDate, Date(2026, 1, 5));
+    EXPECT_EQ(filter.DateTime(0, 0), Date(2026, 1, 10));
+    EXPECT_EQ(filter.DateTime(0, 1), Date(2026, 1, 5));
 }
 
 TEST_F(RdmTest, PendenciasHaveTheEightColumnsAndOnlyTheAwaitingNotesOfThePair) {
     AddPair("01", "100", Date(2026, 1, 10));
     AddPair("01", "200", Date(2026, 1, 10));
+    auto later = Note("01", "100", 1);
+    later.IssuedAt = At(2026, 1, 6, 0, 0);
+    later.IssuerName = "Comércio São João Ltda";
+    later.ManifestationStatus = '5';
+    later.Situation = '6';
     auto withoutValue = Note("01", "100", 2);
     withoutValue.Value.reset();
-    Import({Note("01", "100", 1), withoutValue, Note("01", "200", 3)});
-    const TPeeked pending = Peek(Call(bia, "getPendencias", {"01", "100"}));
-    EXPECT_EQ(pending.Columns, kPendingColumns);
-    EXPECT_EQ(pending.Rows, 2u);
-    std::vector<std::optional<double>> values;
-    store->ForEachAwaitingNote("01", "100", [&](const TAwaitingNote& n) { values.push_back(n.Value); });
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0], 101.0);
-    EXPECT_FALSE(values[1]) << "an absent value became a number";
+    auto zero = Note("01", "100", 3);
+    zero.Value = 0.0;
+    zero.IssuedAt = At(2026, 1, 5, 10, 30);
+    Import({later, withoutValue, zero, Note("01", "200", 4)});
+    const TPacketTable pending = Packet(Call(bia, "getPendencias", {"01", "100"}));
+    EXPECT_EQ(Shape(pending), kPendingColumns);
+    ASSERT_EQ(pending.RowCount(), 3u);
+    // By issue date-time, then access key.
+    EXPECT_EQ(pending.String(0, 0), Key(2));
+    EXPECT_EQ(pending.String(0, 1), Key(3));
+    EXPECT_EQ(pending.String(0, 2), Key(1));
+    EXPECT_TRUE(pending.IsNull(5, 0)) << "an absent value became a number";
+    EXPECT_FALSE(pending.IsNull(5, 1)) << "zero became absent";
+    EXPECT_EQ(pending.Float(5, 1), 0.0);
+    EXPECT_EQ(pending.String(1, 2), "Comércio São João Ltda");
+    EXPECT_EQ(pending.DateTime(2, 2), At(2026, 1, 6, 0, 0));
+    EXPECT_EQ(pending.DateTime(2, 0), At(2026, 1, 5, 10, 30));
+    EXPECT_EQ(pending.String(3, 2), "5");
+    EXPECT_EQ(pending.String(4, 2), "6");
+    EXPECT_EQ(pending.String(6, 2), "01");
+    EXPECT_EQ(pending.String(7, 2), "Empresa 01");
 }
 
 TEST_F(RdmTest, PendenciasOfAnUnknownOrEmptyPairAreAnEmptyPacketWithTheColumns) {
     for (const auto& [company, ie] : {std::pair{"99", "1"}, {"", ""}, {"01", ""}}) {
-        const TPeeked pending = Peek(Call(bia, "getPendencias", {company, ie}));
-        EXPECT_EQ(pending.Columns, kPendingColumns);
-        EXPECT_EQ(pending.Rows, 0u);
+        const TPacketTable pending = Packet(Call(bia, "getPendencias", {company, ie}));
+        EXPECT_EQ(Shape(pending), kPendingColumns);
+        EXPECT_EQ(pending.RowCount(), 0u);
     }
 }
 

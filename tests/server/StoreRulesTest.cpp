@@ -4,6 +4,10 @@
 #include "store/AccessKey.h"
 #include "store/ClosingRule.h"
 #include "store/DateText.h"
+#include "store/TSystemClock.h"
+#include "TOperator.h"
+
+#include <chrono>
 
 using namespace server;
 using namespace servertest;
@@ -89,4 +93,18 @@ TEST(DateText, ReadsTheDocumentedFormsAndNothingElse) {
     EXPECT_FALSE(ParseDate("2026-01-31 00:00")) << "a date took a time";
     EXPECT_EQ(FormatDateTime(At(2026, 1, 2, 3, 4, 5)), "2026-01-02 03:04:05");
     EXPECT_EQ(FormatDate(At(2026, 1, 2, 3, 4, 5)), "2026-01-02");
+}
+
+// One zone per process: these tests choose America/Sao_Paulo, as the server does by default.
+TEST(TSystemClock, ReadsTheWallClockOfAKnownZoneAndRefusesAnyOtherName) {
+    const TSystemClock clock("America/Sao_Paulo");
+    const auto utcMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto offsetHours = (clock.Now().UnixMilliseconds() - utcMs) / 3'600'000.0;
+    EXPECT_NEAR(offsetHours, -3.0, 1.01) << "São Paulo is 3 hours behind UTC (2 in old summers)";
+    for (const char* bad : {"Mars/Base", "", "../../etc/passwd", "/etc/localtime", "America/../Europe/Lisbon",
+                            "America/Sao Paulo", "zone.tab"})
+        EXPECT_THROW(TSystemClock{bad}, EServerError) << bad;
+    EXPECT_THROW(TSystemClock{"Europe/Lisbon"}, EServerError) << "a second zone in the same process";
+    EXPECT_NO_THROW(TSystemClock{"America/Sao_Paulo"});
 }
