@@ -17,10 +17,20 @@ namespace server {
 
 namespace {
 
-enum TColumn { CDEMPRESA, CDINSCESTA, NRACESSONFE, NMRAZSOCEMIT, DTEMISSAO, VRNOTAFISC, IDSTATUSMANIF, IDSITUACAO, kColumns };
+enum TColumn {
+    CDEMPRESA,
+    CDINSCESTA,
+    NRACESSONFE,
+    NMRAZSOCEMIT,
+    DTEMISSAO,
+    VRNOTAFISC,
+    IDSTATUSMANIF,
+    IDSITUACAO,
+    kColumns
+};
 
-constexpr std::array<const char*, kColumns> kColumnNames = {
-    "CDEMPRESA", "CDINSCESTA", "NRACESSONFE", "NMRAZSOCEMIT", "DTEMISSAO", "VRNOTAFISC", "IDSTATUSMANIF", "IDSITUACAO"};
+constexpr std::array<const char*, kColumns> kColumnNames = {"CDEMPRESA", "CDINSCESTA", "NRACESSONFE",   "NMRAZSOCEMIT",
+                                                            "DTEMISSAO", "VRNOTAFISC", "IDSTATUSMANIF", "IDSITUACAO"};
 
 // Where each column is in the file's records.
 using TColumnMap = std::array<std::size_t, kColumns>;
@@ -33,8 +43,9 @@ TColumnMap ReadHeader(const TCsvRecord& header) {
     TColumnMap map;
     map.fill(SIZE_MAX);
     for (std::size_t i = 0; i < header.Fields.size(); ++i) {
-        const auto known = std::find_if(kColumnNames.begin(), kColumnNames.end(),
-                                        [&](const char* name) { return strcasecmp(name, header.Fields[i].c_str()) == 0; });
+        const auto known = std::find_if(kColumnNames.begin(), kColumnNames.end(), [&](const char* name) {
+            return strcasecmp(name, header.Fields[i].c_str()) == 0;
+        });
         if (known == kColumnNames.end()) throw TRejected{"unknown column " + Quoted(header.Fields[i])};
         std::size_t& slot = map[static_cast<std::size_t>(known - kColumnNames.begin())];
         if (slot != SIZE_MAX) throw TRejected{"column " + std::string(*known) + " appears twice"};
@@ -77,7 +88,8 @@ TReceivedNote Note(const TCsvRecord& record, const TColumnMap& map) {
     note.IssuerName = field(NMRAZSOCEMIT);
     const auto issued = ParseDateTime(field(DTEMISSAO));
     if (!issued)
-        throw TRejected{"issue date " + Quoted(field(DTEMISSAO)) + " is not a date like 2026-01-31 or 2026-01-31 14:05:00"};
+        throw TRejected{"issue date " + Quoted(field(DTEMISSAO)) +
+                        " is not a date like 2026-01-31 or 2026-01-31 14:05:00"};
     note.IssuedAt = *issued;
     note.Value = Value(field(VRNOTAFISC));
     note.ManifestationStatus = Code(field(IDSTATUSMANIF), "manifestation status");
@@ -106,8 +118,11 @@ TParsed Parse(std::istream& in, std::vector<TImportProblem>& problems) {
     while (const auto record = reader.Next()) {
         try {
             TReceivedNote note = Note(*record, map);
-            const auto [seen, fresh] = firstLineOfKey.emplace(note.Company + "|" + note.Ie + "|" + note.AccessKey, record->Line);
-            if (!fresh) throw TRejected{"access key " + Quoted(note.AccessKey) + " repeats line " + std::to_string(seen->second)};
+            const auto [seen, fresh] =
+                firstLineOfKey.emplace(note.Company + "|" + note.Ie + "|" + note.AccessKey, record->Line);
+            if (!fresh)
+                throw TRejected{"access key " + Quoted(note.AccessKey) + " repeats line " +
+                                std::to_string(seen->second)};
             parsed.Notes.push_back(std::move(note));
             parsed.Lines.push_back(record->Line);
         } catch (const TRejected& r) {
@@ -120,8 +135,9 @@ TParsed Parse(std::istream& in, std::vector<TImportProblem>& problems) {
 }  // namespace
 
 EImportError::EImportError(std::vector<TImportProblem> problems)
-    : std::runtime_error(problems.empty() ? "import refused"
-                                          : "line " + std::to_string(problems.front().Line) + ": " + problems.front().Message),
+    : std::runtime_error(problems.empty()
+                             ? "import refused"
+                             : "line " + std::to_string(problems.front().Line) + ": " + problems.front().Message),
       problems_(std::move(problems)) {}
 
 std::size_t ImportNotesCsv(TStore& store, std::istream& in) {
@@ -138,7 +154,8 @@ std::size_t ImportNotesCsv(TStore& store, std::istream& in) {
     for (const TRecordProblem& p : store.ImportNotes(parsed.Notes, !problems.empty()))
         problems.push_back({parsed.Lines[p.Index], p.Message});
     if (!problems.empty()) {
-        std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.Line < b.Line; });
+        std::stable_sort(problems.begin(), problems.end(),
+                         [](const auto& a, const auto& b) { return a.Line < b.Line; });
         throw EImportError(std::move(problems));
     }
     return parsed.Notes.size();

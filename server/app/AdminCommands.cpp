@@ -38,8 +38,8 @@ void AddOperatorCommand(const TAddOperatorOptions& options) {
     TStore store(Existing(options.Db));
     if (store.FindOperator(options.Login)) throw EServerError("operator '" + options.Login + "' already exists");
     const std::string password = ReadNewPassword(options.Login);
-    store.AddOperator({options.Login, HashPassword(password, store.PasswordIterations()), options.MayOpen,
-                       options.MayConclude});
+    store.AddOperator(
+        {options.Login, HashPassword(password, store.PasswordIterations()), options.MayOpen, options.MayConclude});
     std::cout << "operator " << options.Login << " added" << std::endl;
 }
 
@@ -82,8 +82,8 @@ void SeedDemoCommand(const TSeedDemoOptions& options) {
     const std::string password = ReadNewPassword(options.Operator);
     const TDemoSummary summary = SeedDemo(store, clock.Now(), options.Operator, password);
     std::cout << "demo database " << options.Db << ": " << summary.Companies << " companies, "
-              << summary.StateRegistrations << " IEs closing on " << FormatDate(clock.Today()) << ", "
-              << summary.Notes << " notes; operator " << options.Operator << std::endl;
+              << summary.StateRegistrations << " IEs closing on " << FormatDate(clock.Today()) << ", " << summary.Notes
+              << " notes; operator " << options.Operator << std::endl;
 }
 
 }  // namespace server

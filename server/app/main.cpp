@@ -30,18 +30,21 @@ bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"The application server of the screen Pendências de Manifestação, with its admin commands.\n"
-                 "Passwords are read from the terminal (without echo) or from standard input, never from the "
-                 "command line."};
+    CLI::App app{
+        "The application server of the screen Pendências de Manifestação, with its admin commands.\n"
+        "Passwords are read from the terminal (without echo) or from standard input, never from the "
+        "command line."};
     app.require_subcommand(1);
 
     TInitOptions init;
-    auto* initCommand = Command(app, "init", "create a database, or bring an existing one's schema up to date", init.Db);
+    auto* initCommand =
+        Command(app, "init", "create a database, or bring an existing one's schema up to date", init.Db);
     initCommand->add_option("--password-iterations", init.PasswordIterations,
                             "PBKDF2 iterations for passwords set from now on (lower only for test databases)");
 
     TAddOperatorOptions op;
-    auto* opCommand = Command(app, "add-operator", "add an operator; the password is read from the terminal or stdin", op.Db);
+    auto* opCommand =
+        Command(app, "add-operator", "add an operator; the password is read from the terminal or stdin", op.Db);
     opCommand->add_option("--login", op.Login, "the operator's login")->required();
     opCommand->add_flag("--may-open", op.MayOpen, "the operator may open the screen");
     opCommand->add_flag("--may-conclude", op.MayConclude, "the operator may conclude manifestations");
@@ -78,13 +81,20 @@ int main(int argc, char** argv) {
     if (RefuseUnknownCommand(app, argc, argv)) return 2;
     CLI11_PARSE(app, argc, argv);
     try {
-        if (initCommand->parsed()) InitCommand(init);
-        else if (opCommand->parsed()) AddOperatorCommand(op);
-        else if (companyCommand->parsed()) AddCompanyCommand(company);
-        else if (ieCommand->parsed()) AddIeCommand(ie);
-        else if (importCommand->parsed()) ImportNotesCommand(import);
-        else if (demoCommand->parsed()) SeedDemoCommand(demo);
-        else if (serveCommand->parsed()) ServeCommand(serve);
+        if (initCommand->parsed())
+            InitCommand(init);
+        else if (opCommand->parsed())
+            AddOperatorCommand(op);
+        else if (companyCommand->parsed())
+            AddCompanyCommand(company);
+        else if (ieCommand->parsed())
+            AddIeCommand(ie);
+        else if (importCommand->parsed())
+            ImportNotesCommand(import);
+        else if (demoCommand->parsed())
+            SeedDemoCommand(demo);
+        else if (serveCommand->parsed())
+            ServeCommand(serve);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "pendencias-server: " << e.what() << std::endl;

@@ -10,9 +10,8 @@ TCallArguments::TCallArguments(const std::vector<Variant>& args, std::initialize
     if (args.size() == names_.size()) return;
     std::string list;
     for (std::string_view name : names_) list += (list.empty() ? "" : ", ") + std::string(name);
-    throw EServerError("expects " + std::to_string(names_.size()) + " argument" +
-                       (names_.size() == 1 ? "" : "s") + (list.empty() ? "" : " (" + list + ")") + ", got " +
-                       std::to_string(args.size()));
+    throw EServerError("expects " + std::to_string(names_.size()) + " argument" + (names_.size() == 1 ? "" : "s") +
+                       (list.empty() ? "" : " (" + list + ")") + ", got " + std::to_string(args.size()));
 }
 
 std::string TCallArguments::Text(std::size_t position, std::size_t maxChars) const {
@@ -20,8 +19,8 @@ std::string TCallArguments::Text(std::size_t position, std::size_t maxChars) con
     if (const auto bad = Utf8::FirstInvalidOffset(text))
         Fail(position, "is not valid UTF-8 (byte " + std::to_string(*bad) + ")");
     if (const std::size_t length = Utf8::Length(text); length > maxChars)
-        Fail(position, "has " + std::to_string(length) + " characters, more than the " + std::to_string(maxChars) +
-                           " allowed");
+        Fail(position,
+             "has " + std::to_string(length) + " characters, more than the " + std::to_string(maxChars) + " allowed");
     return text;
 }
 
@@ -38,8 +37,8 @@ const Variant& TCallArguments::Take(std::size_t position, Variant::TKind kind) c
 }
 
 void TCallArguments::Fail(std::size_t position, const std::string& what) const {
-    throw EServerError("argument " + std::to_string(position) + " (" +
-                       std::string(names_.at(position - 1)) + ") " + what);
+    throw EServerError("argument " + std::to_string(position) + " (" + std::string(names_.at(position - 1)) + ") " +
+                       what);
 }
 
 }  // namespace server

@@ -30,8 +30,7 @@ TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock) : store_(stor
 
 Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) {
     const auto found = methods_.find(method);
-    if (found == methods_.end())
-        throw EServerError("unknown method " + Quoted(method) + " of " + std::string(Name()));
+    if (found == methods_.end()) throw EServerError("unknown method " + Quoted(method) + " of " + std::string(Name()));
     try {
         return (this->*found->second)(caller, args);
     } catch (const EServerError& e) {

@@ -9,8 +9,8 @@ namespace {
 
 TDateTime ClosingInMonth(int closingDay, int year, int month) {
     using namespace std::chrono;
-    const auto last = year_month_day_last{std::chrono::year{year}, month_day_last{std::chrono::month{
-                                                                       static_cast<unsigned>(month)}}};
+    const auto last =
+        year_month_day_last{std::chrono::year{year}, month_day_last{std::chrono::month{static_cast<unsigned>(month)}}};
     const int lastDay = static_cast<int>(static_cast<unsigned>(last.day()));
     return TDateTime::EncodeDate(year, month, std::min(closingDay, lastDay));
 }

@@ -28,8 +28,8 @@ bool ApplyNext(TSqliteConnection& connection, std::span<const TMigration> migrat
         try {
             connection.Execute(migration.Sql);
         } catch (const EStoreError& e) {
-            throw EStoreError("schema migration " + std::to_string(version + 1) + " (" +
-                              std::string(migration.Name) + ") failed: " + e.what());
+            throw EStoreError("schema migration " + std::to_string(version + 1) + " (" + std::string(migration.Name) +
+                              ") failed: " + e.what());
         }
         connection.Execute("PRAGMA user_version = " + std::to_string(version + 1));
         connection.Execute("COMMIT");

@@ -18,8 +18,8 @@ struct TCompany {
 struct TStateRegistration {
     std::string Company;
     std::string Ie;
-    int ClosingDay = 1;       // ClosingRule.h
-    TDateTime ClosingDate;    // the closing in force, a date
+    int ClosingDay = 1;     // ClosingRule.h
+    TDateTime ClosingDate;  // the closing in force, a date
 };
 
 struct TReceivedNote {
@@ -28,7 +28,7 @@ struct TReceivedNote {
     std::string AccessKey;
     std::string IssuerName;
     TDateTime IssuedAt;
-    std::optional<double> Value;  // none: the note carries no value
+    std::optional<double> Value;     // none: the note carries no value
     char ManifestationStatus = '0';  // '0'-'5'
     char Situation = '0';            // '0'-'6'
 };

@@ -6,8 +6,7 @@
 
 namespace server {
 
-TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mode, int busyTimeoutMs)
-    : file_(file) {
+TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mode, int busyTimeoutMs) : file_(file) {
     // Each connection serves one thread at a time, so SQLite's own
     // per-connection mutex is not needed.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -41,8 +40,7 @@ void TSqliteConnection::Execute(std::string_view sql) {
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string reason = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
-        throw EStoreError("database " + file_.string() + ": " + reason + " (running: " +
-                          text.substr(0, 60) + ")");
+        throw EStoreError("database " + file_.string() + ": " + reason + " (running: " + text.substr(0, 60) + ")");
     }
 }
 
@@ -59,8 +57,8 @@ sqlite3_stmt* TSqliteConnection::Prepared(const std::string& sql) {
         return found->second;
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT,
-                           &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK)
         Fail("preparing: " + sql.substr(0, 60));
     statements_.emplace(sql, statement);
     return statement;
@@ -77,8 +75,7 @@ int TSqliteConnection::UserVersion() {
 }
 
 void TSqliteConnection::Fail(std::string_view doing) const {
-    throw EStoreError("database " + file_.string() + ": " + sqlite3_errmsg(db_) + " (" + std::string(doing) +
-                      ")");
+    throw EStoreError("database " + file_.string() + ": " + sqlite3_errmsg(db_) + " (" + std::string(doing) + ")");
 }
 
 }  // namespace server

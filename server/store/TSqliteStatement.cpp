@@ -16,8 +16,7 @@ TSqliteStatement::~TSqliteStatement() {
 }
 
 void TSqliteStatement::Bind(int index, std::string_view text) {
-    if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-        SQLITE_OK)
+    if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
         connection_.Fail("binding parameter " + std::to_string(index));
 }
 
@@ -32,8 +31,10 @@ void TSqliteStatement::Bind(int index, double value) {
 }
 
 void TSqliteStatement::Bind(int index, std::optional<double> value) {
-    if (value) Bind(index, *value);
-    else BindNull(index);
+    if (value)
+        Bind(index, *value);
+    else
+        BindNull(index);
 }
 
 void TSqliteStatement::BindNull(int index) {
@@ -43,15 +44,19 @@ void TSqliteStatement::BindNull(int index) {
 
 bool TSqliteStatement::Step() {
     switch (sqlite3_step(statement_)) {
-        case SQLITE_ROW: return true;
-        case SQLITE_DONE: return false;
-        default: connection_.Fail(std::string("running: ") + std::string(sqlite3_sql(statement_)).substr(0, 60));
+        case SQLITE_ROW:
+            return true;
+        case SQLITE_DONE:
+            return false;
+        default:
+            connection_.Fail(std::string("running: ") + std::string(sqlite3_sql(statement_)).substr(0, 60));
     }
 }
 
 void TSqliteStatement::Run() {
-    if (Step()) connection_.Fail(std::string("a statement that should yield no rows yielded one: ") +
-                                 std::string(sqlite3_sql(statement_)).substr(0, 60));
+    if (Step())
+        connection_.Fail(std::string("a statement that should yield no rows yielded one: ") +
+                         std::string(sqlite3_sql(statement_)).substr(0, 60));
 }
 
 bool TSqliteStatement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }

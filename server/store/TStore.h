@@ -19,7 +19,7 @@ namespace server {
 
 struct TStoreOptions {
     std::filesystem::path File;
-    bool Create = false;      // make the file when it does not exist
+    bool Create = false;       // make the file when it does not exist
     int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
 };
 

@@ -59,9 +59,10 @@ void TStore::SetPasswordIterations(int iterations) {
         throw EServerError("password iterations " + std::to_string(iterations) + " below the minimum of " +
                            std::to_string(kMinPasswordIterations));
     Write([&](TSqliteConnection& db) {
-        db.Run("INSERT INTO settings (name, value) VALUES (?1, ?2) "
-               "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
-               kPasswordIterations, iterations);
+        db.Run(
+            "INSERT INTO settings (name, value) VALUES (?1, ?2) "
+            "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+            kPasswordIterations, iterations);
     });
 }
 
@@ -79,7 +80,8 @@ void TStore::AddStateRegistration(const TStateRegistration& registration) {
     CheckCompanyCode(registration.Company);
     CheckText("IE", registration.Ie, kIeMax);
     if (registration.ClosingDay < kMinClosingDay || registration.ClosingDay > kMaxClosingDay)
-        throw EServerError("closing day " + std::to_string(registration.ClosingDay) + " is not a day of the month (1-31)");
+        throw EServerError("closing day " + std::to_string(registration.ClosingDay) +
+                           " is not a day of the month (1-31)");
     Write([&](TSqliteConnection& db) {
         CheckCompanyRegistered(db, registration.Company);
         if (Exists(db, "SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", registration.Company,
@@ -87,8 +89,7 @@ void TStore::AddStateRegistration(const TStateRegistration& registration) {
             throw EServerError("company " + Quoted(registration.Company) + " already has IE " +
                                Quoted(registration.Ie));
         db.Run("INSERT INTO state_registrations (company, ie, closing_day, closing_date) VALUES (?1, ?2, ?3, ?4)",
-               registration.Company, registration.Ie, registration.ClosingDay,
-               FormatDate(registration.ClosingDate));
+               registration.Company, registration.Ie, registration.ClosingDay, FormatDate(registration.ClosingDate));
     });
 }
 
@@ -100,23 +101,26 @@ bool TStore::HasCompanies() {
 
 void TStore::AddOperator(const TOperatorRecord& record) {
     CheckText("login", record.Login, kLoginMax);
-    if (record.Password.Iterations <= 0) throw EServerError("operator " + Quoted(record.Login) + " has no password hash");
+    if (record.Password.Iterations <= 0)
+        throw EServerError("operator " + Quoted(record.Login) + " has no password hash");
     Write([&](TSqliteConnection& db) {
         if (Exists(db, "SELECT 1 FROM operators WHERE login = ?1", record.Login))
             throw EServerError("operator " + Quoted(record.Login) + " already exists");
-        db.Run("INSERT INTO operators (login, password_kdf, password_iterations, password_salt, password_hash, "
-               "may_open_screen, may_conclude) VALUES (?1, 'pbkdf2-hmac-sha256', ?2, ?3, ?4, ?5, ?6)",
-               record.Login, record.Password.Iterations, ToHex(record.Password.Salt), ToHex(record.Password.Hash),
-               record.MayOpenScreen, record.MayConclude);
+        db.Run(
+            "INSERT INTO operators (login, password_kdf, password_iterations, password_salt, password_hash, "
+            "may_open_screen, may_conclude) VALUES (?1, 'pbkdf2-hmac-sha256', ?2, ?3, ?4, ?5, ?6)",
+            record.Login, record.Password.Iterations, ToHex(record.Password.Salt), ToHex(record.Password.Hash),
+            record.MayOpenScreen, record.MayConclude);
     });
 }
 
 std::optional<TOperatorRecord> TStore::FindOperator(std::string_view login) {
     std::optional<TOperatorRecord> found;
     Read([&](TSqliteConnection& db) {
-        auto query = db.Query("SELECT password_iterations, password_salt, password_hash, may_open_screen, "
-                              "may_conclude FROM operators WHERE login = ?1",
-                              login);
+        auto query = db.Query(
+            "SELECT password_iterations, password_salt, password_hash, may_open_screen, "
+            "may_conclude FROM operators WHERE login = ?1",
+            login);
         if (!query.Step()) return;
         TOperatorRecord record;
         record.Login = login;

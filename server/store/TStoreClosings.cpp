@@ -24,14 +24,14 @@ std::string ClosingInForce(TSqliteConnection& db, const TConclusionRequest& requ
         throw EServerError("company " + Quoted(request.Company) + " is not registered");
     auto query = db.Query("SELECT closing_date FROM state_registrations WHERE company = ?1 AND ie = ?2",
                           request.Company, request.Ie);
-    if (!query.Step())
-        throw EServerError("company " + Quoted(request.Company) + " has no IE " + Quoted(request.Ie));
+    if (!query.Step()) throw EServerError("company " + Quoted(request.Company) + " has no IE " + Quoted(request.Ie));
     return std::string(query.Text(0));
 }
 
 bool IsConcluded(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date) {
-    return db.Query("SELECT 1 FROM conclusions WHERE company = ?1 AND ie = ?2 AND closing_date = ?3", request.Company,
-                    request.Ie, date)
+    return db
+        .Query("SELECT 1 FROM conclusions WHERE company = ?1 AND ie = ?2 AND closing_date = ?3", request.Company,
+               request.Ie, date)
         .Step();
 }
 
@@ -52,9 +52,10 @@ std::int64_t AwaitingCount(TSqliteConnection& db, const TConclusionRequest& requ
 }
 
 void Record(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
-    db.Run("INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
-           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-           request.Company, request.Ie, date, request.Operator, FormatDateTime(now), AwaitingCount(db, request));
+    db.Run(
+        "INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+        request.Company, request.Ie, date, request.Operator, FormatDateTime(now), AwaitingCount(db, request));
     db.Run("UPDATE received_notes SET conclusion = ?3 WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
            request.Company, request.Ie, db.LastInsertRowId());
 }
@@ -73,8 +74,8 @@ std::vector<TConcludedClosing> ConcludedInForce(TSqliteConnection& db) {
     std::vector<TConcludedClosing> closings;
     auto query = db.Query(kConcludedInForce);
     while (query.Step())
-        closings.push_back({std::string(query.Text(0)), std::string(query.Text(1)),
-                            static_cast<int>(query.Integer(2)), StoredDateTime(query.Text(3), db.File()), StoredDateTime(query.Text(4), db.File())});
+        closings.push_back({std::string(query.Text(0)), std::string(query.Text(1)), static_cast<int>(query.Integer(2)),
+                            StoredDateTime(query.Text(3), db.File()), StoredDateTime(query.Text(4), db.File())});
     return closings;
 }
 

@@ -54,10 +54,11 @@ std::optional<std::string> StoreProblem(TSqliteConnection& db, const TReceivedNo
 // The schema's CHECKs back the checks above up; a refusal of theirs fails
 // only this statement, and the batch goes on to report every problem.
 std::optional<std::string> Insert(TSqliteConnection& db, const TReceivedNote& note) try {
-    db.Run("INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
-           "manifestation_status, situation) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-           note.Company, note.Ie, note.AccessKey, note.IssuerName, FormatDateTime(note.IssuedAt), note.Value,
-           std::string_view(&note.ManifestationStatus, 1), std::string_view(&note.Situation, 1));
+    db.Run(
+        "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
+        "manifestation_status, situation) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+        note.Company, note.Ie, note.AccessKey, note.IssuerName, FormatDateTime(note.IssuedAt), note.Value,
+        std::string_view(&note.ManifestationStatus, 1), std::string_view(&note.Situation, 1));
     return std::nullopt;
 } catch (const EStoreError& e) {
     return e.what();
@@ -101,7 +102,8 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
     Read([&](TSqliteConnection& db) {
         static const std::string sql =
             "SELECT sr.closing_date, sr.company, co.name, sr.ie FROM state_registrations sr "
-            "JOIN companies co ON co.code = sr.company WHERE " + kDueClosing + " ORDER BY sr.company, sr.ie";
+            "JOIN companies co ON co.code = sr.company WHERE " +
+            kDueClosing + " ORDER BY sr.company, sr.ie";
         auto query = db.Query(sql, FormatDate(today));
         while (query.Step())
             closings.push_back({StoredDateTime(query.Text(0), db.File()), std::string(query.Text(1)),
@@ -113,12 +115,13 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
 void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
                                  const std::function<void(const TAwaitingNote&)>& visit) {
     Read([&](TSqliteConnection& db) {
-        auto query = db.Query("SELECT n.access_key, n.issuer_name, n.issued_at, n.manifestation_status, n.situation, "
-                              "n.value, n.company, co.name FROM received_notes n "
-                              "JOIN companies co ON co.code = n.company "
-                              "WHERE n.company = ?1 AND n.ie = ?2 AND n.conclusion IS NULL "
-                              "ORDER BY n.issued_at, n.access_key",
-                              company, ie);
+        auto query = db.Query(
+            "SELECT n.access_key, n.issuer_name, n.issued_at, n.manifestation_status, n.situation, "
+            "n.value, n.company, co.name FROM received_notes n "
+            "JOIN companies co ON co.code = n.company "
+            "WHERE n.company = ?1 AND n.ie = ?2 AND n.conclusion IS NULL "
+            "ORDER BY n.issued_at, n.access_key",
+            company, ie);
         while (query.Step())
             visit({query.Text(0), query.Text(1), StoredDateTime(query.Text(2), db.File()), query.Text(3), query.Text(4),
                    query.OptionalDouble(5), query.Text(6), query.Text(7)});

@@ -25,8 +25,7 @@ std::filesystem::path ZoneDirectory() {
 bool WellFormedZoneName(const std::string& zone) {
     if (zone.empty() || zone.front() == '/' || zone.find("..") != std::string::npos) return false;
     for (char c : zone)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '_' && c != '+' && c != '-')
-            return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '_' && c != '+' && c != '-') return false;
     return true;
 }
 

@@ -83,8 +83,8 @@ TEST_F(AdminCommandsTest, BuildADatabaseStepByStep) {
                             "--closing-date", "2026-01-10"});
     EXPECT_EQ(ie.Exit, 0) << ie.Err;
     EXPECT_NE(ie.Out.find("closing on 2026-01-10"), std::string::npos) << ie.Out;
-    const TResult op = Run({"add-operator", "--db", Db(), "--login", "ana", "--may-open", "--may-conclude"},
-                           "a secret of ana\n");
+    const TResult op =
+        Run({"add-operator", "--db", Db(), "--login", "ana", "--may-open", "--may-conclude"}, "a secret of ana\n");
     EXPECT_EQ(op.Exit, 0) << op.Err;
     EXPECT_EQ((op.Out + op.Err).find("a secret of ana"), std::string::npos) << "the password was echoed";
     std::ofstream(dir.Path() / "notes.csv")
@@ -112,11 +112,16 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
     } cases[] = {
         {{"add-company", "--db", Db(), "--code", "1", "--name", "X"}, "", "company code '1' must be two digits"},
         {{"add-company", "--db", Db() + ".missing", "--code", "01", "--name", "X"}, "", "does not exist"},
-        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10"}, "", "company '07' is not registered"},
-        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--closing-date", "2026-02-30"},
-         "", "closing date '2026-02-30' is not a date"},
+        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10"},
+         "",
+         "company '07' is not registered"},
+        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--closing-date",
+          "2026-02-30"},
+         "",
+         "closing date '2026-02-30' is not a date"},
         {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--time-zone", "Mars/Base"},
-         "", "unknown time zone 'Mars/Base'"},
+         "",
+         "unknown time zone 'Mars/Base'"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "", "no password given"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "\n", "must not be empty"},
         {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: access key"},
@@ -138,7 +143,8 @@ TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
     Init();
     const TResult seed = Run({"seed-demo", "--db", Db(), "--time-zone", "UTC"}, "demo password\n");
     ASSERT_EQ(seed.Exit, 0) << seed.Err;
-    const auto utcDays = std::chrono::duration_cast<std::chrono::days>(std::chrono::system_clock::now().time_since_epoch());
+    const auto utcDays =
+        std::chrono::duration_cast<std::chrono::days>(std::chrono::system_clock::now().time_since_epoch());
     const std::string today = FormatDate(TDateTime::FromUnixMilliseconds(utcDays.count() * 86'400'000));
     EXPECT_NE(seed.Out.find("closing on " + today), std::string::npos) << seed.Out << " / " << today;
     EXPECT_EQ(Count("SELECT count(*) FROM companies"), 3);

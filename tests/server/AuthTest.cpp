@@ -55,8 +55,8 @@ TEST_F(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {
     ASSERT_TRUE(cid);
     EXPECT_FALSE(cid->MayOpenScreen);
     EXPECT_FALSE(cid->MayConclude);
-    for (auto [login, password] : {std::pair{"ana", "bia's secret"}, {"ana", ""}, {"ANA", "ana's secret"},
-                                   {"nobody", "ana's secret"}, {"", ""}})
+    for (auto [login, password] :
+         {std::pair{"ana", "bia's secret"}, {"ana", ""}, {"ANA", "ana's secret"}, {"nobody", "ana's secret"}, {"", ""}})
         EXPECT_FALSE(Auth().Authenticate(login, password)) << login << " / " << password;
 }
 

@@ -26,12 +26,14 @@ std::vector<std::vector<std::string>> Records(const std::string& text, std::vect
 
 TEST(CsvReader, SplitsQuotesAndSkipsBlankLines) {
     std::vector<std::size_t> lines;
-    const auto records = Records("\xEF\xBB\xBF" "a;b\r\n"
-                                 "\n"
-                                 " x ; \"y;z\" ;\r\n"
-                                 "\"say \"\"hi\"\"\";\"two\nlines\"\n"
-                                 "last",
-                                 &lines);
+    const auto records = Records(
+        "\xEF\xBB\xBF"
+        "a;b\r\n"
+        "\n"
+        " x ; \"y;z\" ;\r\n"
+        "\"say \"\"hi\"\"\";\"two\nlines\"\n"
+        "last",
+        &lines);
     const std::vector<std::vector<std::string>> expected = {
         {"a", "b"}, {"x", "y;z", ""}, {"say \"hi\"", "two\nlines"}, {"last"}};
     EXPECT_EQ(records, expected);
@@ -77,15 +79,15 @@ protected:
         return company + ";" + ie + ";" + key + ";" + rest + "\n";
     }
 
-    const std::string header = "CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF;IDSITUACAO\n";
+    const std::string header =
+        "CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF;IDSITUACAO\n";
 };
 
 TEST_F(NoteImportTest, AGoodFileImportsEveryNoteWithItsValues) {
     const std::string text =
-        "nracessonfe;CDEMPRESA;CDINSCESTA;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF;IDSITUACAO\r\n" +
-        Key(1) + ";01;100;\"Comércio; Indústria \"\"Boa Fé\"\" Ltda\";2026-01-05 10:30:00;1234,56;0;6\r\n" +
-        Key(2) + ";01;100;Sem Valor Ltda;2026-01-06;;5;0\r\n" +
-        Key(3) + ";02;200;Zero S.A.;2026-01-07T08:00;0;2;3\r\n";
+        "nracessonfe;CDEMPRESA;CDINSCESTA;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF;IDSITUACAO\r\n" + Key(1) +
+        ";01;100;\"Comércio; Indústria \"\"Boa Fé\"\" Ltda\";2026-01-05 10:30:00;1234,56;0;6\r\n" + Key(2) +
+        ";01;100;Sem Valor Ltda;2026-01-06;;5;0\r\n" + Key(3) + ";02;200;Zero S.A.;2026-01-07T08:00;0;2;3\r\n";
     EXPECT_EQ(ImportText(text), 3u);
     std::vector<std::tuple<std::string, std::string, std::optional<double>, std::string, std::string>> seen;
     store->ForEachAwaitingNote("01", "100", [&](const TAwaitingNote& n) {
@@ -102,17 +104,16 @@ TEST_F(NoteImportTest, AGoodFileImportsEveryNoteWithItsValues) {
 TEST_F(NoteImportTest, ABadFileNamesEveryBadLineAndImportsNothing) {
     std::string badDigit = Key(5);
     badDigit.back() = badDigit.back() == '9' ? '0' : static_cast<char>(badDigit.back() + 1);
-    const std::string text = header +
-                             Row("01", "100", Key(1)) +                                        // 2: good
-                             Row("01", "100", badDigit) +                                      // 3
-                             Row("01", "100", Key(6), "E;2026-02-30;1;0;0") +                  // 4
-                             Row("01", "100", Key(7), "E;2026-01-05;1.234,56;0;0") +           // 5
-                             Row("01", "100", Key(8), "E;2026-01-05;1;6;0") +                  // 6
-                             Row("01", "100", Key(9), "E;2026-01-05;1;0;7") +                  // 7
-                             Row("01", "100", Key(10), ";2026-01-05;1;0;0") +                  // 8
-                             Row("01", "999", Key(11)) +                                       // 9
-                             Row("01", "100", Key(1)) +                                        // 10: repeats 2
-                             "01;100;" + Key(12) + ";too few\n" +                              // 11
+    const std::string text = header + Row("01", "100", Key(1)) +                                      // 2: good
+                             Row("01", "100", badDigit) +                                             // 3
+                             Row("01", "100", Key(6), "E;2026-02-30;1;0;0") +                         // 4
+                             Row("01", "100", Key(7), "E;2026-01-05;1.234,56;0;0") +                  // 5
+                             Row("01", "100", Key(8), "E;2026-01-05;1;6;0") +                         // 6
+                             Row("01", "100", Key(9), "E;2026-01-05;1;0;7") +                         // 7
+                             Row("01", "100", Key(10), ";2026-01-05;1;0;0") +                         // 8
+                             Row("01", "999", Key(11)) +                                              // 9
+                             Row("01", "100", Key(1)) +                                               // 10: repeats 2
+                             "01;100;" + Key(12) + ";too few\n" +                                     // 11
                              Row("01", "100", Key(13), std::string(251, 'x') + ";2026-01-05;1;0;0");  // 12
     const auto problems = Problems(text);
     const std::pair<std::size_t, std::string> expected[] = {
@@ -148,7 +149,8 @@ TEST_F(NoteImportTest, AKeyAlreadyRecordedRefusesTheWholeFile) {
 TEST_F(NoteImportTest, HeaderProblemsAreNamed) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "the file is empty"},
-        {"CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF\n", "column IDSITUACAO is missing"},
+        {"CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF\n",
+         "column IDSITUACAO is missing"},
         {header.substr(0, header.size() - 1) + ";EXTRA\n", "unknown column 'EXTRA'"},
         {"CDEMPRESA;cdempresa\n", "column CDEMPRESA appears twice"},
         {"a;\"b\n", "a quoted field is never closed"},

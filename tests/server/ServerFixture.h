@@ -26,7 +26,9 @@ private:
 };
 
 inline TDateTime Date(int y, int m, int d) { return TDateTime::EncodeDate(y, m, d); }
-inline TDateTime At(int y, int m, int d, int hh, int mm, int ss = 0) { return TDateTime::Encode({y, m, d, hh, mm, ss}); }
+inline TDateTime At(int y, int m, int d, int hh, int mm, int ss = 0) {
+    return TDateTime::Encode({y, m, d, hh, mm, ss});
+}
 
 // A valid access key whose characters 1-43 start with prefix and are padded
 // with a number, so keys differ by n.
@@ -89,7 +91,9 @@ protected:
     // A connection of its own, for what the store's interface does not show
     // or refuses to do.
     server::TSqliteConnection& Raw() {
-        if (!raw) raw = std::make_unique<server::TSqliteConnection>(File(), server::TSqliteConnection::TMode::OpenExisting, 1000);
+        if (!raw)
+            raw = std::make_unique<server::TSqliteConnection>(File(), server::TSqliteConnection::TMode::OpenExisting,
+                                                              1000);
         return *raw;
     }
 

@@ -87,8 +87,9 @@ TEST(DateText, ReadsTheDocumentedFormsAndNothingElse) {
     EXPECT_EQ(ParseDateTime("2026-01-31 14:05"), At(2026, 1, 31, 14, 5));
     EXPECT_EQ(ParseDateTime("2026-01-31T14:05:09"), At(2026, 1, 31, 14, 5, 9));
     EXPECT_EQ(ParseDate("2028-02-29"), Date(2028, 2, 29));
-    for (const char* bad : {"2026-02-29", "2026-13-01", "2026-1-31", "31/01/2026", "2026-01-31 24:00", "2026-01-31 14:5",
-                            "2026-01-31 14:05:60", "2026-01-31x14:05", "2026-01-31 14:05:09Z", "", "2026-01-3a"})
+    for (const char* bad :
+         {"2026-02-29", "2026-13-01", "2026-1-31", "31/01/2026", "2026-01-31 24:00", "2026-01-31 14:5",
+          "2026-01-31 14:05:60", "2026-01-31x14:05", "2026-01-31 14:05:09Z", "", "2026-01-3a"})
         EXPECT_FALSE(ParseDateTime(bad)) << bad;
     EXPECT_FALSE(ParseDate("2026-01-31 00:00")) << "a date took a time";
     EXPECT_EQ(FormatDateTime(At(2026, 1, 2, 3, 4, 5)), "2026-01-02 03:04:05");
@@ -98,8 +99,9 @@ TEST(DateText, ReadsTheDocumentedFormsAndNothingElse) {
 // One zone per process: these tests choose America/Sao_Paulo, as the server does by default.
 TEST(TSystemClock, ReadsTheWallClockOfAKnownZoneAndRefusesAnyOtherName) {
     const TSystemClock clock("America/Sao_Paulo");
-    const auto utcMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto utcMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const auto offsetHours = (clock.Now().UnixMilliseconds() - utcMs) / 3'600'000.0;
     EXPECT_NEAR(offsetHours, -3.0, 1.01) << "São Paulo is 3 hours behind UTC (2 in old summers)";
     for (const char* bad : {"Mars/Base", "", "../../etc/passwd", "/etc/localtime", "America/../Europe/Lisbon",

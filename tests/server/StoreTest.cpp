@@ -96,21 +96,28 @@ TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
     store->AddCompany({"01", "Empresa Um"});
     store->AddStateRegistration({"01", "123", 10, Date(2026, 1, 10)});
     const std::string name41(41, 'n');
+    const auto company = [&](std::string code, std::string name) {
+        return [=, this] { store->AddCompany({code, name}); };
+    };
+    const auto ie = [&](std::string code, std::string ie, int day) {
+        return [=, this] { store->AddStateRegistration({code, ie, day, Date(2026, 1, 10)}); };
+    };
     const struct {
         const char* what;
         std::function<void()> write;
         const char* message;
     } cases[] = {
-        {"one digit", [&] { store->AddCompany({"1", "X"}); }, "must be two digits"},
-        {"letters", [&] { store->AddCompany({"A1", "X"}); }, "must be two digits"},
-        {"name too long", [&] { store->AddCompany({"02", name41}); }, "41 characters, more than the 40"},
-        {"empty name", [&] { store->AddCompany({"02", ""}); }, "must not be empty"},
-        {"duplicate company", [&] { store->AddCompany({"01", "Outra"}); }, "already exists"},
-        {"IE of unknown company", [&] { store->AddStateRegistration({"09", "1", 10, Date(2026, 1, 10)}); }, "not registered"},
-        {"IE too long", [&] { store->AddStateRegistration({"01", std::string(17, '1'), 10, Date(2026, 1, 10)}); }, "more than the 16"},
-        {"closing day 0", [&] { store->AddStateRegistration({"01", "9", 0, Date(2026, 1, 10)}); }, "not a day of the month"},
-        {"closing day 32", [&] { store->AddStateRegistration({"01", "9", 32, Date(2026, 1, 10)}); }, "not a day of the month"},
-        {"duplicate IE", [&] { store->AddStateRegistration({"01", "123", 5, Date(2026, 1, 5)}); }, "already has IE"},
+        {"one digit", company("1", "X"), "must be two digits"},
+        {"letters", company("A1", "X"), "must be two digits"},
+        {"name too long", company("02", name41), "41 characters, more than the 40"},
+        {"empty name", company("02", ""), "must not be empty"},
+        {"duplicate company", company("01", "Outra"), "already exists"},
+        {"IE of unknown company", ie("09", "1", 10), "not registered"},
+        {"IE too long", ie("01", std::string(17, '1'), 10), "more than the 16"},
+        {"empty IE", ie("01", "", 10), "must not be empty"},
+        {"closing day 0", ie("01", "9", 0), "not a day of the month"},
+        {"closing day 32", ie("01", "9", 32), "not a day of the month"},
+        {"duplicate IE", ie("01", "123", 5), "already has IE"},
     };
     for (const auto& c : cases) {
         try {
@@ -151,8 +158,9 @@ TEST_F(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
 TEST_F(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
     AddPair("01", "123", Date(2026, 1, 10));
     const std::string good = Key(1);
-    const std::string insert = "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
-                               "manifestation_status, situation) VALUES ";
+    const std::string insert =
+        "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
+        "manifestation_status, situation) VALUES ";
     const std::string rows[] = {
         "('01', '123', '" + good.substr(0, 43) + "', 'E', '2026-01-01 10:00:00', 1, '0', '0')",  // 43 characters
         "('01', '123', '" + good + "', 'E', '2026-02-30 10:00:00', 1, '0', '0')",                // no such day
