@@ -1,9 +1,7 @@
 #include "TStore.h"
 
 #include "EStoreError.h"
-#include "FieldRules.h"
 #include "StoreSchema.h"
-#include "TOperator.h"
 
 namespace server {
 
