@@ -1,0 +1,245 @@
+#include "TfrmPendencia.h"
+
+#include "Cli_Xnr47300.h"
+#include "FrameworkRoutines.h"
+#include "TrdmPendenciasClient.h"
+#include "core/TClassInfoBuilder.h"
+#include "format/FormatFloat.h"
+#include "ui/MessageDlg.h"
+
+extern const std::string_view TfrmPendenciaLayout;
+
+namespace {
+
+// The operation whose authorisation makes the operator authenticate again.
+constexpr const char* kConcludeOperation = "OP_DEVE_AUTENTICADA";
+// Close gives up when a connection still reports itself connected after this
+// many requests to disconnect, rather than spin for ever.
+constexpr int kDisconnectAttempts = 3;
+
+// Runs body and closes the progress animation however body ends.
+template <class F>
+void ClosingProgress(F&& body) {
+    try {
+        body();
+    } catch (...) {
+        DeactiveShowAvi();
+        throw;
+    }
+    DeactiveShowAvi();
+}
+
+// Makes the data packet of a server reply the whole contents of table.
+void LoadReply(TClientDataSet& table, const OleVariant& reply) {
+    table.SetData(CheckResultServ(reply, true, 0).AsDataPacket());
+}
+
+}  // namespace
+
+TfrmPendencia::TfrmPendencia(TComponent* owner) : TfrmRotiGeral(owner) {}
+
+void TfrmPendencia::netPendenciasBeforeConnect(TObject*) {
+    netPendencias->SetHost(WebURL());
+    netPendencias->SetPort(WebPort());
+}
+
+void TfrmPendencia::FormCreate(TObject* Sender) {
+    TfrmRotiGeral::FormCreate(Sender);
+    ClosingProgress([this] {
+        TrdmPendenciasClient server(*netPendencias);
+        netPendencias->Open();
+        boMostraTela = server.getAbreTela(Operador()).AsBoolean();
+        if (boMostraTela) {
+            ActiveShowAvi(Application->MainForm(), avSearching, msgPadrao->Msg("BUSCANDO_NOTAS"));
+            CheckResultServ(server.AtualizaDatasPendencias(), true, 0);
+            LoadReply(*cdsFiltro, server.getFiltroPendencia());
+            medCdEmpresa->SetText(cdsFiltroCDEMPRESA->AsString());
+            medNmEmpresa->SetText(cdsFiltroNMEMPRESA->AsString());
+            medIE->SetText(cdsFiltroCDINSCESTA->AsString());
+            LoadReply(*cdsPendencias, server.getPendencias(medCdEmpresa->Text(), medIE->Text()));
+        }
+        boMostraTela = !cdsFiltro->IsEmpty() && !cdsPendencias->IsEmpty();
+    });
+}
+
+void TfrmPendencia::FormShow(TObject*) {
+    MessageDlg(msgPadrao->Msg("ABERTURA_TELA"), mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
+
+void TfrmPendencia::FormClose(TObject* Sender, TCloseAction& Action) {
+    TfrmRotiGeral::FormClose(Sender, Action);
+    for (int attempt = 0; netPendencias->Connected(); ++attempt) {
+        if (attempt == kDisconnectAttempts)
+            throw Exception("netPendencias: the connection to " + netPendencias->Host() + ":" +
+                            std::to_string(netPendencias->Port()) + " does not close");
+        netPendencias->Close();
+    }
+}
+
+// The screen has no key handling of its own and turns off the base screen's.
+void TfrmPendencia::FormKeyDown(TObject*, std::uint16_t&, TShiftState) {}
+void TfrmPendencia::FormKeyPress(TObject*, char32_t&) {}
+
+std::string TfrmPendencia::CodeText(TField& field, const std::string& prefix,
+                                    std::string_view codes) const {
+    std::string value = field.AsString();
+    if (EmptyString(value) || codes.find(value.front()) == std::string_view::npos) return {};
+    return msgPadrao->Msg(prefix + value.front());
+}
+
+void TfrmPendencia::cdsPendenciasIDSITUACAOGetText(TField* Sender, std::string& Text, bool) {
+    Text = CodeText(*Sender, "SITU_", "0123456");
+}
+
+void TfrmPendencia::cdsPendenciasIDSTATUSMANIFGetText(TField* Sender, std::string& Text, bool) {
+    Text = CodeText(*Sender, "MANI_", "012345");
+}
+
+void TfrmPendencia::cdsPendenciasVRNOTAFISCGetText(TField* Sender, std::string& Text, bool) {
+    if (EmptyString(Sender->AsString())) return;
+    Text = FormatFloat("#,##0.00", Sender->AsFloat());
+}
+
+void TfrmPendencia::medCdEmpresaChange(TObject*) {
+    medNmEmpresa->SetText("");
+    medIE->SetText("");
+    boAberturaTela = false;
+}
+
+void TfrmPendencia::medIEChange(TObject*) { boAberturaTela = false; }
+
+void TfrmPendencia::medCdEmpresaExit(TObject*) {
+    medCdEmpresa->SetText(Ajusta(medCdEmpresa->Text(), 2));
+}
+
+void TfrmPendencia::panEmpresaExit(TObject*) {
+    if (EmptyString(medCdEmpresa->Text())) {
+        medCdEmpresa->SetFocus();
+        MensErro(msgPadrao->Msg("EMPR_DEV"), true);
+    }
+}
+
+void TfrmPendencia::medIEExit(TObject*) {
+    if (EmptyString(medIE->Text())) {
+        medIE->SetFocus();
+        MensErro(msgPadrao->Msg("IE_DEV"), true);
+    }
+}
+
+void TfrmPendencia::panFiltroExit(TObject*) {
+    if (EmptyString(medCdEmpresa->Text())) {
+        medCdEmpresa->SetFocus();
+        MensErro(msgPadrao->Msg("EMPR_DEV"), true);
+    }
+    if (EmptyString(medIE->Text())) {
+        medIE->SetFocus();
+        MensErro(msgPadrao->Msg("IE_DEV"), true);
+    }
+    if (boAberturaTela) return;
+    ClosingProgress([this] {
+        ActiveShowAvi(Application->MainForm(), avSearching, msgPadrao->Msg("BUSCANDO_NOTAS"));
+        TrdmPendenciasClient server(*netPendencias);
+        LoadReply(*cdsPendencias, server.getPendencias(medCdEmpresa->Text(), medIE->Text()));
+    });
+}
+
+void TfrmPendencia::dbgPendenciasExit(TObject*) {
+    if (cdsPendencias->Active()) cdsPendencias->EmptyDataSet();
+}
+
+// The search goes on as the button proposes.
+void TfrmPendencia::btpEmpresaBeforePesq(TObject*, bool&) {}
+void TfrmPendencia::btpIEBeforePesq(TObject*, bool&) {}
+
+void TfrmPendencia::ShowSearchFields() {
+    cdsFiltroCDINSCESTA->SetVisible(true);
+    cdsFiltroCDEMPRESA->SetVisible(true);
+    cdsFiltroNMEMPRESA->SetVisible(true);
+}
+
+void TfrmPendencia::btpEmpresaAfterPesq(TObject*) {
+    ShowSearchFields();
+    medCdEmpresa->SetText(cdsFiltroCDEMPRESA->AsString());
+    medNmEmpresa->SetText(cdsFiltroNMEMPRESA->AsString());
+}
+
+void TfrmPendencia::btpIEAfterPesq(TObject*) {
+    ShowSearchFields();
+    medIE->SetText(cdsFiltroCDINSCESTA->AsString());
+}
+
+void TfrmPendencia::sbtConfirmaClick(TObject*) {
+    if (!Autoriza(netPendencias, kConcludeOperation)) return;
+    TrdmPendenciasClient server(*netPendencias);
+    std::string empresa = medCdEmpresa->Text();
+    std::string ie = medIE->Text();
+    TDateTime fechamento = cdsFiltroDTFECHMANIF->AsDateTime();
+    CheckResultServ(server.SetConclusao(empresa, ie, fechamento, Operador()), true, 0);
+    MessageDlg(msgPadrao->Msg("MANI_CONCLUIDAS"), mtInformation, TMsgDlgButtons{mbOK}, 0);
+    Close();
+}
+
+const TClassInfo& TfrmPendencia::StaticClassInfo() {
+    using B = TClassInfoBuilder<TfrmPendencia>;
+    static const TClassInfo info =
+        B("TfrmPendencia", &TfrmRotiGeral::StaticClassInfo())
+            .Creatable()
+            .Layout("TfrmPendencia.layout", TfrmPendenciaLayout)
+            .Field("netPendencias", &TfrmPendencia::netPendencias)
+            .Field("panFundo", &TfrmPendencia::panFundo)
+            .Field("panPendencias", &TfrmPendencia::panPendencias)
+            .Field("scbPendencias", &TfrmPendencia::scbPendencias)
+            .Field("dbgPendencias", &TfrmPendencia::dbgPendencias)
+            .Field("cdsPendencias", &TfrmPendencia::cdsPendencias)
+            .Field("cdsPendenciasNRACESSONFE", &TfrmPendencia::cdsPendenciasNRACESSONFE)
+            .Field("cdsPendenciasNMRAZSOCEMIT", &TfrmPendencia::cdsPendenciasNMRAZSOCEMIT)
+            .Field("cdsPendenciasDTEMISSAO", &TfrmPendencia::cdsPendenciasDTEMISSAO)
+            .Field("cdsPendenciasIDSTATUSMANIF", &TfrmPendencia::cdsPendenciasIDSTATUSMANIF)
+            .Field("cdsPendenciasIDSITUACAO", &TfrmPendencia::cdsPendenciasIDSITUACAO)
+            .Field("dtsPendencias", &TfrmPendencia::dtsPendencias)
+            .Field("panFiltro", &TfrmPendencia::panFiltro)
+            .Field("panIE", &TfrmPendencia::panIE)
+            .Field("lblIE", &TfrmPendencia::lblIE)
+            .Field("medIE", &TfrmPendencia::medIE)
+            .Field("btpIE", &TfrmPendencia::btpIE)
+            .Field("panEmpresa", &TfrmPendencia::panEmpresa)
+            .Field("lblEmpresa", &TfrmPendencia::lblEmpresa)
+            .Field("medCdEmpresa", &TfrmPendencia::medCdEmpresa)
+            .Field("medNmEmpresa", &TfrmPendencia::medNmEmpresa)
+            .Field("btpEmpresa", &TfrmPendencia::btpEmpresa)
+            .Field("cdsPendenciasVRNOTAFISC", &TfrmPendencia::cdsPendenciasVRNOTAFISC)
+            .Field("cdsPendenciasNMEMPRESA", &TfrmPendencia::cdsPendenciasNMEMPRESA)
+            .Field("cdsPendenciasCDEMPRESA", &TfrmPendencia::cdsPendenciasCDEMPRESA)
+            .Field("cdsFiltro", &TfrmPendencia::cdsFiltro)
+            .Field("dtsFiltro", &TfrmPendencia::dtsFiltro)
+            .Field("cdsFiltroCDEMPRESA", &TfrmPendencia::cdsFiltroCDEMPRESA)
+            .Field("cdsFiltroNMEMPRESA", &TfrmPendencia::cdsFiltroNMEMPRESA)
+            .Field("cdsFiltroCDINSCESTA", &TfrmPendencia::cdsFiltroCDINSCESTA)
+            .Field("cdsFiltroDTFECHMANIF", &TfrmPendencia::cdsFiltroDTFECHMANIF)
+            .Handler("netPendenciasBeforeConnect", &TfrmPendencia::netPendenciasBeforeConnect)
+            .Handler("FormCreate", &TfrmPendencia::FormCreate)
+            .Handler("FormClose", &TfrmPendencia::FormClose)
+            .Handler("FormKeyDown", &TfrmPendencia::FormKeyDown)
+            .Handler("FormKeyPress", &TfrmPendencia::FormKeyPress)
+            .Handler("cdsPendenciasIDSITUACAOGetText", &TfrmPendencia::cdsPendenciasIDSITUACAOGetText)
+            .Handler("cdsPendenciasIDSTATUSMANIFGetText",
+                     &TfrmPendencia::cdsPendenciasIDSTATUSMANIFGetText)
+            .Handler("medCdEmpresaChange", &TfrmPendencia::medCdEmpresaChange)
+            .Handler("medCdEmpresaExit", &TfrmPendencia::medCdEmpresaExit)
+            .Handler("panEmpresaExit", &TfrmPendencia::panEmpresaExit)
+            .Handler("medIEExit", &TfrmPendencia::medIEExit)
+            .Handler("dbgPendenciasExit", &TfrmPendencia::dbgPendenciasExit)
+            .Handler("FormShow", &TfrmPendencia::FormShow)
+            .Handler("cdsPendenciasVRNOTAFISCGetText", &TfrmPendencia::cdsPendenciasVRNOTAFISCGetText)
+            .Handler("panFiltroExit", &TfrmPendencia::panFiltroExit)
+            .Handler("btpEmpresaBeforePesq", &TfrmPendencia::btpEmpresaBeforePesq)
+            .Handler("btpEmpresaAfterPesq", &TfrmPendencia::btpEmpresaAfterPesq)
+            .Handler("btpIEBeforePesq", &TfrmPendencia::btpIEBeforePesq)
+            .Handler("btpIEAfterPesq", &TfrmPendencia::btpIEAfterPesq)
+            .Handler("medIEChange", &TfrmPendencia::medIEChange)
+            .Handler("sbtConfirmaClick", &TfrmPendencia::sbtConfirmaClick)
+            .Build();
+    return info;
+}
+
+static TClassRegistration registration(TfrmPendencia::StaticClassInfo());

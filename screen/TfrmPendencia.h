@@ -1,0 +1,93 @@
+#pragma once
+// The pending-manifestation screen: on the closing day of recipient
+// manifestations it lists, for one company and state registration, the
+// received notes that still await conclusion and lets an authorised operator
+// conclude them. All its behaviour hangs on the handlers its layout attaches.
+#include <cstdint>
+#include <string>
+
+#include "TBtnPesquisa.h"
+#include "TButtonFlat.h"
+#include "TMessages.h"
+#include "TNetConnection.h"
+#include "TfrmRotiGeral.h"
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+#include "data/TDateTimeField.h"
+#include "data/TFloatField.h"
+#include "data/TStringField.h"
+#include "ui/TDBGrid.h"
+#include "ui/TLabel.h"
+#include "ui/TMaskEdit.h"
+#include "ui/TPanel.h"
+#include "ui/TScrollBox.h"
+
+class TfrmPendencia : public TfrmRotiGeral {
+    PM_DECLARE_CLASSINFO
+
+public:
+    explicit TfrmPendencia(TComponent* owner);
+
+    // Published members, filled by the layout reader.
+    TNetConnection* netPendencias = nullptr;
+    TPanel* panFundo = nullptr;
+    TPanel* panPendencias = nullptr;
+    TScrollBox* scbPendencias = nullptr;
+    TDBGrid* dbgPendencias = nullptr;
+    TClientDataSet* cdsPendencias = nullptr;
+    TStringField* cdsPendenciasNRACESSONFE = nullptr;
+    TStringField* cdsPendenciasNMRAZSOCEMIT = nullptr;
+    TDateTimeField* cdsPendenciasDTEMISSAO = nullptr;
+    TStringField* cdsPendenciasIDSTATUSMANIF = nullptr;
+    TStringField* cdsPendenciasIDSITUACAO = nullptr;
+    TDataSource* dtsPendencias = nullptr;
+    TPanel* panFiltro = nullptr;
+    TPanel* panIE = nullptr;
+    TLabel* lblIE = nullptr;
+    TMaskEdit* medIE = nullptr;
+    TBtnPesquisa* btpIE = nullptr;
+    TPanel* panEmpresa = nullptr;
+    TLabel* lblEmpresa = nullptr;
+    TMaskEdit* medCdEmpresa = nullptr;
+    TMaskEdit* medNmEmpresa = nullptr;
+    TBtnPesquisa* btpEmpresa = nullptr;
+    TFloatField* cdsPendenciasVRNOTAFISC = nullptr;
+    TStringField* cdsPendenciasNMEMPRESA = nullptr;
+    TStringField* cdsPendenciasCDEMPRESA = nullptr;
+    TClientDataSet* cdsFiltro = nullptr;
+    TDataSource* dtsFiltro = nullptr;
+    TStringField* cdsFiltroCDEMPRESA = nullptr;
+    TStringField* cdsFiltroNMEMPRESA = nullptr;
+    TStringField* cdsFiltroCDINSCESTA = nullptr;
+    TDateTimeField* cdsFiltroDTFECHMANIF = nullptr;
+
+    // Published handlers, attached by name by the layouts.
+    void netPendenciasBeforeConnect(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void FormKeyPress(TObject* Sender, char32_t& Key);
+    void cdsPendenciasIDSITUACAOGetText(TField* Sender, std::string& Text, bool DisplayText);
+    void cdsPendenciasIDSTATUSMANIFGetText(TField* Sender, std::string& Text, bool DisplayText);
+    void medCdEmpresaChange(TObject* Sender);
+    void medCdEmpresaExit(TObject* Sender);
+    void panEmpresaExit(TObject* Sender);
+    void medIEExit(TObject* Sender);
+    void dbgPendenciasExit(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void cdsPendenciasVRNOTAFISCGetText(TField* Sender, std::string& Text, bool DisplayText);
+    void panFiltroExit(TObject* Sender);
+    void btpEmpresaBeforePesq(TObject* Sender, bool& Continue);
+    void btpEmpresaAfterPesq(TObject* Sender);
+    void btpIEBeforePesq(TObject* Sender, bool& Continue);
+    void btpIEAfterPesq(TObject* Sender);
+    void medIEChange(TObject* Sender);
+    void sbtConfirmaClick(TObject* Sender);
+
+private:
+    // The text of a one-character code field: the message of key prefix + code
+    // when the code is one of codes, else empty.
+    std::string CodeText(TField& field, const std::string& prefix, std::string_view codes) const;
+    void ShowSearchFields();
+    void ReloadPendencias();
+};

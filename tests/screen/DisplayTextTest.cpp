@@ -1,0 +1,150 @@
+// What the user reads in the grid: the situation, status and value texts,
+// the dates, and the six columns.
+#include <gtest/gtest.h>
+
+#include "TModuleHarness.h"
+#include "data/TClientDataSet.h"
+#include "data/TField.h"
+#include "format/TFormatSettings.h"
+#include "ui/TDBGrid.h"
+
+namespace {
+
+class DisplayText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = FormatSettings();
+        FormatSettings() = TFormatSettings::Brazilian();
+    }
+    void TearDown() override { FormatSettings() = saved_; }
+
+    // Opens the screen once over these notes (shown, then closed by the
+    // user), so the tables hold them.
+    void Open(const std::vector<TPendenciaRow>& rows) {
+        host.ScriptOpening(TModuleHarness::TypicalFiltro(), rows);
+        host.User().AnswerDialog(mrOk).CloseForm();
+        host.IniProc();
+    }
+
+    // The display text of field at every row.
+    std::vector<std::string> Texts(const char* field) {
+        TClientDataSet& table = host.Find<TClientDataSet>("cdsPendencias");
+        std::vector<std::string> texts;
+        for (int row = 0; row < table.RecordCount(); ++row)
+            texts.push_back(table.FieldByName(field).DisplayTextAt(row));
+        return texts;
+    }
+
+    TModuleHarness host;
+
+private:
+    TFormatSettings saved_;
+};
+
+std::vector<TPendenciaRow> WithCodes(std::string TPendenciaRow::*member, const std::vector<std::string>& codes) {
+    std::vector<TPendenciaRow> rows(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) rows[i].*member = codes[i];
+    return rows;
+}
+
+TEST_F(DisplayText, SituationCodesShowTheirMessagesOthersAnEmptyCell) {
+    Open(WithCodes(&TPendenciaRow::Situacao, {"0", "1", "2", "3", "4", "5", "6", "7", "A", ""}));
+
+    EXPECT_EQ(Texts("IDSITUACAO"),
+              (std::vector<std::string>{
+                  "Nota fiscal marcada como Ciência da Operação.",
+                  "Nota fiscal com erro na manifestação.",
+                  "Nota fiscal emitida e inexistente no sistema.",
+                  "Nota fiscal manifestada inexistente no sistema.",
+                  "Nota fiscal cancelada ou com uso denegado lançada no sistema.",
+                  "Nota fiscal cancelada ou com uso denegado manifestasda como confirmação da operação.",
+                  "Nota manifestada como Operação não realizada ou Desconhecimento da operação e existente "
+                  "no sistema.",
+                  "", "", ""}));
+}
+
+TEST_F(DisplayText, StatusCodesShowTheirMessagesOthersAnEmptyCell) {
+    Open(WithCodes(&TPendenciaRow::Status, {"0", "1", "2", "3", "4", "5", "6", "X", ""}));
+
+    EXPECT_EQ(Texts("IDSTATUSMANIF"),
+              (std::vector<std::string>{"Sem Manifestação", "Confirmada", "Desconhecida",
+                                        "Op. não Realizada", "Ciência da Emissão", "Com Erro", "", "",
+                                        ""}));
+}
+
+TEST_F(DisplayText, ValuesUnderBrazilianSettingsAndNoValueAsAnEmptyCell) {
+    const std::vector<std::pair<std::optional<double>, std::string>> cases = {
+        {std::nullopt, ""},
+        {0.0, "0,00"},
+        {1234567.891, "1.234.567,89"},
+        {-2.5, "-2,50"},
+        {0.5, "0,50"},
+        {999.999, "1.000,00"},
+        {-0.001, "0,00"},
+    };
+    std::vector<TPendenciaRow> rows(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) rows[i].Valor = cases[i].first;
+    Open(rows);
+
+    std::vector<std::string> expected;
+    for (const auto& c : cases) expected.push_back(c.second);
+    EXPECT_EQ(Texts("VRNOTAFISC"), expected);
+}
+
+TEST_F(DisplayText, IssueDatesShowTheTimeUnlessItIsMidnight) {
+    std::vector<TPendenciaRow> rows(3);
+    rows[0].Emissao = TDateTime::EncodeDate(2024, 6, 3);
+    rows[1].Emissao = TDateTime::Encode({2024, 6, 3, 14, 30, 5});
+    rows[2].Emissao = std::nullopt;
+    Open(rows);
+
+    EXPECT_EQ(Texts("DTEMISSAO"), (std::vector<std::string>{"03/06/2024", "03/06/2024 14:30:05", ""}));
+}
+
+TEST_F(DisplayText, KeysAndNamesShowUnchanged) {
+    std::vector<TPendenciaRow> rows(1);
+    rows[0].Razao = "Comércio de Peças São João Ltda";
+    Open(rows);
+
+    EXPECT_EQ(Texts("NRACESSONFE"), std::vector<std::string>{rows[0].Chave});
+    EXPECT_EQ(Texts("NMRAZSOCEMIT"), std::vector<std::string>{rows[0].Razao});
+}
+
+TEST_F(DisplayText, TheGridShowsSixColumnsInItsOwnOrderAndNeverTheCompany) {
+    std::vector<TPendenciaRow> rows(2);
+    rows[1].Situacao = "2";
+    rows[1].Status = "1";
+    rows[1].Valor = 1500.0;
+    Open(rows);
+    TDBGrid& grid = host.Find<TDBGrid>("dbgPendencias");
+
+    struct TExpected {
+        const char* Field;
+        const char* Title;
+        int Width;  // 0: the default for its field
+    };
+    const TExpected expected[] = {{"NRACESSONFE", "Chave de Acesso", 310}, {"NMRAZSOCEMIT", "Razão Social", 238},
+                                  {"DTEMISSAO", "Emissão", 73},         {"VRNOTAFISC", "Valor", 0},
+                                  {"IDSTATUSMANIF", "Sit. Manifestação", 0}, {"IDSITUACAO", "Observação", 325}};
+    ASSERT_EQ(grid.Columns().Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const TColumn& column = grid.Columns()[i];
+        SCOPED_TRACE(expected[i].Field);
+        EXPECT_EQ(column.FieldName(), expected[i].Field);
+        EXPECT_EQ(column.Title(), expected[i].Title);
+        EXPECT_TRUE(column.Visible());
+        EXPECT_EQ(column.HasExplicitWidth(), expected[i].Width != 0);
+        if (expected[i].Width != 0) EXPECT_EQ(column.Width(), expected[i].Width);
+    }
+    // The cells the grid draws come through the same handlers, row by row,
+    // without moving the table's current row.
+    TClientDataSet& table = host.Find<TClientDataSet>("cdsPendencias");
+    table.First();
+    EXPECT_EQ(grid.CellText(1, 3), "1.500,00");
+    EXPECT_EQ(grid.CellText(1, 4), "Confirmada");
+    EXPECT_EQ(grid.CellText(1, 5), "Nota fiscal emitida e inexistente no sistema.");
+    EXPECT_EQ(grid.CellText(0, 4), "Sem Manifestação");
+    EXPECT_EQ(table.RecNo(), 1);
+}
+
+}  // namespace
