@@ -5,7 +5,8 @@
 #include "TrdmPendenciasClient.h"
 #include "core/TClassInfoBuilder.h"
 #include "format/FormatFloat.h"
-#include "ui/MessageDlg.h"
+#include "ui/Dialogs.h"
+#include "ui/TApplication.h"
 
 extern const std::string_view TfrmPendenciaLayout;
 

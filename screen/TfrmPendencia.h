@@ -21,6 +21,7 @@
 #include "ui/TMaskEdit.h"
 #include "ui/TPanel.h"
 #include "ui/TScrollBox.h"
+#include "ui/Events.h"
 
 class TfrmPendencia : public TfrmRotiGeral {
     PM_DECLARE_CLASSINFO

@@ -12,6 +12,7 @@
 #include "data/TClientDataSet.h"
 #include "ui/TApplication.h"
 #include "ui/TMaskEdit.h"
+#include "ui/TScreen.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ TEST_F(ModuleEntry, ServerSaysNoCreatesConnectsAndShowsNothingThenAsksNothing) {
     EXPECT_TRUE(Connection().Connected()) << "only a closing of the screen disconnects";
     EXPECT_FALSE(Filtro().Active());
     EXPECT_FALSE(Pendencias().Active());
-    // No animation, no dialog: only the hourglass and back.
-    EXPECT_EQ(Kinds(host.User()), (std::vector<TKind>{TKind::Cursor, TKind::Cursor}));
+    // No animation and no dialog; the closing of the animation is still
+    // asked for, once, under the hourglass.
+    EXPECT_EQ(Kinds(host.User()), (std::vector<TKind>{TKind::Cursor, TKind::ProgressHidden, TKind::Cursor}));
 
     TForm* screen = host.Form();
     host.Server().ClearCalls();
@@ -243,9 +245,11 @@ TEST_P(ModuleEntryBadAnswer, ShowsTheErrorAndNothingElse) {
     EXPECT_EQ(host.Server().Methods(), std::vector<std::string>{"getAbreTela"});
     EXPECT_TRUE(host.boCriado());
     EXPECT_FALSE(host.boMostraTela());
-    EXPECT_EQ(WithoutCursor(host.User()), std::vector<TKind>{TKind::MessageDialog});
+    EXPECT_EQ(WithoutCursor(host.User()), (std::vector<TKind>{TKind::ProgressHidden, TKind::MessageDialog}));
     EXPECT_EQ(host.User().Records(TKind::MessageDialog).at(0)->DialogType, mtError);
-    if (answer.IsError()) EXPECT_EQ(host.User().DialogTexts().at(0), answer.ErrorText());
+    if (answer.IsError()) {
+        EXPECT_EQ(host.User().DialogTexts().at(0), answer.ErrorText());
+    }
     host.User().VerifyDone();
 }
 

@@ -31,7 +31,7 @@ protected:
         TClientDataSet& table = host.Find<TClientDataSet>("cdsPendencias");
         std::vector<std::string> texts;
         for (int row = 0; row < table.RecordCount(); ++row)
-            texts.push_back(table.FieldByName(field).DisplayTextAt(row));
+            texts.push_back(table.FieldByName(field)->DisplayTextAt(row));
         return texts;
     }
 
@@ -134,7 +134,9 @@ TEST_F(DisplayText, TheGridShowsSixColumnsInItsOwnOrderAndNeverTheCompany) {
         EXPECT_EQ(column.Title(), expected[i].Title);
         EXPECT_TRUE(column.Visible());
         EXPECT_EQ(column.HasExplicitWidth(), expected[i].Width != 0);
-        if (expected[i].Width != 0) EXPECT_EQ(column.Width(), expected[i].Width);
+        if (expected[i].Width != 0) {
+            EXPECT_EQ(column.Width(), expected[i].Width);
+        }
     }
     // The cells the grid draws come through the same handlers, row by row,
     // without moving the table's current row.

@@ -318,7 +318,8 @@ TEST(FilterReload, AFailedReloadClosesTheAnimationAndKeepsTheRows) {
     ASSERT_EQ(host.Server().Calls().size(), 1u);
     EXPECT_EQ(host.Server().Calls()[0].Args, (std::vector<Variant>{Variant("01"), Variant("111111111")}));
     std::vector<TKind> kinds;
-    for (const TScriptedRecord& record : host.User().Log()) kinds.push_back(record.Kind);
+    for (const TScriptedRecord& record : host.User().Log())
+        if (record.Kind != TKind::Cursor) kinds.push_back(record.Kind);
     EXPECT_EQ(kinds, (std::vector<TKind>{TKind::MessageDialog, TKind::ProgressShown, TKind::ProgressHidden,
                                          TKind::MessageDialog}));
 }

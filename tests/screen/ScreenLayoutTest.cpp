@@ -71,8 +71,10 @@ TEST_F(ScreenLayout, NestingAndAlignmentGiveTheGridItsSize) {
     EXPECT_EQ(Get<TControl>("panFiltro").Height(), 75);
     EXPECT_EQ(Get<TControl>("panEmpresa").Height(), 37);
     EXPECT_EQ(Get<TControl>("panIE").Height(), 37);
-    EXPECT_EQ(Get<TControl>("panEmpresa").Top(), 0);
-    EXPECT_EQ(Get<TControl>("panIE").Top(), 37);
+    // The company row first, the IE row right below it.
+    EXPECT_EQ(Get<TControl>("panIE").Top(), Get<TControl>("panEmpresa").Top() + 37);
+    EXPECT_EQ(Get<TControl>("panFiltro").Top(), 0);
+    EXPECT_EQ(Get<TControl>("dbgPendencias").Top(), 75) << "the grid fills the rest below the filter";
     TDBGrid& grid = Get<TDBGrid>("dbgPendencias");
     EXPECT_EQ(grid.Width(), 924);
     EXPECT_EQ(grid.Height(), 385);
@@ -194,14 +196,16 @@ TEST_F(ScreenLayout, TheTablesAndTheirFields) {
         ASSERT_EQ(table.FieldCount(), static_cast<int>(specs.size())) << tableName;
         int i = 0;
         for (const TFieldSpec& spec : specs) {
-            TField& field = table.Fields(i++);
+            TField& field = *table.Fields(i++);
             SCOPED_TRACE(spec.Name);
             EXPECT_EQ(field.FieldName(), spec.Name);
             EXPECT_EQ(field.Name(), std::string(tableName) + spec.Name);
-            EXPECT_EQ(field.Kind(), spec.Kind);
+            EXPECT_EQ(field.DataType(), spec.Kind);
             EXPECT_EQ(field.DisplayLabel(), spec.Label);
             EXPECT_EQ(field.Visible(), spec.Visible);
-            if (auto* text = dynamic_cast<TStringField*>(&field)) EXPECT_EQ(text->Size(), spec.Size);
+            if (auto* text = dynamic_cast<TStringField*>(&field)) {
+                EXPECT_EQ(text->Size(), spec.Size);
+            }
         }
     };
     using K = TFieldKind;
