@@ -1,18 +1,19 @@
 #pragma once
 // The remote data module rdmPendencias as the screen calls it: the method
-// names, argument order and kinds in one place. Each call is late-bound over
-// the connection's server object and returns the raw reply; the caller
-// decides how to check it (getAbreTela's reply is converted as it comes, the
-// others pass through CheckResultServ).
+// names, argument order and kinds in one place. Each call goes late-bound to
+// the connection's server object and returns the reply as it comes (with
+// ThrowException false a failed call is an Error value); the caller decides
+// how to check it: getAbreTela's reply is converted as it is, the others pass
+// through CheckResultServ.
 #include <string>
 
-#include "TNetConnection.h"
 #include "core/TDateTime.h"
 #include "core/Variant.h"
+#include "net/TSocketConnection.h"
 
 class TrdmPendenciasClient {
 public:
-    explicit TrdmPendenciasClient(TNetConnection& connection) : connection_(connection) {}
+    explicit TrdmPendenciasClient(TSocketConnection& connection) : connection_(connection) {}
 
     OleVariant getAbreTela(const std::string& operador);
     OleVariant AtualizaDatasPendencias();
@@ -22,5 +23,5 @@ public:
                             TDateTime fechamento, const std::string& operador);
 
 private:
-    TNetConnection& connection_;
+    TSocketConnection& connection_;
 };

@@ -57,6 +57,21 @@ TEST_F(FilterEditing, TheScreenComesUpWithTheFocusInTheGrid) {
     Run();
 }
 
+// The base screen's Enter-as-Tab and Escape-closes are turned off here: the
+// keys reach the focused control as the platform delivers them.
+TEST_F(FilterEditing, TheScreenHasNoKeyHandlingOfItsOwn) {
+    User()
+        .Click("medIE")
+        .Press(VK_RETURN)
+        .Do([&](TForm& form) {
+            EXPECT_EQ(Focused(form), "medIE");
+            EXPECT_EQ(Text("medIE"), "111111111");
+        })
+        .Press(VK_ESCAPE)
+        .Do([&](TForm& form) { EXPECT_TRUE(form.Showing()); });
+    Run();
+}
+
 TEST_F(FilterEditing, PickingAnotherCompanyFillsCodeAndNameAndEmptiesTheIE) {
     User().ClickButton("btpEmpresa").Pick(2).Do([&](TForm& form) {
         EXPECT_EQ(Text("medCdEmpresa"), "02");
