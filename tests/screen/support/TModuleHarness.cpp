@@ -19,9 +19,11 @@ server::TRpcServerConfig LoopbackConfig() {
 
 }  // namespace
 
-TModuleHarness::TModuleHarness()
-    : rpc_(std::make_unique<server::TRpcServer>(LoopbackConfig(), authenticator_,
-                                                std::vector<server::TServerObject*>{&object_})),
+TModuleHarness::TModuleHarness() : TModuleHarness(object_, authenticator_) {}
+
+TModuleHarness::TModuleHarness(server::TServerObject& object, server::TAuthenticator& authenticator)
+    : rpc_(std::make_unique<server::TRpcServer>(LoopbackConfig(), authenticator,
+                                                std::vector<server::TServerObject*>{&object})),
       user_(std::make_unique<TScriptedUser>()) {
     serving_ = std::thread([this] { rpc_->Run(); });
     // The host's main window, over which the screens show their progress.

@@ -21,8 +21,11 @@ TDateTime SomeClosingDate();
 
 class TModuleHarness {
 public:
-    // Starts the server and logs the operator in; loads the package.
+    // Starts the server and logs the operator in; loads the package. The
+    // server serves the recording stand-in and the fake authenticator, or
+    // the ones given (which must outlive the harness).
     TModuleHarness();
+    TModuleHarness(server::TServerObject& object, server::TAuthenticator& authenticator);
     // Unloads the package, stops the server.
     ~TModuleHarness();
 
