@@ -52,7 +52,7 @@ void TModuleHarness::Load() { package_ = LoadPackage(PM_PACKAGE_PATH); }
 void TModuleHarness::Unload() {
     TPackageHandle handle = *package_;
     package_.reset();
-    UnloadPackage(handle, *Application);
+    UnloadPackage(handle);
 }
 
 void TModuleHarness::IniProc() {
