@@ -14,8 +14,9 @@ namespace {
 
 // The operation whose authorisation makes the operator authenticate again.
 constexpr const char* kConcludeOperation = "OP_DEVE_AUTENTICADA";
-// Close gives up when a connection still reports itself connected after this
-// many requests to disconnect, rather than spin for ever.
+// The closing asks a connection that still reports itself connected to
+// disconnect again, but gives up after this many requests rather than hang
+// the closing of the screen.
 constexpr int kDisconnectAttempts = 3;
 
 // Runs body and closes the progress animation however body ends.
@@ -69,12 +70,8 @@ void TfrmPendencia::FormShow(TObject*) {
 
 void TfrmPendencia::FormClose(TObject* Sender, TCloseAction& Action) {
     TfrmRotiGeral::FormClose(Sender, Action);
-    for (int attempt = 0; netPendencias->Connected(); ++attempt) {
-        if (attempt == kDisconnectAttempts)
-            throw Exception("netPendencias: the connection to " + netPendencias->Host() + ":" +
-                            std::to_string(netPendencias->Port()) + " does not close");
+    for (int attempt = 0; attempt < kDisconnectAttempts && netPendencias->Connected(); ++attempt)
         netPendencias->Close();
-    }
 }
 
 // The screen has no key handling of its own and turns off the base screen's.

@@ -5,6 +5,7 @@
 // conclude them. All its behaviour hangs on the handlers its layout attaches.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "TBtnPesquisa.h"
 #include "TButtonFlat.h"
@@ -16,12 +17,12 @@
 #include "data/TDateTimeField.h"
 #include "data/TFloatField.h"
 #include "data/TStringField.h"
+#include "ui/Events.h"
 #include "ui/TDBGrid.h"
 #include "ui/TLabel.h"
 #include "ui/TMaskEdit.h"
 #include "ui/TPanel.h"
 #include "ui/TScrollBox.h"
-#include "ui/Events.h"
 
 class TfrmPendencia : public TfrmRotiGeral {
     PM_DECLARE_CLASSINFO
@@ -78,17 +79,17 @@ public:
     void FormShow(TObject* Sender);
     void cdsPendenciasVRNOTAFISCGetText(TField* Sender, std::string& Text, bool DisplayText);
     void panFiltroExit(TObject* Sender);
-    void btpEmpresaBeforePesq(TObject* Sender, bool& Continue);
+    void btpEmpresaBeforePesq(TObject* Sender, bool& Proceed);
     void btpEmpresaAfterPesq(TObject* Sender);
-    void btpIEBeforePesq(TObject* Sender, bool& Continue);
+    void btpIEBeforePesq(TObject* Sender, bool& Proceed);
     void btpIEAfterPesq(TObject* Sender);
     void medIEChange(TObject* Sender);
     void sbtConfirmaClick(TObject* Sender);
 
 private:
-    // The text of a one-character code field: the message of key prefix + code
-    // when the code is one of codes, else empty.
+    // The text of a one-character code field: the message of key prefix +
+    // code when the value's first character is one of codes, else empty.
     std::string CodeText(TField& field, const std::string& prefix, std::string_view codes) const;
+    // The filter table's fields that a search offers, visible again.
     void ShowSearchFields();
-    void ReloadPendencias();
 };
