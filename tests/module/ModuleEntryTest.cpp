@@ -195,6 +195,8 @@ struct TLateFailure {
     bool FiltroLoaded;
 };
 
+void PrintTo(const TLateFailure& failure, std::ostream* out) { *out << failure.Method << " fails"; }
+
 class ModuleEntryLateFailure : public ModuleEntry, public ::testing::WithParamInterface<TLateFailure> {};
 
 TEST_P(ModuleEntryLateFailure, ShowsTheErrorThenTheScreenWithWhatWasLoaded) {
@@ -230,10 +232,17 @@ INSTANTIATE_TEST_SUITE_P(Steps, ModuleEntryLateFailure,
 
 // A reply of getAbreTela that is no yes or no, or an error reply: the error
 // is shown and nothing else happens.
-class ModuleEntryBadAnswer : public ModuleEntry, public ::testing::WithParamInterface<Variant> {};
+struct TBadAnswer {
+    const char* Description;
+    Variant Answer;
+};
+
+void PrintTo(const TBadAnswer& answer, std::ostream* out) { *out << answer.Description; }
+
+class ModuleEntryBadAnswer : public ModuleEntry, public ::testing::WithParamInterface<TBadAnswer> {};
 
 TEST_P(ModuleEntryBadAnswer, ShowsTheErrorAndNothingElse) {
-    Variant answer = GetParam();
+    Variant answer = GetParam().Answer;
     host.Server().On("getAbreTela", [answer](const std::vector<Variant>&) -> Variant {
         if (answer.IsError()) throw server::EServerError(answer.ErrorText());
         return answer;
@@ -254,7 +263,8 @@ TEST_P(ModuleEntryBadAnswer, ShowsTheErrorAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ModuleEntryBadAnswer,
-                         ::testing::Values(Variant("talvez"), Variant(), Variant::Error("sem acesso")));
+                         ::testing::Values(TBadAnswer{"a text", Variant("talvez")}, TBadAnswer{"null", Variant()},
+                                           TBadAnswer{"an error reply", Variant::Error("sem acesso")}));
 
 TEST_F(ModuleEntry, ACreationThatFailsBeforeTheScreenExistsReachesTheHostAndIsTriedAgain) {
     host.Server().Answer("getAbreTela", false);

@@ -142,6 +142,8 @@ struct TAjustaCase {
     bool Changes;
 };
 
+void PrintTo(const TAjustaCase& c, std::ostream* out) { *out << "'" << c.Typed << "'"; }
+
 class FilterEditingAjusta : public FilterEditing, public ::testing::WithParamInterface<TAjustaCase> {};
 
 TEST_P(FilterEditingAjusta, LeavingTheCompanyBox) {
