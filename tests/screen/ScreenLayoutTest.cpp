@@ -184,27 +184,27 @@ TEST_F(ScreenLayout, TheConnection) {
 }
 
 TEST_F(ScreenLayout, TheTablesAndTheirFields) {
-    struct TFieldSpec {
+    struct TExpectedField {
         const char* Name;
         TFieldKind Kind;
         int Size;
         const char* Label;
         bool Visible;
     };
-    auto check = [&](const char* tableName, std::initializer_list<TFieldSpec> specs) {
+    auto check = [&](const char* tableName, std::initializer_list<TExpectedField> fields) {
         TClientDataSet& table = Get<TClientDataSet>(tableName);
-        ASSERT_EQ(table.FieldCount(), static_cast<int>(specs.size())) << tableName;
+        ASSERT_EQ(table.FieldCount(), static_cast<int>(fields.size())) << tableName;
         int i = 0;
-        for (const TFieldSpec& spec : specs) {
+        for (const TExpectedField& expected : fields) {
             TField& field = *table.Fields(i++);
-            SCOPED_TRACE(spec.Name);
-            EXPECT_EQ(field.FieldName(), spec.Name);
-            EXPECT_EQ(field.Name(), std::string(tableName) + spec.Name);
-            EXPECT_EQ(field.DataType(), spec.Kind);
-            EXPECT_EQ(field.DisplayLabel(), spec.Label);
-            EXPECT_EQ(field.Visible(), spec.Visible);
+            SCOPED_TRACE(expected.Name);
+            EXPECT_EQ(field.FieldName(), expected.Name);
+            EXPECT_EQ(field.Name(), std::string(tableName) + expected.Name);
+            EXPECT_EQ(field.DataType(), expected.Kind);
+            EXPECT_EQ(field.DisplayLabel(), expected.Label);
+            EXPECT_EQ(field.Visible(), expected.Visible);
             if (auto* text = dynamic_cast<TStringField*>(&field)) {
-                EXPECT_EQ(text->Size(), spec.Size);
+                EXPECT_EQ(text->Size(), expected.Size);
             }
         }
     };
