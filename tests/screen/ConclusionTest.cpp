@@ -50,6 +50,7 @@ TEST_F(Conclusion, SuccessShowsOneDialogThenClosesWithEverythingUntouched) {
     // The screen closes by itself after the dialog: nothing else is queued.
 
     host.IniProc();
+    host.Form()->OnHide = nullptr;
 
     ASSERT_EQ(Conclusions().size(), 1u);
     EXPECT_EQ(Conclusions()[0].Args, Request("01", "111111111", SomeClosingDate()));
