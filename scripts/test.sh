@@ -9,10 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
-"$root/scripts/build.sh" "$root/build-sanitize" -DPM_SANITIZE=ON -DPM_WITH_QT=OFF -DPM_WITH_BENCH=OFF
+# Unoptimised: the sanitizers find the same faults, and CI compiles it much faster.
+"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPM_SANITIZE=ON -DPM_WITH_QT=OFF -DPM_WITH_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
