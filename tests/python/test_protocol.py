@@ -1,0 +1,151 @@
+"""Calls every method of the real server process through the Python client,
+which knows the protocol only from docs/protocol.md.
+
+    python3 test_protocol.py --server path/to/pendencias-server
+"""
+
+import argparse
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from pendencias_client import Connection, ServerError, read_packet, wall_clock
+
+SERVER = None
+PASSWORD = "demo-senha"
+
+
+def run(*args, password=None):
+    done = subprocess.run([SERVER, *args], input=password, capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (" ".join(args), done.stderr))
+
+
+class ServerProcess:
+    def __init__(self, folder):
+        db = os.path.join(folder, "pendencias.db")
+        run("init", "--db", db)
+        run("seed-demo", "--db", db, "--operator", "demo", password=PASSWORD + "\n")
+        run("add-operator", "--db", db, "--login", "leitor", "--may-open", password="leitor-senha\n")
+        self.process = subprocess.Popen([SERVER, "serve", "--db", db, "--port", "0"], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([self.process.stdout], [], [], 30)
+        line = self.process.stdout.readline() if ready else ""
+        if not line.startswith("listening on "):
+            self.process.kill()
+            raise RuntimeError("the server did not start: %r" % line)
+        self.host, port = line.split()[-1].rsplit(":", 1)
+        self.port = int(port)
+
+    def stop(self):
+        self.process.terminate()
+        code = self.process.wait(timeout=30)
+        self.process.stdout.close()
+        return code
+
+
+class Protocol(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.server = ServerProcess(cls.folder.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        exit_code = cls.server.stop()
+        cls.folder.cleanup()
+        assert exit_code == 0, "the server ended with %d" % exit_code
+
+    def connect(self, login="demo", password=PASSWORD, **kwargs):
+        return Connection(self.server.host, self.server.port, login, password, **kwargs)
+
+    def test_handshake_refusals(self):
+        cases = [
+            ({"name": "XNR47300.rdmOutro"}, 'unknown server object "XNR47300.rdmOutro"'),
+            ({"guid": "{00000000-0000-0000-0000-000000000000}"}, "does not match server object"),
+            ({"password": "errada"}, "login or password refused"),
+            ({"login": "ninguem"}, "login or password refused"),
+        ]
+        for change, text in cases:
+            with self.subTest(change=change):
+                with self.assertRaises(ServerError) as refused:
+                    self.connect(**change)
+                self.assertIn(text, str(refused.exception))
+
+    def test_every_method_main_path(self):
+        with self.connect() as connection:
+            self.every_method(connection)
+
+    def every_method(self, connection):
+        self.assertIs(connection.call("getAbreTela", "demo"), True)
+        self.assertIsNone(connection.call("AtualizaDatasPendencias"))
+        filters = read_packet(connection.call("getFiltroPendencia"))
+        self.assertEqual(len(filters), 6)
+        first = filters[0]
+        self.assertEqual((first["CDEMPRESA"], first["NMEMPRESA"]), ("01", "Distribuidora Aurora Ltda"))
+        notes = read_packet(connection.call("getPendencias", first["CDEMPRESA"], first["CDINSCESTA"]))
+        self.assertGreater(len(notes), 0)
+
+        self.assertIs(connection.call("$authorize", "OP_DEVE_AUTENTICADA", PASSWORD), True)
+        self.assertIs(connection.call("$authorize", "OP_DEVE_AUTENTICADA", "errada"), False)
+        closing = wall_clock(first["DTFECHMANIF"])
+        for _ in range(2):  # concluding again changes nothing and still succeeds
+            self.assertIsNone(connection.call("SetConclusao", first["CDEMPRESA"], first["CDINSCESTA"], closing, "demo"))
+        self.assertEqual(read_packet(connection.call("getPendencias", first["CDEMPRESA"], first["CDINSCESTA"])), [])
+        self.assertEqual(len(read_packet(connection.call("getFiltroPendencia"))), 5)
+
+    def test_operator_checks(self):
+        with self.connect() as demo, self.connect("leitor", "leitor-senha") as leitor:
+            self.operator_checks(demo, leitor)
+
+    def operator_checks(self, demo, leitor):
+        with self.assertRaises(ServerError) as other:
+            demo.call("getAbreTela", "leitor")
+        self.assertIn("is not the authenticated operator", str(other.exception))
+        self.assertIs(leitor.call("$authorize", "OP_DEVE_AUTENTICADA", "leitor-senha"), False)
+        filters = read_packet(demo.call("getFiltroPendencia"))
+        row = filters[-1]
+        with self.assertRaises(ServerError) as refused:
+            leitor.call("SetConclusao", row["CDEMPRESA"], row["CDINSCESTA"], wall_clock(row["DTFECHMANIF"]), "leitor")
+        self.assertIn("may not conclude", str(refused.exception))
+
+    def test_bad_requests_get_error_replies(self):
+        with self.connect() as connection:
+            self.bad_requests(connection)
+
+    def bad_requests(self, connection):
+        cases = [
+            (("nosuch",), "unknown method"),
+            (("getPendencias", "01"), "getPendencias"),
+            (("getPendencias", "01", 5), "getPendencias"),
+            (("getPendencias", "01", "1" * 17), "getPendencias"),
+            (("getPendencias", "01", {"a": 1}), "maps are not supported"),
+        ]
+        for call, text in cases:
+            with self.subTest(call=call):
+                with self.assertRaises(ServerError) as failed:
+                    connection.call(*call)
+                self.assertIn(text, str(failed.exception))
+        # Bytes that are no valid UTF-8, sent as a str of the right length.
+        connection.send_raw(b"\x94\x00\x63\xadgetPendencias\x92\xa201\xa2\xc3\x28")
+        self.assertEqual(connection.receive()[1:3], [0x63, "getPendencias, argument 2: text is not valid UTF-8 (byte 0)"])
+        self.assertIs(connection.call("getAbreTela", "demo"), True)  # still served
+
+    def test_unreadable_frame_closes_with_a_notice(self):
+        with self.connect() as connection:
+            connection.send_raw(b"\xc1")
+            kind, msgid, error, _ = connection.receive()
+            self.assertEqual((kind, msgid), (1, 0))
+            self.assertIn("malformed message", error)
+            self.assertTrue(connection.closed_by_server())
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--server", required=True)
+    options, rest = parser.parse_known_args()
+    SERVER = options.server
+    unittest.main(argv=[sys.argv[0], *rest])
