@@ -1,0 +1,202 @@
+// End to end: the real pendencias-server process on a loopback port, called
+// through TSocketConnection as the screen calls it (ThrowException false).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
+
+#include "TServerProcess.h"
+#include "WireFakes.h"
+#include "data/TDataPacketReader.h"
+#include "net/ESocketError.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TPair {
+    std::string Company, Ie;
+    TDateTime Closing;
+};
+
+class ServerProcessTest : public testing::Test {
+protected:
+    std::unique_ptr<TSocketConnection> Connect(const char* login = "demo", const char* password = DemoPassword) {
+        auto connection = ConnectionTo(server_.Port(), login, password);
+        connection->SetThrowException(false);
+        return connection;
+    }
+
+    static TPacketTable Table(const Variant& reply) {
+        if (reply.IsError()) throw Exception(reply.ErrorText());
+        return TDataPacketReader::Read(reply.AsDataPacket());
+    }
+
+    static std::vector<TPair> DuePairs(TSocketConnection& connection) {
+        const TPacketTable table = Table(connection.AppServer().Call("getFiltroPendencia", {}));
+        const std::size_t company = *table.FindColumn("CDEMPRESA"), ie = *table.FindColumn("CDINSCESTA"),
+                          closing = *table.FindColumn("DTFECHMANIF");
+        std::vector<TPair> pairs;
+        for (std::size_t row = 0; row < table.RowCount(); ++row)
+            pairs.push_back({std::string(table.String(company, row)), std::string(table.String(ie, row)),
+                             table.DateTime(closing, row)});
+        return pairs;
+    }
+
+    static std::size_t Pending(TSocketConnection& connection, const TPair& pair) {
+        return Table(connection.AppServer().Call("getPendencias", {pair.Company, pair.Ie})).RowCount();
+    }
+
+    static Variant Conclude(TSocketConnection& connection, const TPair& pair, const char* who = "demo") {
+        return connection.AppServer().Call("SetConclusao", {pair.Company, pair.Ie, pair.Closing, who});
+    }
+
+    TServerProcess server_;
+};
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(ServerProcessTest, RefusesHandshakesWithTheServersReason) {
+    struct Case {
+        const char* Name;
+        const char* ServerName;
+        const char* Guid;
+        const char* Password;
+        const char* Message;
+    } cases[] = {
+        {"other object", "XNR47300.rdmOutro", ObjectGuid, DemoPassword, "unknown server object \"XNR47300.rdmOutro\""},
+        {"other GUID", ObjectName, "{14B2C613-5177-472B-9361-6E1603D10E84}", DemoPassword, "does not match server object"},
+        {"wrong password", ObjectName, ObjectGuid, "demo-senha!", "login or password refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto connection = Connect("demo", c.Password);
+        connection->SetServerName(c.ServerName);
+        connection->SetServerGUID(c.Guid);
+        try {
+            connection->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const ESocketError& e) {
+            EXPECT_TRUE(Contains(e.Message(), c.Message)) << e.Message();
+        }
+        EXPECT_FALSE(connection->Connected());
+    }
+}
+
+TEST_F(ServerProcessTest, TheOpeningSequenceAndTheConclusion) {
+    auto connection = Connect();
+    EXPECT_EQ(connection->AppServer().Call("getAbreTela", {"demo"}), Variant(true));
+    EXPECT_EQ(connection->AppServer().Call("AtualizaDatasPendencias", {}), Variant());
+    const std::vector<TPair> pairs = DuePairs(*connection);
+    ASSERT_EQ(pairs.size(), 6u);
+    const TPair& first = pairs.front();
+    EXPECT_EQ(first.Company, "01");
+    EXPECT_EQ(Pending(*connection, first), 14u);
+
+    EXPECT_TRUE(connection->Authorize("OP_DEVE_AUTENTICADA", DemoPassword));
+    EXPECT_FALSE(connection->Authorize("OP_DEVE_AUTENTICADA", "outra"));
+    EXPECT_EQ(Conclude(*connection, first), Variant());
+    EXPECT_EQ(Conclude(*connection, first), Variant());  // again: nothing changes, still no error
+    EXPECT_EQ(Pending(*connection, first), 0u);
+    EXPECT_EQ(DuePairs(*connection).size(), 5u);
+    EXPECT_EQ(Pending(*connection, pairs[1]), 6u);  // the other IE of the company is untouched
+}
+
+TEST_F(ServerProcessTest, MethodErrorsComeBackAsErrorValues) {
+    auto demo = Connect();
+    auto leitor = Connect("leitor", LeitorPassword);
+    auto nada = Connect("nada", NadaPassword);
+    const TPair pair = DuePairs(*demo).front();
+    TPair wrongDate = pair;
+    wrongDate.Closing = TDateTime::EncodeDate(2001, 1, 1);
+    struct Case {
+        const char* Name;
+        std::function<Variant()> Call;
+        const char* Message;
+    } cases[] = {
+        {"another operator", [&] { return demo->AppServer().Call("getAbreTela", {"leitor"}); },
+         "is not the authenticated operator"},
+        {"another operator concludes", [&] { return Conclude(*demo, pair, "leitor"); },
+         "is not the authenticated operator"},
+        {"may not conclude", [&] { return Conclude(*leitor, pair, "leitor"); }, "may not conclude"},
+        {"may not open", [&] { return nada->AppServer().Call("getFiltroPendencia", {}); }, "may not open this screen"},
+        {"not the closing in force", [&] { return Conclude(*demo, wrongDate); }, "SetConclusao"},
+        {"argument count", [&] { return demo->AppServer().Call("getPendencias", {"01"}); }, "getPendencias"},
+        {"argument kind", [&] { return demo->AppServer().Call("getPendencias", {"01", 123}); }, "getPendencias"},
+        {"IE too long", [&] { return demo->AppServer().Call("getPendencias", {"01", std::string(17, '1')}); },
+         "getPendencias"},
+        {"unknown method", [&] { return demo->AppServer().Call("getNada", {}); }, "unknown method"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Variant reply = c.Call();
+        ASSERT_TRUE(reply.IsError()) << Variant::KindName(reply.Kind());
+        EXPECT_TRUE(Contains(reply.ErrorText(), c.Message)) << reply.ErrorText();
+    }
+    EXPECT_EQ(nada->AppServer().Call("getAbreTela", {"nada"}), Variant(false));
+    EXPECT_EQ(Pending(*demo, pair), 14u);  // nothing of the refused conclusions was written
+}
+
+TEST_F(ServerProcessTest, BadInputGetsAnErrorOrAClosedConnectionAndOthersAreStillServed) {
+    const std::pair<std::string, bool> cases[] = {
+        {std::string("\xC1"), true},                                             // not msgpack
+        {std::string("\x94\x00\x05\xADgetPendencias\x92\xA2" "01\xA2\xC3\x28"), false},  // invalid UTF-8
+        {std::string("\x94\x00\x06\xADgetPendencias\x92\xA2" "01\x81\xA1k\xA1v"), false},  // a map
+    };
+    for (const auto& [bytes, closes] : cases) {
+        TRawClient raw(server_.Port());
+        raw.Handshake("demo", DemoPassword);
+        raw.Send(bytes);
+        const auto reply = raw.Receive();
+        ASSERT_TRUE(reply && reply->Error);
+        if (closes) EXPECT_TRUE(raw.ClosedWithin(3s));
+        auto other = Connect();
+        EXPECT_EQ(other->AppServer().Call("getAbreTela", {"demo"}), Variant(true));
+    }
+}
+
+TEST_F(ServerProcessTest, ManyClientsReadWhileOthersConclude) {
+    auto setup = Connect();
+    const std::vector<TPair> pairs = DuePairs(*setup);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 12; ++i)
+        clients.emplace_back([&, i] {
+            auto connection = Connect();
+            const TPair& pair = pairs[static_cast<std::size_t>(i) % pairs.size()];
+            for (int call = 0; call < 10; ++call) {
+                // Pairs 0 and 1 are concluded meanwhile: all of their notes or none.
+                const std::size_t pending = Pending(*connection, pair);
+                if (i % pairs.size() > 1 ? pending == 0 : false) ++failures;
+            }
+            if (i % pairs.size() <= 1 && !Conclude(*connection, pair).IsNull()) ++failures;
+        });
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(DuePairs(*setup).size(), 4u);
+}
+
+TEST_F(ServerProcessTest, AServerThatGoesAwayGivesErrorsNotHangs) {
+    auto connection = Connect();
+    ASSERT_EQ(connection->AppServer().Call("getAbreTela", {"demo"}), Variant(true));
+    server_.Kill();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        connection->AppServer().Call("getFiltroPendencia", {});
+        ADD_FAILURE() << "no error";
+    } catch (const ESocketError& e) {
+        EXPECT_TRUE(Contains(e.Message(), "127.0.0.1:")) << e.Message();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST_F(ServerProcessTest, StopsCleanlyOnSigterm) {
+    auto connection = Connect();
+    connection->Open();
+    EXPECT_EQ(server_.Stop(), 0);
+    EXPECT_THROW(connection->AppServer().Call("getAbreTela", {"demo"}), ESocketError);
+}
