@@ -153,7 +153,9 @@ TEST_F(ServerProcessTest, BadInputGetsAnErrorOrAClosedConnectionAndOthersAreStil
         raw.Send(bytes);
         const auto reply = raw.Receive();
         ASSERT_TRUE(reply && reply->Error);
-        if (closes) EXPECT_TRUE(raw.ClosedWithin(3s));
+        if (closes) {
+            EXPECT_TRUE(raw.ClosedWithin(3s));
+        }
         auto other = Connect();
         EXPECT_EQ(other->AppServer().Call("getAbreTela", {"demo"}), Variant(true));
     }
@@ -162,18 +164,21 @@ TEST_F(ServerProcessTest, BadInputGetsAnErrorOrAClosedConnectionAndOthersAreStil
 TEST_F(ServerProcessTest, ManyClientsReadWhileOthersConclude) {
     auto setup = Connect();
     const std::vector<TPair> pairs = DuePairs(*setup);
+    std::vector<std::size_t> before;
+    for (const TPair& pair : pairs) before.push_back(Pending(*setup, pair));
+    // Pairs 0 and 1 are concluded meanwhile: a reader sees all of their notes or none.
+    auto concluded = [](std::size_t pair) { return pair < 2; };
     std::atomic<int> failures{0};
     std::vector<std::thread> clients;
-    for (int i = 0; i < 12; ++i)
+    for (std::size_t i = 0; i < 12; ++i)
         clients.emplace_back([&, i] {
             auto connection = Connect();
-            const TPair& pair = pairs[static_cast<std::size_t>(i) % pairs.size()];
+            const std::size_t pair = i % pairs.size();
             for (int call = 0; call < 10; ++call) {
-                // Pairs 0 and 1 are concluded meanwhile: all of their notes or none.
-                const std::size_t pending = Pending(*connection, pair);
-                if (i % pairs.size() > 1 ? pending == 0 : false) ++failures;
+                const std::size_t pending = Pending(*connection, pairs[pair]);
+                if (pending != before[pair] && !(concluded(pair) && pending == 0)) ++failures;
             }
-            if (i % pairs.size() <= 1 && !Conclude(*connection, pair).IsNull()) ++failures;
+            if (concluded(pair) && !Conclude(*connection, pairs[pair]).IsNull()) ++failures;
         });
     for (std::thread& client : clients) client.join();
     EXPECT_EQ(failures, 0);
