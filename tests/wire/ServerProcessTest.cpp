@@ -15,6 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 struct TPair {
     std::string Company, Ie;
@@ -143,9 +144,9 @@ TEST_F(ServerProcessTest, MethodErrorsComeBackAsErrorValues) {
 
 TEST_F(ServerProcessTest, BadInputGetsAnErrorOrAClosedConnectionAndOthersAreStillServed) {
     const std::pair<std::string, bool> cases[] = {
-        {std::string("\xC1"), true},                                             // not msgpack
-        {std::string("\x94\x00\x05\xADgetPendencias\x92\xA2" "01\xA2\xC3\x28"), false},  // invalid UTF-8
-        {std::string("\x94\x00\x06\xADgetPendencias\x92\xA2" "01\x81\xA1k\xA1v"), false},  // a map
+        {"\xC1"s, true},                                                 // not msgpack
+        {"\x94\x00\x05\xADgetPendencias\x92\xA2" "01\xA2\xC3\x28"s, false},  // invalid UTF-8
+        {"\x94\x00\x06\xADgetPendencias\x92\xA2" "01\x81\xA1k\xA1v"s, false},  // a map
     };
     for (const auto& [bytes, closes] : cases) {
         TRawClient raw(server_.Port());
