@@ -116,6 +116,7 @@ public:
     }
     std::uint16_t Port() const { return rpc_.Port(); }
     server::TStore& Store() { return store_; }
+    server::TRdmPendencias& Rdm() { return rdm_; }
 
 private:
     server::TStore store_;
@@ -161,6 +162,14 @@ void BM_BigPair_SelectInProcess(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * BigPairNotes);
 }
 
+// Not a goal: how much of the call is the packet, how much the wire.
+void BM_BigPair_GetPendenciasInProcess(benchmark::State& state) {
+    const server::TOperator caller{Login, true, true};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Server().Rdm().Invoke(caller, "getPendencias", {BigCompany, BigIe}));
+    state.SetItemsProcessed(state.iterations() * BigPairNotes);
+}
+
 void BM_BigPair_GetPendenciasOverLoopback(benchmark::State& state) {
     auto connection = Connection();
     std::size_t bytes = 0;
@@ -169,7 +178,7 @@ void BM_BigPair_GetPendenciasOverLoopback(benchmark::State& state) {
         bytes = reply.AsDataPacket().Bytes().size();
     }
     state.SetItemsProcessed(state.iterations() * BigPairNotes);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["packet_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_SmallPairs_SelectInProcess(benchmark::State& state) {
@@ -189,6 +198,7 @@ void BM_SmallPairs_GetPendenciasOverLoopback(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BigPair_SelectInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BigPair_GetPendenciasInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_GetPendenciasOverLoopback)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SmallPairs_SelectInProcess)->Threads(SmallPairs)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_SmallPairs_GetPendenciasOverLoopback)->Threads(SmallPairs)->UseRealTime()->MinTime(2);
