@@ -94,20 +94,27 @@ msgpack::sbuffer EncodeTextRequest(std::uint32_t msgId, std::string_view method,
     return buffer;
 }
 
-msgpack::sbuffer EncodeResponse(const TRpcResponse& response) {
-    msgpack::sbuffer buffer;
-    Packer packer(buffer);
+TEncodedResponse EncodeResponse(const TRpcResponse& response) {
+    TEncodedResponse encoded;
+    Packer packer(encoded.Head);
     packer.pack_array(4);
     packer.pack_uint32(RpcProtocol::ResponseType);
     packer.pack_uint32(response.MsgId);
     if (response.Error) {
         PackText(packer, Sanitised(*response.Error));
         packer.pack_nil();
+    } else if (response.Result.Kind() == Variant::TKind::DataPacket) {
+        packer.pack_nil();
+        encoded.Body = response.Result.AsDataPacket();
+        const std::size_t size = encoded.Body.Bytes().size();
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            throw EWireError("a data packet of " + std::to_string(size) + " bytes is too big to send");
+        packer.pack_bin(static_cast<std::uint32_t>(size));
     } else {
         packer.pack_nil();
         PackVariant(packer, response.Result);
     }
-    return buffer;
+    return encoded;
 }
 
 TRpcRequest DecodeRequest(const msgpack::object& message) {

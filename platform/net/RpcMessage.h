@@ -29,8 +29,16 @@ msgpack::sbuffer EncodeRequest(const TRpcRequest& request);
 // memory: for parameters (passwords) that must not be copied into values.
 msgpack::sbuffer EncodeTextRequest(std::uint32_t msgId, std::string_view method,
                                    const std::vector<std::string_view>& params);
+// A response as it goes out: Head, then, when the result is a data packet,
+// the packet's own bytes, which are sent from where they are rather than
+// copied: a 100,000-row packet is about 15 MB.
+struct TEncodedResponse {
+    msgpack::sbuffer Head;
+    TDataPacket Body;
+};
+
 // An error text that is not valid UTF-8 is sent with its bad bytes replaced.
-msgpack::sbuffer EncodeResponse(const TRpcResponse& response);
+TEncodedResponse EncodeResponse(const TRpcResponse& response);
 
 // Fail with EWireError naming what is wrong, carrying the msgid once it is known.
 TRpcRequest DecodeRequest(const msgpack::object& message);

@@ -8,7 +8,7 @@
 
 #include "ESocketError.h"
 #include "EWireError.h"
-#include "TFrameReader.h"
+#include "TResponseReader.h"
 #include "core/WaitPump.h"
 
 namespace {
@@ -17,7 +17,6 @@ using Clock = std::chrono::steady_clock;
 using asio::ip::tcp;
 
 constexpr std::chrono::milliseconds PumpInterval{30};
-constexpr std::size_t ReadChunkBytes = 256 * 1024;
 
 std::string Milliseconds(std::chrono::milliseconds timeout) { return std::to_string(timeout.count()) + " ms"; }
 
@@ -27,7 +26,7 @@ struct TClientChannel::TImpl {
     asio::io_context io;
     tcp::resolver resolver{io};
     tcp::socket socket{io};
-    std::optional<TFrameReader> reader;
+    std::optional<TResponseReader> reader;
     Clock::time_point lastPump = Clock::now();
 
     // Runs the handlers until done is set; false when the deadline came first.
@@ -145,12 +144,12 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
 
     for (;;) {
         try {
-            if (auto message = impl_->reader->Next()) return DecodeResponse(message->get());
+            if (auto response = impl_->reader->Next()) return std::move(*response);
         } catch (const EWireError& e) {
             throw fail("the reply of the application server at " + endpoint_ + " to " + std::string(what) +
                        " could not be read: " + e.Message());
         }
-        const std::span<char> room = impl_->reader->Buffer(ReadChunkBytes);
+        const std::span<char> room = impl_->reader->Buffer();
         done = false;
         std::size_t received = 0;
         impl_->socket.async_read_some(asio::buffer(room.data(), room.size()),

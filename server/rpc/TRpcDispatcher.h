@@ -17,7 +17,7 @@ namespace server {
 
 // The reply to send, and whether the connection is to close once it is sent.
 struct TRpcReply {
-    msgpack::sbuffer Bytes;
+    TEncodedResponse Bytes;
     bool Close = false;
 };
 

@@ -1,5 +1,7 @@
 #include "TRpcSession.h"
 
+#include <algorithm>
+
 #include "RpcLog.h"
 #include "net/EWireError.h"
 
@@ -18,14 +20,19 @@ std::string PeerOf(const asio::ip::tcp::socket& socket) {
     return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
 }
 
-std::string Ms(std::chrono::milliseconds limit) { return std::to_string(limit.count()) + " ms"; }
+// A quarter of the shortest limit, at most a second: a limit passes at most
+// a quarter late.
+std::chrono::milliseconds TickOf(const TRpcServerConfig& config) {
+    const auto shortest = std::min({config.HandshakeTimeout, config.IdleTimeout, config.StallTimeout, LingerTime});
+    return std::clamp(shortest / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+}
 
 }  // namespace
 
 TRpcSession::TRpcSession(asio::ip::tcp::socket socket, const TRpcServerConfig& config, TAuthenticator& auth,
                          const std::vector<TServerObject*>& objects)
     : socket_(std::move(socket)),
-      timer_(socket_.get_executor()),
+      ticker_(socket_.get_executor()),
       config_(config),
       peer_(PeerOf(socket_)),
       reader_(config.MaxFrameBytes),
@@ -35,7 +42,8 @@ void TRpcSession::Start() {
     LogRpc(peer_ + ": connected");
     asio::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
-    Arm(config_.HandshakeTimeout, "no handshake within " + Ms(config_.HandshakeTimeout));
+    Await(TWait::Handshake);
+    Tick();
     ReadNext();
 }
 
@@ -48,7 +56,7 @@ void TRpcSession::ReadNext() {
         return;
     }
     if (message) {
-        Disarm();
+        Await(TWait::Nothing);
         Send(dispatcher_.Handle(message->get()));
         return;
     }
@@ -68,23 +76,22 @@ void TRpcSession::OnRead(const asio::error_code& error, std::size_t bytes) {
     reader_.Consumed(bytes);
     // Within the handshake its own deadline holds; later, each piece of a
     // message that has begun must follow the last one within StallTimeout.
-    if (dispatcher_.Authenticated() && reader_.InFrame())
-        Arm(config_.StallTimeout, "the client stalled in the middle of a message for " + Ms(config_.StallTimeout));
+    if (dispatcher_.Authenticated() && reader_.InFrame()) Await(TWait::RestOfRequest);
     ReadNext();
 }
 
 void TRpcSession::Send(TRpcReply reply) {
     reply_ = std::move(reply);
-    written_ = 0;
+    const std::string_view body = reply_.Bytes.Body.Bytes();
+    unsent_ = {asio::buffer(reply_.Bytes.Head.data(), reply_.Bytes.Head.size()), asio::buffer(body.data(), body.size())};
     WriteSome();
 }
 
 void TRpcSession::WriteSome() {
-    Arm(config_.StallTimeout, "the client did not read its reply for " + Ms(config_.StallTimeout));
-    socket_.async_write_some(asio::buffer(reply_.Bytes.data() + written_, reply_.Bytes.size() - written_),
-                             [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
-                                 self->OnWrite(error, bytes);
-                             });
+    Await(TWait::ClientReading);
+    socket_.async_write_some(unsent_, [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
+        self->OnWrite(error, bytes);
+    });
 }
 
 void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
@@ -93,29 +100,30 @@ void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
         Shut("write failed: " + error.message());
         return;
     }
-    written_ += bytes;
-    if (written_ < reply_.Bytes.size()) {
+    for (asio::const_buffer& part : unsent_) {
+        const std::size_t taken = std::min(bytes, part.size());
+        part += taken;
+        bytes -= taken;
+    }
+    if (unsent_[0].size() + unsent_[1].size() > 0) {
         WriteSome();
         return;
     }
-    reply_.Bytes.clear();
-    if (reply_.Close) {
+    const bool close = reply_.Close;
+    reply_ = {};
+    if (close) {
         Linger();
         return;
     }
-    if (dispatcher_.Authenticated())
-        Arm(config_.IdleTimeout, "idle for " + Ms(config_.IdleTimeout));
+    Await(dispatcher_.Authenticated() ? TWait::NextRequest : TWait::Handshake);
     ReadNext();
 }
 
 void TRpcSession::Linger() {
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    Arm(LingerTime, "after the refusal");
-    socket_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](const asio::error_code& error,
-                                                                              std::size_t) {
-        self->OnLingerRead(error);
-    });
+    Await(TWait::Lingering);
+    OnLingerRead({});
 }
 
 void TRpcSession::OnLingerRead(const asio::error_code& error) {
@@ -130,18 +138,48 @@ void TRpcSession::OnLingerRead(const asio::error_code& error) {
     });
 }
 
-void TRpcSession::Arm(std::chrono::milliseconds limit, std::string reason) {
-    timeoutReason_ = std::move(reason);
-    timer_.expires_after(limit);
-    timer_.async_wait([self = shared_from_this()](const asio::error_code& error) { self->OnTimer(error); });
+void TRpcSession::Await(TWait wait) {
+    // The handshake's limit runs from the connection's start, whatever comes in meanwhile.
+    if (wait == TWait::Handshake && waiting_ == TWait::Handshake) return;
+    waiting_ = wait;
+    deadline_ = wait == TWait::Nothing ? TClock::time_point::max() : TClock::now() + Limit(wait);
 }
 
-void TRpcSession::Disarm() { timer_.expires_at(TClock::time_point::max()); }
+std::chrono::milliseconds TRpcSession::Limit(TWait wait) const {
+    switch (wait) {
+        case TWait::Handshake: return config_.HandshakeTimeout;
+        case TWait::NextRequest: return config_.IdleTimeout;
+        case TWait::RestOfRequest:
+        case TWait::ClientReading: return config_.StallTimeout;
+        case TWait::Lingering: return LingerTime;
+        case TWait::Nothing: break;
+    }
+    return std::chrono::milliseconds::max();
+}
 
-void TRpcSession::OnTimer(const asio::error_code& error) {
-    // A wait that was replaced, or one that fired just before it was.
-    if (error || closed_ || timer_.expiry() > TClock::now()) return;
-    Shut(timeoutReason_);
+std::string TRpcSession::Reason(TWait wait) const {
+    const std::string limit = std::to_string(Limit(wait).count()) + " ms";
+    switch (wait) {
+        case TWait::Handshake: return "no handshake within " + limit;
+        case TWait::NextRequest: return "idle for " + limit;
+        case TWait::RestOfRequest: return "the client stalled in the middle of a message for " + limit;
+        case TWait::ClientReading: return "the client did not read its reply for " + limit;
+        case TWait::Lingering: return "after the refusal";
+        case TWait::Nothing: break;
+    }
+    return "no reason";
+}
+
+void TRpcSession::Tick() {
+    if (closed_) return;
+    if (TClock::now() >= deadline_) {
+        Shut(Reason(waiting_));
+        return;
+    }
+    ticker_.expires_after(TickOf(config_));
+    ticker_.async_wait([self = shared_from_this()](const asio::error_code& error) {
+        if (!error) self->Tick();
+    });
 }
 
 void TRpcSession::Shut(const std::string& reason) {
@@ -149,7 +187,7 @@ void TRpcSession::Shut(const std::string& reason) {
     closed_ = true;
     LogRpc(peer_ + ": closed (" + reason + ")");
     asio::error_code ignored;
-    timer_.cancel();
+    ticker_.cancel();
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
 }

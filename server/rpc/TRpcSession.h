@@ -7,6 +7,7 @@
 // Everything of a session runs on its own strand.
 #include <asio.hpp>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ public:
 
 private:
     using TClock = std::chrono::steady_clock;
+    // What the running deadline waits for, named in the log when it passes.
+    enum class TWait { Nothing, Handshake, NextRequest, RestOfRequest, ClientReading, Lingering };
 
     void ReadNext();
     void OnRead(const asio::error_code& error, std::size_t bytes);
@@ -34,20 +37,24 @@ private:
     void Linger();
     void OnLingerRead(const asio::error_code& error);
 
-    void Arm(std::chrono::milliseconds limit, std::string reason);
-    void Disarm();
-    void OnTimer(const asio::error_code& error);
+    // Deadlines are plain values that a ticking timer checks, so the many
+    // changes of a busy connection cost no timer operations.
+    void Await(TWait wait);
+    std::chrono::milliseconds Limit(TWait wait) const;
+    std::string Reason(TWait wait) const;
+    void Tick();
     void Shut(const std::string& reason);
 
     asio::ip::tcp::socket socket_;
-    asio::steady_timer timer_;
+    asio::steady_timer ticker_;
     const TRpcServerConfig& config_;
     std::string peer_;
     TFrameReader reader_;
     TRpcDispatcher dispatcher_;
     TRpcReply reply_;
-    std::size_t written_ = 0;
-    std::string timeoutReason_;
+    std::array<asio::const_buffer, 2> unsent_;
+    TWait waiting_ = TWait::Nothing;
+    TClock::time_point deadline_ = TClock::time_point::max();
     bool closed_ = false;
     char drain_[4096];
 };

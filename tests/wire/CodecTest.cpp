@@ -7,7 +7,9 @@
 #include "net/EWireError.h"
 #include "net/MsgpackVariant.h"
 #include "net/RpcProtocol.h"
+#include "net/RpcMessage.h"
 #include "net/TFrameReader.h"
+#include "net/TResponseReader.h"
 
 namespace {
 
@@ -177,4 +179,59 @@ TEST(TFrameReader, RefusesOversizedAndMalformedStreams) {
             EXPECT_NE(e.Message().find(c.Message), std::string::npos) << e.Message();
         }
     }
+}
+
+namespace {
+
+std::string Encoded(const TRpcResponse& response) {
+    const TEncodedResponse encoded = EncodeResponse(response);
+    return std::string(encoded.Head.data(), encoded.Head.size()) + std::string(encoded.Body.Bytes());
+}
+
+std::vector<TRpcResponse> Responses(TResponseReader& reader, std::string_view bytes, std::size_t chunk) {
+    std::vector<TRpcResponse> responses;
+    std::size_t at = 0;
+    for (;;) {
+        while (auto response = reader.Next()) responses.push_back(std::move(*response));
+        if (at == bytes.size()) return responses;
+        const std::span<char> room = reader.Buffer();
+        const std::size_t n = std::min({chunk, room.size(), bytes.size() - at});
+        std::copy_n(bytes.data() + at, n, room.data());
+        reader.Consumed(n);
+        at += n;
+    }
+}
+
+}  // namespace
+
+// Packets take a path of their own; every cut of the stream must give the
+// same responses as the generic framing would.
+TEST(TResponseReader, ReadsEveryResponseHoweverTheStreamIsCut) {
+    const std::vector<TRpcResponse> sent = {
+        {1, std::nullopt, Variant(TDataPacket(std::string(300, 'p')))},
+        {70000, std::nullopt, Variant(TDataPacket())},  // msgid of 4 bytes, empty packet
+        {2, std::string("no closing for company 01"), Variant()},
+        {200, std::nullopt, Variant(true)},
+        {3, std::nullopt, Variant(TDataPacket(std::string(70000, 'q')))},  // bin 32
+        {0, std::string("a message of more than 10 bytes was refused"), Variant()},
+    };
+    std::string stream;
+    for (const TRpcResponse& response : sent) stream += Encoded(response);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, stream.size()}) {
+        SCOPED_TRACE(chunk);
+        TResponseReader reader(1 << 20);
+        const auto received = Responses(reader, stream, chunk);
+        ASSERT_EQ(received.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(received[i].MsgId, sent[i].MsgId);
+            EXPECT_EQ(received[i].Error, sent[i].Error);
+            EXPECT_EQ(received[i].Result, sent[i].Result);
+        }
+    }
+}
+
+TEST(TResponseReader, RefusesAPacketOverTheLimitByItsDeclaredSize) {
+    TResponseReader reader(1000);
+    const std::string head = Encoded({1, std::nullopt, Variant(TDataPacket(std::string(2000, 'x')))}).substr(0, 8);
+    EXPECT_THROW(Responses(reader, head, head.size()), EWireError);
 }

@@ -84,8 +84,8 @@ private:
             }
         };
         if (const auto handshake = next()) {
-            const msgpack::sbuffer ok = EncodeResponse({handshake->MsgId, std::nullopt, Variant(true)});
-            ::send(fd, ok.data(), ok.size(), MSG_NOSIGNAL);
+            const TEncodedResponse ok = EncodeResponse({handshake->MsgId, std::nullopt, Variant(true)});
+            ::send(fd, ok.Head.data(), ok.Head.size(), MSG_NOSIGNAL);
             next();
         }
         ::close(fd);
