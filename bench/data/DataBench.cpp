@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PacketColumns.h"
 #include "data/TClientDataSet.h"
 #include "data/TDataPacketWriter.h"
 #include "data/TDateTimeField.h"
@@ -28,14 +29,7 @@ TPacketWithRaw PendingPacket(int rows) {
     static const char* const words[] = {"Comércio", "Indústria", "Distribuidora", "Alimentos", "São Paulo",
                                         "Ltda", "S/A", "Transportes", "Agropecuária", "Serviços", "Norte", "Brasil"};
     std::mt19937 random(42);
-    TDataPacketWriter w({{"NRACESSONFE", TFieldKind::String, 50},
-                         {"NMRAZSOCEMIT", TFieldKind::String, 250},
-                         {"DTEMISSAO", TFieldKind::DateTime},
-                         {"IDSTATUSMANIF", TFieldKind::String, 1},
-                         {"IDSITUACAO", TFieldKind::String, 1, true},
-                         {"VRNOTAFISC", TFieldKind::Float},
-                         {"CDEMPRESA", TFieldKind::String, 2},
-                         {"NMEMPRESA", TFieldKind::String, 40}});
+    TDataPacketWriter w(PendingListColumns());
     w.Reserve(static_cast<std::size_t>(rows));
     TPacketWithRaw out;
     auto text = [&](std::size_t column, const std::string& value) {

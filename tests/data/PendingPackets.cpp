@@ -1,16 +1,10 @@
 #include "PendingPackets.h"
 
+#include "PacketColumns.h"
 #include "data/TDataPacketWriter.h"
 
 TDataPacket PendingPacket(const std::vector<TPendingRow>& rows) {
-    TDataPacketWriter w({{"NRACESSONFE", TFieldKind::String, 50},
-                         {"NMRAZSOCEMIT", TFieldKind::String, 250},
-                         {"DTEMISSAO", TFieldKind::DateTime},
-                         {"IDSTATUSMANIF", TFieldKind::String, 1},
-                         {"IDSITUACAO", TFieldKind::String, 1, true},
-                         {"VRNOTAFISC", TFieldKind::Float},
-                         {"CDEMPRESA", TFieldKind::String, 2},
-                         {"NMEMPRESA", TFieldKind::String, 40}});
+    TDataPacketWriter w(PendingListColumns());
     for (const TPendingRow& r : rows) {
         w.AppendRow();
         w.SetString(0, r.Key);

@@ -1,12 +1,10 @@
 #include "Packets.h"
 
+#include "PacketColumns.h"
 #include "data/TDataPacketWriter.h"
 
 TDataPacket FiltroPacket(const std::vector<TFiltroRow>& rows) {
-    TDataPacketWriter writer({{"DTFECHMANIF", TFieldKind::DateTime},
-                              {"CDEMPRESA", TFieldKind::String, 2},
-                              {"NMEMPRESA", TFieldKind::String, 40},
-                              {"CDINSCESTA", TFieldKind::String, 16}});
+    TDataPacketWriter writer(FilterColumns());
     for (const TFiltroRow& row : rows) {
         writer.AppendRow();
         writer.SetDateTime(0, row.Fechamento);
@@ -18,14 +16,7 @@ TDataPacket FiltroPacket(const std::vector<TFiltroRow>& rows) {
 }
 
 TDataPacket PendenciasPacket(const std::vector<TPendenciaRow>& rows) {
-    TDataPacketWriter writer({{"NRACESSONFE", TFieldKind::String, 50},
-                              {"NMRAZSOCEMIT", TFieldKind::String, 250},
-                              {"DTEMISSAO", TFieldKind::DateTime},
-                              {"IDSTATUSMANIF", TFieldKind::String, 1},
-                              {"IDSITUACAO", TFieldKind::String, 1, true},
-                              {"VRNOTAFISC", TFieldKind::Float},
-                              {"CDEMPRESA", TFieldKind::String, 2},
-                              {"NMEMPRESA", TFieldKind::String, 40}});
+    TDataPacketWriter writer(PendingListColumns());
     for (const TPendenciaRow& row : rows) {
         writer.AppendRow();
         writer.SetString(0, row.Chave);

@@ -1,0 +1,14 @@
+#pragma once
+// The columns of the two packets rdmPendencias sends, for fixtures that build
+// such packets: the fields of the screen's tables under the same names, kinds
+// and sizes.
+#include <vector>
+
+#include "data/TPacketColumn.h"
+
+// DTFECHMANIF, CDEMPRESA, NMEMPRESA, CDINSCESTA.
+std::vector<TPacketColumn> FilterColumns();
+
+// NRACESSONFE, NMRAZSOCEMIT, DTEMISSAO, IDSTATUSMANIF, IDSITUACAO,
+// VRNOTAFISC, CDEMPRESA, NMEMPRESA.
+std::vector<TPacketColumn> PendingListColumns();
