@@ -3,6 +3,19 @@
 #include "TQtFonts.h"
 #include "ui/TDBGrid.h"
 
+namespace {
+
+Qt::Alignment HorizontalAlignment(TAlignment alignment) {
+    switch (alignment) {
+        case taRightJustify: return Qt::AlignRight;
+        case taCenter: return Qt::AlignHCenter;
+        case taLeftJustify: break;
+    }
+    return Qt::AlignLeft;
+}
+
+}  // namespace
+
 TQtGridModel::TQtGridModel(TDBGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(&grid) {
     rows_ = grid.RowCount();
     columns_ = VisibleColumns();
@@ -26,7 +39,8 @@ QVariant TQtGridModel::data(const QModelIndex& index, int role) const {
     if (!grid_ || !index.isValid() || index.row() >= rows_) return {};
     const int column = columns_.at(index.column());
     if (role == Qt::DisplayRole) return QString::fromStdString(grid_->CellText(index.row(), column));
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignVCenter | HorizontalAlignment(grid_->Columns()[column].Alignment()));
     return {};
 }
 

@@ -38,6 +38,11 @@ std::string DisplayLabel(TField& field) { return field.DisplayLabel(); }
 
 int DisplayWidth(TField& field) { return field.DisplayWidth(); }
 
+TAlignment Alignment(TField& field) {
+    const TFieldKind kind = field.DataType();
+    return kind == TFieldKind::Float || kind == TFieldKind::Integer ? taRightJustify : taLeftJustify;
+}
+
 std::string DisplayText(TField& field, int row) { return field.DisplayTextAt(row); }
 
 }  // namespace GridData

@@ -40,6 +40,11 @@ void TColumn::SetTitle(std::string title) {
     Changed();
 }
 
+TAlignment TColumn::Alignment() const {
+    TField* field = Field();
+    return field ? GridData::Alignment(*field) : taLeftJustify;
+}
+
 void TColumn::SetVisible(bool visible) {
     visible_ = visible;
     Changed();

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "TAlignment.h"
+
 class TDBGrid;
 class TField;
 
@@ -28,6 +30,10 @@ public:
     // else the field name.
     std::string Title() const;
     void SetTitle(std::string title);
+
+    // Where the cells' texts lie: as their field's kind wants (numbers on
+    // the right), on the left for a column without a field.
+    TAlignment Alignment() const;
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);

@@ -96,6 +96,11 @@ TEST_F(QtGridTest, ShowsTheColumnsInTheirOrderWithoutIndicatorOrEditing) {
     EXPECT_EQ(view.model()->index(3, 0).data().toString().toStdString(), value->DisplayTextAt(3));
     EXPECT_TRUE(view.model()->index(3, 0).data().toString().startsWith("R$ 4")) << "through the text handler";
     EXPECT_FALSE(view.model()->flags(view.model()->index(0, 0)) & Qt::ItemIsEditable);
+    auto alignment = [&](int column) {
+        return view.model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    };
+    EXPECT_EQ(alignment(0), Qt::AlignRight | Qt::AlignVCenter) << "a number column";
+    EXPECT_EQ(alignment(1), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 TEST_F(QtGridTest, DrawingAsksOnlyForTheVisibleRows) {

@@ -108,8 +108,12 @@ TEST_F(GridTest, KeysMoveTheCurrentRow) {
     }
 }
 
-TEST_F(GridTest, ColumnsTakeTheirTitleAndDefaultWidthFromTheirField) {
+TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
     EXPECT_EQ(grid->Columns()[0].Title(), "Chave de Acesso");
+    // Numbers on the right, where their digits line up.
+    EXPECT_EQ(grid->Columns()[0].Alignment(), taLeftJustify);
+    EXPECT_EQ(grid->Columns()[1].Alignment(), taRightJustify);
+    EXPECT_EQ(grid->Columns()[2].Alignment(), taLeftJustify);
     EXPECT_EQ(grid->Columns()[0].Width(), 310);
     // A float shows 10 characters of 6 pixels, more than its title needs.
     EXPECT_EQ(grid->Columns()[1].Width(), 10 * 6 + 4);
@@ -125,6 +129,7 @@ TEST_F(GridTest, ColumnsTakeTheirTitleAndDefaultWidthFromTheirField) {
     EXPECT_EQ(unknown.Field(), nullptr);
     EXPECT_EQ(unknown.Title(), "NAOEXISTE");
     EXPECT_EQ(unknown.Width(), 64);
+    EXPECT_EQ(unknown.Alignment(), taLeftJustify);
 }
 
 TEST_F(GridTest, TheGridLetsGoOfADataSourceDestroyedFirst) {
