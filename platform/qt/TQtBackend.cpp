@@ -29,6 +29,23 @@ Qt::CursorShape ShapeOf(TCursor cursor) {
     }
 }
 
+// The window a dialog came from takes the keyboard back once the dialog has
+// closed. A window manager would do it; without one (a bare X server, the
+// offscreen platform) the keyboard stays with nobody, and the box that the
+// platform focused shows no caret.
+class TActivationReturn {
+public:
+    explicit TActivationReturn(QWidget* window) : window_(window) {}
+    ~TActivationReturn() {
+        if (window_ && window_->isVisible()) window_->activateWindow();
+    }
+    TActivationReturn(const TActivationReturn&) = delete;
+    TActivationReturn& operator=(const TActivationReturn&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 // Runs onShown once dialog is up in its own event loop.
 void WhenShown(QDialog& dialog, const std::function<void(QDialog&)>& onShown) {
     if (onShown) QTimer::singleShot(0, &dialog, [&dialog, &onShown] { onShown(dialog); });
@@ -191,7 +208,9 @@ QWidget* TQtBackend::DialogParent() const {
 
 TModalResult TQtBackend::ShowMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
                                            int /*helpContext*/) {
-    return RunMessageDialog(DialogParent(), text, type, buttons, OnDialogShown);
+    QWidget* parent = DialogParent();
+    TActivationReturn activation(parent);
+    return RunMessageDialog(parent, text, type, buttons, OnDialogShown);
 }
 
 void TQtBackend::ShowProgress(TForm* over, int kind, const std::string& text) {
@@ -204,14 +223,18 @@ void TQtBackend::ShowProgress(TForm* over, int kind, const std::string& text) {
 void TQtBackend::HideProgress() { progress_->Stop(); }
 
 std::optional<int> TQtBackend::PickRow(const TPickRowRequest& request) {
-    TQtRowPicker picker(request, DialogParent());
+    QWidget* parent = DialogParent();
+    TActivationReturn activation(parent);
+    TQtRowPicker picker(request, parent);
     WhenShown(picker, OnDialogShown);
     picker.exec();
     return picker.Chosen();
 }
 
 std::optional<std::string> TQtBackend::AskPassword(const std::string& caption, const std::string& prompt) {
-    TQtPasswordDialog dialog(caption, prompt, DialogParent());
+    QWidget* parent = DialogParent();
+    TActivationReturn activation(parent);
+    TQtPasswordDialog dialog(caption, prompt, parent);
     WhenShown(dialog, OnDialogShown);
     return dialog.Ask();
 }

@@ -154,6 +154,8 @@ TEST_F(ScreenScenarioTest, APersonsPathThroughTheScreen) {
         QTest::keyClick(&ie, Qt::Key_Tab);
         EXPECT_EQ(messages.back(), "Inscrição Estadual deve ser informada.");
         EXPECT_EQ(window.focusWidget(), &ie) << "Qt's focus follows the platform's";
+        SettleQt();
+        EXPECT_TRUE(ie.hasFocus()) << "the box has the keyboard back once the message is closed";
 
         // The IE through its search button, then Tab to the grid: the list
         // comes again under the animation.
