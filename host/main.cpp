@@ -57,7 +57,8 @@ int Run(const host::THostOptions& options) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setApplicationDisplayName("Cliente");
+    // No application display name: the window system would append it to
+    // every caption, and a screen's caption is to be shown as it is.
 
     TQtBackend backend;
     Application->SetBackend(&backend);
