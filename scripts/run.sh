@@ -3,12 +3,16 @@
 # database under var/demo, starts the application server on a loopback port
 # and opens "Pendências de Manifestação" in the host client.
 #
-# Without a display the host runs on Qt's offscreen platform and renders the
-# screen into var/demo/screen.png instead, so the whole path is still proven.
+# With a display the host's login dialog asks for the demo operator's
+# password. Without one the host runs on Qt's offscreen platform, logs in by
+# itself and renders the screen into var/demo/screen.png instead, so the
+# whole path is still proven.
 #
 # The demo operator is "demo". Its password is made up on the first run and
 # kept in var/demo/operator-password (mode 0600), or taken from
 # PM_DEMO_PASSWORD. It is never printed. Set PM_BUILD_DIR to build elsewhere.
+#
+# The server and the host stop with this script, however it ends.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +27,28 @@ die() {
   exit 1
 }
 
+# Ends a background process we started: politely, then for good after 5 s.
+stop() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+server_pid=
+host_pid=
+# Set before anything starts, so that no way out leaves a process behind.
+trap 'stop "$host_pid"; stop "$server_pid"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 "$root/scripts/install-deps.sh"
 say "building in $build"
 "$root/scripts/build.sh" "$build"
@@ -35,6 +61,7 @@ mkdir -p "$demo"
 chmod 700 "$demo"
 if [ -n "${PM_DEMO_PASSWORD:-}" ]; then
   password=$PM_DEMO_PASSWORD
+  password_source="the password in PM_DEMO_PASSWORD"
   say "demo operator password: taken from PM_DEMO_PASSWORD"
 else
   if [ ! -s "$password_file" ]; then
@@ -43,7 +70,8 @@ else
   fi
   chmod 600 "$password_file"
   password=$(cat "$password_file")
-  say "demo operator password: in $password_file (you need it to conclude)"
+  password_source="the password in $password_file"
+  say "demo operator password: in $password_file (you need it to log in and to conclude)"
 fi
 [ -n "$password" ] || die "the demo operator's password is empty"
 
@@ -58,19 +86,6 @@ server_out=$demo/server.out
 server_log=$demo/server.log
 "$server" serve --db "$db" --listen 127.0.0.1 --port 0 >"$server_out" 2>"$server_log" &
 server_pid=$!
-stop_server() {
-  if kill -0 "$server_pid" 2>/dev/null; then
-    kill -TERM "$server_pid" 2>/dev/null || true
-    for _ in $(seq 50); do
-      kill -0 "$server_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$server_pid" 2>/dev/null || true
-  fi
-  wait "$server_pid" 2>/dev/null || true
-}
-trap stop_server EXIT
-trap 'exit 130' INT TERM
 
 port=
 for _ in $(seq 150); do
@@ -92,15 +107,20 @@ port = $port
 login = demo
 INI
 
+# The host runs in the background and the script waits for it: a signal to
+# the script is then taken at once, and ends the host with the server.
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  say "opening the screen in the host client"
-  printf '%s\n' "$password" | "$host" --config "$config" --password-stdin --open-on-start
+  say "opening the host client: log in as \"demo\" with $password_source"
+  "$host" --config "$config" --open-on-start &
+  host_pid=$!
+  wait "$host_pid"
 else
   png=$demo/screen.png
   say "no DISPLAY: running the host offscreen and rendering the screen to $png"
   rm -f "$png" "$demo"/screen-dialog*.png
   printf '%s\n' "$password" |
-    QT_QPA_PLATFORM=offscreen "$host" --config "$config" --password-stdin --render-png "$png" ||
-    die "the host could not render the screen"
+    QT_QPA_PLATFORM=offscreen "$host" --config "$config" --password-stdin --render-png "$png" &
+  host_pid=$!
+  wait "$host_pid" || die "the host could not render the screen"
   say "rendered: $png (dialogs: $(ls "$demo"/screen-dialog*.png 2>/dev/null | tr '\n' ' '))"
 fi
