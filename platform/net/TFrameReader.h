@@ -23,7 +23,6 @@ public:
 
     // Part of a message has come and the rest has not.
     bool InFrame() const { return unpacker_.parsed_size() + unpacker_.nonparsed_size() > 0; }
-    std::size_t MaxFrameBytes() const { return maxFrameBytes_; }
 
 private:
     [[noreturn]] void FailTooLarge() const;

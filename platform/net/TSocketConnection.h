@@ -7,7 +7,11 @@
 // Our choices where callers may wonder:
 // - A call while the connection is closed opens it again (BeforeConnect
 //   included), so a screen shown again after its connection was closed
-//   can still call the server.
+//   can still call the server. So does a call on a connection that the
+//   server has closed meanwhile (after its idle time): that is noticed
+//   before anything is sent.
+// - After a transport failure the connection is closed, so a late reply is
+//   never taken for the answer to a later call.
 // - ThrowException false: a call that the server answers with an error comes
 //   back as Variant::Error(server's text); converting it, or passing it to
 //   the framework's CheckResultServ, raises that text. ThrowException true:
