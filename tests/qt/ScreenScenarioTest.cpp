@@ -127,6 +127,11 @@ TEST_F(ScreenScenarioTest, APersonsPathThroughTheScreen) {
         for (int c = 0; c < rows.columnCount(); ++c) titles << rows.headerData(c, Qt::Horizontal).toString();
         EXPECT_EQ(titles, (QStringList{"Chave de Acesso", "Razão Social", "Emissão", "Valor", "Sit. Manifestação",
                                        "Observação"}));
+        for (auto [column, width] : {std::pair{0, 310}, {1, 238}, {2, 73}, {5, 325}})
+            EXPECT_EQ(grid.columnWidth(column), width) << titles[column].toStdString();
+        EXPECT_EQ(rows.index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignRight)
+            << "the values line up on the right";
         EXPECT_GT(rows.rowCount(), 0);
         EXPECT_EQ(code.text().trimmed().size(), 2);
         EXPECT_FALSE(name.text().isEmpty());
