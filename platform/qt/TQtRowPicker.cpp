@@ -4,10 +4,14 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int MinColumnWidth = 60;
+constexpr int MaxColumnWidth = 400;
 
 class TPickModel : public QAbstractTableModel {
 public:
@@ -30,6 +34,26 @@ private:
     const TPickRowRequest& request_;
 };
 
+// The widths asked for, or else wide enough for the texts (a company's whole
+// name) within bounds that keep a long text from pushing the others away.
+// Returns the columns' total width.
+int SetColumnWidths(QTableView& table, const std::vector<int>& widths) {
+    const int columns = table.model()->columnCount();
+    if (widths.empty()) {
+        table.resizeColumnsToContents();
+        for (int column = 0; column < columns; ++column)
+            table.setColumnWidth(column, std::clamp(table.columnWidth(column), MinColumnWidth, MaxColumnWidth));
+    } else {
+        for (std::size_t column = 0; column < widths.size(); ++column)
+            table.setColumnWidth(static_cast<int>(column), widths[column]);
+    }
+    int total = 0;
+    for (int column = 0; column < columns; ++column) total += table.columnWidth(column);
+    // Only now: a stretched last column would not take its width from its texts.
+    table.horizontalHeader()->setStretchLastSection(true);
+    return total;
+}
+
 }  // namespace
 
 TQtRowPicker::TQtRowPicker(const TPickRowRequest& request, QWidget* parent)
@@ -46,13 +70,7 @@ TQtRowPicker::TQtRowPicker(const TPickRowRequest& request, QWidget* parent)
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(20);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    int width = 0;
-    for (std::size_t column = 0; column < request.ColumnCaptions.size(); ++column) {
-        const int w = column < request.ColumnWidths.size() ? request.ColumnWidths[column] : 160;
-        table_->setColumnWidth(static_cast<int>(column), w);
-        width += w;
-    }
+    int width = SetColumnWidths(*table_, request.ColumnWidths);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { Pick(); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -65,7 +83,11 @@ TQtRowPicker::TQtRowPicker(const TPickRowRequest& request, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addWidget(buttons);
-    resize(std::clamp(width + 40, 320, 900), 360);
+    // Room for every column beside the frame, the margins and a scroll bar.
+    const QMargins margins = layout->contentsMargins();
+    width += margins.left() + margins.right() + 2 * table_->frameWidth() +
+             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table_);
+    resize(std::clamp(width, 320, 900), 360);
 
     if (request.InitialRow >= 0 && request.InitialRow < request.RowCount) {
         table_->selectRow(request.InitialRow);

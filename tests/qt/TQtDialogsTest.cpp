@@ -76,15 +76,20 @@ TEST(QtRowPickerTest, OffersTheRowsAndDoubleClickPicks) {
     request.Title = "Empresa";
     request.ColumnCaptions = {"Código", "Nome"};
     request.RowCount = 3;
-    request.CellText = [](int row, int column) { return (column == 0 ? "0" : "Empresa ") + std::to_string(row + 1); };
+    const std::string longName = "Comércio de Alimentos Serra Azul S.A. ";
+    request.CellText = [&](int row, int column) {
+        return (column == 0 ? "0" : longName) + std::to_string(row + 1);
+    };
     request.InitialRow = 1;
-    scope.Backend().OnDialogShown = [](QDialog& dialog) {
+    scope.Backend().OnDialogShown = [&](QDialog& dialog) {
         auto& picker = static_cast<TQtRowPicker&>(dialog);
         QTableView& table = picker.Table();
         EXPECT_EQ(picker.windowTitle(), "Empresa");
+        EXPECT_GE(table.columnWidth(1), table.fontMetrics().horizontalAdvance(QString::fromStdString(longName) + "3"))
+            << "a whole name shows";
         EXPECT_EQ(table.model()->rowCount(), 3);
         EXPECT_EQ(table.model()->headerData(1, Qt::Horizontal).toString(), "Nome");
-        EXPECT_EQ(table.model()->index(2, 1).data().toString(), "Empresa 3");
+        EXPECT_EQ(table.model()->index(2, 1).data().toString(), QString::fromStdString(longName) + "3");
         EXPECT_EQ(table.selectionModel()->selectedRows().value(0).row(), 1) << "the initial row is selected";
         const QRect cell = table.visualRect(table.model()->index(2, 0));
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
