@@ -113,7 +113,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   say "opening the host client: log in as \"demo\" with $password_source"
   "$host" --config "$config" --open-on-start &
   host_pid=$!
-  wait "$host_pid"
+  status=0
+  wait "$host_pid" || status=$?
+  [ "$status" -eq 0 ] || die "the host client ended with status $status (its messages are above)"
 else
   png=$demo/screen.png
   say "no DISPLAY: running the host offscreen and rendering the screen to $png"
