@@ -51,11 +51,18 @@ void WhenShown(QDialog& dialog, const std::function<void(QDialog&)>& onShown) {
     if (onShown) QTimer::singleShot(0, &dialog, [&dialog, &onShown] { onShown(dialog); });
 }
 
+// Checked before the first member that needs Qt is made: without a
+// QApplication, Qt would crash there rather than fail.
+TQtBackend& WithQApplication(TQtBackend& backend) {
+    if (!qApp) throw Exception("The Qt backend needs a QApplication");
+    return backend;
+}
+
 }  // namespace
 
-TQtBackend::TQtBackend() : router_(std::make_unique<TQtInputRouter>(*this)), progress_(std::make_unique<TQtProgressWindow>()) {
-    if (!qApp) throw Exception("The Qt backend needs a QApplication");
-}
+TQtBackend::TQtBackend()
+    : router_(std::make_unique<TQtInputRouter>(WithQApplication(*this))),
+      progress_(std::make_unique<TQtProgressWindow>()) {}
 
 TQtBackend::~TQtBackend() {
     router_.reset();
