@@ -41,6 +41,7 @@ void TScreenCapture::Install() {
         const std::filesystem::path file = DialogPng();
         Save(dialog, file);
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            if (box->icon() == QMessageBox::Critical) errorShown_ = true;
             std::cerr << "pendencias-host: dialog \"" << box->windowTitle().toStdString() << "\": "
                       << box->text().toStdString() << " (saved to " << file.string() << ", answered "
                       << (box->defaultButton() ? box->defaultButton()->text().toStdString() : "") << ")\n";

@@ -15,6 +15,8 @@ public:
     // Hooks into the backend installed in Application.
     void Install();
     bool Rendered() const { return rendered_; }
+    // An error message came up (and was answered).
+    bool ErrorShown() const { return errorShown_; }
     const std::filesystem::path& Png() const { return png_; }
 
 private:
@@ -22,6 +24,7 @@ private:
 
     std::filesystem::path png_;
     bool rendered_ = false;
+    bool errorShown_ = false;
     int dialogs_ = 0;
 };
 

@@ -89,8 +89,10 @@ int Run(const host::THostOptions& options) {
             if (!capture) return;
             // Unattended: the run proves the path only when the screen came up.
             if (!entered || !capture->Rendered()) {
-                std::cerr << "pendencias-host: the screen did not come up"
-                          << (entered ? " (the server did not let it open, or nothing is pending)" : "") << "\n";
+                const char* why = capture->ErrorShown() ? " after the error above"
+                                  : entered ? " (the server did not let it open, or nothing is pending)"
+                                            : "";
+                std::cerr << "pendencias-host: the screen did not come up" << why << "\n";
                 exitCode = 1;
             }
             window.close();

@@ -56,7 +56,8 @@ TEST(HostRenderTest, WrongPasswordFailsClearly) {
     const auto code = host.Wait(std::chrono::seconds(60));
     ASSERT_TRUE(code) << "the host did not finish";
     EXPECT_NE(*code, 0);
-    EXPECT_NE(host.Err().find("the screen did not come up"), std::string::npos) << host.Err();
+    EXPECT_NE(host.Err().find("refused the connection: login or password refused"), std::string::npos) << host.Err();
+    EXPECT_NE(host.Err().find("the screen did not come up after the error above"), std::string::npos) << host.Err();
     EXPECT_FALSE(std::filesystem::exists(server.Dir() / "x.png"));
 }
 
