@@ -1,5 +1,6 @@
 #include "TLoginDialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -10,20 +11,35 @@
 
 namespace host {
 
-TLoginDialog::TLoginDialog(const std::string& login, const QString& server, QWidget* parent)
-    : QDialog(parent), login_(new QLineEdit(this)), password_(new QLineEdit(this)) {
+namespace {
+
+void Wipe(std::string& secret) { std::fill(secret.begin(), secret.end(), '\0'); }
+
+}  // namespace
+
+TLoginDialog::TLoginDialog(const std::string& login, const QString& server, TLoginVerifier verifier, QWidget* parent)
+    : QDialog(parent),
+      verifier_(std::move(verifier)),
+      login_(new QLineEdit(this)),
+      password_(new QLineEdit(this)),
+      error_(new QLabel(this)) {
     setWindowTitle("Entrar");
     setObjectName("loginDialog");
     login_->setObjectName("login");
     login_->setText(QString::fromStdString(login));
     password_->setObjectName("password");
     password_->setEchoMode(QLineEdit::Password);
+    error_->setObjectName("loginError");
+    error_->setStyleSheet("color: #b00000");
+    error_->setWordWrap(true);
+    error_->hide();
 
     auto* form = new QFormLayout;
     form->addRow("Operador:", login_);
     form->addRow("Senha:", password_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("Entrar");
+    enter_ = buttons->button(QDialogButtonBox::Ok);
+    enter_->setText("Entrar");
     buttons->button(QDialogButtonBox::Cancel)->setText("Sair");
     connect(buttons, &QDialogButtonBox::accepted, this, &TLoginDialog::Accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -31,12 +47,17 @@ TLoginDialog::TLoginDialog(const std::string& login, const QString& server, QWid
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Servidor: " + server, this));
     layout->addLayout(form);
+    layout->addWidget(error_);
     layout->addWidget(buttons);
     setMinimumWidth(320);
     (login.empty() ? login_ : password_)->setFocus();
 }
 
 TLoginDialog::~TLoginDialog() { password_->clear(); }
+
+TLogin TLoginDialog::Entered() const {
+    return TLogin{login_->text().trimmed().toStdString(), password_->text().toStdString()};
+}
 
 void TLoginDialog::Accept() {
     if (login_->text().trimmed().isEmpty()) {
@@ -49,13 +70,30 @@ void TLoginDialog::Accept() {
         password_->setFocus();
         return;
     }
-    accept();
+    if (Verified()) accept();
+}
+
+bool TLoginDialog::Verified() {
+    // The check waits on the network: a second "Entrar" meanwhile must not
+    // start another one.
+    enter_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TLogin entered = Entered();
+    const std::optional<QString> complaint = verifier_(entered);
+    Wipe(entered.Password);
+    QApplication::restoreOverrideCursor();
+    enter_->setEnabled(true);
+    if (!complaint) return true;
+    error_->setText(*complaint);
+    error_->show();
+    password_->clear();
+    password_->setFocus();
+    return false;
 }
 
 std::optional<TLogin> TLoginDialog::Ask() {
     std::optional<TLogin> result;
-    if (exec() == QDialog::Accepted)
-        result = TLogin{login_->text().trimmed().toStdString(), password_->text().toStdString()};
+    if (exec() == QDialog::Accepted) result = Entered();
     password_->clear();
     return result;
 }

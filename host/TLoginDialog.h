@@ -1,12 +1,17 @@
 #pragma once
-// The operator's login: login and password, asked once when the host
-// starts. The password field is masked; its text is handed over once and
+// The operator's login: login and password, asked when the host starts.
+// "Entrar" has them checked by the verifier; a refusal or a server out of
+// reach is shown in the dialog and the person may try again, or leave with
+// "Sair". The password field is masked; its text is handed over once and
 // wiped from the widget.
 #include <QDialog>
+#include <functional>
 #include <optional>
 #include <string>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace host {
 
@@ -15,10 +20,13 @@ struct TLogin {
     std::string Password;
 };
 
+// nullopt when the login is accepted, else what to tell the person.
+using TLoginVerifier = std::function<std::optional<QString>(const TLogin&)>;
+
 class TLoginDialog : public QDialog {
     Q_OBJECT
 public:
-    TLoginDialog(const std::string& login, const QString& server, QWidget* parent = nullptr);
+    TLoginDialog(const std::string& login, const QString& server, TLoginVerifier verifier, QWidget* parent = nullptr);
     ~TLoginDialog() override;
 
     // Runs the dialog; nullopt when the operator gave up.
@@ -26,9 +34,15 @@ public:
 
 private:
     void Accept();
+    // Asks the verifier; shows its complaint and returns false on refusal.
+    bool Verified();
+    TLogin Entered() const;
 
+    TLoginVerifier verifier_;
     QLineEdit* login_;
     QLineEdit* password_;
+    QLabel* error_;
+    QPushButton* enter_;
 };
 
 }  // namespace host

@@ -9,10 +9,12 @@
 
 #include "THostOptions.h"
 #include "THostWindow.h"
+#include "TLoginCheck.h"
 #include "TLoginDialog.h"
 #include "TModulePackage.h"
 #include "TScreenCapture.h"
 #include "TClientSession.h"
+#include "net/RpcProtocol.h"
 #include "qt/TQtBackend.h"
 #include "ui/TApplication.h"
 
@@ -25,26 +27,61 @@ std::optional<std::string> ReadPasswordFromStdin() {
     return password;
 }
 
-// The operator's login and password: from the options and standard input,
-// or from the login dialog. False when the operator gave up.
+// What the login dialog tells the person when the server did not accept
+// the login; nullopt when it did.
+std::optional<QString> Complaint(const host::TLoginCheck& check, const QString& server) {
+    switch (check.Verdict) {
+        case host::TLoginVerdict::Accepted: return std::nullopt;
+        case host::TLoginVerdict::Refused: return QString("Usuário ou senha incorretos.");
+        case host::TLoginVerdict::Unreachable:
+            return "Não foi possível falar com o servidor de aplicação em " + server +
+                   ". Verifique a rede e tente de novo.\n(" + QString::fromStdString(check.Detail) + ")";
+        case host::TLoginVerdict::Failed: break;
+    }
+    return "O servidor de aplicação não conseguiu verificar o login: " + QString::fromStdString(check.Detail);
+}
+
+// An unattended run cannot ask again: it says why it cannot log in.
+bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& options, const QString& server) {
+    if (check.Verdict == host::TLoginVerdict::Accepted) return true;
+    if (check.Verdict == host::TLoginVerdict::Refused)
+        std::cerr << "pendencias-host: the application server at " << server.toStdString() << " refused login \""
+                  << options.Settings.Login << "\": " << RpcProtocol::LoginRefused << "\n";
+    else
+        std::cerr << "pendencias-host: cannot log in: " << check.Detail << "\n";
+    return false;
+}
+
+// The operator's login and password, checked by the server: from the
+// options and standard input, or from the login dialog, which asks until
+// the server accepts them. False when the operator gave up or, unattended,
+// the login failed.
 bool LogIn(const host::THostOptions& options, const QString& server) {
     TClientSession& session = TClientSession::Instance();
     session.SetHost(options.Settings.ServerHost);
     session.SetPort(*options.Settings.ServerPort);
+    const auto check = [&](const host::TLogin& login) {
+        return host::CheckLogin(options.Settings.ServerHost, *options.Settings.ServerPort, login.Login, login.Password);
+    };
+    std::optional<host::TLogin> login;
     if (options.PasswordFromStdin) {
         std::optional<std::string> password = ReadPasswordFromStdin();
         if (!password || password->empty()) {
             std::cerr << "pendencias-host: --password-stdin: no password on standard input\n";
             return false;
         }
-        session.SetLogin(options.Settings.Login);
-        session.SetPassword(*password);
+        login = host::TLogin{options.Settings.Login, std::move(*password)};
         std::fill(password->begin(), password->end(), '\0');
-        return true;
+        if (!ReportUnattended(check(*login), options, server)) {
+            std::fill(login->Password.begin(), login->Password.end(), '\0');
+            return false;
+        }
+    } else {
+        host::TLoginDialog dialog(options.Settings.Login, server,
+                                  [&](const host::TLogin& entered) { return Complaint(check(entered), server); });
+        login = dialog.Ask();
+        if (!login) return false;
     }
-    host::TLoginDialog dialog(options.Settings.Login, server);
-    std::optional<host::TLogin> login = dialog.Ask();
-    if (!login) return false;
     session.SetLogin(login->Login);
     session.SetPassword(login->Password);
     std::fill(login->Password.begin(), login->Password.end(), '\0');

@@ -17,6 +17,14 @@ inline constexpr std::uint32_t ConnectionMsgId = 0;
 inline constexpr std::string_view ConnectMethod = "$connect";
 // The framework's re-authentication of an operation: [operation, password] -> boolean.
 inline constexpr std::string_view AuthorizeMethod = "$authorize";
+// A check of an operator's login alone, for a login dialog: the only call of
+// its connection, [login, password] -> true; the server closes it after.
+inline constexpr std::string_view LoginMethod = "$login";
+
+// The refusal of $connect and $login alike: it never says whether the login
+// or the password was wrong. A client may match it to tell a refusal from
+// other failures.
+inline constexpr std::string_view LoginRefused = "login or password refused";
 
 // Decoding limits that hold whatever the frame size limit: they keep a few
 // bytes of input from making the decoder reserve much memory.

@@ -121,27 +121,36 @@ std::uint32_t TSocketConnection::NextMsgId() {
 
 void TSocketConnection::Open() {
     if (Connected()) return;
-    DoBeforeConnect();
-    if (host_.empty()) throw ESocketError("cannot connect to the application server: no host is set");
-    const std::uint16_t port = CheckedPort();
-    channel_->Connect(host_, port, std::chrono::milliseconds(connectTimeout_),
-                      static_cast<std::size_t>(maxReplyBytes_));
+    Connect(*channel_);
     Handshake();
 }
 
-void TSocketConnection::Handshake() {
+void TSocketConnection::Connect(TClientChannel& channel) {
+    DoBeforeConnect();
+    if (host_.empty()) throw ESocketError("cannot connect to the application server: no host is set");
+    const std::uint16_t port = CheckedPort();
+    channel.Connect(host_, port, std::chrono::milliseconds(connectTimeout_), static_cast<std::size_t>(maxReplyBytes_));
+}
+
+TRpcResponse TSocketConnection::ExchangeSecret(TClientChannel& channel, std::string_view method,
+                                               const std::vector<std::string_view>& texts, std::string_view what) {
     const std::uint32_t msgId = NextMsgId();
-    msgpack::sbuffer request =
-        EncodeTextRequest(msgId, RpcProtocol::ConnectMethod, {serverName_, serverGuid_, login_, password_});
+    msgpack::sbuffer request = EncodeTextRequest(msgId, method, texts);
     TRpcResponse response;
     try {
-        response = channel_->Exchange(request, "the handshake", std::chrono::milliseconds(replyTimeout_));
+        response = channel.Exchange(request, what, std::chrono::milliseconds(replyTimeout_));
     } catch (...) {
         Wipe(request);
         throw;
     }
     Wipe(request);
-    CheckAnswers(response, msgId, *channel_);
+    CheckAnswers(response, msgId, channel);
+    return response;
+}
+
+void TSocketConnection::Handshake() {
+    const TRpcResponse response = ExchangeSecret(*channel_, RpcProtocol::ConnectMethod,
+                                                 {serverName_, serverGuid_, login_, password_}, "the handshake");
     if (response.Error) {
         channel_->Close();
         throw ESocketError("the application server at " + channel_->Endpoint() + " refused the connection: " +
@@ -173,21 +182,29 @@ Variant TSocketConnection::Call(std::string_view method, std::vector<Variant> ar
 bool TSocketConnection::Authorize(std::string_view operation, std::string_view password) {
     TCallGuard guard(calling_, RpcProtocol::AuthorizeMethod);
     EnsureOpen();
-    const std::uint32_t msgId = NextMsgId();
-    msgpack::sbuffer request = EncodeTextRequest(msgId, RpcProtocol::AuthorizeMethod, {operation, password});
-    TRpcResponse response;
-    try {
-        response = channel_->Exchange(request, "the authorization of " + std::string(operation),
-                                      std::chrono::milliseconds(replyTimeout_));
-    } catch (...) {
-        Wipe(request);
-        throw;
-    }
-    Wipe(request);
-    CheckAnswers(response, msgId, *channel_);
+    const TRpcResponse response = ExchangeSecret(*channel_, RpcProtocol::AuthorizeMethod, {operation, password},
+                                                 "the authorization of " + std::string(operation));
     if (response.Error) throw Exception(*response.Error);
     if (response.Result.Kind() != Variant::TKind::Boolean)
         throw ESocketError("the application server answered the authorization of " + std::string(operation) +
                            " with " + Variant::KindName(response.Result.Kind()) + " instead of a boolean");
     return response.Result.AsBoolean();
+}
+
+bool TSocketConnection::VerifyLogin() {
+    TCallGuard guard(calling_, RpcProtocol::LoginMethod);
+    TClientChannel channel;
+    Connect(channel);
+    const TRpcResponse response =
+        ExchangeSecret(channel, RpcProtocol::LoginMethod, {login_, password_}, "the check of the login");
+    channel.Close();
+    if (response.Error) {
+        if (*response.Error == RpcProtocol::LoginRefused) return false;
+        throw Exception("the application server at " + channel.Endpoint() + " did not check the login: " +
+                        *response.Error);
+    }
+    if (response.Result.Kind() != Variant::TKind::Boolean || !response.Result.AsBoolean())
+        throw ESocketError("the application server at " + channel.Endpoint() + " answered the check of the login with " +
+                           Variant::KindName(response.Result.Kind()) + " instead of true");
+    return true;
 }

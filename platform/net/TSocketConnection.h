@@ -34,6 +34,7 @@
 #include "ui/Events.h"
 
 class TClientChannel;
+struct TRpcResponse;
 
 class TSocketConnection : public TComponent {
     PM_DECLARE_CLASSINFO
@@ -77,6 +78,14 @@ public:
     // closed connection is opened first; an error reply always raises.
     bool Authorize(std::string_view operation, std::string_view password);
 
+    // Whether the server knows Login with the password given, asked on a
+    // connection of its own that opens no server object (for a login dialog
+    // that lets the person try again): false when the server refuses them.
+    // Runs BeforeConnect and keeps the time limits like Open; leaves this
+    // connection as it was. Raises ESocketError when the server cannot be
+    // reached or fails to answer, Exception on any other error reply.
+    bool VerifyLogin();
+
     TNotifyEvent BeforeConnect;
 
 protected:
@@ -89,7 +98,11 @@ private:
     void EnsureOpen();
     std::uint16_t CheckedPort() const;
     std::uint32_t NextMsgId();
+    void Connect(TClientChannel& channel);
     void Handshake();
+    // Sends a request whose texts hold a password, wiping its bytes after.
+    TRpcResponse ExchangeSecret(TClientChannel& channel, std::string_view method,
+                                const std::vector<std::string_view>& texts, std::string_view what);
 
     std::string host_;
     int port_ = 0;

@@ -9,8 +9,6 @@
 namespace server {
 namespace {
 
-constexpr const char* LoginRefused = "login or password refused";
-
 bool AllTexts(const std::vector<Variant>& params, std::size_t count) {
     if (params.size() != count) return false;
     for (const Variant& param : params)
@@ -44,11 +42,10 @@ TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
         return Fail(*e.MsgId(), e.Message(), !Authenticated());
     }
     if (!Authenticated()) {
-        if (request.Method != RpcProtocol::ConnectMethod) {
-            LogRpc(peer_ + ": called " + Escaped(request.Method) + " before the handshake; closing");
-            return Fail(request.MsgId, "the first call must be " + std::string(RpcProtocol::ConnectMethod), true);
-        }
-        return Connect(request);
+        if (request.Method == RpcProtocol::ConnectMethod) return Connect(request);
+        if (request.Method == RpcProtocol::LoginMethod) return VerifyLogin(request);
+        LogRpc(peer_ + ": called " + Escaped(request.Method) + " before the handshake; closing");
+        return Fail(request.MsgId, "the first call must be " + std::string(RpcProtocol::ConnectMethod), true);
     }
     if (request.Method == RpcProtocol::ConnectMethod)
         return Fail(request.MsgId, "this connection is already open for " + Escaped(caller_->Login));
@@ -82,20 +79,44 @@ TRpcReply TRpcDispatcher::Connect(const TRpcRequest& request) {
         LogRpc(peer_ + ": handshake refused: " + text);
         return Fail(request.MsgId, text, true);
     }
-    std::optional<TOperator> caller;
-    try {
-        caller = auth_.Authenticate(login, request.Params[3].AsString());
-    } catch (const std::exception& e) {
-        return InternalError(request, e.what(), true);
-    }
-    if (!caller) {
-        LogRpc(peer_ + ": handshake refused for login " + Escaped(login) + ": " + LoginRefused);
-        return Fail(request.MsgId, LoginRefused, true);
-    }
+    TRpcReply refusal;
+    std::optional<TOperator> caller = Authenticate(request, "handshake", login, request.Params[3].AsString(), refusal);
+    if (!caller) return refusal;
     object_ = object;
     caller_ = std::move(caller);
     LogRpc(peer_ + ": operator " + Escaped(caller_->Login) + " connected to " + Escaped(name));
     return Answer(request, Variant(true));
+}
+
+TRpcReply TRpcDispatcher::VerifyLogin(const TRpcRequest& request) {
+    if (!AllTexts(request.Params, 2))
+        return Fail(request.MsgId, std::string(RpcProtocol::LoginMethod) + " needs 2 texts: login and password", true);
+    TRpcReply refusal;
+    const std::optional<TOperator> verified =
+        Authenticate(request, "login check", request.Params[0].AsString(), request.Params[1].AsString(), refusal);
+    if (!verified) return refusal;
+    LogRpc(peer_ + ": login of operator " + Escaped(verified->Login) + " verified; closing");
+    TRpcReply reply = Answer(request, Variant(true));
+    reply.Close = true;
+    return reply;
+}
+
+std::optional<TOperator> TRpcDispatcher::Authenticate(const TRpcRequest& request, std::string_view step,
+                                                      const std::string& login, const std::string& password,
+                                                      TRpcReply& refusal) {
+    std::optional<TOperator> found;
+    try {
+        found = auth_.Authenticate(login, password);
+    } catch (const std::exception& e) {
+        refusal = InternalError(request, e.what(), true);
+        return std::nullopt;
+    }
+    if (!found) {
+        LogRpc(peer_ + ": " + std::string(step) + " refused for login " + Escaped(login) + ": " +
+               std::string(RpcProtocol::LoginRefused));
+        refusal = Fail(request.MsgId, std::string(RpcProtocol::LoginRefused), true);
+    }
+    return found;
 }
 
 TRpcReply TRpcDispatcher::Authorize(const TRpcRequest& request) {

@@ -2,7 +2,8 @@
 // What one connection's requests mean, without the sockets: the handshake
 // first (server object, GUID, operator login and password), then every call
 // as the authenticated operator, routed to the server object; the
-// framework's re-authentication is answered here.
+// framework's re-authentication is answered here. Instead of the handshake a
+// connection may carry one check of a login, and closes after it.
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ public:
 
 private:
     TRpcReply Connect(const TRpcRequest& request);
+    TRpcReply VerifyLogin(const TRpcRequest& request);
+    // The operator with this login and password; nullopt when refused, and
+    // then refusal holds the reply, which closes the connection. step names
+    // the call in the log.
+    std::optional<TOperator> Authenticate(const TRpcRequest& request, std::string_view step, const std::string& login,
+                                          const std::string& password, TRpcReply& refusal);
     TRpcReply Authorize(const TRpcRequest& request);
     TRpcReply Invoke(const TRpcRequest& request);
     TRpcReply Answer(const TRpcRequest& request, const Variant& result);

@@ -129,7 +129,7 @@ void TRpcSession::Linger() {
 void TRpcSession::OnLingerRead(const asio::error_code& error) {
     if (closed_) return;
     if (error) {
-        Shut("after the refusal");
+        Shut("after its last reply");
         return;
     }
     socket_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](const asio::error_code& error,
@@ -164,7 +164,7 @@ std::string TRpcSession::Reason(TWait wait) const {
         case TWait::NextRequest: return "idle for " + limit;
         case TWait::RestOfRequest: return "the client stalled in the middle of a message for " + limit;
         case TWait::ClientReading: return "the client did not read its reply for " + limit;
-        case TWait::Lingering: return "after the refusal";
+        case TWait::Lingering: return "after its last reply";
         case TWait::Nothing: break;
     }
     return "no reason";

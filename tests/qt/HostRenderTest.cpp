@@ -2,7 +2,11 @@
 // server seeded with the demo, the host logging in from standard input,
 // loading the module, and rendering the screen to a PNG kept as an artifact.
 #include <QImage>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,11 +16,25 @@
 namespace {
 
 // The settings the host reads, as a person would write them.
-std::string WriteConfig(const TDemoServer& server) {
-    const auto path = server.Dir() / "host.ini";
-    std::ofstream(path) << "[server]\nhost = 127.0.0.1\nport = " << server.Port() << "\n[operator]\nlogin = "
-                        << server.Login() << "\n";
+// port: another than the server's, for a server that is not there.
+std::string WriteConfig(const TDemoServer& server, int port = 0) {
+    const auto path = server.Dir() / ("host-" + std::to_string(port) + ".ini");
+    std::ofstream(path) << "[server]\nhost = 127.0.0.1\nport = " << (port ? port : server.Port())
+                        << "\n[operator]\nlogin = " << server.Login() << "\n";
     return path.string();
+}
+
+// A loopback port that nobody listens on (closed again at once).
+int UnusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
 }
 
 const std::string BinDir = PM_BIN_DIR;
@@ -46,19 +64,33 @@ TEST(HostRenderTest, RendersTheScreenWithDemoData) {
     EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(991, 485));
 }
 
-TEST(HostRenderTest, WrongPasswordFailsClearly) {
+TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
     TDemoServer server(BinDir);
     ASSERT_TRUE(server.Up()) << server.Failure();
-    TTestProcess host(BinDir + "/pendencias-host",
-                      {"--config", WriteConfig(server), "--password-stdin", "--render-png",
-                       (server.Dir() / "x.png").string()},
-                      "not-the-password\n", {{"QT_QPA_PLATFORM", "offscreen"}});
-    const auto code = host.Wait(std::chrono::seconds(60));
-    ASSERT_TRUE(code) << "the host did not finish";
-    EXPECT_NE(*code, 0);
-    EXPECT_NE(host.Err().find("refused the connection: login or password refused"), std::string::npos) << host.Err();
-    EXPECT_NE(host.Err().find("the screen did not come up after the error above"), std::string::npos) << host.Err();
-    EXPECT_FALSE(std::filesystem::exists(server.Dir() / "x.png"));
+    struct Case {
+        const char* Name;
+        std::string Config;
+        std::string Message;
+    } cases[] = {
+        {"wrong password", WriteConfig(server),
+         "the application server at 127.0.0.1:" + std::to_string(server.Port()) +
+             " refused login \"demo\": login or password refused"},
+        {"no server", WriteConfig(server, UnusedPort()), "cannot log in: cannot connect to the application server at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto png = server.Dir() / "x.png";
+        TTestProcess host(BinDir + "/pendencias-host",
+                          {"--config", c.Config, "--password-stdin", "--open-on-start", "--render-png", png.string()},
+                          "not-the-password\n", {{"QT_QPA_PLATFORM", "offscreen"}});
+        const auto code = host.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(code) << "the host did not finish";
+        EXPECT_EQ(*code, 2);
+        EXPECT_NE(host.Err().find("pendencias-host: " + c.Message), std::string::npos) << host.Err();
+        EXPECT_EQ(host.Err().find("the screen did not come up"), std::string::npos) << host.Err();
+        EXPECT_EQ(host.Err().find("not-the-password"), std::string::npos) << "the password never shows";
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
 }
 
 }  // namespace

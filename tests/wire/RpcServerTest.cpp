@@ -169,3 +169,42 @@ TEST(TRpcServer, NeverLogsPasswords) {
     EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos);
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
 }
+
+TEST(TRpcServer, ChecksALoginAloneThenCloses) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string_view> Params;
+        std::optional<std::string> Error;  // nullopt: answered true
+    } cases[] = {
+        {"right password", {"ana", "s3cret"}, std::nullopt},
+        {"wrong password", {"ana", "Wr0ngPassw0rd"}, "login or password refused"},
+        {"unknown login", {"zeca", "s3cret"}, "login or password refused"},
+        {"not two texts", {"ana"}, "$login needs 2 texts: login and password"},
+    };
+    testing::internal::CaptureStderr();
+    {
+        TServerThread server;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            TRawClient client(server.Port());
+            client.Send(EncodeTextRequest(1, "$login", c.Params));
+            // Sent at once, before the answer: it must not run, for the check
+            // binds the connection to no operator and no server object.
+            client.Send(Request(2, "whoami", {}));
+            const std::optional<TRpcResponse> reply = client.Receive();
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(reply->MsgId, 1u);
+            EXPECT_EQ(reply->Error, c.Error);
+            if (!c.Error) {
+                EXPECT_EQ(reply->Result, Variant(true));
+            }
+            EXPECT_FALSE(client.Receive().has_value()) << "the connection stays open after the check";
+        }
+        EXPECT_TRUE(StillServes(server.Port()));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("login check refused for login \"ana\": login or password refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("login of operator \"ana\" verified"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos);
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+}

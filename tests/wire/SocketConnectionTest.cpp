@@ -384,3 +384,41 @@ TEST(TSocketConnection, IsSetUpByALayout) {
     RaisedBy([&] { form.net->Open(); });  // nothing listens on port 1
     EXPECT_EQ(form.BeforeConnectRuns, 1);
 }
+
+TEST(TSocketConnection, VerifyLoginTellsARefusalFromAnUnreachableServer) {
+    TServerThread server;
+    struct Case {
+        const char* Name;
+        const char* Login;
+        const char* Password;
+        bool Known;
+    } cases[] = {
+        {"right password", "ana", "s3cret", true},
+        {"wrong password", "ana", "S3CRET", false},
+        {"unknown login", "zeca", "s3cret", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto connection = ConnectionTo(server.Port(), c.Login, c.Password);
+        int beforeConnect = 0;
+        connection->BeforeConnect = [&](TObject*) { ++beforeConnect; };
+        EXPECT_EQ(connection->VerifyLogin(), c.Known);
+        EXPECT_EQ(beforeConnect, 1);
+        EXPECT_FALSE(connection->Connected()) << "the check opens no connection of its own";
+    }
+    // An open connection is left as it was.
+    auto open = ConnectionTo(server.Port());
+    open->Open();
+    EXPECT_TRUE(open->VerifyLogin());
+    EXPECT_TRUE(open->Connected());
+    EXPECT_EQ(open->AppServer().Call("whoami", {}), Variant("ana"));
+
+    auto unreachable = ConnectionTo(UnusedPort());
+    unreachable->SetConnectTimeout(300);
+    try {
+        unreachable->VerifyLogin();
+        ADD_FAILURE() << "verified against nobody";
+    } catch (const ESocketError& e) {
+        EXPECT_TRUE(Contains(e.Message(), "cannot connect to the application server at 127.0.0.1:")) << e.Message();
+    }
+}

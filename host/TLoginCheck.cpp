@@ -1,0 +1,24 @@
+#include "TLoginCheck.h"
+
+#include "net/ESocketError.h"
+#include "net/TSocketConnection.h"
+
+namespace host {
+
+TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const std::string& login,
+                       std::string_view password) {
+    TSocketConnection connection;
+    connection.SetHost(host);
+    connection.SetPort(port);
+    connection.SetLogin(login);
+    connection.SetPassword(password);
+    try {
+        return {connection.VerifyLogin() ? TLoginVerdict::Accepted : TLoginVerdict::Refused, {}};
+    } catch (const ESocketError& e) {
+        return {TLoginVerdict::Unreachable, e.Message()};
+    } catch (const Exception& e) {
+        return {TLoginVerdict::Failed, e.Message()};
+    }
+}
+
+}  // namespace host

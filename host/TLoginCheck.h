@@ -1,0 +1,26 @@
+#pragma once
+// Asks the application server whether a login and password are an
+// operator's, before anything is loaded, so that a login dialog can let the
+// person try again. Opens no server object; the password is not kept.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+enum class TLoginVerdict {
+    Accepted,
+    Refused,      // the server knows no such login with that password
+    Unreachable,  // no answer: cannot connect, no reply in time, connection lost
+    Failed,       // the server answered with another error
+};
+
+struct TLoginCheck {
+    TLoginVerdict Verdict = TLoginVerdict::Failed;
+    std::string Detail;  // what went wrong, naming the server; empty when accepted or refused
+};
+
+TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const std::string& login,
+                       std::string_view password);
+
+}  // namespace host
