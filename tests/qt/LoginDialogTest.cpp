@@ -1,0 +1,95 @@
+// The login dialog asks until the verifier accepts: a refusal is shown in
+// the dialog with the password cleared, and "Sair" gives up.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "QtTestSupport.h"
+#include "TLoginDialog.h"
+
+namespace {
+
+QPushButton* Button(QDialog& dialog, const QString& text) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == text) return button;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+// Runs the steps one after another while the dialog's own loop runs; the
+// last one must close it. A watchdog rejects a dialog left open.
+std::optional<host::TLogin> AskWith(host::TLoginDialog& dialog, std::vector<std::function<void()>> steps) {
+    auto next = std::make_shared<std::function<void(std::size_t)>>();
+    *next = [&dialog, steps, next](std::size_t i) {
+        if (i == steps.size()) return;
+        steps[i]();
+        QTimer::singleShot(0, &dialog, [next, i] { (*next)(i + 1); });
+    };
+    QTimer::singleShot(0, &dialog, [next] { (*next)(0); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &dialog, [&] {
+        ADD_FAILURE() << "the dialog stayed open";
+        dialog.reject();
+    });
+    watchdog.start(5000);
+    std::optional<host::TLogin> login = dialog.Ask();
+    *next = nullptr;
+    return login;
+}
+
+}  // namespace
+
+TEST(TLoginDialog, AsksAgainUntilTheServerAcceptsAndShowsWhy) {
+    EnsureQtApplication();
+    std::vector<std::string> tried;
+    host::TLoginDialog dialog("ana", "127.0.0.1:2111", [&](const host::TLogin& login) -> std::optional<QString> {
+        tried.push_back(login.Login + "/" + login.Password);
+        if (tried.size() == 1) return QString("Usuário ou senha incorretos.");
+        return std::nullopt;
+    });
+    auto* password = dialog.findChild<QLineEdit*>("password");
+    auto* error = dialog.findChild<QLabel*>("loginError");
+    ASSERT_TRUE(password && error);
+    std::string shown;
+    bool cleared = false;
+    const std::optional<host::TLogin> login = AskWith(
+        dialog, {[&] {
+                     password->setText("wrong");
+                     Button(dialog, "Entrar")->click();
+                 },
+                 [&] {
+                     shown = error->isVisible() ? error->text().toStdString() : "(hidden)";
+                     cleared = password->text().isEmpty();
+                     password->setText("s3cret");
+                     Button(dialog, "Entrar")->click();
+                 }});
+    EXPECT_EQ(tried, (std::vector<std::string>{"ana/wrong", "ana/s3cret"}));
+    EXPECT_EQ(shown, "Usuário ou senha incorretos.");
+    EXPECT_TRUE(cleared) << "a refused password is not left in the field";
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(login->Login, "ana");
+    EXPECT_EQ(login->Password, "s3cret");
+}
+
+TEST(TLoginDialog, SairGivesUpAfterARefusal) {
+    EnsureQtApplication();
+    int asked = 0;
+    host::TLoginDialog dialog("ana", "127.0.0.1:2111", [&](const host::TLogin&) -> std::optional<QString> {
+        ++asked;
+        return QString("Não foi possível falar com o servidor de aplicação em 127.0.0.1:2111.");
+    });
+    const std::optional<host::TLogin> login = AskWith(
+        dialog, {[&] {
+                     dialog.findChild<QLineEdit*>("password")->setText("s3cret");
+                     Button(dialog, "Entrar")->click();
+                 },
+                 [&] { Button(dialog, "Sair")->click(); }});
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(login.has_value());
+}
