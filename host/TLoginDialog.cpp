@@ -22,7 +22,8 @@ TLoginDialog::TLoginDialog(const std::string& login, const QString& server, TLog
       verifier_(std::move(verifier)),
       login_(new QLineEdit(this)),
       password_(new QLineEdit(this)),
-      error_(new QLabel(this)) {
+      error_(new QLabel(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle("Entrar");
     setObjectName("loginDialog");
     login_->setObjectName("login");
@@ -37,18 +38,16 @@ TLoginDialog::TLoginDialog(const std::string& login, const QString& server, TLog
     auto* form = new QFormLayout;
     form->addRow("Operador:", login_);
     form->addRow("Senha:", password_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    enter_ = buttons->button(QDialogButtonBox::Ok);
-    enter_->setText("Entrar");
-    buttons->button(QDialogButtonBox::Cancel)->setText("Sair");
-    connect(buttons, &QDialogButtonBox::accepted, this, &TLoginDialog::Accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttons_->button(QDialogButtonBox::Ok)->setText("Entrar");
+    buttons_->button(QDialogButtonBox::Cancel)->setText("Sair");
+    connect(buttons_, &QDialogButtonBox::accepted, this, &TLoginDialog::Accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Servidor: " + server, this));
     layout->addLayout(form);
     layout->addWidget(error_);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons_);
     setMinimumWidth(320);
     (login.empty() ? login_ : password_)->setFocus();
 }
@@ -74,21 +73,27 @@ void TLoginDialog::Accept() {
 }
 
 bool TLoginDialog::Verified() {
-    // The check waits on the network: a second "Entrar" meanwhile must not
-    // start another one.
-    enter_->setEnabled(false);
+    // The check waits on the network while the window repaints: neither a
+    // second "Entrar" nor "Sair" may cut into it.
+    buttons_->setEnabled(false);
+    verifying_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TLogin entered = Entered();
     const std::optional<QString> complaint = verifier_(entered);
     Wipe(entered.Password);
     QApplication::restoreOverrideCursor();
-    enter_->setEnabled(true);
+    verifying_ = false;
+    buttons_->setEnabled(true);
     if (!complaint) return true;
     error_->setText(*complaint);
     error_->show();
     password_->clear();
     password_->setFocus();
     return false;
+}
+
+void TLoginDialog::reject() {
+    if (!verifying_) QDialog::reject();
 }
 
 std::optional<TLogin> TLoginDialog::Ask() {

@@ -11,7 +11,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QDialogButtonBox;
 
 namespace host {
 
@@ -32,6 +32,10 @@ public:
     // Runs the dialog; nullopt when the operator gave up.
     std::optional<TLogin> Ask();
 
+    // Escape or closing the window while the server checks the login would
+    // end the dialog under the check: it waits for the answer instead.
+    void reject() override;
+
 private:
     void Accept();
     // Asks the verifier; shows its complaint and returns false on refusal.
@@ -42,7 +46,8 @@ private:
     QLineEdit* login_;
     QLineEdit* password_;
     QLabel* error_;
-    QPushButton* enter_;
+    QDialogButtonBox* buttons_;
+    bool verifying_ = false;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The login dialog asks until the verifier accepts: a refusal is shown in
-// the dialog with the password cleared, and "Sair" gives up.
+// the dialog with the password cleared, nothing ends it during a check, and
+// "Sair" gives up.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,11 +49,14 @@ std::optional<host::TLogin> AskWith(host::TLoginDialog& dialog, std::vector<std:
 TEST(TLoginDialog, AsksAgainUntilTheServerAcceptsAndShowsWhy) {
     EnsureQtApplication();
     std::vector<std::string> tried;
+    host::TLoginDialog* self = nullptr;
     host::TLoginDialog dialog("ana", "127.0.0.1:2111", [&](const host::TLogin& login) -> std::optional<QString> {
         tried.push_back(login.Login + "/" + login.Password);
+        self->reject();  // Escape while the server checks: ignored
         if (tried.size() == 1) return QString("Usuário ou senha incorretos.");
         return std::nullopt;
     });
+    self = &dialog;
     auto* password = dialog.findChild<QLineEdit*>("password");
     auto* error = dialog.findChild<QLabel*>("loginError");
     ASSERT_TRUE(password && error);
