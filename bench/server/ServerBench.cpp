@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "ReplyMemory.h"
 #include "TRpcServer.h"
 #include "auth/TStoreAuthenticator.h"
 #include "net/TSocketConnection.h"
@@ -128,6 +129,8 @@ private:
 };
 
 TBenchServer& Server() {
+    // As the server's program sets it, before its pool starts.
+    [[maybe_unused]] static const bool memoryKept = (server::KeepReplyMemory(), true);
     static TBenchServer server;
     return server;
 }

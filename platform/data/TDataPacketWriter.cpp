@@ -49,11 +49,18 @@ private:
     std::string out_;
 };
 
-std::vector<std::uint8_t> PackBits(const std::vector<std::uint8_t>& present) {
-    std::vector<std::uint8_t> bits(BitmapBytes(present.size()), 0);
-    for (std::size_t r = 0; r < present.size(); ++r)
-        if (present[r]) bits[r / 8] |= static_cast<std::uint8_t>(1u << (r % 8));
-    return bits;
+// Most texts are ASCII, valid by that alone; a word at a time keeps that
+// test cheaper than the call that checks any text.
+bool IsAscii(std::string_view text) {
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + sizeof bits <= text.size(); i += sizeof bits) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -73,7 +80,7 @@ TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns)
 
 void TDataPacketWriter::Reserve(std::size_t rows) {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-        data_[c].present.reserve(rows);
+        data_[c].present.reserve(BitmapBytes(rows));
         if (columns_[c].Kind == TFieldKind::String)
             data_[c].ends.reserve(rows);
         else
@@ -86,9 +93,10 @@ void TDataPacketWriter::AppendRow() {
     // Offsets are 32-bit and the last one is the row count plus one.
     if (rows_ + 1 >= std::numeric_limits<std::uint32_t>::max())
         throw EDataPacketError("Data packet: too many rows");
+    const bool newBitmapByte = rows_ % 8 == 0;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         TColumnData& d = data_[c];
-        d.present.push_back(0);
+        if (newBitmapByte) d.present.push_back(0);
         if (columns_[c].Kind == TFieldKind::String)
             d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
         else
@@ -97,46 +105,65 @@ void TDataPacketWriter::AppendRow() {
     ++rows_;
 }
 
-void TDataPacketWriter::Fail(std::size_t column, const std::string& message) const {
+[[gnu::cold]] void TDataPacketWriter::Fail(std::size_t column, const std::string& message) const {
     std::string where = "Data packet";
     if (column < columns_.size()) where += " column " + columns_[column].Name;
     if (rows_ > 0) where += " row " + std::to_string(rows_ - 1);
     throw EDataPacketError(where + ": " + message);
 }
 
-TDataPacketWriter::TColumnData& TDataPacketWriter::Slot(std::size_t column, TFieldKind kind) {
-    if (column >= columns_.size())
+// Inline (here, the only place that calls them): the Set calls run once per
+// value of a packet that may hold millions.
+inline TDataPacketWriter::TColumnData& TDataPacketWriter::Slot(std::size_t column, TFieldKind kind) {
+    if (column >= columns_.size()) [[unlikely]]
         Fail(column, "no column " + std::to_string(column) + " (the packet has " +
                          std::to_string(columns_.size()) + ")");
-    if (rows_ == 0) Fail(column, "a value set before the first AppendRow");
-    if (columns_[column].Kind != kind)
+    if (rows_ == 0) [[unlikely]]
+        Fail(column, "a value set before the first AppendRow");
+    if (columns_[column].Kind != kind) [[unlikely]]
         Fail(column, std::string("a ") + FieldKindName(kind) + " value set in a " +
                          FieldKindName(columns_[column].Kind) + " column");
     return data_[column];
 }
 
-void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
-    TColumnData& d = Slot(column, TFieldKind::String);
+inline void TDataPacketWriter::MarkPresent(TColumnData& d) const {
+    const std::size_t row = rows_ - 1;
+    d.present[row / 8] |= static_cast<std::uint8_t>(1u << (row % 8));
+}
+
+inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view value) const {
+    const auto size = static_cast<std::size_t>(columns_[column].Size);
+    if (IsAscii(value)) [[likely]] {
+        if (size != 0 && value.size() > size)
+            Fail(column, "text of " + std::to_string(value.size()) + " characters is longer than the column's Size " +
+                             std::to_string(size));
+        return;
+    }
     if (auto bad = Utf8::FirstInvalidOffset(value))
         Fail(column, "text is not valid UTF-8 at byte " + std::to_string(*bad));
-    const auto size = static_cast<std::size_t>(columns_[column].Size);
     if (size != 0 && value.size() > size && Utf8::Length(value) > size)
         Fail(column, "text of " + std::to_string(Utf8::Length(value)) +
                          " characters is longer than the column's Size " + std::to_string(size));
+}
+
+void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
+    TColumnData& d = Slot(column, TFieldKind::String);
+    CheckText(column, value);
     const std::size_t start = d.ends.size() > 1 ? d.ends[d.ends.size() - 2] : 0;
     if (start + value.size() > std::numeric_limits<std::uint32_t>::max())
         Fail(column, "the column's texts exceed 4 GiB");
-    d.bytes.resize(start);
+    // Only a text set again for the same row has anything to take back.
+    if (d.bytes.size() != start) d.bytes.resize(start);
     d.bytes.append(value);
     d.ends.back() = static_cast<std::uint32_t>(d.bytes.size());
-    d.present.back() = 1;
+    MarkPresent(d);
 }
 
-void TDataPacketWriter::SetFixed(std::size_t column, TFieldKind kind, const void* value) {
+inline void TDataPacketWriter::SetFixed(std::size_t column, TFieldKind kind, const void* value) {
     TColumnData& d = Slot(column, kind);
     const std::size_t width = ValueWidth(kind);
     std::memcpy(d.bytes.data() + (rows_ - 1) * width, value, width);
-    d.present.back() = 1;
+    MarkPresent(d);
 }
 
 void TDataPacketWriter::SetFloat(std::size_t column, double value) {
@@ -188,8 +215,7 @@ TDataPacket TDataPacketWriter::Finish() {
     out.Pad();
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         TColumnData& d = data_[c];
-        const std::vector<std::uint8_t> bits = PackBits(d.present);
-        out.Put(bits.data(), bits.size());
+        out.Put(d.present.data(), d.present.size());
         out.Pad();
         if (columns_[c].Kind == TFieldKind::String) {
             out.Put(std::uint32_t{0});

@@ -38,13 +38,16 @@ public:
     TDataPacket Finish();
 
 private:
+    // Each part already as the packet carries it, so Finish only copies.
     struct TColumnData {
-        std::vector<std::uint8_t> present;  // one byte per row, packed on Finish
+        std::vector<std::uint8_t> present;  // the presence bitmap
         std::vector<std::uint32_t> ends;    // strings: end offset of each row's text
         std::string bytes;                  // strings: the texts; others: the values
     };
 
     TColumnData& Slot(std::size_t column, TFieldKind kind);
+    void MarkPresent(TColumnData& d) const;
+    void CheckText(std::size_t column, std::string_view value) const;
     void SetFixed(std::size_t column, TFieldKind kind, const void* value);
     [[noreturn]] void Fail(std::size_t column, const std::string& message) const;
     std::size_t PacketSize() const;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "ReplyMemory.h"
 
 using namespace server;
 
@@ -30,6 +31,8 @@ bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: the allocator's settings are process-wide.
+    KeepReplyMemory();
     CLI::App app{
         "The application server of the screen Pendências de Manifestação, with its admin commands.\n"
         "Passwords are read from the terminal (without echo) or from standard input, never from the "
