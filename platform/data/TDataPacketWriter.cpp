@@ -88,20 +88,12 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
     }
 }
 
+// The row's nulls are written when a later value or Finish needs them.
 void TDataPacketWriter::AppendRow() {
     if (columns_.empty()) throw EDataPacketError("Data packet: a row appended to a packet without columns");
     // Offsets are 32-bit and the last one is the row count plus one.
     if (rows_ + 1 >= std::numeric_limits<std::uint32_t>::max())
         throw EDataPacketError("Data packet: too many rows");
-    const bool newBitmapByte = rows_ % 8 == 0;
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        TColumnData& d = data_[c];
-        if (newBitmapByte) d.present.push_back(0);
-        if (columns_[c].Kind == TFieldKind::String)
-            d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
-        else
-            d.bytes.append(ValueWidth(columns_[c].Kind), '\0');
-    }
     ++rows_;
 }
 
@@ -112,56 +104,67 @@ void TDataPacketWriter::AppendRow() {
     throw EDataPacketError(where + ": " + message);
 }
 
+[[gnu::cold]] void TDataPacketWriter::FailSlot(std::size_t column, TFieldKind kind) const {
+    if (column >= columns_.size())
+        Fail(column, "no column " + std::to_string(column) + " (the packet has " + std::to_string(columns_.size()) +
+                         ")");
+    if (rows_ == 0) Fail(column, "a value set before the first AppendRow");
+    Fail(column, std::string("a ") + FieldKindName(kind) + " value set in a " + FieldKindName(columns_[column].Kind) +
+                     " column");
+}
+
 // Inline (here, the only place that calls them): the Set calls run once per
 // value of a packet that may hold millions.
 inline TDataPacketWriter::TColumnData& TDataPacketWriter::Slot(std::size_t column, TFieldKind kind) {
-    if (column >= columns_.size()) [[unlikely]]
-        Fail(column, "no column " + std::to_string(column) + " (the packet has " +
-                         std::to_string(columns_.size()) + ")");
-    if (rows_ == 0) [[unlikely]]
-        Fail(column, "a value set before the first AppendRow");
-    if (columns_[column].Kind != kind) [[unlikely]]
-        Fail(column, std::string("a ") + FieldKindName(kind) + " value set in a " +
-                         FieldKindName(columns_[column].Kind) + " column");
+    if (column >= columns_.size() || rows_ == 0 || columns_[column].Kind != kind) [[unlikely]]
+        FailSlot(column, kind);
     return data_[column];
 }
 
 inline void TDataPacketWriter::MarkPresent(TColumnData& d) const {
-    const std::size_t row = rows_ - 1;
-    d.present[row / 8] |= static_cast<std::uint8_t>(1u << (row % 8));
+    const std::size_t bitmapBytes = BitmapBytes(rows_);
+    if (d.present.size() < bitmapBytes) d.present.resize(bitmapBytes, 0);
+    d.present[(rows_ - 1) / 8] |= static_cast<std::uint8_t>(1u << ((rows_ - 1) % 8));
 }
 
-inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view value) const {
-    const auto size = static_cast<std::size_t>(columns_[column].Size);
-    if (IsAscii(value)) [[likely]] {
-        if (size != 0 && value.size() > size)
-            Fail(column, "text of " + std::to_string(value.size()) + " characters is longer than the column's Size " +
-                             std::to_string(size));
-        return;
-    }
+[[gnu::cold]] void TDataPacketWriter::CheckUnicodeText(std::size_t column, std::string_view value) const {
     if (auto bad = Utf8::FirstInvalidOffset(value))
         Fail(column, "text is not valid UTF-8 at byte " + std::to_string(*bad));
+    const auto size = static_cast<std::size_t>(columns_[column].Size);
     if (size != 0 && value.size() > size && Utf8::Length(value) > size)
         Fail(column, "text of " + std::to_string(Utf8::Length(value)) +
                          " characters is longer than the column's Size " + std::to_string(size));
 }
 
+inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view value) const {
+    if (!IsAscii(value)) [[unlikely]]
+        return CheckUnicodeText(column, value);
+    const auto size = static_cast<std::size_t>(columns_[column].Size);
+    if (size != 0 && value.size() > size) [[unlikely]]
+        Fail(column, "text of " + std::to_string(value.size()) + " characters is longer than the column's Size " +
+                         std::to_string(size));
+}
+
 void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
     TColumnData& d = Slot(column, TFieldKind::String);
     CheckText(column, value);
-    const std::size_t start = d.ends.size() > 1 ? d.ends[d.ends.size() - 2] : 0;
-    if (start + value.size() > std::numeric_limits<std::uint32_t>::max())
+    const std::size_t row = rows_ - 1;
+    if (d.ends.size() > row)  // set again: the row's earlier text goes
+        d.bytes.resize(row == 0 ? 0 : d.ends[row - 1]);
+    else
+        d.ends.resize(row, static_cast<std::uint32_t>(d.bytes.size()));
+    if (d.bytes.size() + value.size() > std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
         Fail(column, "the column's texts exceed 4 GiB");
-    // Only a text set again for the same row has anything to take back.
-    if (d.bytes.size() != start) d.bytes.resize(start);
     d.bytes.append(value);
-    d.ends.back() = static_cast<std::uint32_t>(d.bytes.size());
+    d.ends.resize(row);
+    d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
     MarkPresent(d);
 }
 
 inline void TDataPacketWriter::SetFixed(std::size_t column, TFieldKind kind, const void* value) {
     TColumnData& d = Slot(column, kind);
     const std::size_t width = ValueWidth(kind);
+    if (d.bytes.size() < rows_ * width) d.bytes.resize(rows_ * width, '\0');
     std::memcpy(d.bytes.data() + (rows_ - 1) * width, value, width);
     MarkPresent(d);
 }
@@ -193,12 +196,24 @@ std::size_t TDataPacketWriter::PacketSize() const {
         if (columns_[c].Kind == TFieldKind::String)
             size += Padded((rows_ + 1) * sizeof(std::uint32_t)) + Padded(data_[c].bytes.size());
         else
-            size += Padded(data_[c].bytes.size());
+            size += Padded(rows_ * ValueWidth(columns_[c].Kind));
     }
     return size;
 }
 
+void TDataPacketWriter::FillNulls() {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        TColumnData& d = data_[c];
+        d.present.resize(BitmapBytes(rows_), 0);
+        if (columns_[c].Kind == TFieldKind::String)
+            d.ends.resize(rows_, static_cast<std::uint32_t>(d.bytes.size()));
+        else
+            d.bytes.resize(rows_ * ValueWidth(columns_[c].Kind), '\0');
+    }
+}
+
 TDataPacket TDataPacketWriter::Finish() {
+    FillNulls();
     TByteSink out(PacketSize());
     out.Put(std::string_view(Magic, sizeof Magic));
     out.Put(Version);

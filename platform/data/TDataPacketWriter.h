@@ -38,7 +38,10 @@ public:
     TDataPacket Finish();
 
 private:
-    // Each part already as the packet carries it, so Finish only copies.
+    // Each part as the packet carries it, so Finish only copies. A column
+    // holds the rows up to its last value; the nulls after it are added by
+    // the next value or by Finish, so a row costs nothing for the columns
+    // it leaves null.
     struct TColumnData {
         std::vector<std::uint8_t> present;  // the presence bitmap
         std::vector<std::uint32_t> ends;    // strings: end offset of each row's text
@@ -48,8 +51,11 @@ private:
     TColumnData& Slot(std::size_t column, TFieldKind kind);
     void MarkPresent(TColumnData& d) const;
     void CheckText(std::size_t column, std::string_view value) const;
+    void CheckUnicodeText(std::size_t column, std::string_view value) const;
     void SetFixed(std::size_t column, TFieldKind kind, const void* value);
     [[noreturn]] void Fail(std::size_t column, const std::string& message) const;
+    [[noreturn]] void FailSlot(std::size_t column, TFieldKind kind) const;
+    void FillNulls();
     std::size_t PacketSize() const;
 
     std::vector<TPacketColumn> columns_;
