@@ -1,5 +1,6 @@
 #include "data/TDataPacketWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -51,6 +52,8 @@ private:
 
 // Most texts are ASCII, valid by that alone; a word at a time keeps that
 // test cheaper than the call that checks any text.
+constexpr std::size_t TextChunkBytes = 1 << 20;
+
 bool IsAscii(std::string_view text) {
     std::uint64_t bits = 0;
     std::size_t i = 0;
@@ -145,19 +148,30 @@ inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view va
                          std::to_string(size));
 }
 
+void TDataPacketWriter::AppendText(TColumnData& d, std::string_view value) {
+    if (d.texts.empty() || d.texts.back().capacity() - d.texts.back().size() < value.size()) {
+        d.texts.emplace_back();
+        d.texts.back().reserve(std::max(TextChunkBytes, value.size()));
+    }
+    d.texts.back().append(value);
+    d.textBytes += value.size();
+}
+
 void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
     TColumnData& d = Slot(column, TFieldKind::String);
     CheckText(column, value);
     const std::size_t row = rows_ - 1;
-    if (d.ends.size() > row)  // set again: the row's earlier text goes
-        d.bytes.resize(row == 0 ? 0 : d.ends[row - 1]);
-    else
-        d.ends.resize(row, static_cast<std::uint32_t>(d.bytes.size()));
-    if (d.bytes.size() + value.size() > std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
+    if (d.ends.size() > row) {  // set again: the row's earlier text, all in the last chunk, goes
+        const std::size_t start = row == 0 ? 0 : d.ends[row - 1];
+        if (start < d.textBytes) d.texts.back().resize(d.texts.back().size() - (d.textBytes - start));
+        d.textBytes = start;
+        d.ends.pop_back();
+    }
+    if (d.textBytes + value.size() > std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
         Fail(column, "the column's texts exceed 4 GiB");
-    d.bytes.append(value);
-    d.ends.resize(row);
-    d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
+    d.ends.resize(row, static_cast<std::uint32_t>(d.textBytes));
+    AppendText(d, value);
+    d.ends.push_back(static_cast<std::uint32_t>(d.textBytes));
     MarkPresent(d);
 }
 
@@ -194,7 +208,7 @@ std::size_t TDataPacketWriter::PacketSize() const {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         size += Padded(BitmapBytes(rows_));
         if (columns_[c].Kind == TFieldKind::String)
-            size += Padded((rows_ + 1) * sizeof(std::uint32_t)) + Padded(data_[c].bytes.size());
+            size += Padded((rows_ + 1) * sizeof(std::uint32_t)) + Padded(data_[c].textBytes);
         else
             size += Padded(rows_ * ValueWidth(columns_[c].Kind));
     }
@@ -206,7 +220,7 @@ void TDataPacketWriter::FillNulls() {
         TColumnData& d = data_[c];
         d.present.resize(BitmapBytes(rows_), 0);
         if (columns_[c].Kind == TFieldKind::String)
-            d.ends.resize(rows_, static_cast<std::uint32_t>(d.bytes.size()));
+            d.ends.resize(rows_, static_cast<std::uint32_t>(d.textBytes));
         else
             d.bytes.resize(rows_ * ValueWidth(columns_[c].Kind), '\0');
     }
@@ -236,6 +250,7 @@ TDataPacket TDataPacketWriter::Finish() {
             out.Put(std::uint32_t{0});
             out.Put(d.ends.data(), d.ends.size() * sizeof(std::uint32_t));
             out.Pad();
+            for (const std::string& chunk : d.texts) out.Put(chunk);
         }
         out.Put(d.bytes);
         out.Pad();

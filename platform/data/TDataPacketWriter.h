@@ -42,10 +42,15 @@ private:
     // holds the rows up to its last value; the nulls after it are added by
     // the next value or by Finish, so a row costs nothing for the columns
     // it leaves null.
+    // The texts go in chunks that never grow, so none is copied until Finish
+    // (a growing buffer of many MB would be, again and again). A text never
+    // spans two chunks.
     struct TColumnData {
         std::vector<std::uint8_t> present;  // the presence bitmap
         std::vector<std::uint32_t> ends;    // strings: end offset of each row's text
-        std::string bytes;                  // strings: the texts; others: the values
+        std::vector<std::string> texts;     // strings: the texts, chunk by chunk
+        std::size_t textBytes = 0;          // strings: the texts' length
+        std::string bytes;                  // other kinds: the values
     };
 
     TColumnData& Slot(std::size_t column, TFieldKind kind);
@@ -53,6 +58,7 @@ private:
     void CheckText(std::size_t column, std::string_view value) const;
     void CheckUnicodeText(std::size_t column, std::string_view value) const;
     void SetFixed(std::size_t column, TFieldKind kind, const void* value);
+    static void AppendText(TColumnData& d, std::string_view value);
     [[noreturn]] void Fail(std::size_t column, const std::string& message) const;
     [[noreturn]] void FailSlot(std::size_t column, TFieldKind kind) const;
     void FillNulls();
