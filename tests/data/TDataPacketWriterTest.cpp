@@ -61,6 +61,35 @@ TEST(TDataPacketWriter, SettingAgainReplacesTheValue) {
     EXPECT_EQ(w.Finish(), once.Finish());
 }
 
+// Rows left null, values refused or set again, texts of many MB: the packet
+// is the one plain calls write.
+TEST(TDataPacketWriter, WritesTheSameWhateverTheOrderOfTheCalls) {
+    const std::vector<TPacketColumn> columns = {{"T", TFieldKind::String}, {"N", TFieldKind::Integer}};
+    const std::string big(700 * 1024, 'x');
+    TDataPacketWriter tangled(columns), plain(columns);
+    for (int row = 0; row < 12; ++row) {
+        tangled.AppendRow();
+        plain.AppendRow();
+        if (row % 4 == 1) continue;  // a null row, also across a byte of the bitmap
+        EXPECT_THROW(tangled.SetString(0, "\xC3"), EDataPacketError);
+        tangled.SetString(0, big);  // at times past the room the texts so far left
+        EXPECT_THROW(tangled.SetString(0, "a\xFF"), EDataPacketError);
+        const std::string text = row % 3 == 2 ? big : "ação " + std::to_string(row);
+        if (text != big) tangled.SetString(0, text);
+        plain.SetString(0, text);
+        if (row % 3 == 0) {
+            tangled.SetInteger(1, -1);
+            tangled.SetInteger(1, row);
+            plain.SetInteger(1, row);
+        }
+    }
+    tangled.AppendRow();
+    plain.AppendRow();
+    tangled.SetString(0, big);
+    plain.SetString(0, big);
+    EXPECT_EQ(tangled.Finish(), plain.Finish());
+}
+
 TEST(TDataPacketWriter, RefusesColumnsTheFormatCannotCarry) {
     const std::vector<std::vector<TPacketColumn>> bad = {
         {{"", TFieldKind::String}},
@@ -90,6 +119,8 @@ TEST(TDataPacketWriter, RefusesValuesNamingColumnAndRow) {
     w.AppendRow();
     w.AppendRow();
     EXPECT_EQ(message([&] { w.SetString(0, "ações"); }),
+              "Data packet column NMEMPRESA row 1: text of 5 characters is longer than the column's Size 4");
+    EXPECT_EQ(message([&] { w.SetString(0, "acoes"); }),
               "Data packet column NMEMPRESA row 1: text of 5 characters is longer than the column's Size 4");
     EXPECT_EQ(message([&] { w.SetString(0, "a\xFF"); }),
               "Data packet column NMEMPRESA row 1: text is not valid UTF-8 at byte 1");
