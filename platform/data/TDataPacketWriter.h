@@ -40,11 +40,10 @@ public:
 private:
     // Each part as the packet carries it, so Finish only copies. A column
     // holds the rows up to its last value; the nulls after it are added by
-    // the next value or by Finish, so a row costs nothing for the columns
-    // it leaves null.
-    // The texts go in chunks that never grow, so none is copied until Finish
-    // (a growing buffer of many MB would be, again and again). A text never
-    // spans two chunks.
+    // the next value or by Finish, so a row costs nothing for the columns it
+    // leaves null. The texts go in chunks that never grow, so none is copied
+    // before Finish (a growing buffer of many MB would be, again and again);
+    // a text never spans two chunks.
     struct TColumnData {
         std::vector<std::uint8_t> present;  // the presence bitmap
         std::vector<std::uint32_t> ends;    // strings: end offset of each row's text
