@@ -110,26 +110,11 @@ bool TMaskEdit::TypeChar(char32_t ch) {
     return true;
 }
 
-bool TMaskEdit::Backspace() {
-    if (readOnly_) return false;
-    bool masked = !mask_.Empty();
-    std::u32string content = masked ? Buffer() : Utf8::ToUtf32(text_);
-    int caret = SelStart();
-    if (SelLength() > 0) {
-        ClearSelection(content);
-    } else if (masked) {
-        caret = mask_.PreviousEditable(caret_ - 1);
-        if (caret < 0) return false;
-        content[static_cast<std::size_t>(caret)] = TEditMask::Unfilled;
-    } else {
-        if (caret == 0) return false;
-        content.erase(static_cast<std::size_t>(--caret), 1);
-    }
-    Apply(masked ? mask_.TextOf(content) : content, caret, true);
-    return true;
-}
+bool TMaskEdit::Backspace() { return Erase(true); }
 
-bool TMaskEdit::DeleteForward() {
+bool TMaskEdit::DeleteForward() { return Erase(false); }
+
+bool TMaskEdit::Erase(bool backward) {
     if (readOnly_) return false;
     bool masked = !mask_.Empty();
     std::u32string content = masked ? Buffer() : Utf8::ToUtf32(text_);
@@ -137,12 +122,15 @@ bool TMaskEdit::DeleteForward() {
     if (SelLength() > 0) {
         ClearSelection(content);
     } else if (masked) {
-        int position = mask_.NextEditable(caret);
-        if (position >= mask_.Length()) return false;
+        int position = backward ? mask_.PreviousEditable(caret_ - 1) : mask_.NextEditable(caret);
+        if (position < 0 || position >= mask_.Length()) return false;
         content[static_cast<std::size_t>(position)] = TEditMask::Unfilled;
+        if (backward) caret = position;
     } else {
-        if (caret >= static_cast<int>(content.size())) return false;
-        content.erase(static_cast<std::size_t>(caret), 1);
+        int position = backward ? caret - 1 : caret;
+        if (position < 0 || position >= static_cast<int>(content.size())) return false;
+        content.erase(static_cast<std::size_t>(position), 1);
+        caret = position;
     }
     Apply(masked ? mask_.TextOf(content) : content, caret, true);
     return true;

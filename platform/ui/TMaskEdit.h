@@ -98,6 +98,10 @@ protected:
     void HandleKeyPress(char32_t& key) override;
 
 private:
+    // Erases the selection, or else the character before the caret
+    // (backward) or at it: blanks that position of a masked box, removes it
+    // from a plain one. False when there is nothing to erase.
+    bool Erase(bool backward);
     // The mask's buffer of the text held.
     std::u32string Buffer() const;
     // Takes the text of an edit with the caret at caret; runs OnChange
