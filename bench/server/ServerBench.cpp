@@ -168,8 +168,8 @@ void BM_BigPair_SelectInProcess(benchmark::State& state) {
 // Not a goal: how much of the call is the packet, how much the wire.
 void BM_BigPair_GetPendenciasInProcess(benchmark::State& state) {
     const server::TOperator caller{Login, true, true};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Server().Rdm().Invoke(caller, "getPendencias", {BigCompany, BigIe}));
+    server::TServerObject& rdm = Server().Rdm();  // builds the database outside the timing
+    for (auto _ : state) benchmark::DoNotOptimize(rdm.Invoke(caller, "getPendencias", {BigCompany, BigIe}));
     state.SetItemsProcessed(state.iterations() * BigPairNotes);
 }
 
