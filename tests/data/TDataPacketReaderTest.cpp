@@ -4,22 +4,13 @@
 
 #include <functional>
 
+#include "DocumentedExample.h"
 #include "data/EDataPacketError.h"
 #include "data/TDataPacketWriter.h"
 
 namespace {
 
-// The worked example of docs/datapacket.md: CD (string, Size 2) and VR
-// (float); rows ("01", 1.5) and ("é", null). Its offsets are documented there.
-std::string Example() {
-    TDataPacketWriter w({{"CD", TFieldKind::String, 2, false}, {"VR", TFieldKind::Float}});
-    w.AppendRow();
-    w.SetString(0, "01");
-    w.SetFloat(1, 1.5);
-    w.AppendRow();
-    w.SetString(0, "é");
-    return std::string(w.Finish().Bytes());
-}
+std::string Example() { return std::string(DocumentedExamplePacket().Bytes()); }
 
 std::string RefusalOf(const std::string& bytes) {
     try {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DocumentedExample.h"
 #include "data/EDataPacketError.h"
 
 namespace {
@@ -21,12 +22,6 @@ std::string Hex(std::string_view bytes) {
 // The bytes of the worked example in docs/datapacket.md: the format is a
 // contract with other programs, so any change here is a format change.
 TEST(TDataPacketWriter, WritesTheDocumentedBytes) {
-    TDataPacketWriter w({{"CD", TFieldKind::String, 2, false}, {"VR", TFieldKind::Float}});
-    w.AppendRow();
-    w.SetString(0, "01");
-    w.SetFloat(1, 1.5);
-    w.AppendRow();
-    w.SetString(0, "é");
     const std::string expected =
         "504d4450" "0100" "0000" "02000000" "02000000"  // header: magic, version, 2 columns, 2 rows
         "01" "00" "0200" "02000000" "4344"              // CD: string, not fixed, Size 2
@@ -37,7 +32,7 @@ TEST(TDataPacketWriter, WritesTheDocumentedBytes) {
         "3031c3a9" "00000000"                           // "01" "é", padding
         "0100000000000000"                              // VR present in row 0 only
         "000000000000f83f" "0000000000000000";          // 1.5, null
-    EXPECT_EQ(Hex(w.Finish().Bytes()), expected);
+    EXPECT_EQ(Hex(DocumentedExamplePacket().Bytes()), expected);
 }
 
 TEST(TDataPacketWriter, StartsAgainAfterFinish) {

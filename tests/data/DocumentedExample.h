@@ -1,0 +1,6 @@
+#pragma once
+// The worked example of docs/datapacket.md: CD (string, Size 2) and VR
+// (float); rows ("01", 1.5) and ("é", null). Its bytes are documented there.
+#include "core/TDataPacket.h"
+
+TDataPacket DocumentedExamplePacket();
