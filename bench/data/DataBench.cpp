@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +59,52 @@ TPacketWithRaw PendingPacket(int rows) {
     out.Packet = w.Finish();
     return out;
 }
+
+// The rows of PendingPacket as the server holds them before writing them.
+struct TPendingRow {
+    std::string Key, Name, Status, Situation;
+    std::int64_t Issued;
+    std::optional<double> Value;
+};
+
+std::vector<TPendingRow> PendingRows(int rows) {
+    static const char* const words[] = {"Comércio", "Indústria", "Distribuidora", "Alimentos", "São Paulo",
+                                        "Ltda", "S/A", "Transportes", "Agropecuária", "Serviços", "Norte", "Brasil"};
+    std::mt19937 random(42);
+    std::vector<TPendingRow> out(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        TPendingRow& row = out[static_cast<std::size_t>(r)];
+        for (int i = 0; i < 44; ++i) row.Key += static_cast<char>('0' + random() % 10);
+        while (row.Name.size() < 36) row.Name += std::string(words[random() % 12]) + " ";
+        row.Issued = 1'790'000'000'000LL + r * 60'000LL;
+        row.Status = std::string(1, static_cast<char>('0' + random() % 6));
+        row.Situation = std::string(1, static_cast<char>('0' + random() % 7));
+        if (random() % 20 != 0) row.Value = static_cast<double>(random() % 10'000'000) / 100.0;
+    }
+    return out;
+}
+
+void BM_WritePendingList(benchmark::State& state) {
+    const std::vector<TPendingRow> rows = PendingRows(100'000);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        TDataPacketWriter w(PendingListColumns());
+        for (const TPendingRow& row : rows) {
+            w.AppendRow();
+            w.SetString(0, row.Key);
+            w.SetString(1, row.Name);
+            w.SetDateTime(2, TDateTime::FromUnixMilliseconds(row.Issued));
+            w.SetString(3, row.Status);
+            w.SetString(4, row.Situation);
+            if (row.Value) w.SetFloat(5, *row.Value);
+            w.SetString(6, "01");
+            w.SetString(7, "Empresa Matriz de Testes Ltda");
+        }
+        bytes = w.Finish().Bytes().size();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_WritePendingList)->Unit(benchmark::kMillisecond);
 
 const TPacketWithRaw& BigPacket() {
     static const TPacketWithRaw packet = PendingPacket(100'000);

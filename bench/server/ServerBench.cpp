@@ -202,6 +202,9 @@ void BM_SmallPairs_GetPendenciasOverLoopback(benchmark::State& state) {
 
 BENCHMARK(BM_BigPair_SelectInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_GetPendenciasInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BigPair_GetPendenciasOverLoopback)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Long enough for every pool thread of the server to serve the call many
+// times: the figure is the server in its stride, not each thread's first
+// touch of the memory a reply of this size takes.
+BENCHMARK(BM_BigPair_GetPendenciasOverLoopback)->Unit(benchmark::kMillisecond)->MinTime(12)->UseRealTime();
 BENCHMARK(BM_SmallPairs_SelectInProcess)->Threads(SmallPairs)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_SmallPairs_GetPendenciasOverLoopback)->Threads(SmallPairs)->UseRealTime()->MinTime(2);

@@ -33,7 +33,6 @@ void CheckColumn(const TPacketColumn& c, std::size_t index) {
 
 class TByteSink {
 public:
-    explicit TByteSink(std::size_t size) { out_.reserve(size); }
     template <class T>
         requires std::is_arithmetic_v<T>
     void Put(T value) {
@@ -42,7 +41,6 @@ public:
         out_.append(raw, sizeof(T));
     }
     void Put(std::string_view bytes) { out_.append(bytes); }
-    void Put(const void* data, std::size_t size) { out_.append(static_cast<const char*>(data), size); }
     void Pad() { out_.resize(Padded(out_.size()), '\0'); }
     std::string Take() { return std::move(out_); }
 
@@ -50,10 +48,10 @@ private:
     std::string out_;
 };
 
-// Most texts are ASCII, valid by that alone; a word at a time keeps that
-// test cheaper than the call that checks any text.
 constexpr std::size_t TextChunkBytes = 1 << 20;
 
+// Most texts are ASCII, valid by that alone; a word at a time keeps that
+// test cheaper than the call that checks any text.
 bool IsAscii(std::string_view text) {
     std::uint64_t bits = 0;
     std::size_t i = 0;
@@ -201,20 +199,6 @@ void TDataPacketWriter::SetBoolean(std::size_t column, bool value) {
     SetFixed(column, TFieldKind::Boolean, &byte);
 }
 
-std::size_t TDataPacketWriter::PacketSize() const {
-    std::size_t size = HeaderSize;
-    for (const TPacketColumn& c : columns_) size += DescriptorSize + c.Name.size();
-    size = Padded(size);
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        size += Padded(BitmapBytes(rows_));
-        if (columns_[c].Kind == TFieldKind::String)
-            size += Padded((rows_ + 1) * sizeof(std::uint32_t)) + Padded(data_[c].textBytes);
-        else
-            size += Padded(rows_ * ValueWidth(columns_[c].Kind));
-    }
-    return size;
-}
-
 void TDataPacketWriter::FillNulls() {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         TColumnData& d = data_[c];
@@ -226,9 +210,8 @@ void TDataPacketWriter::FillNulls() {
     }
 }
 
-TDataPacket TDataPacketWriter::Finish() {
-    FillNulls();
-    TByteSink out(PacketSize());
+std::string TDataPacketWriter::Head() const {
+    TByteSink out;
     out.Put(std::string_view(Magic, sizeof Magic));
     out.Put(Version);
     out.Put(std::uint16_t{0});
@@ -242,20 +225,41 @@ TDataPacket TDataPacketWriter::Finish() {
         out.Put(c.Name);
     }
     out.Pad();
+    return out.Take();
+}
+
+// The packet is made of the column buffers themselves, in the format's
+// order, with shared zero bytes for the padding and for each string
+// column's first offset: nothing is copied.
+TDataPacket TDataPacketWriter::Finish() {
+    FillNulls();
+    struct TParts {
+        std::string Head;
+        std::vector<TColumnData> Columns;
+    };
+    auto parts = std::make_shared<TParts>(TParts{Head(), std::move(data_)});
+    static constexpr char Zeros[Alignment] = {};
+    std::vector<std::string_view> pieces{parts->Head};
+    std::size_t size = parts->Head.size();
+    auto put = [&](const void* data, std::size_t bytes) {
+        pieces.emplace_back(static_cast<const char*>(data), bytes);
+        size += bytes;
+    };
+    auto pad = [&] { put(Zeros, Padded(size) - size); };
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-        TColumnData& d = data_[c];
-        out.Put(d.present.data(), d.present.size());
-        out.Pad();
+        const TColumnData& d = parts->Columns[c];
+        put(d.present.data(), d.present.size());
+        pad();
         if (columns_[c].Kind == TFieldKind::String) {
-            out.Put(std::uint32_t{0});
-            out.Put(d.ends.data(), d.ends.size() * sizeof(std::uint32_t));
-            out.Pad();
-            for (const std::string& chunk : d.texts) out.Put(chunk);
+            put(Zeros, sizeof(std::uint32_t));
+            put(d.ends.data(), d.ends.size() * sizeof(std::uint32_t));
+            pad();
+            for (const std::string& chunk : d.texts) put(chunk.data(), chunk.size());
         }
-        out.Put(d.bytes);
-        out.Pad();
-        d = TColumnData{};
+        put(d.bytes.data(), d.bytes.size());
+        pad();
     }
+    data_.assign(columns_.size(), TColumnData{});
     rows_ = 0;
-    return TDataPacket(out.Take());
+    return TDataPacket(std::move(parts), std::move(pieces));
 }

@@ -38,12 +38,12 @@ public:
     TDataPacket Finish();
 
 private:
-    // Each part as the packet carries it, so Finish only copies. A column
+    // Each part as the packet carries it, so Finish copies nothing. A column
     // holds the rows up to its last value; the nulls after it are added by
     // the next value or by Finish, so a row costs nothing for the columns it
     // leaves null. The texts go in chunks that never grow, so none is copied
-    // before Finish (a growing buffer of many MB would be, again and again);
-    // a text never spans two chunks.
+    // (a growing buffer of many MB would be, again and again); a text never
+    // spans two chunks.
     struct TColumnData {
         std::vector<std::uint8_t> present;  // the presence bitmap
         std::vector<std::uint32_t> ends;    // strings: end offset of each row's text
@@ -61,7 +61,7 @@ private:
     [[noreturn]] void Fail(std::size_t column, const std::string& message) const;
     [[noreturn]] void FailSlot(std::size_t column, TFieldKind kind) const;
     void FillNulls();
-    std::size_t PacketSize() const;
+    std::string Head() const;
 
     std::vector<TPacketColumn> columns_;
     std::vector<TColumnData> data_;

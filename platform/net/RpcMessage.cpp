@@ -106,7 +106,7 @@ TEncodedResponse EncodeResponse(const TRpcResponse& response) {
     } else if (response.Result.Kind() == Variant::TKind::DataPacket) {
         packer.pack_nil();
         encoded.Body = response.Result.AsDataPacket();
-        const std::size_t size = encoded.Body.Bytes().size();
+        const std::size_t size = encoded.Body.Size();
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw EWireError("a data packet of " + std::to_string(size) + " bytes is too big to send");
         packer.pack_bin(static_cast<std::uint32_t>(size));

@@ -30,8 +30,8 @@ msgpack::sbuffer EncodeRequest(const TRpcRequest& request);
 msgpack::sbuffer EncodeTextRequest(std::uint32_t msgId, std::string_view method,
                                    const std::vector<std::string_view>& params);
 // A response as it goes out: Head, then, when the result is a data packet,
-// the packet's own bytes, which are sent from where they are rather than
-// copied: a 100,000-row packet is about 15 MB.
+// the packet's own pieces, which are sent from where they are rather than
+// copied: a 100,000-row packet is about 16 MB.
 struct TEncodedResponse {
     msgpack::sbuffer Head;
     TDataPacket Body;

@@ -23,7 +23,7 @@ std::span<char> TResponseReader::Buffer() {
     switch (mode_) {
         // Bytes of the next message that came with a small packet wait in the
         // chunk, and Next hands the packet over before any more is read.
-        case TMode::Packet: return {packet_.data() + packetFilled_, packet_.size() - packetFilled_};
+        case TMode::Packet: return {packet_.get() + packetFilled_, packetBytes_ - packetFilled_};
         case TMode::Framed: return frame_.Buffer(ChunkBytes);
         case TMode::Sniffing: break;
     }
@@ -93,9 +93,10 @@ std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head
     if (head.HeadBytes + head.PacketBytes > maxResponseBytes_)
         throw EWireError("a message of more than " + std::to_string(maxResponseBytes_) + " bytes was refused");
     packetMsgId_ = head.MsgId;
-    packet_.assign(head.PacketBytes, '\0');
+    packet_ = std::make_shared_for_overwrite<char[]>(head.PacketBytes);
+    packetBytes_ = head.PacketBytes;
     packetFilled_ = std::min(chunkUsed_ - head.HeadBytes, head.PacketBytes);
-    std::memcpy(packet_.data(), chunk_.data() + head.HeadBytes, packetFilled_);
+    std::memcpy(packet_.get(), chunk_.data() + head.HeadBytes, packetFilled_);
     // Whatever came after the packet belongs to the next message.
     const std::size_t taken = head.HeadBytes + packetFilled_;
     std::memmove(chunk_.data(), chunk_.data() + taken, chunkUsed_ - taken);
@@ -105,12 +106,13 @@ std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head
 }
 
 std::optional<TRpcResponse> TResponseReader::FinishPacket() {
-    if (packetFilled_ < packet_.size()) return std::nullopt;
+    if (packetFilled_ < packetBytes_) return std::nullopt;
     mode_ = TMode::Sniffing;
     TRpcResponse response;
     response.MsgId = packetMsgId_;
-    response.Result = Variant(TDataPacket(std::move(packet_)));
-    packet_.clear();
+    const std::string_view bytes(packet_.get(), packetBytes_);
+    response.Result = Variant(TDataPacket(std::move(packet_), {bytes}));
+    packet_.reset();
     return response;
 }
 

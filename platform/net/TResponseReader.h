@@ -5,6 +5,7 @@
 // bytes besides the socket's; any other response goes through the generic
 // framing (TFrameReader).
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,7 +45,8 @@ private:
     std::vector<char> chunk_;  // what came while sniffing
     std::size_t chunkUsed_ = 0;
     std::uint32_t packetMsgId_ = 0;
-    std::string packet_;
-    std::size_t packetFilled_ = 0;
+    // Not cleared first: the socket fills every byte before it is handed over.
+    std::shared_ptr<char[]> packet_;
+    std::size_t packetBytes_ = 0, packetFilled_ = 0;
     TFrameReader frame_;
 };

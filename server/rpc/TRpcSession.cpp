@@ -1,6 +1,7 @@
 #include "TRpcSession.h"
 
 #include <algorithm>
+#include <span>
 
 #include "RpcLog.h"
 #include "net/EWireError.h"
@@ -82,14 +83,16 @@ void TRpcSession::OnRead(const asio::error_code& error, std::size_t bytes) {
 
 void TRpcSession::Send(TRpcReply reply) {
     reply_ = std::move(reply);
-    const std::string_view body = reply_.Bytes.Body.Bytes();
-    unsent_ = {asio::buffer(reply_.Bytes.Head.data(), reply_.Bytes.Head.size()), asio::buffer(body.data(), body.size())};
+    unsent_.assign(1, asio::buffer(reply_.Bytes.Head.data(), reply_.Bytes.Head.size()));
+    for (std::string_view piece : reply_.Bytes.Body.Pieces()) unsent_.push_back(asio::buffer(piece.data(), piece.size()));
+    firstUnsent_ = 0;
     WriteSome();
 }
 
 void TRpcSession::WriteSome() {
     Await(TWait::ClientReading);
-    socket_.async_write_some(unsent_, [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
+    const std::span<const asio::const_buffer> rest(unsent_.data() + firstUnsent_, unsent_.size() - firstUnsent_);
+    socket_.async_write_some(rest, [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
         self->OnWrite(error, bytes);
     });
 }
@@ -100,15 +103,14 @@ void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
         Shut("write failed: " + error.message());
         return;
     }
-    for (asio::const_buffer& part : unsent_) {
-        const std::size_t taken = std::min(bytes, part.size());
-        part += taken;
-        bytes -= taken;
-    }
-    if (unsent_[0].size() + unsent_[1].size() > 0) {
+    for (; firstUnsent_ < unsent_.size() && bytes >= unsent_[firstUnsent_].size(); ++firstUnsent_)
+        bytes -= unsent_[firstUnsent_].size();
+    if (firstUnsent_ < unsent_.size()) {
+        unsent_[firstUnsent_] += bytes;
         WriteSome();
         return;
     }
+    unsent_.clear();
     const bool close = reply_.Close;
     reply_ = {};
     if (close) {

@@ -7,10 +7,10 @@
 // Everything of a session runs on its own strand.
 #include <asio.hpp>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TRpcDispatcher.h"
 #include "TRpcServer.h"
@@ -52,7 +52,8 @@ private:
     TFrameReader reader_;
     TRpcDispatcher dispatcher_;
     TRpcReply reply_;
-    std::array<asio::const_buffer, 2> unsent_;
+    std::vector<asio::const_buffer> unsent_;  // of the reply, from firstUnsent_ on
+    std::size_t firstUnsent_ = 0;
     TWait waiting_ = TWait::Nothing;
     TClock::time_point deadline_ = TClock::time_point::max();
     bool closed_ = false;

@@ -115,6 +115,22 @@ TEST(TRpcServer, AnswersPipelinedRequestsInOrder) {
     }
 }
 
+// A packet goes out in the pieces it is held in: more of them than one write
+// takes, and more bytes (12 MB) than the sockets hold, so that writes stop in
+// the middle of a piece.
+TEST(TRpcServer, SendsAPacketHeldInPiecesWhole) {
+    TServerThread server;
+    TRawClient client(server.Port(), 8192);
+    client.Handshake();
+    for (int count : {1, 64, 65, 3000}) {
+        SCOPED_TRACE(count);
+        client.Send(Request(5, "pieces", {Variant(std::int64_t{count})}));
+        const auto reply = client.Receive();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->Result.AsDataPacket().Bytes(), PiecesPacket(count).Bytes());
+    }
+}
+
 TEST(TRpcServer, CutsOffClientsThatStallOrLinger) {
     server::TRpcServerConfig config = TestConfig();
     config.HandshakeTimeout = std::chrono::milliseconds(300);

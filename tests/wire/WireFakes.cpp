@@ -22,6 +22,13 @@ bool TFakeAuthenticator::Authorize(const server::TOperator& caller, std::string_
     return own && operation == "OP_DEVE_AUTENTICADA" && caller.MayConclude;
 }
 
+TDataPacket PiecesPacket(int count) {
+    auto texts = std::make_shared<std::vector<std::string>>();
+    for (int i = 0; i < count; ++i) texts->push_back("piece " + std::to_string(i) + ";" + std::string(4000, 'a' + i % 26));
+    const std::vector<std::string_view> pieces(texts->begin(), texts->end());
+    return TDataPacket(std::move(texts), pieces);
+}
+
 Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_view method,
                                   const std::vector<Variant>& args) {
     if (method == "echo") return args.size() == 1 ? args[0] : Variant(args);
@@ -34,6 +41,7 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
         std::this_thread::sleep_for(std::chrono::milliseconds(args.at(0).AsInteger()));
         return Variant(true);
     }
+    if (method == "pieces") return Variant(PiecesPacket(static_cast<int>(args.at(0).AsInteger())));
     if (method == "needsText") {
         if (args.size() != 1) throw server::EServerError("needsText takes 1 argument, not " + std::to_string(args.size()));
         if (args[0].Kind() != Variant::TKind::Text) throw server::EServerError("needsText: argument 1 must be a text");

@@ -28,13 +28,17 @@ public:
 // echo: its arguments back (one as itself, several as an array); whoami:
 // the caller's login; fail: EServerError; crash: another exception;
 // errorValue: an Error value; badText: a text that is not UTF-8;
-// sleep [ms]: waits; needsText [text]: checks its argument.
+// sleep [ms]: waits; needsText [text]: checks its argument; pieces [count]:
+// PiecesPacket(count).
 class TFakeServerObject : public server::TServerObject {
 public:
     std::string_view Name() const override { return ObjectName; }
     std::string_view Guid() const override { return ObjectGuid; }
     Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
 };
+
+// A packet held in count pieces of some 4 KB, each telling its number.
+TDataPacket PiecesPacket(int count);
 
 server::TRpcServerConfig TestConfig();
 
