@@ -19,51 +19,11 @@
 
 namespace {
 
-struct TPacketWithRaw {
-    TDataPacket Packet;
-    std::size_t RawBytes = 0;  // the field values alone
-};
-
 // Notes as the server sends them: 44-digit access keys, names of about 40
 // characters with some accents, one-character codes, a value missing now and then.
-TPacketWithRaw PendingPacket(int rows) {
-    static const char* const words[] = {"Comércio", "Indústria", "Distribuidora", "Alimentos", "São Paulo",
-                                        "Ltda", "S/A", "Transportes", "Agropecuária", "Serviços", "Norte", "Brasil"};
-    std::mt19937 random(42);
-    TDataPacketWriter w(PendingListColumns());
-    w.Reserve(static_cast<std::size_t>(rows));
-    TPacketWithRaw out;
-    auto text = [&](std::size_t column, const std::string& value) {
-        w.SetString(column, value);
-        out.RawBytes += value.size();
-    };
-    for (int r = 0; r < rows; ++r) {
-        w.AppendRow();
-        std::string key;
-        for (int i = 0; i < 44; ++i) key += static_cast<char>('0' + random() % 10);
-        text(0, key);
-        std::string name;
-        while (name.size() < 36) name += std::string(words[random() % 12]) + " ";
-        text(1, name);
-        w.SetDateTime(2, TDateTime::FromUnixMilliseconds(1'790'000'000'000LL + r * 60'000LL));
-        out.RawBytes += 8;
-        text(3, std::string(1, static_cast<char>('0' + random() % 6)));
-        text(4, std::string(1, static_cast<char>('0' + random() % 7)));
-        if (random() % 20 != 0) {
-            w.SetFloat(5, static_cast<double>(random() % 10'000'000) / 100.0);
-            out.RawBytes += 8;
-        }
-        text(6, "01");
-        text(7, "Empresa Matriz de Testes Ltda");
-    }
-    out.Packet = w.Finish();
-    return out;
-}
-
-// The rows of PendingPacket as the server holds them before writing them.
 struct TPendingRow {
     std::string Key, Name, Status, Situation;
-    std::int64_t Issued;
+    TDateTime Issued;
     std::optional<double> Value;
 };
 
@@ -76,7 +36,7 @@ std::vector<TPendingRow> PendingRows(int rows) {
         TPendingRow& row = out[static_cast<std::size_t>(r)];
         for (int i = 0; i < 44; ++i) row.Key += static_cast<char>('0' + random() % 10);
         while (row.Name.size() < 36) row.Name += std::string(words[random() % 12]) + " ";
-        row.Issued = 1'790'000'000'000LL + r * 60'000LL;
+        row.Issued = TDateTime::FromUnixMilliseconds(1'790'000'000'000LL + r * 60'000LL);
         row.Status = std::string(1, static_cast<char>('0' + random() % 6));
         row.Situation = std::string(1, static_cast<char>('0' + random() % 7));
         if (random() % 20 != 0) row.Value = static_cast<double>(random() % 10'000'000) / 100.0;
@@ -84,24 +44,43 @@ std::vector<TPendingRow> PendingRows(int rows) {
     return out;
 }
 
+constexpr std::string_view CompanyCode = "01", CompanyName = "Empresa Matriz de Testes Ltda";
+
+TDataPacket WritePendingList(const std::vector<TPendingRow>& rows) {
+    TDataPacketWriter w(PendingListColumns());
+    for (const TPendingRow& row : rows) {
+        w.AppendRow();
+        w.SetString(0, row.Key);
+        w.SetString(1, row.Name);
+        w.SetDateTime(2, row.Issued);
+        w.SetString(3, row.Status);
+        w.SetString(4, row.Situation);
+        if (row.Value) w.SetFloat(5, *row.Value);
+        w.SetString(6, CompanyCode);
+        w.SetString(7, CompanyName);
+    }
+    return w.Finish();
+}
+
+struct TPacketWithRaw {
+    TDataPacket Packet;
+    std::size_t RawBytes = 0;  // the field values alone
+};
+
+TPacketWithRaw PendingPacket(int count) {
+    const std::vector<TPendingRow> rows = PendingRows(count);
+    TPacketWithRaw out{WritePendingList(rows)};
+    for (const TPendingRow& row : rows)
+        out.RawBytes += row.Key.size() + row.Name.size() + 8 + row.Status.size() + row.Situation.size() +
+                        (row.Value ? 8 : 0) + CompanyCode.size() + CompanyName.size();
+    return out;
+}
+
+// Not a goal: the writer's share of a getPendencias call of 100,000 notes.
 void BM_WritePendingList(benchmark::State& state) {
     const std::vector<TPendingRow> rows = PendingRows(100'000);
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        TDataPacketWriter w(PendingListColumns());
-        for (const TPendingRow& row : rows) {
-            w.AppendRow();
-            w.SetString(0, row.Key);
-            w.SetString(1, row.Name);
-            w.SetDateTime(2, TDateTime::FromUnixMilliseconds(row.Issued));
-            w.SetString(3, row.Status);
-            w.SetString(4, row.Situation);
-            if (row.Value) w.SetFloat(5, *row.Value);
-            w.SetString(6, "01");
-            w.SetString(7, "Empresa Matriz de Testes Ltda");
-        }
-        bytes = w.Finish().Bytes().size();
-    }
+    for (auto _ : state) bytes = WritePendingList(rows).Size();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_WritePendingList)->Unit(benchmark::kMillisecond);
