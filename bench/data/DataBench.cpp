@@ -46,8 +46,8 @@ std::vector<TPendingRow> PendingRows(int rows) {
 
 constexpr std::string_view CompanyCode = "01", CompanyName = "Empresa Matriz de Testes Ltda";
 
-TDataPacket WritePendingList(const std::vector<TPendingRow>& rows) {
-    TDataPacketWriter w(PendingListColumns());
+TDataPacket WritePendingList(const std::vector<TPendingRow>& rows, TTextCheck textCheck) {
+    TDataPacketWriter w(PendingListColumns(), textCheck);
     for (const TPendingRow& row : rows) {
         w.AppendRow();
         w.SetString(0, row.Key);
@@ -69,18 +69,19 @@ struct TPacketWithRaw {
 
 TPacketWithRaw PendingPacket(int count) {
     const std::vector<TPendingRow> rows = PendingRows(count);
-    TPacketWithRaw out{WritePendingList(rows)};
+    TPacketWithRaw out{WritePendingList(rows, TTextCheck::Each)};
     for (const TPendingRow& row : rows)
         out.RawBytes += row.Key.size() + row.Name.size() + 8 + row.Status.size() + row.Situation.size() +
                         (row.Value ? 8 : 0) + CompanyCode.size() + CompanyName.size();
     return out;
 }
 
-// Not a goal: the writer's share of a getPendencias call of 100,000 notes.
+// Not a goal: the writer's share of a getPendencias call of 100,000 notes,
+// whose texts the server's store checked already.
 void BM_WritePendingList(benchmark::State& state) {
     const std::vector<TPendingRow> rows = PendingRows(100'000);
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = WritePendingList(rows).Size();
+    for (auto _ : state) bytes = WritePendingList(rows, TTextCheck::DoneByCaller).Size();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_WritePendingList)->Unit(benchmark::kMillisecond);

@@ -66,8 +66,8 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns)
-    : columns_(std::move(columns)), data_(columns_.size()) {
+TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns, TTextCheck textCheck)
+    : columns_(std::move(columns)), data_(columns_.size()), textCheck_(textCheck) {
     if (columns_.size() > std::numeric_limits<std::uint32_t>::max())
         throw EDataPacketError("Data packet: too many columns");
     std::set<std::string_view> names;
@@ -146,28 +146,35 @@ inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view va
                          std::to_string(size));
 }
 
-void TDataPacketWriter::AppendText(TColumnData& d, std::string_view value) {
-    if (d.texts.empty() || d.texts.back().capacity() - d.texts.back().size() < value.size()) {
-        d.texts.emplace_back();
-        d.texts.back().reserve(std::max(TextChunkBytes, value.size()));
+inline void TDataPacketWriter::AppendText(TColumnData& d, std::string_view value) {
+    if (d.texts.empty() || d.texts.back().capacity - d.texts.back().size < value.size()) [[unlikely]] {
+        const std::size_t capacity = std::max(TextChunkBytes, value.size());
+        d.texts.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
     }
-    d.texts.back().append(value);
+    TTextChunk& chunk = d.texts.back();
+    std::memcpy(chunk.bytes.get() + chunk.size, value.data(), value.size());
+    chunk.size += value.size();
     d.textBytes += value.size();
+}
+
+// The row's earlier text is all in the last chunk: no text was added since.
+void TDataPacketWriter::DropText(TColumnData& d, std::size_t row) {
+    const std::size_t start = row == 0 ? 0 : d.ends[row - 1];
+    if (start < d.textBytes) d.texts.back().size -= d.textBytes - start;
+    d.textBytes = start;
+    d.ends.pop_back();
 }
 
 void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
     TColumnData& d = Slot(column, TFieldKind::String);
-    CheckText(column, value);
+    if (textCheck_ == TTextCheck::Each) CheckText(column, value);
     const std::size_t row = rows_ - 1;
-    if (d.ends.size() > row) {  // set again: the row's earlier text, all in the last chunk, goes
-        const std::size_t start = row == 0 ? 0 : d.ends[row - 1];
-        if (start < d.textBytes) d.texts.back().resize(d.texts.back().size() - (d.textBytes - start));
-        d.textBytes = start;
-        d.ends.pop_back();
+    if (d.ends.size() != row) [[unlikely]] {
+        if (d.ends.size() > row) DropText(d, row);  // set again
+        d.ends.resize(row, static_cast<std::uint32_t>(d.textBytes));  // the rows left null before it
     }
     if (d.textBytes + value.size() > std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
         Fail(column, "the column's texts exceed 4 GiB");
-    d.ends.resize(row, static_cast<std::uint32_t>(d.textBytes));
     AppendText(d, value);
     d.ends.push_back(static_cast<std::uint32_t>(d.textBytes));
     MarkPresent(d);
@@ -254,12 +261,12 @@ TDataPacket TDataPacketWriter::Finish() {
             put(Zeros, sizeof(std::uint32_t));
             put(d.ends.data(), d.ends.size() * sizeof(std::uint32_t));
             pad();
-            for (const std::string& chunk : d.texts) put(chunk.data(), chunk.size());
+            for (const TTextChunk& chunk : d.texts) put(chunk.bytes.get(), chunk.size);
         }
         put(d.bytes.data(), d.bytes.size());
         pad();
     }
-    data_.assign(columns_.size(), TColumnData{});
+    data_ = std::vector<TColumnData>(columns_.size());
     rows_ = 0;
     return TDataPacket(std::move(parts), std::move(pieces));
 }

@@ -50,10 +50,14 @@ void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
     w.SetString(NMEMPRESA, note.CompanyName);
 }
 
+// The store checked every text on the way in: valid UTF-8, within the sizes
+// of these columns.
+constexpr TTextCheck kStoredTexts = TTextCheck::DoneByCaller;
+
 }  // namespace
 
 TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
-    TDataPacketWriter w(FilterColumns());
+    TDataPacketWriter w(FilterColumns(), kStoredTexts);
     w.Reserve(closings.size());
     for (const TDueClosing& closing : closings) {
         w.AppendRow();
@@ -66,7 +70,7 @@ TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
 }
 
 TDataPacket AwaitingNotesPacket(TStore& store, std::string_view company, std::string_view ie) {
-    TDataPacketWriter w(NoteColumns());
+    TDataPacketWriter w(NoteColumns(), kStoredTexts);
     store.ForEachAwaitingNote(company, ie, [&](const TAwaitingNote& note) { AppendNote(w, note); });
     return w.Finish();
 }
