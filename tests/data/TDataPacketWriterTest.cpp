@@ -4,6 +4,7 @@
 
 #include "DocumentedExample.h"
 #include "data/EDataPacketError.h"
+#include "data/TDataPacketReader.h"
 
 namespace {
 
@@ -83,6 +84,28 @@ TEST(TDataPacketWriter, WritesTheSameWhateverTheOrderOfTheCalls) {
     tangled.SetString(0, big);
     plain.SetString(0, big);
     EXPECT_EQ(tangled.Finish(), plain.Finish());
+}
+
+// A caller that vouches for its texts gets the same packet for good ones;
+// a bad one gets through the writer, and the reader refuses the packet.
+TEST(TDataPacketWriter, TakesTheCallersWordForItsTexts) {
+    const std::vector<TPacketColumn> columns = {{"NMEMPRESA", TFieldKind::String, 4}};
+    auto write = [&](TTextCheck check, const std::vector<std::string>& texts) {
+        TDataPacketWriter w(columns, check);
+        for (const std::string& text : texts) {
+            w.AppendRow();
+            w.SetString(0, text);
+        }
+        return w.Finish();
+    };
+    const std::vector<std::string> good = {"ação", "", "abcd"};
+    EXPECT_EQ(write(TTextCheck::DoneByCaller, good), write(TTextCheck::Each, good));
+    for (const std::string& bad : {std::string("a\xFF"), std::string("ações")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(write(TTextCheck::Each, {bad}), EDataPacketError);
+        const TDataPacket vouched = write(TTextCheck::DoneByCaller, {bad});
+        EXPECT_THROW(TDataPacketReader::Read(vouched), EDataPacketError);
+    }
 }
 
 TEST(TDataPacketWriter, RefusesColumnsTheFormatCannotCarry) {
