@@ -4,14 +4,12 @@
 
 #include <cstring>
 #include <map>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "PacketColumns.h"
+#include "PendingListPacket.h"
 #include "data/TClientDataSet.h"
-#include "data/TDataPacketWriter.h"
 #include "data/TDateTimeField.h"
 #include "data/TFloatField.h"
 #include "data/TStringField.h"
@@ -21,12 +19,6 @@ namespace {
 
 // Notes as the server sends them: 44-digit access keys, names of about 40
 // characters with some accents, one-character codes, a value missing now and then.
-struct TPendingRow {
-    std::string Key, Name, Status, Situation;
-    TDateTime Issued;
-    std::optional<double> Value;
-};
-
 std::vector<TPendingRow> PendingRows(int rows) {
     static const char* const words[] = {"Comércio", "Indústria", "Distribuidora", "Alimentos", "São Paulo",
                                         "Ltda", "S/A", "Transportes", "Agropecuária", "Serviços", "Norte", "Brasil"};
@@ -44,23 +36,7 @@ std::vector<TPendingRow> PendingRows(int rows) {
     return out;
 }
 
-constexpr std::string_view CompanyCode = "01", CompanyName = "Empresa Matriz de Testes Ltda";
-
-TDataPacket WritePendingList(const std::vector<TPendingRow>& rows, TTextCheck textCheck) {
-    TDataPacketWriter w(PendingListColumns(), textCheck);
-    for (const TPendingRow& row : rows) {
-        w.AppendRow();
-        w.SetString(0, row.Key);
-        w.SetString(1, row.Name);
-        w.SetDateTime(2, row.Issued);
-        w.SetString(3, row.Status);
-        w.SetString(4, row.Situation);
-        if (row.Value) w.SetFloat(5, *row.Value);
-        w.SetString(6, CompanyCode);
-        w.SetString(7, CompanyName);
-    }
-    return w.Finish();
-}
+constexpr std::string_view CompanyName = "Empresa Matriz de Testes Ltda";
 
 struct TPacketWithRaw {
     TDataPacket Packet;
@@ -69,10 +45,10 @@ struct TPacketWithRaw {
 
 TPacketWithRaw PendingPacket(int count) {
     const std::vector<TPendingRow> rows = PendingRows(count);
-    TPacketWithRaw out{WritePendingList(rows, TTextCheck::Each)};
+    TPacketWithRaw out{PendingListPacket(rows, CompanyName)};
     for (const TPendingRow& row : rows)
         out.RawBytes += row.Key.size() + row.Name.size() + 8 + row.Status.size() + row.Situation.size() +
-                        (row.Value ? 8 : 0) + CompanyCode.size() + CompanyName.size();
+                        (row.Value ? 8 : 0) + PendingCompanyCode.size() + CompanyName.size();
     return out;
 }
 
@@ -81,7 +57,7 @@ TPacketWithRaw PendingPacket(int count) {
 void BM_WritePendingList(benchmark::State& state) {
     const std::vector<TPendingRow> rows = PendingRows(100'000);
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = WritePendingList(rows, TTextCheck::DoneByCaller).Size();
+    for (auto _ : state) bytes = PendingListPacket(rows, CompanyName, TTextCheck::DoneByCaller).Size();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_WritePendingList)->Unit(benchmark::kMillisecond);

@@ -1,23 +1,6 @@
 #include "PendingPackets.h"
 
-#include "PacketColumns.h"
-#include "data/TDataPacketWriter.h"
-
-TDataPacket PendingPacket(const std::vector<TPendingRow>& rows) {
-    TDataPacketWriter w(PendingListColumns());
-    for (const TPendingRow& r : rows) {
-        w.AppendRow();
-        w.SetString(0, r.Key);
-        w.SetString(1, r.Name);
-        w.SetDateTime(2, r.Issued);
-        w.SetString(3, r.Status);
-        w.SetString(4, r.Situation);
-        if (r.Value) w.SetFloat(5, *r.Value);
-        w.SetString(6, "01");
-        w.SetString(7, "Empresa Um");
-    }
-    return w.Finish();
-}
+TDataPacket PendingPacket(const std::vector<TPendingRow>& rows) { return PendingListPacket(rows, "Empresa Um"); }
 
 namespace {
 template <class F>
