@@ -1,5 +1,7 @@
 #include "PendenciasPackets.h"
 
+#include "TBatchPipeline.h"
+#include "TNoteBatch.h"
 #include "data/TDataPacketWriter.h"
 #include "store/FieldRules.h"
 #include "store/TStore.h"
@@ -50,6 +52,11 @@ void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
     w.SetString(NMEMPRESA, note.CompanyName);
 }
 
+// Past this many notes the packet is built on a second thread while the
+// query steps through the rest (building it is a fifth of a big call); a
+// list this short is built after the query, on the caller's thread.
+constexpr std::size_t NotesPerBatch = 2048;
+
 // The store checked every text on the way in: valid UTF-8, within the sizes
 // of these columns.
 constexpr TTextCheck kStoredTexts = TTextCheck::DoneByCaller;
@@ -71,7 +78,11 @@ TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
 
 TDataPacket AwaitingNotesPacket(TStore& store, std::string_view company, std::string_view ie) {
     TDataPacketWriter w(NoteColumns(), kStoredTexts);
-    store.ForEachAwaitingNote(company, ie, [&](const TAwaitingNote& note) { AppendNote(w, note); });
+    TBatchPipeline<TNoteBatch> notes(NotesPerBatch, [&w](const TNoteBatch& batch) {
+        batch.ForEach([&w](const TAwaitingNote& note) { AppendNote(w, note); });
+    });
+    store.ForEachAwaitingNote(company, ie, [&notes](const TAwaitingNote& note) { notes.Add(note); });
+    notes.Finish();
     return w.Finish();
 }
 

@@ -208,6 +208,47 @@ TEST_F(RdmTest, PendenciasHaveTheEightColumnsAndOnlyTheAwaitingNotesOfThePair) {
     EXPECT_EQ(pending.String(7, 2), "Empresa 01");
 }
 
+// A list this long is built while the query steps, batch by batch: every
+// note must come out whole and in the query's order.
+TEST_F(RdmTest, PendenciasOfManyNotesAreEveryNoteInTheOrderOfTheQuery) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    std::vector<server::TReceivedNote> notes;
+    for (int n = 0; n < 5000; ++n) {
+        auto note = Note("01", "100", n);
+        note.IssuedAt = At(2026, 1, 1 + n % 9, n % 24, n % 60);
+        note.IssuerName = std::string(n % 240, 'a' + n % 26) + (n % 3 ? "" : " São");
+        if (n % 7 == 0) note.Value.reset();
+        note.ManifestationStatus = static_cast<char>('0' + n % 6);
+        notes.push_back(std::move(note));
+    }
+    Import(notes);
+    struct TExpected {
+        std::string key, issuer;
+        TDateTime issuedAt;
+        std::string status;
+        std::optional<double> value;
+    };
+    std::vector<TExpected> expected;
+    store->ForEachAwaitingNote("01", "100", [&](const TAwaitingNote& n) {
+        expected.push_back({std::string(n.AccessKey), std::string(n.IssuerName), n.IssuedAt,
+                            std::string(n.ManifestationStatus), n.Value});
+    });
+    const TPacketTable pending = Packet(Call(bia, "getPendencias", {"01", "100"}));
+    ASSERT_EQ(pending.RowCount(), expected.size());
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(pending.String(0, r), expected[r].key);
+        ASSERT_EQ(pending.String(1, r), expected[r].issuer);
+        ASSERT_EQ(pending.DateTime(2, r), expected[r].issuedAt);
+        ASSERT_EQ(pending.String(3, r), expected[r].status);
+        ASSERT_EQ(pending.IsNull(5, r), !expected[r].value);
+        if (expected[r].value) {
+            ASSERT_EQ(pending.Float(5, r), *expected[r].value);
+        }
+        ASSERT_EQ(pending.String(7, r), "Empresa 01");
+    }
+}
+
 TEST_F(RdmTest, PendenciasOfAnUnknownOrEmptyPairAreAnEmptyPacketWithTheColumns) {
     for (const auto& [company, ie] : {std::pair{"99", "1"}, {"", ""}, {"01", ""}}) {
         const TPacketTable pending = Packet(Call(bia, "getPendencias", {company, ie}));
