@@ -1,6 +1,6 @@
 #pragma once
-// Awaiting notes held past the step of the statement that read them: their
-// texts copied into one buffer of the batch.
+// Awaiting notes as stored, held past the step of the statement that read
+// them: their texts copied into one buffer of the batch.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace server {
 
 class TNoteBatch {
 public:
-    void Add(const TAwaitingNote& note);
+    void Add(const TStoredAwaitingNote& note);
     std::size_t Size() const { return rows_.size(); }
     // Keeps the buffers for the next rows.
     void Clear();
@@ -27,15 +27,14 @@ public:
     }
 
 private:
-    static constexpr std::size_t TextsPerNote = 6;
+    static constexpr std::size_t TextsPerNote = 7;
     struct TRow {
         std::size_t start;  // of the row's first text; the others follow it
         std::array<std::uint32_t, TextsPerNote> lengths;
-        TDateTime issuedAt;
         std::optional<double> value;
     };
 
-    TAwaitingNote Note(const TRow& row) const;
+    TStoredAwaitingNote Note(const TRow& row) const;
     void Grow(std::size_t bytes);
 
     // Not cleared: only the first textBytes_ are used. Adding a note is a

@@ -22,6 +22,14 @@ const std::string kDueClosing =
     "AND EXISTS (SELECT 1 FROM received_notes n WHERE n.company = sr.company AND n.ie = sr.ie "
     "            AND n.conclusion IS NULL)";
 
+// Columns in the order of TAwaitingNote's members.
+const std::string kAwaitingNotes =
+    "SELECT n.access_key, n.issuer_name, n.issued_at, n.manifestation_status, n.situation, "
+    "n.value, n.company, co.name FROM received_notes n "
+    "JOIN companies co ON co.code = n.company "
+    "WHERE n.company = ?1 AND n.ie = ?2 AND n.conclusion IS NULL "
+    "ORDER BY n.issued_at, n.access_key";
+
 // The problem of a note's own values, before the database sees it.
 std::optional<std::string> ValueProblem(const TReceivedNote& note) {
     if (auto problem = AccessKeyProblem(note.AccessKey)) return problem;
@@ -115,17 +123,32 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
 void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
                                  const std::function<void(const TAwaitingNote&)>& visit) {
     Read([&](TSqliteConnection& db) {
-        auto query = db.Query(
-            "SELECT n.access_key, n.issuer_name, n.issued_at, n.manifestation_status, n.situation, "
-            "n.value, n.company, co.name FROM received_notes n "
-            "JOIN companies co ON co.code = n.company "
-            "WHERE n.company = ?1 AND n.ie = ?2 AND n.conclusion IS NULL "
-            "ORDER BY n.issued_at, n.access_key",
-            company, ie);
+        auto query = db.Query(kAwaitingNotes, company, ie);
         while (query.Step())
             visit({query.Text(0), query.Text(1), StoredDateTime(query.Text(2), db.File()), query.Text(3), query.Text(4),
                    query.OptionalDouble(5), query.Text(6), query.Text(7)});
     });
+}
+
+void TStore::ForEachStoredAwaitingNote(std::string_view company, std::string_view ie,
+                                       const std::function<void(const TStoredAwaitingNote&)>& visit) {
+    Read([&](TSqliteConnection& db) {
+        auto query = db.Query(kAwaitingNotes, company, ie);
+        while (query.Step())
+            visit({query.Text(0), query.Text(1), query.Text(2), query.Text(3), query.Text(4), query.OptionalDouble(5),
+                   query.Text(6), query.Text(7)});
+    });
+}
+
+TAwaitingNote TStore::Decoded(const TStoredAwaitingNote& note) const {
+    return {note.AccessKey,
+            note.IssuerName,
+            StoredDateTime(note.IssuedAt, file_),
+            note.ManifestationStatus,
+            note.Situation,
+            note.Value,
+            note.Company,
+            note.CompanyName};
 }
 
 }  // namespace server

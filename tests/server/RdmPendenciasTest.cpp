@@ -5,6 +5,7 @@
 #include "data/TDataPacketReader.h"
 #include "data/TFieldKind.h"
 #include "rdm/TRdmPendencias.h"
+#include "store/EStoreError.h"
 
 using namespace server;
 using namespace servertest;
@@ -246,6 +247,30 @@ TEST_F(RdmTest, PendenciasOfManyNotesAreEveryNoteInTheOrderOfTheQuery) {
             ASSERT_EQ(pending.Float(5, r), *expected[r].value);
         }
         ASSERT_EQ(pending.String(7, r), "Empresa 01");
+    }
+}
+
+// Dates are decoded while the packet is built, on the builder's thread for
+// a long list: a broken one fails the call there as on the caller's thread.
+TEST_F(RdmTest, PendenciasWithABrokenStoredDateFailNamingIt) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    for (int count : {10, 5000}) {
+        SCOPED_TRACE(count);
+        Raw().Execute("DELETE FROM received_notes");
+        std::vector<server::TReceivedNote> notes;
+        for (int n = 0; n < count; ++n) notes.push_back(Note("01", "100", n));
+        Import(notes);
+        // Only a file changed behind the store's back holds such a date.
+        Raw().Execute("PRAGMA ignore_check_constraints = ON");
+        Raw().Run("UPDATE received_notes SET issued_at = '2026-13-05 10:30:00' WHERE access_key = ?1", Key(count - 1));
+        Raw().Execute("PRAGMA ignore_check_constraints = OFF");
+        try {
+            Call(bia, "getPendencias", {"01", "100"});
+            ADD_FAILURE() << "a broken date was sent";
+        } catch (const EStoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("holds the malformed date '2026-13-05 10:30:00'"), std::string::npos)
+                << e.what();
+        }
     }
 }
 
