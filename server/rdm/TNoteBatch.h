@@ -37,8 +37,9 @@ private:
     TStoredAwaitingNote Note(const TRow& row) const;
     void Grow(std::size_t bytes);
 
-    // Not cleared: only the first textBytes_ are used. Adding a note is a
-    // tenth of a big query, so it copies the texts with one check of room.
+    // Not cleared: only the first textBytes_ are used. Add runs on the
+    // query's thread once per row, so it copies the texts with one check of
+    // room.
     std::unique_ptr<char[]> texts_;
     std::size_t textBytes_ = 0, textCapacity_ = 0;
     std::vector<TRow> rows_;
