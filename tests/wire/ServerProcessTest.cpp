@@ -57,8 +57,6 @@ protected:
     TServerProcess server_;
 };
 
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
 }  // namespace
 
 TEST_F(ServerProcessTest, RefusesHandshakesWithTheServersReason) {

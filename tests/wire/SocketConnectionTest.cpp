@@ -29,8 +29,6 @@ std::string RaisedBy(const std::function<void()>& action) {
     return "(nothing raised)";
 }
 
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
 // A listening socket that never accepts, with its queue already full, so
 // that a further connect waits; and a port that nobody listens on.
 class TDeafListener {

@@ -78,4 +78,6 @@ private:
     std::unique_ptr<TFrameReader> reader_;
 };
 
+inline bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
 msgpack::sbuffer Request(std::uint32_t msgId, std::string_view method, std::vector<Variant> params);
