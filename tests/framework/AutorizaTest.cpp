@@ -12,7 +12,7 @@
 #include "SessionRoutines.h"
 #include "core/Exceptions.h"
 #include "rpc/TRpcServer.h"
-#include "ui/TScriptedUser.h"
+#include "TScriptedUser.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "TextRoutines.h"
 #include "core/Exceptions.h"
 #include "ui/TApplication.h"
-#include "ui/TScriptedUser.h"
+#include "TScriptedUser.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ui/TApplication.h"
 #include "ui/TForm.h"
 #include "ui/TMaskEdit.h"
-#include "ui/TScriptedUser.h"
+#include "TScriptedUser.h"
 
 extern const std::string_view TfrmBuscaLayout;
 

@@ -5,7 +5,7 @@
 #include "TestScreens.h"
 #include "ui/KeyCodes.h"
 #include "ui/TApplication.h"
-#include "ui/TScriptedUser.h"
+#include "TScriptedUser.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "ui/TForm.h"
 #include "ui/TMaskEdit.h"
 #include "ui/TScreen.h"
-#include "ui/TScriptedUser.h"
+#include "TScriptedUser.h"
 #include "ui/TSpeedButton.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "package/Package.h"
 #include "rpc/TRpcServer.h"
 #include "ui/TForm.h"
-#include "ui/TScriptedUser.h"
+#include "TScriptedUser.h"
 
 // The closing date the scripted filter rows carry.
 TDateTime SomeClosingDate();

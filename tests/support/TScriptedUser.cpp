@@ -3,13 +3,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "ComponentName.h"
 #include "core/Utf8.h"
-#include "KeyCodes.h"
-#include "TApplication.h"
-#include "TForm.h"
-#include "TMaskEdit.h"
-#include "TSpeedButton.h"
+#include "ui/ComponentName.h"
+#include "ui/KeyCodes.h"
+#include "ui/TApplication.h"
+#include "ui/TForm.h"
+#include "ui/TMaskEdit.h"
+#include "ui/TSpeedButton.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "EScriptFailure.h"
-#include "TShiftState.h"
-#include "TUserInterfaceBackend.h"
+#include "ui/TShiftState.h"
+#include "ui/TUserInterfaceBackend.h"
 
 struct TScriptedRecord {
     enum class TKind { MessageDialog, ProgressShown, ProgressHidden, Picker, PasswordPrompt, Cursor };
