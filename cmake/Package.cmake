@@ -6,7 +6,7 @@
 # ordinary weak symbols.
 function(pm_add_package target)
   add_library(${target} MODULE ${ARGN})
-  target_link_libraries(${target} PRIVATE platform)
+  target_link_libraries(${target} PRIVATE platform_desktop)
   pm_prepare_for_package(${target})
 endfunction()
 

@@ -7,16 +7,16 @@
 #include <QTimer>
 #include <iostream>
 
+#include "TClientSession.h"
 #include "THostOptions.h"
 #include "THostWindow.h"
 #include "TLoginCheck.h"
 #include "TLoginDialog.h"
 #include "TModulePackage.h"
 #include "TScreenCapture.h"
-#include "TClientSession.h"
-#include "net/RpcProtocol.h"
 #include "qt/TQtBackend.h"
 #include "ui/TApplication.h"
+#include "wire/RpcProtocol.h"
 
 namespace {
 

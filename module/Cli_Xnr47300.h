@@ -1,16 +1,11 @@
 #pragma once
 // The module's unit: the one screen of a load, the flags that decide its
 // creation, showing and reloads, and the entry the host calls.
+#include "PendenciaFlags.h"
 #include "TfrmPendencia.h"
 
 // The screen instance of this load; the application owns it.
 extern TfrmPendencia* frmPendencia;
-// The screen exists and is never created again while the module stays loaded.
-extern bool boCriado;
-// The screen is to be shown: the opening sequence's verdict.
-extern bool boMostraTela;
-// While true, leaving the filter panel does not reload the pending list.
-extern bool boAberturaTela;
 
 // Creates the screen on the first call of a load and shows it modally while
 // boMostraTela is set; returns when the modal screen closes.

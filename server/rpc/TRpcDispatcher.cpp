@@ -3,8 +3,8 @@
 #include <strings.h>
 
 #include "RpcLog.h"
-#include "net/EWireError.h"
-#include "net/RpcProtocol.h"
+#include "wire/EWireError.h"
+#include "wire/RpcProtocol.h"
 
 namespace server {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "TAuthenticator.h"
 #include "TServerObject.h"
-#include "net/RpcMessage.h"
+#include "wire/RpcMessage.h"
 
 namespace server {
 

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "RpcLog.h"
-#include "net/EWireError.h"
+#include "wire/EWireError.h"
 
 namespace server {
 namespace {

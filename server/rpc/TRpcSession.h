@@ -14,7 +14,7 @@
 
 #include "TRpcDispatcher.h"
 #include "TRpcServer.h"
-#include "net/TFrameReader.h"
+#include "wire/TFrameReader.h"
 
 namespace server {
 

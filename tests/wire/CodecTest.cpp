@@ -4,12 +4,12 @@
 #include <limits>
 #include <string>
 
-#include "net/EWireError.h"
-#include "net/MsgpackVariant.h"
-#include "net/RpcProtocol.h"
-#include "net/RpcMessage.h"
-#include "net/TFrameReader.h"
 #include "net/TResponseReader.h"
+#include "wire/EWireError.h"
+#include "wire/MsgpackVariant.h"
+#include "wire/RpcMessage.h"
+#include "wire/RpcProtocol.h"
+#include "wire/TFrameReader.h"
 
 namespace {
 

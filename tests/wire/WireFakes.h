@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "TRpcServer.h"
-#include "net/RpcMessage.h"
-#include "net/TFrameReader.h"
 #include "net/TSocketConnection.h"
+#include "wire/RpcMessage.h"
+#include "wire/TFrameReader.h"
 
 inline constexpr const char* ObjectName = "XNR47300.rdmPendencias";
 inline constexpr const char* ObjectGuid = "{14B2C613-5177-472B-9361-6E1603D10E83}";

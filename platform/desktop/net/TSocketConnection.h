@@ -28,10 +28,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/TComponent.h"
-#include "core/Variant.h"
 #include "TServerObjectProxy.h"
-#include "ui/Events.h"
+#include "core/TComponent.h"
+#include "core/TNotifyEvent.h"
+#include "core/Variant.h"
 
 class TClientChannel;
 struct TRpcResponse;

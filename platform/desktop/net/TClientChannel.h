@@ -12,7 +12,7 @@
 
 #include <msgpack.hpp>
 
-#include "RpcMessage.h"
+#include "wire/RpcMessage.h"
 
 class TClientChannel {
 public:

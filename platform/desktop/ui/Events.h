@@ -6,10 +6,10 @@
 
 #include "TCloseAction.h"
 #include "TShiftState.h"
+#include "core/TNotifyEvent.h"
 
 class TObject;
 
-using TNotifyEvent = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char32_t& key)>;
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;

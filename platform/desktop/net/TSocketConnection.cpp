@@ -3,10 +3,10 @@
 #include <openssl/crypto.h>
 
 #include "ESocketError.h"
-#include "RpcMessage.h"
-#include "RpcProtocol.h"
 #include "TClientChannel.h"
 #include "core/TClassInfoBuilder.h"
+#include "wire/RpcMessage.h"
+#include "wire/RpcProtocol.h"
 
 namespace {
 

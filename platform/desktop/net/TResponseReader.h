@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "RpcMessage.h"
-#include "TFrameReader.h"
+#include "wire/RpcMessage.h"
+#include "wire/TFrameReader.h"
 
 class TResponseReader {
 public:

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "EWireError.h"
+#include "wire/EWireError.h"
 
 namespace {
 

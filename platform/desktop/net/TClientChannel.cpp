@@ -7,9 +7,9 @@
 #include <poll.h>
 
 #include "ESocketError.h"
-#include "EWireError.h"
 #include "TResponseReader.h"
 #include "core/WaitPump.h"
+#include "wire/EWireError.h"
 
 namespace {
 
