@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DocumentedExample.h"
+#include "ErrorOf.h"
 #include "data/EDataPacketError.h"
 #include "data/TDataPacketReader.h"
 
@@ -125,14 +126,7 @@ TEST(TDataPacketWriter, RefusesColumnsTheFormatCannotCarry) {
 
 TEST(TDataPacketWriter, RefusesValuesNamingColumnAndRow) {
     TDataPacketWriter w({{"NMEMPRESA", TFieldKind::String, 4}, {"VR", TFieldKind::Float}});
-    auto message = [&](auto&& call) {
-        try {
-            call();
-        } catch (const EDataPacketError& e) {
-            return e.Message();
-        }
-        return std::string("no error");
-    };
+    auto message = [](auto&& call) { return ErrorOf<EDataPacketError>(call); };
     EXPECT_NE(message([&] { w.SetFloat(1, 1); }).find("before the first AppendRow"), std::string::npos);
     w.AppendRow();
     w.AppendRow();

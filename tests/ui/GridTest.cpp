@@ -3,14 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "data/TClientDataSet.h"
-#include "data/TDataPacketWriter.h"
-#include "data/TDataSource.h"
-#include "data/TFloatField.h"
-#include "data/TStringField.h"
+#include "TNotesGrid.h"
 #include "ui/KeyCodes.h"
-#include "ui/TDBGrid.h"
-#include "ui/TForm.h"
 
 namespace {
 
@@ -18,51 +12,22 @@ namespace {
 class GridTest : public ::testing::Test {
 protected:
     GridTest() {
-        key->SetFieldName("NRACESSONFE");
-        key->SetDisplayLabel("Chave de Acesso");
-        key->SetSize(50);
-        key->SetDataSet(notes);
-        value->SetFieldName("VRNOTAFISC");
-        value->SetDisplayLabel("Valor");
-        value->SetDataSet(notes);
-        status->SetFieldName("IDSTATUSMANIF");
-        status->SetDisplayLabel("Sit. Manifestação");
-        status->SetSize(1);
-        status->SetDataSet(notes);
-        status->OnGetText = [this](TField* field, std::string& text, bool) {
+        status.SetDisplayLabel("Sit. Manifestação");
+        status.OnGetText = [this](TField* field, std::string& text, bool) {
             ++textsAsked;
             text = field->AsString() == "1" ? "Confirmada" : "";
         };
-        source->SetDataSet(notes);
-        grid->SetParent(form.get());
-        grid->SetBounds(0, 0, 400, 17 * 5 + 4);  // a title row and four data rows
-        grid->SetOptions({dgTitles, dgTabs, dgRowSelect});
-        grid->SetDataSource(source);
+        list.Grid->SetBounds(0, 0, 400, 17 * 5 + 4);  // a title row and four data rows
+        list.Grid->SetOptions({dgTitles, dgTabs, dgRowSelect});
         for (const char* name : {"NRACESSONFE", "VRNOTAFISC", "IDSTATUSMANIF"})
-            grid->Columns().Add().SetFieldName(name);
-        grid->Columns()[0].SetWidth(310);
+            list.Grid->Columns().Add().SetFieldName(name);
+        list.Grid->Columns()[0].SetWidth(310);
     }
 
-    void Load(int rows) {
-        TDataPacketWriter writer({{"NRACESSONFE", TFieldKind::String, 50},
-                                  {"VRNOTAFISC", TFieldKind::Float},
-                                  {"IDSTATUSMANIF", TFieldKind::String, 1}});
-        for (int row = 0; row < rows; ++row) {
-            writer.AppendRow();
-            writer.SetString(0, "chave " + std::to_string(row));
-            writer.SetFloat(1, row);
-            writer.SetString(2, row % 2 ? "1" : "0");
-        }
-        notes->SetData(writer.Finish());
-    }
-
-    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
-    TClientDataSet* notes = new TClientDataSet(form.get());
-    TStringField* key = new TStringField(form.get());
-    TFloatField* value = new TFloatField(form.get());
-    TStringField* status = new TStringField(form.get());
-    TDataSource* source = new TDataSource(form.get());
-    TDBGrid* grid = new TDBGrid(form.get());
+    TNotesGrid list;
+    TStringField& status = list.AddTextField("IDSTATUSMANIF", 1);
+    TDBGrid* grid = list.Grid;
+    TClientDataSet* notes = list.Notes;
     int textsAsked = 0;
 };
 
@@ -70,7 +35,7 @@ TEST_F(GridTest, RowsAreTheDatasetsAndCellsDoNotMoveTheCurrentRow) {
     EXPECT_EQ(grid->RowCount(), 0);  // closed
     EXPECT_EQ(grid->CurrentRow(), -1);
     EXPECT_EQ(grid->CellText(0, 0), "");
-    Load(10);
+    list.Load(10);
     EXPECT_EQ(grid->RowCount(), 10);
     EXPECT_EQ(grid->CurrentRow(), 0);
     EXPECT_EQ(grid->CellText(7, 0), "chave 7");
@@ -92,7 +57,7 @@ TEST_F(GridTest, RowsAreTheDatasetsAndCellsDoNotMoveTheCurrentRow) {
 }
 
 TEST_F(GridTest, KeysMoveTheCurrentRow) {
-    Load(10);
+    list.Load(10);
     EXPECT_EQ(grid->PageRows(), 4);
     struct TStep {
         std::uint16_t Key;
@@ -133,8 +98,8 @@ TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
 }
 
 TEST_F(GridTest, TheGridLetsGoOfADataSourceDestroyedFirst) {
-    Load(3);
-    delete source;
+    list.Load(3);
+    delete list.Source;
     EXPECT_EQ(grid->DataSource(), nullptr);
     EXPECT_EQ(grid->RowCount(), 0);
     EXPECT_EQ(grid->Columns()[0].Field(), nullptr);

@@ -54,7 +54,7 @@ protected:
         return connection.AppServer().Call("SetConclusao", {pair.Company, pair.Ie, pair.Closing, who});
     }
 
-    TServerProcess server_;
+    TServerProcess server_{PM_SERVER_PATH};
 };
 
 }  // namespace
