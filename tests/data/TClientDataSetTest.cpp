@@ -8,6 +8,7 @@
 #include "ErrorOf.h"
 #include "PendingDataSet.h"
 #include "PendingListPacket.h"
+#include "TFormatSettingsScope.h"
 #include "core/Exceptions.h"
 #include "data/EDatabaseError.h"
 #include "data/TDataPacketWriter.h"
@@ -30,16 +31,8 @@ std::vector<TPendingRow> ThreeNotes() {
 
 class TClientDataSetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = FormatSettings();
-        FormatSettings() = TFormatSettings::Brazilian();
-    }
-    void TearDown() override { FormatSettings() = saved_; }
-
     TPendingDataSet cds;
-
-private:
-    TFormatSettings saved_;
+    TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the dates, and the six columns.
 #include <gtest/gtest.h>
 
+#include "TFormatSettingsScope.h"
 #include "TModuleHarness.h"
 #include "data/TClientDataSet.h"
 #include "data/TField.h"
@@ -12,12 +13,6 @@ namespace {
 
 class DisplayText : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = FormatSettings();
-        FormatSettings() = TFormatSettings::Brazilian();
-    }
-    void TearDown() override { FormatSettings() = saved_; }
-
     // Opens the screen once over these notes (shown, then closed by the
     // user), so the tables hold them.
     void Open(const std::vector<TPendingRow>& rows) {
@@ -36,9 +31,7 @@ protected:
     }
 
     TModuleHarness host;
-
-private:
-    TFormatSettings saved_;
+    TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};  // after host: it goes before host does
 };
 
 std::vector<TPendingRow> WithCodes(std::string TPendingRow::*member, const std::vector<std::string>& codes) {

@@ -26,39 +26,37 @@ protected:
 
     TNotesGrid list;
     TStringField& status = list.AddTextField("IDSTATUSMANIF", 1);
-    TDBGrid* grid = list.Grid;
-    TClientDataSet* notes = list.Notes;
     int textsAsked = 0;
 };
 
 TEST_F(GridTest, RowsAreTheDatasetsAndCellsDoNotMoveTheCurrentRow) {
-    EXPECT_EQ(grid->RowCount(), 0);  // closed
-    EXPECT_EQ(grid->CurrentRow(), -1);
-    EXPECT_EQ(grid->CellText(0, 0), "");
+    EXPECT_EQ(list.Grid->RowCount(), 0);  // closed
+    EXPECT_EQ(list.Grid->CurrentRow(), -1);
+    EXPECT_EQ(list.Grid->CellText(0, 0), "");
     list.Load(10);
-    EXPECT_EQ(grid->RowCount(), 10);
-    EXPECT_EQ(grid->CurrentRow(), 0);
-    EXPECT_EQ(grid->CellText(7, 0), "chave 7");
-    EXPECT_EQ(grid->CellText(3, 2), "Confirmada");
-    EXPECT_EQ(grid->CellText(4, 2), "");
+    EXPECT_EQ(list.Grid->RowCount(), 10);
+    EXPECT_EQ(list.Grid->CurrentRow(), 0);
+    EXPECT_EQ(list.Grid->CellText(7, 0), "chave 7");
+    EXPECT_EQ(list.Grid->CellText(3, 2), "Confirmada");
+    EXPECT_EQ(list.Grid->CellText(4, 2), "");
     EXPECT_EQ(textsAsked, 2);
-    EXPECT_EQ(grid->CellText(10, 0), "");
-    EXPECT_EQ(grid->CellText(0, 3), "");
-    EXPECT_EQ(notes->RecNo(), 1);
+    EXPECT_EQ(list.Grid->CellText(10, 0), "");
+    EXPECT_EQ(list.Grid->CellText(0, 3), "");
+    EXPECT_EQ(list.Notes->RecNo(), 1);
 
-    grid->SetCurrentRow(5);
-    EXPECT_EQ(notes->RecNo(), 6);
-    grid->SetCurrentRow(99);
-    EXPECT_EQ(grid->CurrentRow(), 9);
-    notes->EmptyDataSet();
-    EXPECT_EQ(grid->RowCount(), 0);
-    grid->SetCurrentRow(0);
-    EXPECT_EQ(grid->CurrentRow(), -1);
+    list.Grid->SetCurrentRow(5);
+    EXPECT_EQ(list.Notes->RecNo(), 6);
+    list.Grid->SetCurrentRow(99);
+    EXPECT_EQ(list.Grid->CurrentRow(), 9);
+    list.Notes->EmptyDataSet();
+    EXPECT_EQ(list.Grid->RowCount(), 0);
+    list.Grid->SetCurrentRow(0);
+    EXPECT_EQ(list.Grid->CurrentRow(), -1);
 }
 
 TEST_F(GridTest, KeysMoveTheCurrentRow) {
     list.Load(10);
-    EXPECT_EQ(grid->PageRows(), 4);
+    EXPECT_EQ(list.Grid->PageRows(), 4);
     struct TStep {
         std::uint16_t Key;
         int Row;
@@ -67,29 +65,29 @@ TEST_F(GridTest, KeysMoveTheCurrentRow) {
                        TStep{VK_UP, 8}, TStep{VK_PRIOR, 4}, TStep{VK_HOME, 0}, TStep{VK_UP, 0},
                        TStep{VK_END, 9}}) {
         std::uint16_t key = step.Key;
-        grid->KeyDown(key, {});
+        list.Grid->KeyDown(key, {});
         EXPECT_EQ(key, 0) << step.Key;
-        EXPECT_EQ(grid->CurrentRow(), step.Row) << step.Key;
+        EXPECT_EQ(list.Grid->CurrentRow(), step.Row) << step.Key;
     }
 }
 
 TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
-    EXPECT_EQ(grid->Columns()[0].Title(), "Chave de Acesso");
+    EXPECT_EQ(list.Grid->Columns()[0].Title(), "Chave de Acesso");
     // Numbers on the right, where their digits line up.
-    EXPECT_EQ(grid->Columns()[0].Alignment(), taLeftJustify);
-    EXPECT_EQ(grid->Columns()[1].Alignment(), taRightJustify);
-    EXPECT_EQ(grid->Columns()[2].Alignment(), taLeftJustify);
-    EXPECT_EQ(grid->Columns()[0].Width(), 310);
+    EXPECT_EQ(list.Grid->Columns()[0].Alignment(), taLeftJustify);
+    EXPECT_EQ(list.Grid->Columns()[1].Alignment(), taRightJustify);
+    EXPECT_EQ(list.Grid->Columns()[2].Alignment(), taLeftJustify);
+    EXPECT_EQ(list.Grid->Columns()[0].Width(), 310);
     // A float shows 10 characters of 6 pixels, more than its title needs.
-    EXPECT_EQ(grid->Columns()[1].Width(), 10 * 6 + 4);
+    EXPECT_EQ(list.Grid->Columns()[1].Width(), 10 * 6 + 4);
     // A one-character code: its title decides.
-    EXPECT_EQ(grid->Columns()[2].Width(), 17 * 6 + 4);
-    grid->SetOptions({dgRowSelect});
-    EXPECT_EQ(grid->Columns()[2].Width(), 1 * 6 + 4);
-    grid->Columns()[2].SetTitle("Situação");
-    EXPECT_EQ(grid->Columns()[2].Title(), "Situação");
+    EXPECT_EQ(list.Grid->Columns()[2].Width(), 17 * 6 + 4);
+    list.Grid->SetOptions({dgRowSelect});
+    EXPECT_EQ(list.Grid->Columns()[2].Width(), 1 * 6 + 4);
+    list.Grid->Columns()[2].SetTitle("Situação");
+    EXPECT_EQ(list.Grid->Columns()[2].Title(), "Situação");
 
-    TColumn& unknown = grid->Columns().Add();
+    TColumn& unknown = list.Grid->Columns().Add();
     unknown.SetFieldName("NAOEXISTE");
     EXPECT_EQ(unknown.Field(), nullptr);
     EXPECT_EQ(unknown.Title(), "NAOEXISTE");
@@ -100,9 +98,9 @@ TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
 TEST_F(GridTest, TheGridLetsGoOfADataSourceDestroyedFirst) {
     list.Load(3);
     delete list.Source;
-    EXPECT_EQ(grid->DataSource(), nullptr);
-    EXPECT_EQ(grid->RowCount(), 0);
-    EXPECT_EQ(grid->Columns()[0].Field(), nullptr);
+    EXPECT_EQ(list.Grid->DataSource(), nullptr);
+    EXPECT_EQ(list.Grid->RowCount(), 0);
+    EXPECT_EQ(list.Grid->Columns()[0].Field(), nullptr);
 }
 
 }  // namespace
