@@ -124,13 +124,9 @@ TEST(TSocketConnection, RefusedHandshakesSayWhyAndLeaveItClosed) {
         auto connection = ConnectionTo(server.Port(), c.Login, c.Password);
         connection->SetServerName(c.ServerName);
         connection->SetServerGUID(c.Guid);
-        try {
-            connection->Open();
-            ADD_FAILURE() << "opened";
-        } catch (const ESocketError& e) {
-            EXPECT_TRUE(Contains(e.Message(), c.Message)) << e.Message();
-            EXPECT_TRUE(Contains(e.Message(), "127.0.0.1:" + std::to_string(server.Port()))) << e.Message();
-        }
+        const std::string refusal = ErrorOf<ESocketError>([&] { connection->Open(); });
+        EXPECT_TRUE(Contains(refusal, c.Message)) << "refusal: " << refusal;
+        EXPECT_TRUE(Contains(refusal, "127.0.0.1:" + std::to_string(server.Port()))) << refusal;
         EXPECT_FALSE(connection->Connected());
     }
     // The GUID's hex digits may come in either case.
