@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr std::string_view CompanyName = "Empresa Matriz de Testes Ltda";
+
 // Notes as the server sends them: 44-digit access keys, names of about 40
 // characters with some accents, one-character codes, a value missing now and then.
 std::vector<TPendingRow> PendingRows(int rows) {
@@ -26,17 +28,19 @@ std::vector<TPendingRow> PendingRows(int rows) {
     std::vector<TPendingRow> out(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         TPendingRow& row = out[static_cast<std::size_t>(r)];
+        row.Key.clear();  // made here, not the default note's
+        row.Name.clear();
         for (int i = 0; i < 44; ++i) row.Key += static_cast<char>('0' + random() % 10);
         while (row.Name.size() < 36) row.Name += std::string(words[random() % 12]) + " ";
         row.Issued = TDateTime::FromUnixMilliseconds(1'790'000'000'000LL + r * 60'000LL);
         row.Status = std::string(1, static_cast<char>('0' + random() % 6));
         row.Situation = std::string(1, static_cast<char>('0' + random() % 7));
-        if (random() % 20 != 0) row.Value = static_cast<double>(random() % 10'000'000) / 100.0;
+        row.Value = random() % 20 != 0 ? std::optional<double>(static_cast<double>(random() % 10'000'000) / 100.0)
+                                       : std::nullopt;
+        row.CompanyName = CompanyName;
     }
     return out;
 }
-
-constexpr std::string_view CompanyName = "Empresa Matriz de Testes Ltda";
 
 struct TPacketWithRaw {
     TDataPacket Packet;
@@ -45,10 +49,10 @@ struct TPacketWithRaw {
 
 TPacketWithRaw PendingPacket(int count) {
     const std::vector<TPendingRow> rows = PendingRows(count);
-    TPacketWithRaw out{PendingListPacket(rows, CompanyName)};
+    TPacketWithRaw out{PendingListPacket(rows)};
     for (const TPendingRow& row : rows)
         out.RawBytes += row.Key.size() + row.Name.size() + 8 + row.Status.size() + row.Situation.size() +
-                        (row.Value ? 8 : 0) + PendingCompanyCode.size() + CompanyName.size();
+                        (row.Value ? 8 : 0) + row.CompanyCode.size() + row.CompanyName.size();
     return out;
 }
 
@@ -57,7 +61,7 @@ TPacketWithRaw PendingPacket(int count) {
 void BM_WritePendingList(benchmark::State& state) {
     const std::vector<TPendingRow> rows = PendingRows(100'000);
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = PendingListPacket(rows, CompanyName, TTextCheck::DoneByCaller).Size();
+    for (auto _ : state) bytes = PendingListPacket(rows, TTextCheck::DoneByCaller).Size();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_WritePendingList)->Unit(benchmark::kMillisecond);

@@ -4,63 +4,45 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <QTableView>
 #include <memory>
 #include <string>
 
 #include "PacketColumns.h"
+#include "PendingListPacket.h"
+#include "QtTestSupport.h"
 #include "data/TClientDataSet.h"
-#include "data/TDataPacketWriter.h"
 #include "data/TDataSource.h"
 #include "data/TDateTimeField.h"
 #include "data/TFloatField.h"
 #include "data/TStringField.h"
 #include "format/FormatFloat.h"
-#include "qt/TQtBackend.h"
-#include "qt/TQtMirror.h"
-#include "ui/TApplication.h"
 #include "ui/TDBGrid.h"
 #include "ui/TForm.h"
 
 namespace {
 
-// Made before anything of Qt: one QApplication per process, kept to the end.
-struct TQtApplication {
-    TQtApplication() {
-        if (qApp) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qt_grid_bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-    }
-};
-
+// A long list of one company: notes that differ in key, issue time and codes.
 TDataPacket PendingList(int rows) {
-    TDataPacketWriter w(PendingListColumns());
-    w.Reserve(static_cast<std::size_t>(rows));
+    std::vector<TPendingRow> notes(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
-        w.AppendRow();
-        w.SetString(0, "3526115566778800018655001000001" + std::to_string(1'000'000'000'000LL + r));
-        w.SetString(1, "Distribuidora de Combustíveis Rio Grande Ltda");
-        w.SetDateTime(2, TDateTime::FromUnixMilliseconds(1'790'000'000'000LL + r * 60'000LL));
-        w.SetString(3, std::to_string(r % 6));
-        w.SetString(4, std::to_string(r % 7));
-        w.SetFloat(5, r * 10.25);
-        w.SetString(6, "01");
-        w.SetString(7, "Empresa Matriz de Testes Ltda");
+        TPendingRow& note = notes[static_cast<std::size_t>(r)];
+        note.Key = "3526115566778800018655001000001" + std::to_string(1'000'000'000'000LL + r);
+        note.Name = "Distribuidora de Combustíveis Rio Grande Ltda";
+        note.Issued = TDateTime::FromUnixMilliseconds(1'790'000'000'000LL + r * 60'000LL);
+        note.Status = std::to_string(r % 6);
+        note.Situation = std::to_string(r % 7);
+        note.Value = r * 10.25;
+        note.CompanyName = "Empresa Matriz de Testes Ltda";
     }
-    return w.Finish();
+    return PendingListPacket(notes);
 }
 
 // The screen's grid: six columns in its order and widths, the value through
 // its text handler, shown in a form of the screen's size.
-class TPendingGrid : TQtApplication {
+class TPendingGrid {
 public:
     explicit TPendingGrid(int rows) {
-        Application->SetBackend(&backend_);
         for (const TPacketColumn& column : PendingListColumns()) AddField(column);
         source_->SetDataSet(notes_);
         grid_->SetParent(form_.get());
@@ -80,14 +62,9 @@ public:
         form_->Show();
         QApplication::processEvents();
     }
-    ~TPendingGrid() {
-        form_.reset();
-        Application->SetBackend(nullptr);
-    }
-
     TDBGrid& Grid() { return *grid_; }
     TClientDataSet& Notes() { return *notes_; }
-    QTableView& View() { return dynamic_cast<QTableView&>(backend_.MirrorOf(*grid_)->Widget()); }
+    QTableView& View() { return dynamic_cast<QTableView&>(WidgetOf(scope_.Backend(), *grid_)); }
 
 private:
     void AddField(const TPacketColumn& column) {
@@ -112,7 +89,7 @@ private:
         field->SetDataSet(notes_);
     }
 
-    TQtBackend backend_;
+    TQtBackendScope scope_;  // first made, last gone: the backend outlives the form
     std::unique_ptr<TForm> form_ = std::make_unique<TForm>(nullptr);
     TClientDataSet* notes_ = new TClientDataSet(form_.get());
     TDataSource* source_ = new TDataSource(form_.get());

@@ -16,6 +16,7 @@
 
 #include "ReplyMemory.h"
 #include "TRpcServer.h"
+#include "TTempDir.h"
 #include "auth/TStoreAuthenticator.h"
 #include "net/TSocketConnection.h"
 #include "rdm/TRdmPendencias.h"
@@ -49,9 +50,7 @@ std::string AccessKey(int serial) {
 class TBenchDatabase {
 public:
     TBenchDatabase() {
-        folder_ = std::filesystem::temp_directory_path() / ("pm-server-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        file_ = folder_ / "bench.db";
+        file_ = folder_.Path() / "bench.db";
         const auto start = std::chrono::steady_clock::now();
         server::TStore store({file_, true});
         store.SetPasswordIterations(server::kMinPasswordIterations);
@@ -86,14 +85,11 @@ public:
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "bench database: %zu notes in %.1f s\n", notes.size(), seconds);
     }
-    ~TBenchDatabase() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
     const std::filesystem::path& File() const { return file_; }
 
 private:
-    std::filesystem::path folder_, file_;
+    TTempDir folder_{"pm-server-bench-"};
+    std::filesystem::path file_;
 };
 
 TBenchDatabase& Database() {

@@ -5,7 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "PendingPackets.h"
+#include "ErrorOf.h"
+#include "PendingDataSet.h"
+#include "PendingListPacket.h"
+#include "TFormatSettingsScope.h"
 #include "core/Exceptions.h"
 #include "data/EDatabaseError.h"
 #include "data/TDataPacketWriter.h"
@@ -26,27 +29,10 @@ std::vector<TPendingRow> ThreeNotes() {
     };
 }
 
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no error";
-}
-
 class TClientDataSetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = FormatSettings();
-        FormatSettings() = TFormatSettings::Brazilian();
-    }
-    void TearDown() override { FormatSettings() = saved_; }
-
     TPendingDataSet cds;
-
-private:
-    TFormatSettings saved_;
+    TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};
 };
 
 }  // namespace
@@ -65,7 +51,7 @@ TEST_F(TClientDataSetTest, ClosedUntilTheFirstPacket) {
 
 TEST_F(TClientDataSetTest, LoadsAndNavigates) {
     TClientDataSet& ds = *cds.DataSet;
-    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetData(PendingListPacket(ThreeNotes()));
     ASSERT_TRUE(ds.Active());
     EXPECT_FALSE(ds.IsEmpty());
     EXPECT_EQ(ds.RecordCount(), 3);
@@ -103,7 +89,7 @@ TEST_F(TClientDataSetTest, LoadsAndNavigates) {
 
 TEST_F(TClientDataSetTest, NullIsNotZero) {
     TClientDataSet& ds = *cds.DataSet;
-    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetData(PendingListPacket(ThreeNotes()));
     ds.SetRecNo(2);
     EXPECT_TRUE(cds.Value->IsNull());
     EXPECT_EQ(cds.Value->AsString(), "");
@@ -124,7 +110,7 @@ TEST_F(TClientDataSetTest, NullIsNotZero) {
 
 TEST_F(TClientDataSetTest, EmptyDataSetRemovesEveryRowAndStaysActive) {
     TClientDataSet& ds = *cds.DataSet;
-    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetData(PendingListPacket(ThreeNotes()));
     ds.Last();
     ds.EmptyDataSet();
     EXPECT_TRUE(ds.Active());
@@ -136,14 +122,14 @@ TEST_F(TClientDataSetTest, EmptyDataSetRemovesEveryRowAndStaysActive) {
     EXPECT_EQ(cds.Key->AsString(), "");
     ds.Next();
     EXPECT_THROW(cds.Key->DisplayTextAt(0), EDatabaseError);
-    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetData(PendingListPacket(ThreeNotes()));
     EXPECT_EQ(ds.RecordCount(), 3);
     EXPECT_EQ(ds.RecNo(), 1);
 }
 
 TEST_F(TClientDataSetTest, DisplayTextAtReadsTheDrawnRowWithoutMovingTheCurrentOne) {
     TClientDataSet& ds = *cds.DataSet;
-    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetData(PendingListPacket(ThreeNotes()));
     ds.SetRecNo(2);
     std::vector<std::string> seen;
     cds.Status->OnGetText = [&](TField* sender, std::string& text, bool displayText) {
@@ -168,7 +154,7 @@ TEST_F(TClientDataSetTest, DisplayTextAtReadsTheDrawnRowWithoutMovingTheCurrentO
 
 TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
     TClientDataSet& ds = *cds.DataSet;
-    ds.SetData(PendingPacket(ThreeNotes()));
+    ds.SetData(PendingListPacket(ThreeNotes()));
     ds.SetRecNo(2);
 
     auto without = [](const char* dropped) {
@@ -192,7 +178,7 @@ TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
     wrongKind[5].Kind = TFieldKind::String;
     std::vector<TPacketColumn> unlimited = without("");
     unlimited[6].Size = 0;
-    const std::string good(PendingPacket(ThreeNotes()).Bytes());
+    const std::string good(PendingListPacket(ThreeNotes()).Bytes());
     std::string badText = good;
     badText[badText.find("Gama")] = '\xFF';
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DocumentedExample.h"
+#include "ErrorOf.h"
 #include "data/EDataPacketError.h"
 #include "data/TDataPacketReader.h"
 
@@ -125,26 +126,18 @@ TEST(TDataPacketWriter, RefusesColumnsTheFormatCannotCarry) {
 
 TEST(TDataPacketWriter, RefusesValuesNamingColumnAndRow) {
     TDataPacketWriter w({{"NMEMPRESA", TFieldKind::String, 4}, {"VR", TFieldKind::Float}});
-    auto message = [&](auto&& call) {
-        try {
-            call();
-        } catch (const EDataPacketError& e) {
-            return e.Message();
-        }
-        return std::string("no error");
-    };
-    EXPECT_NE(message([&] { w.SetFloat(1, 1); }).find("before the first AppendRow"), std::string::npos);
+    EXPECT_NE(ErrorOf<EDataPacketError>([&] { w.SetFloat(1, 1); }).find("before the first AppendRow"), std::string::npos);
     w.AppendRow();
     w.AppendRow();
-    EXPECT_EQ(message([&] { w.SetString(0, "ações"); }),
+    EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetString(0, "ações"); }),
               "Data packet column NMEMPRESA row 1: text of 5 characters is longer than the column's Size 4");
-    EXPECT_EQ(message([&] { w.SetString(0, "acoes"); }),
+    EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetString(0, "acoes"); }),
               "Data packet column NMEMPRESA row 1: text of 5 characters is longer than the column's Size 4");
-    EXPECT_EQ(message([&] { w.SetString(0, "a\xFF"); }),
+    EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetString(0, "a\xFF"); }),
               "Data packet column NMEMPRESA row 1: text is not valid UTF-8 at byte 1");
-    EXPECT_EQ(message([&] { w.SetString(1, "x"); }),
+    EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetString(1, "x"); }),
               "Data packet column VR row 1: a String value set in a Float column");
-    EXPECT_EQ(message([&] { w.SetFloat(2, 1); }), "Data packet row 1: no column 2 (the packet has 2)");
+    EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetFloat(2, 1); }), "Data packet row 1: no column 2 (the packet has 2)");
     // Four characters in eight bytes fit a Size of 4.
     EXPECT_NO_THROW(w.SetString(0, "ação"));
 }

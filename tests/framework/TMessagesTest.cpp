@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
 #include "TMessages.h"
 #include "core/Exceptions.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no error";
-}
 
 TEST(TMessages, GivesTheTextAfterTheFirstBar) {
     TMessages table(nullptr);

@@ -77,7 +77,7 @@ TEST_F(ModuleEntry, ServerSaysNoCreatesConnectsAndShowsNothingThenAsksNothing) {
 }
 
 TEST_F(ModuleEntry, YesWithAnEmptyFilterStillAsksForTheListWithEmptyBoxes) {
-    host.ScriptOpening({}, SomePendencias(2));
+    host.ScriptOpening({}, SomePendingRows(2));
 
     host.IniProc();
 
@@ -113,7 +113,7 @@ TEST_F(ModuleEntry, YesWithAnEmptyListIsNotShown) {
 }
 
 TEST_F(ModuleEntry, YesWithRowsShowsModallyAfterOneWarningEveryTimeWithoutAskingAgain) {
-    host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendencias(2));
+    host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendingRows(2));
     bool shownDuringModal = false;
     host.User()
         .AnswerDialog(mrOk, ScreenTexts::AberturaTela)
@@ -170,7 +170,7 @@ TEST_F(ModuleEntry, YesWithRowsShowsModallyAfterOneWarningEveryTimeWithoutAsking
 }
 
 TEST_F(ModuleEntry, ClosingDisconnectsAndAClosedConnectionIsLeftAlone) {
-    host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendencias(1));
+    host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendingRows(1));
     bool connectedWhileShown = false;
     host.User()
         .AnswerDialog(mrOk)
@@ -200,7 +200,7 @@ void PrintTo(const TLateFailure& failure, std::ostream* out) { *out << failure.M
 class ModuleEntryLateFailure : public ModuleEntry, public ::testing::WithParamInterface<TLateFailure> {};
 
 TEST_P(ModuleEntryLateFailure, ShowsTheErrorThenTheScreenWithWhatWasLoaded) {
-    host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendencias(2));
+    host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendingRows(2));
     host.Server().Refuse(GetParam().Method, "falha no servidor");
     bool shown = false;
     host.User()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "core/Exceptions.h"
 #include "core/TClassInfo.h"
 #include "core/TComponent.h"
@@ -30,15 +31,6 @@ F* Entry(TPackageHandle package, const char* name) {
     auto* entry = reinterpret_cast<F*>(dlsym(package.Library, name));
     if (!entry) throw std::runtime_error(std::string("the package does not export ") + name);
     return entry;
-}
-
-std::string ErrorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no error";
 }
 
 }  // namespace

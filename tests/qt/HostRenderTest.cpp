@@ -11,16 +11,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DemoServer.h"
+#include "TChildProcess.h"
+#include "TServerProcess.h"
 
 namespace {
 
 // The settings the host reads, as a person would write them.
 // port: another than the server's, for a server that is not there.
-std::string WriteConfig(const TDemoServer& server, int port = 0) {
+std::string WriteConfig(const TServerProcess& server, int port = 0) {
     const auto path = server.Dir() / ("host-" + std::to_string(port) + ".ini");
     std::ofstream(path) << "[server]\nhost = 127.0.0.1\nport = " << (port ? port : server.Port())
-                        << "\n[operator]\nlogin = " << server.Login() << "\n";
+                        << "\n[operator]\nlogin = " << DemoLogin << "\n";
     return path.string();
 }
 
@@ -41,23 +42,22 @@ const std::string BinDir = PM_BIN_DIR;
 const std::filesystem::path Artifacts = PM_ARTIFACTS_DIR;
 
 TEST(HostRenderTest, RendersTheScreenWithDemoData) {
-    TDemoServer server(BinDir);
-    ASSERT_TRUE(server.Up()) << server.Failure();
+    TServerProcess server(BinDir + "/pendencias-server");
     std::filesystem::create_directories(Artifacts);
     const std::filesystem::path png = Artifacts / "host-screen.png";
     std::filesystem::remove(png);
 
-    TTestProcess host(BinDir + "/pendencias-host",
+    TChildProcess host(BinDir + "/pendencias-host",
                       {"--config", WriteConfig(server), "--password-stdin", "--render-png", png.string()},
-                      server.Password() + "\n", {{"QT_QPA_PLATFORM", "offscreen"}});
+                      std::string(DemoPassword) + "\n", {{"QT_QPA_PLATFORM", "offscreen"}});
     const auto code = host.Wait(std::chrono::seconds(60));
     ASSERT_TRUE(code) << "the host did not finish";
     EXPECT_EQ(*code, 0) << host.Err();
     EXPECT_NE(host.Out().find("rendered \"Pendências de Manifestação\""), std::string::npos) << host.Out();
     // The closing-day warning came first, as a real dialog.
     EXPECT_NE(host.Err().find("ATENÇÃO! Hoje é o dia de fechamento"), std::string::npos) << host.Err();
-    EXPECT_EQ(host.Err().find(server.Password()), std::string::npos) << "the password never shows";
-    EXPECT_EQ(host.Out().find(server.Password()), std::string::npos) << "the password never shows";
+    EXPECT_EQ(host.Err().find(DemoPassword), std::string::npos) << "the password never shows";
+    EXPECT_EQ(host.Out().find(DemoPassword), std::string::npos) << "the password never shows";
 
     const QImage image(QString::fromStdString(png.string()));
     ASSERT_FALSE(image.isNull()) << png;
@@ -65,8 +65,7 @@ TEST(HostRenderTest, RendersTheScreenWithDemoData) {
 }
 
 TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
-    TDemoServer server(BinDir);
-    ASSERT_TRUE(server.Up()) << server.Failure();
+    TServerProcess server(BinDir + "/pendencias-server");
     struct Case {
         const char* Name;
         std::string Config;
@@ -80,7 +79,7 @@ TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const auto png = server.Dir() / "x.png";
-        TTestProcess host(BinDir + "/pendencias-host",
+        TChildProcess host(BinDir + "/pendencias-host",
                           {"--config", c.Config, "--password-stdin", "--open-on-start", "--render-png", png.string()},
                           "not-the-password\n", {{"QT_QPA_PLATFORM", "offscreen"}});
         const auto code = host.Wait(std::chrono::seconds(30));

@@ -7,18 +7,15 @@
 
 #include "THostOptions.h"
 #include "THostSettings.h"
+#include "TTempDir.h"
 
 namespace {
 
 class HostSettingsTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("host-settings-" + std::to_string(::getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    TTempDir dir{"host-settings-"};
     std::filesystem::path Write(const std::string& text) {
-        const auto path = dir / "host.ini";
+        const auto path = dir.Path() / "host.ini";
         std::ofstream(path) << text;
         return path;
     }
@@ -62,7 +59,7 @@ TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
         }
     }
     host::THostSettings settings;
-    EXPECT_THROW(host::ReadSettingsFile(dir / "missing.ini", settings), host::ESettingsError);
+    EXPECT_THROW(host::ReadSettingsFile(dir.Path() / "missing.ini", settings), host::ESettingsError);
 }
 
 TEST_F(HostSettingsTest, CommandLineOverridesTheFile) {

@@ -17,9 +17,9 @@
 #include <deque>
 #include <filesystem>
 
-#include "DemoServer.h"
 #include "QtTestSupport.h"
 #include "TClientSession.h"
+#include "TServerProcess.h"
 #include "package/Package.h"
 #include "qt/TQtFormWindow.h"
 #include "qt/TQtPasswordDialog.h"
@@ -36,18 +36,17 @@ using TAnswer = std::function<void(QDialog&)>;
 
 class ScreenScenarioTest : public ::testing::Test {
 protected:
-    TDemoServer server{BinDir};
+    TServerProcess server{BinDir + "/pendencias-server"};
     TQtBackendScope scope;
     std::deque<TAnswer> answers;
     std::vector<std::string> messages;
 
     void SetUp() override {
-        ASSERT_TRUE(server.Up()) << server.Failure();
         TClientSession& session = TClientSession::Instance();
         session.SetHost("127.0.0.1");
         session.SetPort(server.Port());
-        session.SetLogin(server.Login());
-        session.SetPassword(server.Password());
+        session.SetLogin(DemoLogin);
+        session.SetPassword(DemoPassword);
         // Every dialog must be expected: an unexpected one is refused and
         // fails the test instead of waiting for a person.
         scope.Backend().OnDialogShown = [this](QDialog& dialog) {
@@ -180,7 +179,7 @@ TEST_F(ScreenScenarioTest, APersonsPathThroughTheScreen) {
         answers.push_back([this](QDialog& dialog) {
             auto& prompt = static_cast<TQtPasswordDialog&>(dialog);
             EXPECT_EQ(prompt.Edit().echoMode(), QLineEdit::Password);
-            QTest::keyClicks(&prompt.Edit(), QString::fromStdString(server.Password()));
+            QTest::keyClicks(&prompt.Edit(), QString(DemoPassword));
             QTest::keyClick(&prompt.Edit(), Qt::Key_Return);
         });
         answers.push_back(Ok);

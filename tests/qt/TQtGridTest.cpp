@@ -7,79 +7,43 @@
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
-#include "data/TClientDataSet.h"
-#include "data/TDataPacketWriter.h"
-#include "data/TDataSource.h"
-#include "data/TFloatField.h"
-#include "data/TStringField.h"
+#include "TNotesGrid.h"
 #include "qt/TQtGridModel.h"
 #include "qt/TQtGridWidget.h"
-#include "ui/TDBGrid.h"
 #include "ui/TMaskEdit.h"
 
 namespace {
 
-TDataPacket Notes(int rows) {
-    TDataPacketWriter writer({{"NRACESSONFE", TFieldKind::String, 50}, {"VRNOTAFISC", TFieldKind::Float},
-                              {"CDEMPRESA", TFieldKind::String, 2}});
-    writer.Reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        writer.AppendRow();
-        writer.SetString(0, "chave " + std::to_string(row));
-        writer.SetFloat(1, row * 1.5);
-        writer.SetString(2, "01");
-    }
-    return writer.Finish();
-}
-
 class QtGridTest : public ::testing::Test {
 protected:
     TQtBackendScope scope;
-    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
-    TClientDataSet* notes = new TClientDataSet(form.get());
-    TStringField* key = new TStringField(form.get());
-    TFloatField* value = new TFloatField(form.get());
-    TStringField* company = new TStringField(form.get());
-    TDataSource* source = new TDataSource(form.get());
-    TDBGrid* grid = new TDBGrid(form.get());
-    TMaskEdit* edit = new TMaskEdit(form.get());
+    TNotesGrid list;
+    TStringField& company = list.AddTextField("CDEMPRESA", 2);
+    TMaskEdit* edit = new TMaskEdit(list.Form.get());
     int textsAsked = 0;
 
     void SetUp() override {
-        form->SetBounds(0, 0, 500, 260);
-        key->SetFieldName("NRACESSONFE");
-        key->SetDisplayLabel("Chave de Acesso");
-        key->SetSize(50);
-        key->SetDataSet(notes);
-        value->SetFieldName("VRNOTAFISC");
-        value->SetDisplayLabel("Valor");
-        value->SetDataSet(notes);
-        value->OnGetText = [this](TField* field, std::string& text, bool) {
+        list.Form->SetBounds(0, 0, 500, 260);
+        list.Value->OnGetText = [this](TField* field, std::string& text, bool) {
             ++textsAsked;
             text = "R$ " + field->AsString();
         };
-        company->SetFieldName("CDEMPRESA");
-        company->SetSize(2);
-        company->SetVisible(false);
-        company->SetDataSet(notes);
-        source->SetDataSet(notes);
-        grid->SetName("dbgNotes");
-        grid->SetParent(form.get());
-        grid->SetBounds(0, 30, 500, 230);
-        grid->SetTabStop(true);
-        grid->SetOptions({dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgColumnResize});
-        grid->SetDataSource(source);
-        grid->Columns().Add().SetFieldName("VRNOTAFISC");
-        grid->Columns().Add().SetFieldName("NRACESSONFE");
-        grid->Columns()[1].SetWidth(310);
-        edit->SetParent(form.get());
+        company.SetVisible(false);
+        list.Grid->SetName("dbgNotes");
+        list.Grid->SetBounds(0, 30, 500, 230);
+        list.Grid->SetTabStop(true);
+        list.Grid->SetOptions({dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgColumnResize});
+        list.Grid->Columns().Add().SetFieldName("VRNOTAFISC");
+        list.Grid->Columns().Add().SetFieldName("NRACESSONFE");
+        list.Grid->Columns()[1].SetWidth(310);
+        edit->SetParent(list.Form.get());
         edit->SetBounds(0, 0, 100, 21);
         edit->SetTabStop(true);
-        notes->SetData(Notes(5000));
-        form->Show();
+        list.Load(5000);
+        list.Form->Show();
         SettleQt();
     }
-    TQtGridWidget& View() { return static_cast<TQtGridWidget&>(WidgetOf(scope.Backend(), *grid)); }
+    TQtGridWidget& View() { return static_cast<TQtGridWidget&>(WidgetOf(scope.Backend(), *list.Grid)); }
 };
 
 TEST_F(QtGridTest, ShowsTheColumnsInTheirOrderWithoutIndicatorOrEditing) {
@@ -88,12 +52,12 @@ TEST_F(QtGridTest, ShowsTheColumnsInTheirOrderWithoutIndicatorOrEditing) {
     EXPECT_EQ(view.model()->headerData(0, Qt::Horizontal).toString(), "Valor");
     EXPECT_EQ(view.model()->headerData(1, Qt::Horizontal).toString(), "Chave de Acesso");
     EXPECT_EQ(view.columnWidth(1), 310);
-    EXPECT_EQ(view.columnWidth(0), grid->Columns()[0].Width()) << "the default width is the platform's";
+    EXPECT_EQ(view.columnWidth(0), list.Grid->Columns()[0].Width()) << "the default width is the platform's";
     EXPECT_EQ(view.model()->rowCount(), 5000);
     EXPECT_FALSE(view.verticalHeader()->isVisible()) << "no indicator column";
     EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(view.model()->index(3, 0).data().toString().toStdString(), value->DisplayTextAt(3));
+    EXPECT_EQ(view.model()->index(3, 0).data().toString().toStdString(), list.Value->DisplayTextAt(3));
     EXPECT_TRUE(view.model()->index(3, 0).data().toString().startsWith("R$ 4")) << "through the text handler";
     EXPECT_FALSE(view.model()->flags(view.model()->index(0, 0)) & Qt::ItemIsEditable);
     auto alignment = [&](int column) {
@@ -106,10 +70,10 @@ TEST_F(QtGridTest, ShowsTheColumnsInTheirOrderWithoutIndicatorOrEditing) {
 TEST_F(QtGridTest, DrawingAsksOnlyForTheVisibleRows) {
     textsAsked = 0;
     View().grab();  // a full paint of the grid
-    const int visibleRows = View().viewport()->height() / grid->DefaultRowHeight() + 2;
+    const int visibleRows = View().viewport()->height() / list.Grid->DefaultRowHeight() + 2;
     EXPECT_GT(textsAsked, 0);
     EXPECT_LE(textsAsked, visibleRows * 2) << "5000 rows, but only those on screen are asked for";
-    EXPECT_EQ(notes->RecNo(), 1) << "drawing does not move the current row";
+    EXPECT_EQ(list.Notes->RecNo(), 1) << "drawing does not move the current row";
 }
 
 TEST_F(QtGridTest, ClicksAndKeysMoveTheDatasetsCurrentRow) {
@@ -120,30 +84,30 @@ TEST_F(QtGridTest, ClicksAndKeysMoveTheDatasetsCurrentRow) {
     const QRect row4 = view.visualRect(view.model()->index(4, 1));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row4.center());
     EXPECT_EQ(exits, 1) << "the click moved the focus through the focus manager";
-    EXPECT_EQ(form->ActiveControl(), grid);
-    EXPECT_EQ(notes->RecNo(), 5);
+    EXPECT_EQ(list.Form->ActiveControl(), list.Grid);
+    EXPECT_EQ(list.Notes->RecNo(), 5);
     EXPECT_EQ(view.selectionModel()->selectedRows().value(0).row(), 4);
 
     QTest::keyClick(&view, Qt::Key_Down);
-    EXPECT_EQ(notes->RecNo(), 6);
+    EXPECT_EQ(list.Notes->RecNo(), 6);
     EXPECT_EQ(view.selectionModel()->selectedRows().value(0).row(), 5);
     QTest::keyClick(&view, Qt::Key_End);
-    EXPECT_EQ(notes->RecNo(), 5000);
+    EXPECT_EQ(list.Notes->RecNo(), 5000);
     EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(view.model()->index(4999, 0))))
         << "the current row is scrolled into view";
 }
 
 TEST_F(QtGridTest, FollowsANewPacketAndAnEmptiedList) {
-    notes->SetData(Notes(3));
+    list.Load(3);
     EXPECT_EQ(View().model()->rowCount(), 3);
-    notes->EmptyDataSet();
+    list.Notes->EmptyDataSet();
     EXPECT_EQ(View().model()->rowCount(), 0);
     EXPECT_TRUE(View().selectionModel()->selectedRows().isEmpty());
 }
 
 TEST_F(QtGridTest, ResizingAColumnIsTheUsersChangeOfItsWidth) {
     View().horizontalHeader()->resizeSection(1, 200);
-    EXPECT_EQ(grid->Columns()[1].Width(), 200);
+    EXPECT_EQ(list.Grid->Columns()[1].Width(), 200);
 }
 
 }  // namespace

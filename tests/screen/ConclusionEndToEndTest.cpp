@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <tuple>
 
 #include "ScreenTexts.h"
 #include "TModuleHarness.h"
+#include "TTempDir.h"
 #include "auth/TPasswordHash.h"
 #include "auth/TStoreAuthenticator.h"
 #include "data/TClientDataSet.h"
@@ -57,26 +57,10 @@ std::vector<TConclusionRow> RecordedConclusions(const std::filesystem::path& fil
     return rows;
 }
 
-// Two companies with an IE each, both closing today, with notes awaiting
-// conclusion; one operator who may open the screen and conclude.
-// A database file of this test's own, gone with it.
-struct TTempDatabase {
-    TTempDatabase() {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        File = std::filesystem::temp_directory_path() /
-               (std::string("pendencias-") + test->name() + "-" + std::to_string(::getpid()) + ".db");
-        Remove();
-    }
-    ~TTempDatabase() { Remove(); }
-    void Remove() const {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(File.string() + suffix);
-    }
-    std::filesystem::path File;
-};
-
 class ConclusionEndToEnd : public ::testing::Test {
 protected:
-
+    // Two companies with an IE each, both closing today, with notes awaiting
+    // conclusion; one operator who may open the screen and conclude.
     static server::TStore& Seed(server::TStore& store) {
         const TDateTime today = TDateTime::EncodeDate(2024, 6, 20);
         store.AddCompany({"01", "Empresa Um"});
@@ -103,8 +87,8 @@ protected:
     }
     std::string Box(const char* name) { return host.Find<TMaskEdit>(name).Text(); }
 
-    TTempDatabase database;
-    const std::filesystem::path& file = database.File;
+    TTempDir dir;  // the database file of this test's own, gone with it
+    const std::filesystem::path file = dir.Path() / "pendencias.db";
     server::TStore store{{file, true}};
     TFixedClock clock;
     server::TRdmPendencias rdm{Seed(store), clock};

@@ -16,7 +16,7 @@ using TKind = TScriptedRecord::TKind;
 class Conclusion : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendencias(2));
+        host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendingRows(2));
         host.Server().Answer("SetConclusao", Variant());
         User().AnswerDialog(mrOk, ScreenTexts::AberturaTela).Do([this](TForm&) {
             host.Server().ClearCalls();

@@ -2,6 +2,7 @@
 // the dates, and the six columns.
 #include <gtest/gtest.h>
 
+#include "TFormatSettingsScope.h"
 #include "TModuleHarness.h"
 #include "data/TClientDataSet.h"
 #include "data/TField.h"
@@ -12,15 +13,9 @@ namespace {
 
 class DisplayText : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = FormatSettings();
-        FormatSettings() = TFormatSettings::Brazilian();
-    }
-    void TearDown() override { FormatSettings() = saved_; }
-
     // Opens the screen once over these notes (shown, then closed by the
     // user), so the tables hold them.
-    void Open(const std::vector<TPendenciaRow>& rows) {
+    void Open(const std::vector<TPendingRow>& rows) {
         host.ScriptOpening(TModuleHarness::TypicalFiltro(), rows);
         host.User().AnswerDialog(mrOk).CloseForm();
         host.IniProc();
@@ -36,19 +31,17 @@ protected:
     }
 
     TModuleHarness host;
-
-private:
-    TFormatSettings saved_;
+    TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};  // after host: it goes before host does
 };
 
-std::vector<TPendenciaRow> WithCodes(std::string TPendenciaRow::*member, const std::vector<std::string>& codes) {
-    std::vector<TPendenciaRow> rows(codes.size());
+std::vector<TPendingRow> WithCodes(std::string TPendingRow::*member, const std::vector<std::string>& codes) {
+    std::vector<TPendingRow> rows(codes.size());
     for (std::size_t i = 0; i < codes.size(); ++i) rows[i].*member = codes[i];
     return rows;
 }
 
 TEST_F(DisplayText, SituationCodesShowTheirMessagesOthersAnEmptyCell) {
-    Open(WithCodes(&TPendenciaRow::Situacao, {"0", "1", "2", "3", "4", "5", "6", "7", "A", ""}));
+    Open(WithCodes(&TPendingRow::Situation, {"0", "1", "2", "3", "4", "5", "6", "7", "A", ""}));
 
     EXPECT_EQ(Texts("IDSITUACAO"),
               (std::vector<std::string>{
@@ -64,7 +57,7 @@ TEST_F(DisplayText, SituationCodesShowTheirMessagesOthersAnEmptyCell) {
 }
 
 TEST_F(DisplayText, StatusCodesShowTheirMessagesOthersAnEmptyCell) {
-    Open(WithCodes(&TPendenciaRow::Status, {"0", "1", "2", "3", "4", "5", "6", "X", ""}));
+    Open(WithCodes(&TPendingRow::Status, {"0", "1", "2", "3", "4", "5", "6", "X", ""}));
 
     EXPECT_EQ(Texts("IDSTATUSMANIF"),
               (std::vector<std::string>{"Sem Manifestação", "Confirmada", "Desconhecida",
@@ -82,8 +75,8 @@ TEST_F(DisplayText, ValuesUnderBrazilianSettingsAndNoValueAsAnEmptyCell) {
         {999.999, "1.000,00"},
         {-0.001, "0,00"},
     };
-    std::vector<TPendenciaRow> rows(cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) rows[i].Valor = cases[i].first;
+    std::vector<TPendingRow> rows(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) rows[i].Value = cases[i].first;
     Open(rows);
 
     std::vector<std::string> expected;
@@ -92,29 +85,29 @@ TEST_F(DisplayText, ValuesUnderBrazilianSettingsAndNoValueAsAnEmptyCell) {
 }
 
 TEST_F(DisplayText, IssueDatesShowTheTimeUnlessItIsMidnight) {
-    std::vector<TPendenciaRow> rows(3);
-    rows[0].Emissao = TDateTime::EncodeDate(2024, 6, 3);
-    rows[1].Emissao = TDateTime::Encode({2024, 6, 3, 14, 30, 5});
-    rows[2].Emissao = std::nullopt;
+    std::vector<TPendingRow> rows(3);
+    rows[0].Issued = TDateTime::EncodeDate(2024, 6, 3);
+    rows[1].Issued = TDateTime::Encode({2024, 6, 3, 14, 30, 5});
+    rows[2].Issued = std::nullopt;
     Open(rows);
 
     EXPECT_EQ(Texts("DTEMISSAO"), (std::vector<std::string>{"03/06/2024", "03/06/2024 14:30:05", ""}));
 }
 
 TEST_F(DisplayText, KeysAndNamesShowUnchanged) {
-    std::vector<TPendenciaRow> rows(1);
-    rows[0].Razao = "Comércio de Peças São João Ltda";
+    std::vector<TPendingRow> rows(1);
+    rows[0].Name = "Comércio de Peças São João Ltda";
     Open(rows);
 
-    EXPECT_EQ(Texts("NRACESSONFE"), std::vector<std::string>{rows[0].Chave});
-    EXPECT_EQ(Texts("NMRAZSOCEMIT"), std::vector<std::string>{rows[0].Razao});
+    EXPECT_EQ(Texts("NRACESSONFE"), std::vector<std::string>{rows[0].Key});
+    EXPECT_EQ(Texts("NMRAZSOCEMIT"), std::vector<std::string>{rows[0].Name});
 }
 
 TEST_F(DisplayText, TheGridShowsSixColumnsInItsOwnOrderAndNeverTheCompany) {
-    std::vector<TPendenciaRow> rows(2);
-    rows[1].Situacao = "2";
+    std::vector<TPendingRow> rows(2);
+    rows[1].Situation = "2";
     rows[1].Status = "1";
-    rows[1].Valor = 1500.0;
+    rows[1].Value = 1500.0;
     Open(rows);
     TDBGrid& grid = host.Find<TDBGrid>("dbgPendencias");
 

@@ -21,7 +21,7 @@ protected:
     // 111111111) with two notes; the user acknowledges the warning, and the
     // recordings start from there.
     void SetUp() override {
-        host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendencias(2));
+        host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendingRows(2));
         User().AnswerDialog(mrOk, ScreenTexts::AberturaTela).Do([this](TForm&) {
             host.Server().ClearCalls();
             User().ClearLog();
@@ -257,7 +257,7 @@ TEST_F(FilterEditing, LeavingTheGridEmptiesTheListAndCallsNothing) {
 }
 
 TEST_F(FilterEditing, AVisitFromTheGridToTheFilterAndBackReloadsWithTheBoxesTexts) {
-    host.Server().Answer("getPendencias", PendenciasPacket(SomePendencias(3)));
+    host.Server().Answer("getPendencias", PendingListPacket(SomePendingRows(3)));
     User().Click("medIE").Click("dbgPendencias").Do([&](TForm& form) {
         EXPECT_EQ(Focused(form), "dbgPendencias");
         EXPECT_EQ(Pendencias().RecordCount(), 3);
@@ -276,7 +276,7 @@ TEST_F(FilterEditing, AVisitFromTheGridToTheFilterAndBackReloadsWithTheBoxesText
 }
 
 TEST_F(FilterEditing, TabAndShiftTabFollowTheTabOrderAndRunTheExitChains) {
-    host.Server().Answer("getPendencias", PendenciasPacket(SomePendencias(1)));
+    host.Server().Answer("getPendencias", PendingListPacket(SomePendingRows(1)));
     User()
         .Tab()
         .Do([&](TForm& form) { EXPECT_EQ(Focused(form), "medCdEmpresa"); })
@@ -305,7 +305,7 @@ TEST_F(FilterEditing, TabAndShiftTabFollowTheTabOrderAndRunTheExitChains) {
 // keeps its rows and the flag stays as it was.
 TEST(FilterReload, AFailedReloadClosesTheAnimationAndKeepsTheRows) {
     TModuleHarness host;
-    host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendencias(2));
+    host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendingRows(2));
     host.User().AnswerDialog(mrOk).CloseForm();
     host.IniProc();
     // The next showing starts in the IE box, so the list has not been

@@ -2,22 +2,13 @@
 // what they print, what they leave in the database.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 #include "ServerFixture.h"
+#include "TChildProcess.h"
 #include "store/DateText.h"
 #include "store/TSqliteConnection.h"
-
-extern char** environ;
 
 using namespace server;
 using namespace servertest;
@@ -29,35 +20,15 @@ struct TResult {
     std::string Out, Err;
 };
 
-std::string Slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class AdminCommandsTest : public ::testing::Test {
 protected:
-    // Runs the server binary with args, input as its standard input (not a
-    // terminal, so passwords come from it).
-    TResult Run(std::vector<std::string> args, const std::string& input = "") {
-        std::ofstream(dir.Path() / "in") << input;
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, (dir.Path() / "in").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, (dir.Path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, (dir.Path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        args.insert(args.begin(), PM_SERVER_BIN);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, PM_SERVER_BIN, &files, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&files);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Slurp(dir.Path() / "out"),
-                Slurp(dir.Path() / "err")};
+    // Runs the server binary with args, input as its standard input (a pipe,
+    // not a terminal, so passwords come from it).
+    TResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+        TChildProcess command(PM_SERVER_BIN, args, input);
+        const auto code = command.Wait(std::chrono::seconds(60));
+        EXPECT_TRUE(code) << args.at(0) << " did not finish";
+        return {code.value_or(-1), command.Out(), command.Err()};
     }
 
     std::string Db() const { return (dir.Path() / "admin.db").string(); }
@@ -162,32 +133,12 @@ TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
 
 TEST_F(AdminCommandsTest, ServeAnnouncesItsPortAndStopsCleanlyOnSigterm) {
     Init();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, out[1], 1);
-    posix_spawn_file_actions_addclose(&files, out[0]);
-    std::string bin = PM_SERVER_BIN, db = Db();
-    std::vector<char*> argv = {bin.data(), const_cast<char*>("serve"), const_cast<char*>("--db"), db.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &files, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&files);
-    close(out[1]);
-    std::string line;
-    pollfd wait{out[0], POLLIN, 0};
-    char c = 0;
-    while (line.find('\n') == std::string::npos && poll(&wait, 1, 10000) == 1 && read(out[0], &c, 1) == 1) line += c;
-    close(out[0]);
-    EXPECT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
-    EXPECT_GT(std::stoi(line.substr(line.rfind(':') + 1)), 0) << line;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50'000);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "serve did not stop on SIGTERM";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db()});
+    const auto line = serve.WaitForLine("listening on", std::chrono::seconds(10));
+    ASSERT_TRUE(line) << "no announcement: " << serve.Err();
+    EXPECT_EQ(serve.Out().rfind("listening on 127.0.0.1:", 0), 0u) << "the first line: " << serve.Out();
+    EXPECT_GT(std::stoi(line->substr(line->rfind(':') + 1)), 0) << *line;
+    const auto code = serve.Terminate(std::chrono::seconds(5));
+    ASSERT_TRUE(code) << "serve did not stop on SIGTERM";
+    EXPECT_EQ(*code, 0) << serve.Err();
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "TTempDir.h"
 #include "auth/TPasswordHash.h"
 #include "store/AccessKey.h"
 #include "store/TClock.h"
@@ -37,21 +38,6 @@ inline std::string Key(int n, const std::string& prefix = "352601123456780001995
     body.resize(43, '0');
     return body + server::Mod11CheckDigit(body);
 }
-
-// A temporary folder removed with the test.
-class TTempDir {
-public:
-    TTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pm-server-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TTempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 constexpr int kTestIterations = server::kMinPasswordIterations;
 

@@ -2,19 +2,25 @@
 
 #include "PacketColumns.h"
 
-TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, std::string_view companyName,
-                              TTextCheck textCheck) {
-    TDataPacketWriter w(PendingListColumns(), textCheck);
-    for (const TPendingRow& r : rows) {
-        w.AppendRow();
-        w.SetString(0, r.Key);
-        w.SetString(1, r.Name);
-        w.SetDateTime(2, r.Issued);
-        w.SetString(3, r.Status);
-        w.SetString(4, r.Situation);
-        if (r.Value) w.SetFloat(5, *r.Value);
-        w.SetString(6, PendingCompanyCode);
-        w.SetString(7, companyName);
+TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, TTextCheck textCheck) {
+    TDataPacketWriter writer(PendingListColumns(), textCheck);
+    writer.Reserve(rows.size());
+    for (const TPendingRow& row : rows) {
+        writer.AppendRow();
+        writer.SetString(0, row.Key);
+        writer.SetString(1, row.Name);
+        if (row.Issued) writer.SetDateTime(2, *row.Issued);
+        writer.SetString(3, row.Status);
+        writer.SetString(4, row.Situation);
+        if (row.Value) writer.SetFloat(5, *row.Value);
+        writer.SetString(6, row.CompanyCode);
+        writer.SetString(7, row.CompanyName);
     }
-    return w.Finish();
+    return writer.Finish();
+}
+
+std::vector<TPendingRow> SomePendingRows(int n) {
+    std::vector<TPendingRow> rows(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) rows[static_cast<std::size_t>(i)].Key.replace(40, 4, std::to_string(1000 + i));
+    return rows;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Pending-list packets of given notes, all of one company, for the tests and
-// benchmarks that need such a packet.
+// The pending list as rdmPendencias' getPendencias sends it, for the tests
+// and benchmarks that need such a packet: one row per note awaiting
+// conclusion. A row's defaults make a plausible note of company 01.
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/TDataPacket.h"
@@ -11,16 +11,19 @@
 #include "data/TDataPacketWriter.h"
 
 struct TPendingRow {
-    std::string Key;   // NRACESSONFE
-    std::string Name;  // NMRAZSOCEMIT
-    TDateTime Issued;
-    std::string Status;     // IDSTATUSMANIF
-    std::string Situation;  // IDSITUACAO
-    std::optional<double> Value;
+    std::string Key = "35240612345678000190550010000012341000012340";  // NRACESSONFE
+    std::string Name = "Fornecedor Exemplo Ltda";                     // NMRAZSOCEMIT
+    std::optional<TDateTime> Issued = TDateTime::EncodeDate(2024, 6, 3);  // DTEMISSAO; null when empty
+    std::string Status = "0";                                           // IDSTATUSMANIF
+    std::string Situation = "0";                                        // IDSITUACAO
+    std::optional<double> Value = 100.0;                                // VRNOTAFISC; null when empty
+    std::string CompanyCode = "01";                                     // CDEMPRESA
+    std::string CompanyName = "Empresa Um";                             // NMEMPRESA
 };
 
-inline constexpr std::string_view PendingCompanyCode = "01";  // CDEMPRESA of every row
+// textCheck: whether the writer checks each text (as the client's packets
+// do) or leaves that to the caller (as the server's store has).
+TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, TTextCheck textCheck = TTextCheck::Each);
 
-// NMEMPRESA of every row is companyName.
-TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, std::string_view companyName,
-                              TTextCheck textCheck = TTextCheck::Each);
+// n default rows that differ in their access keys only.
+std::vector<TPendingRow> SomePendingRows(int n);

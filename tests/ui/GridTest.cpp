@@ -3,14 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "data/TClientDataSet.h"
-#include "data/TDataPacketWriter.h"
-#include "data/TDataSource.h"
-#include "data/TFloatField.h"
-#include "data/TStringField.h"
+#include "TNotesGrid.h"
 #include "ui/KeyCodes.h"
-#include "ui/TDBGrid.h"
-#include "ui/TForm.h"
 
 namespace {
 
@@ -18,82 +12,51 @@ namespace {
 class GridTest : public ::testing::Test {
 protected:
     GridTest() {
-        key->SetFieldName("NRACESSONFE");
-        key->SetDisplayLabel("Chave de Acesso");
-        key->SetSize(50);
-        key->SetDataSet(notes);
-        value->SetFieldName("VRNOTAFISC");
-        value->SetDisplayLabel("Valor");
-        value->SetDataSet(notes);
-        status->SetFieldName("IDSTATUSMANIF");
-        status->SetDisplayLabel("Sit. Manifestação");
-        status->SetSize(1);
-        status->SetDataSet(notes);
-        status->OnGetText = [this](TField* field, std::string& text, bool) {
+        status.SetDisplayLabel("Sit. Manifestação");
+        status.OnGetText = [this](TField* field, std::string& text, bool) {
             ++textsAsked;
             text = field->AsString() == "1" ? "Confirmada" : "";
         };
-        source->SetDataSet(notes);
-        grid->SetParent(form.get());
-        grid->SetBounds(0, 0, 400, 17 * 5 + 4);  // a title row and four data rows
-        grid->SetOptions({dgTitles, dgTabs, dgRowSelect});
-        grid->SetDataSource(source);
+        list.Grid->SetBounds(0, 0, 400, 17 * 5 + 4);  // a title row and four data rows
+        list.Grid->SetOptions({dgTitles, dgTabs, dgRowSelect});
         for (const char* name : {"NRACESSONFE", "VRNOTAFISC", "IDSTATUSMANIF"})
-            grid->Columns().Add().SetFieldName(name);
-        grid->Columns()[0].SetWidth(310);
+            list.Grid->Columns().Add().SetFieldName(name);
+        list.Grid->Columns()[0].SetWidth(310);
     }
 
-    void Load(int rows) {
-        TDataPacketWriter writer({{"NRACESSONFE", TFieldKind::String, 50},
-                                  {"VRNOTAFISC", TFieldKind::Float},
-                                  {"IDSTATUSMANIF", TFieldKind::String, 1}});
-        for (int row = 0; row < rows; ++row) {
-            writer.AppendRow();
-            writer.SetString(0, "chave " + std::to_string(row));
-            writer.SetFloat(1, row);
-            writer.SetString(2, row % 2 ? "1" : "0");
-        }
-        notes->SetData(writer.Finish());
-    }
-
-    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
-    TClientDataSet* notes = new TClientDataSet(form.get());
-    TStringField* key = new TStringField(form.get());
-    TFloatField* value = new TFloatField(form.get());
-    TStringField* status = new TStringField(form.get());
-    TDataSource* source = new TDataSource(form.get());
-    TDBGrid* grid = new TDBGrid(form.get());
+    TNotesGrid list;
+    TStringField& status = list.AddTextField("IDSTATUSMANIF", 1);
     int textsAsked = 0;
 };
 
 TEST_F(GridTest, RowsAreTheDatasetsAndCellsDoNotMoveTheCurrentRow) {
-    EXPECT_EQ(grid->RowCount(), 0);  // closed
-    EXPECT_EQ(grid->CurrentRow(), -1);
-    EXPECT_EQ(grid->CellText(0, 0), "");
-    Load(10);
-    EXPECT_EQ(grid->RowCount(), 10);
-    EXPECT_EQ(grid->CurrentRow(), 0);
-    EXPECT_EQ(grid->CellText(7, 0), "chave 7");
-    EXPECT_EQ(grid->CellText(3, 2), "Confirmada");
-    EXPECT_EQ(grid->CellText(4, 2), "");
+    EXPECT_EQ(list.Grid->RowCount(), 0);  // closed
+    EXPECT_EQ(list.Grid->CurrentRow(), -1);
+    EXPECT_EQ(list.Grid->CellText(0, 0), "");
+    list.Load(10);
+    EXPECT_EQ(list.Grid->RowCount(), 10);
+    EXPECT_EQ(list.Grid->CurrentRow(), 0);
+    EXPECT_EQ(list.Grid->CellText(7, 0), "chave 7");
+    EXPECT_EQ(list.Grid->CellText(3, 2), "Confirmada");
+    EXPECT_EQ(list.Grid->CellText(4, 2), "");
     EXPECT_EQ(textsAsked, 2);
-    EXPECT_EQ(grid->CellText(10, 0), "");
-    EXPECT_EQ(grid->CellText(0, 3), "");
-    EXPECT_EQ(notes->RecNo(), 1);
+    EXPECT_EQ(list.Grid->CellText(10, 0), "");
+    EXPECT_EQ(list.Grid->CellText(0, 3), "");
+    EXPECT_EQ(list.Notes->RecNo(), 1);
 
-    grid->SetCurrentRow(5);
-    EXPECT_EQ(notes->RecNo(), 6);
-    grid->SetCurrentRow(99);
-    EXPECT_EQ(grid->CurrentRow(), 9);
-    notes->EmptyDataSet();
-    EXPECT_EQ(grid->RowCount(), 0);
-    grid->SetCurrentRow(0);
-    EXPECT_EQ(grid->CurrentRow(), -1);
+    list.Grid->SetCurrentRow(5);
+    EXPECT_EQ(list.Notes->RecNo(), 6);
+    list.Grid->SetCurrentRow(99);
+    EXPECT_EQ(list.Grid->CurrentRow(), 9);
+    list.Notes->EmptyDataSet();
+    EXPECT_EQ(list.Grid->RowCount(), 0);
+    list.Grid->SetCurrentRow(0);
+    EXPECT_EQ(list.Grid->CurrentRow(), -1);
 }
 
 TEST_F(GridTest, KeysMoveTheCurrentRow) {
-    Load(10);
-    EXPECT_EQ(grid->PageRows(), 4);
+    list.Load(10);
+    EXPECT_EQ(list.Grid->PageRows(), 4);
     struct TStep {
         std::uint16_t Key;
         int Row;
@@ -102,29 +65,29 @@ TEST_F(GridTest, KeysMoveTheCurrentRow) {
                        TStep{VK_UP, 8}, TStep{VK_PRIOR, 4}, TStep{VK_HOME, 0}, TStep{VK_UP, 0},
                        TStep{VK_END, 9}}) {
         std::uint16_t key = step.Key;
-        grid->KeyDown(key, {});
+        list.Grid->KeyDown(key, {});
         EXPECT_EQ(key, 0) << step.Key;
-        EXPECT_EQ(grid->CurrentRow(), step.Row) << step.Key;
+        EXPECT_EQ(list.Grid->CurrentRow(), step.Row) << step.Key;
     }
 }
 
 TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
-    EXPECT_EQ(grid->Columns()[0].Title(), "Chave de Acesso");
+    EXPECT_EQ(list.Grid->Columns()[0].Title(), "Chave de Acesso");
     // Numbers on the right, where their digits line up.
-    EXPECT_EQ(grid->Columns()[0].Alignment(), taLeftJustify);
-    EXPECT_EQ(grid->Columns()[1].Alignment(), taRightJustify);
-    EXPECT_EQ(grid->Columns()[2].Alignment(), taLeftJustify);
-    EXPECT_EQ(grid->Columns()[0].Width(), 310);
+    EXPECT_EQ(list.Grid->Columns()[0].Alignment(), taLeftJustify);
+    EXPECT_EQ(list.Grid->Columns()[1].Alignment(), taRightJustify);
+    EXPECT_EQ(list.Grid->Columns()[2].Alignment(), taLeftJustify);
+    EXPECT_EQ(list.Grid->Columns()[0].Width(), 310);
     // A float shows 10 characters of 6 pixels, more than its title needs.
-    EXPECT_EQ(grid->Columns()[1].Width(), 10 * 6 + 4);
+    EXPECT_EQ(list.Grid->Columns()[1].Width(), 10 * 6 + 4);
     // A one-character code: its title decides.
-    EXPECT_EQ(grid->Columns()[2].Width(), 17 * 6 + 4);
-    grid->SetOptions({dgRowSelect});
-    EXPECT_EQ(grid->Columns()[2].Width(), 1 * 6 + 4);
-    grid->Columns()[2].SetTitle("Situação");
-    EXPECT_EQ(grid->Columns()[2].Title(), "Situação");
+    EXPECT_EQ(list.Grid->Columns()[2].Width(), 17 * 6 + 4);
+    list.Grid->SetOptions({dgRowSelect});
+    EXPECT_EQ(list.Grid->Columns()[2].Width(), 1 * 6 + 4);
+    list.Grid->Columns()[2].SetTitle("Situação");
+    EXPECT_EQ(list.Grid->Columns()[2].Title(), "Situação");
 
-    TColumn& unknown = grid->Columns().Add();
+    TColumn& unknown = list.Grid->Columns().Add();
     unknown.SetFieldName("NAOEXISTE");
     EXPECT_EQ(unknown.Field(), nullptr);
     EXPECT_EQ(unknown.Title(), "NAOEXISTE");
@@ -133,11 +96,11 @@ TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
 }
 
 TEST_F(GridTest, TheGridLetsGoOfADataSourceDestroyedFirst) {
-    Load(3);
-    delete source;
-    EXPECT_EQ(grid->DataSource(), nullptr);
-    EXPECT_EQ(grid->RowCount(), 0);
-    EXPECT_EQ(grid->Columns()[0].Field(), nullptr);
+    list.Load(3);
+    delete list.Source;
+    EXPECT_EQ(list.Grid->DataSource(), nullptr);
+    EXPECT_EQ(list.Grid->RowCount(), 0);
+    EXPECT_EQ(list.Grid->Columns()[0].Field(), nullptr);
 }
 
 }  // namespace

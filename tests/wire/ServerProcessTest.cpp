@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ErrorOf.h"
 #include "TServerProcess.h"
 #include "WireFakes.h"
 #include "data/TDataPacketReader.h"
@@ -54,7 +55,7 @@ protected:
         return connection.AppServer().Call("SetConclusao", {pair.Company, pair.Ie, pair.Closing, who});
     }
 
-    TServerProcess server_;
+    TServerProcess server_{PM_SERVER_PATH};
 };
 
 }  // namespace
@@ -76,12 +77,8 @@ TEST_F(ServerProcessTest, RefusesHandshakesWithTheServersReason) {
         auto connection = Connect("demo", c.Password);
         connection->SetServerName(c.ServerName);
         connection->SetServerGUID(c.Guid);
-        try {
-            connection->Open();
-            ADD_FAILURE() << "opened";
-        } catch (const ESocketError& e) {
-            EXPECT_TRUE(Contains(e.Message(), c.Message)) << e.Message();
-        }
+        const std::string refusal = ErrorOf<ESocketError>([&] { connection->Open(); });
+        EXPECT_TRUE(Contains(refusal, c.Message)) << "refusal: " << refusal;
         EXPECT_FALSE(connection->Connected());
     }
 }

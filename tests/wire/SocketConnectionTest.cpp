@@ -10,6 +10,7 @@
 #include <atomic>
 #include <limits>
 
+#include "ErrorOf.h"
 #include "WireFakes.h"
 #include "core/TClassInfoBuilder.h"
 #include "core/WaitPump.h"
@@ -19,15 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string RaisedBy(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(nothing raised)";
-}
 
 // A listening socket that never accepts, with its queue already full, so
 // that a further connect waits; and a port that nobody listens on.
@@ -132,13 +124,9 @@ TEST(TSocketConnection, RefusedHandshakesSayWhyAndLeaveItClosed) {
         auto connection = ConnectionTo(server.Port(), c.Login, c.Password);
         connection->SetServerName(c.ServerName);
         connection->SetServerGUID(c.Guid);
-        try {
-            connection->Open();
-            ADD_FAILURE() << "opened";
-        } catch (const ESocketError& e) {
-            EXPECT_TRUE(Contains(e.Message(), c.Message)) << e.Message();
-            EXPECT_TRUE(Contains(e.Message(), "127.0.0.1:" + std::to_string(server.Port()))) << e.Message();
-        }
+        const std::string refusal = ErrorOf<ESocketError>([&] { connection->Open(); });
+        EXPECT_TRUE(Contains(refusal, c.Message)) << "refusal: " << refusal;
+        EXPECT_TRUE(Contains(refusal, "127.0.0.1:" + std::to_string(server.Port()))) << refusal;
         EXPECT_FALSE(connection->Connected());
     }
     // The GUID's hex digits may come in either case.
@@ -185,14 +173,14 @@ TEST(TSocketConnection, ErrorRepliesFollowThrowException) {
         const Variant reply = connection->AppServer().Call(c.Method, {});
         ASSERT_TRUE(reply.IsError());
         EXPECT_TRUE(Contains(reply.ErrorText(), c.Message)) << reply.ErrorText();
-        EXPECT_EQ(RaisedBy([&] { reply.AsBoolean(); }), reply.ErrorText());
+        EXPECT_EQ(ErrorOf([&] { reply.AsBoolean(); }), reply.ErrorText());
 
         connection->SetThrowException(true);
-        const std::string raised = RaisedBy([&] { connection->AppServer().Call(c.Method, {}); });
+        const std::string raised = ErrorOf([&] { connection->AppServer().Call(c.Method, {}); });
         EXPECT_TRUE(Contains(raised, c.Message)) << raised;
         EXPECT_TRUE(connection->Connected());  // an error reply leaves the connection as it was
     }
-    EXPECT_FALSE(Contains(RaisedBy([&] { connection->AppServer().Call("crash", {}); }), "disk on fire"));
+    EXPECT_FALSE(Contains(ErrorOf([&] { connection->AppServer().Call("crash", {}); }), "disk on fire"));
 }
 
 TEST(TSocketConnection, AuthorizeAsksTheServerAboutTheOperatorsRight) {
@@ -248,7 +236,7 @@ TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
         auto filler = ConnectionTo(deaf.Port());
         filler->SetConnectTimeout(100);
         filler->SetReplyTimeout(100);
-        RaisedBy([&] { filler->Open(); });
+        ErrorOf([&] { filler->Open(); });
         fillers.push_back(std::move(filler));
     }
     const std::uint16_t unused = UnusedPort();
@@ -269,7 +257,7 @@ TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
         connection->SetReplyTimeout(300);
         connection->SetThrowException(false);  // transport failures raise all the same
         const auto start = std::chrono::steady_clock::now();
-        const std::string raised = RaisedBy([&] { connection->AppServer().Call(c.Method, {Variant(800)}); });
+        const std::string raised = ErrorOf([&] { connection->AppServer().Call(c.Method, {Variant(800)}); });
         EXPECT_LT(std::chrono::steady_clock::now() - start, 1200ms);
         for (const char* part : c.Parts) EXPECT_TRUE(Contains(raised, part)) << raised;
         EXPECT_FALSE(connection->Connected());
@@ -277,14 +265,14 @@ TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
     // The slow call's connection was dropped; a new call opens a fresh one.
     auto connection = ConnectionTo(server.Port());
     connection->SetReplyTimeout(300);
-    RaisedBy([&] { connection->AppServer().Call("sleep", {Variant(600)}); });
+    ErrorOf([&] { connection->AppServer().Call("sleep", {Variant(600)}); });
     EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("ana"));
 }
 
 TEST(TSocketConnection, AServerThatVanishesMidCallGivesAnError) {
     TVanishingServer server;
     auto connection = ConnectionTo(server.Port());
-    const std::string raised = RaisedBy([&] { connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")}); });
+    const std::string raised = ErrorOf([&] { connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")}); });
     EXPECT_TRUE(Contains(raised, "connection to the application server at 127.0.0.1:" + std::to_string(server.Port()) +
                                      " lost during getPendencias"))
         << raised;
@@ -296,7 +284,7 @@ TEST(TSocketConnection, RefusesRepliesOverItsLimit) {
     auto connection = ConnectionTo(server.Port());
     connection->SetMaxReplyBytes(1000);
     const std::string raised =
-        RaisedBy([&] { connection->AppServer().Call("echo", {Variant(TDataPacket(std::string(2000, 'x')))}); });
+        ErrorOf([&] { connection->AppServer().Call("echo", {Variant(TDataPacket(std::string(2000, 'x')))}); });
     EXPECT_TRUE(Contains(raised, "could not be read: a message of more than 1000 bytes")) << raised;
     EXPECT_FALSE(connection->Connected());
 }
@@ -308,7 +296,7 @@ TEST(TSocketConnection, PumpsWhileWaitingAndRefusesACallFromThePump) {
     int pumped = 0;
     std::string nested;
     SetWaitPump([&] {
-        if (++pumped == 1) nested = RaisedBy([&] { connection->AppServer().Call("whoami", {}); });
+        if (++pumped == 1) nested = ErrorOf([&] { connection->AppServer().Call("whoami", {}); });
     });
     connection->AppServer().Call("sleep", {Variant(200)});
     SetWaitPump(nullptr);
@@ -379,7 +367,7 @@ TEST(TSocketConnection, IsSetUpByALayout) {
     EXPECT_FALSE(form.net->ThrowException());
     EXPECT_EQ(form.net->ConnectTimeout(), 1500);
     EXPECT_EQ(form.net->ReplyTimeout(), 2500);
-    RaisedBy([&] { form.net->Open(); });  // nothing listens on port 1
+    ErrorOf([&] { form.net->Open(); });  // nothing listens on port 1
     EXPECT_EQ(form.BeforeConnectRuns, 1);
 }
 

@@ -74,15 +74,15 @@ TForm* TModuleHarness::Form() const {
     return dynamic_cast<TForm*>(Application->FindComponent("frmPendencia"));
 }
 
-void TModuleHarness::ScriptOpening(const std::vector<TFiltroRow>& filtro,
-                                   const std::vector<TPendenciaRow>& pendencias) {
+void TModuleHarness::ScriptOpening(const std::vector<TFilterRow>& filtro,
+                                   const std::vector<TPendingRow>& pendencias) {
     object_.Answer("getAbreTela", true);
     object_.Answer("AtualizaDatasPendencias", Variant());
-    object_.Answer("getFiltroPendencia", FiltroPacket(filtro));
-    object_.Answer("getPendencias", PendenciasPacket(pendencias));
+    object_.Answer("getFiltroPendencia", FilterPacket(filtro));
+    object_.Answer("getPendencias", PendingListPacket(pendencias));
 }
 
-std::vector<TFiltroRow> TModuleHarness::TypicalFiltro() {
+std::vector<TFilterRow> TModuleHarness::TypicalFiltro() {
     return {{SomeClosingDate(), "01", "Empresa Um", "111111111"},
             {SomeClosingDate(), "01", "Empresa Um", "222222222"},
             {TDateTime::EncodeDate(2024, 6, 21), "02", "Empresa Dois", "333333333"}};

@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "Packets.h"
+#include "FilterPacket.h"
+#include "PendingListPacket.h"
 #include "TFakeAuthenticator.h"
 #include "TRecordingServerObject.h"
 #include "core/TComponent.h"
@@ -59,9 +60,9 @@ public:
     }
 
     // A server that lets the screen open and answers with these tables.
-    void ScriptOpening(const std::vector<TFiltroRow>& filtro, const std::vector<TPendenciaRow>& pendencias);
+    void ScriptOpening(const std::vector<TFilterRow>& filtro, const std::vector<TPendingRow>& pendencias);
     // The typical opening: two companies, three IEs, two pending notes.
-    static std::vector<TFiltroRow> TypicalFiltro();
+    static std::vector<TFilterRow> TypicalFiltro();
 
 private:
     template <class T>

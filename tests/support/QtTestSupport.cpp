@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStyleFactory>
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "ui/TApplication.h"
 
@@ -11,7 +11,7 @@ void EnsureQtApplication() {
     if (qApp) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "qt_renderer_test";
+    static char name[] = "pm-qt-test";
     static char* argv[] = {name, nullptr};
     // Lives until the process ends: Qt allows one QApplication per process.
     new QApplication(argc, argv);

@@ -1,7 +1,7 @@
 #pragma once
-// What every renderer test needs: one QApplication on the offscreen platform,
-// a Qt backend installed in the platform's Application, and small forms built
-// in code.
+// What the renderer's tests and benchmarks need: one QApplication on the
+// offscreen platform, a Qt backend installed in the platform's Application,
+// and the widgets that mirror the forms they build in code.
 #include <QWidget>
 #include <memory>
 #include <string>

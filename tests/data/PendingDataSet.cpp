@@ -1,6 +1,6 @@
-#include "PendingPackets.h"
+#include "PendingDataSet.h"
 
-TDataPacket PendingPacket(const std::vector<TPendingRow>& rows) { return PendingListPacket(rows, "Empresa Um"); }
+#include <type_traits>
 
 namespace {
 template <class F>
