@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "TOperator.h"
+#include "EServerError.h"
 #include "store/AccessKey.h"
 #include "store/FieldRules.h"
 #include "store/TStore.h"

@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "TOperator.h"
+#include "EServerError.h"
 
 namespace server {
 

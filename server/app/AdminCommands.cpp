@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "TOperator.h"
+#include "EServerError.h"
 #include "admin/DemoSeed.h"
 #include "admin/NoteImport.h"
 #include "admin/PasswordInput.h"

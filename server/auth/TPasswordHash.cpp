@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "TOperator.h"
+#include "EServerError.h"
 
 namespace server {
 

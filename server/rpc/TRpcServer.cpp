@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "EServerError.h"
 #include "RpcLog.h"
 #include "TRpcSession.h"
 

@@ -1,8 +1,8 @@
 // The store's settings, companies, state registrations and operators.
 #include "ClosingRule.h"
 #include "DateText.h"
+#include "EServerError.h"
 #include "FieldRules.h"
-#include "TOperator.h"
 #include "TStore.h"
 
 namespace server {

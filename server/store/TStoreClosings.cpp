@@ -5,7 +5,7 @@
 #include "DateText.h"
 #include "EStoreError.h"
 #include "FieldRules.h"
-#include "TOperator.h"
+#include "EServerError.h"
 #include "TStore.h"
 
 namespace server {

@@ -11,7 +11,7 @@
 #include "TNetConnection.h"
 #include "SessionRoutines.h"
 #include "core/Exceptions.h"
-#include "rpc/TRpcServer.h"
+#include "TRpcServer.h"
 #include "TScriptedUser.h"
 
 namespace {

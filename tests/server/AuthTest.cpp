@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EServerError.h"
 #include "ServerFixture.h"
 #include "auth/TStoreAuthenticator.h"
 

@@ -5,7 +5,7 @@
 #include "store/ClosingRule.h"
 #include "store/DateText.h"
 #include "store/TSystemClock.h"
-#include "TOperator.h"
+#include "EServerError.h"
 
 #include <chrono>
 

@@ -12,7 +12,7 @@
 #include "TRecordingServerObject.h"
 #include "core/TComponent.h"
 #include "package/Package.h"
-#include "rpc/TRpcServer.h"
+#include "TRpcServer.h"
 #include "ui/TForm.h"
 #include "TScriptedUser.h"
 

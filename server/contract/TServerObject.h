@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Variant.h"
+#include "EServerError.h"
 #include "TOperator.h"
 
 namespace server {
