@@ -16,6 +16,7 @@
 
 #include "ReplyMemory.h"
 #include "TRpcServer.h"
+#include "auth/PasswordHashing.h"
 #include "auth/TStoreAuthenticator.h"
 #include "net/TSocketConnection.h"
 #include "rdm/TRdmPendencias.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EServerError.h"
+#include "auth/PasswordHashing.h"
 #include "store/AccessKey.h"
 #include "store/FieldRules.h"
 #include "store/TStore.h"

@@ -6,6 +6,7 @@
 #include "admin/DemoSeed.h"
 #include "admin/NoteImport.h"
 #include "admin/PasswordInput.h"
+#include "auth/PasswordHashing.h"
 #include "store/ClosingRule.h"
 #include "store/DateText.h"
 #include "store/FieldRules.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "auth/TPasswordHash.h"
+#include "auth/PasswordHashing.h"
 #include "store/AccessKey.h"
 #include "store/TClock.h"
 #include "store/TStore.h"

@@ -1,4 +1,4 @@
-#include "TPasswordHash.h"
+#include "PasswordHashing.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
