@@ -14,15 +14,15 @@
 #include <memory>
 #include <thread>
 
+#include "AccessKey.h"
+#include "PasswordHashing.h"
 #include "ReplyMemory.h"
+#include "TRdmPendencias.h"
 #include "TRpcServer.h"
-#include "auth/PasswordHashing.h"
-#include "auth/TStoreAuthenticator.h"
+#include "TStore.h"
+#include "TStoreAuthenticator.h"
+#include "TSystemClock.h"
 #include "net/TSocketConnection.h"
-#include "rdm/TRdmPendencias.h"
-#include "store/AccessKey.h"
-#include "store/TStore.h"
-#include "store/TSystemClock.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "AccessKey.h"
 #include "EServerError.h"
-#include "auth/PasswordHashing.h"
-#include "store/AccessKey.h"
-#include "store/FieldRules.h"
-#include "store/TStore.h"
+#include "FieldRules.h"
+#include "PasswordHashing.h"
+#include "TStore.h"
 
 namespace server {
 

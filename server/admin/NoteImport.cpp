@@ -7,11 +7,11 @@
 #include <optional>
 #include <strings.h>
 
+#include "DateText.h"
+#include "FieldRules.h"
 #include "TCsvReader.h"
+#include "TStore.h"
 #include "core/Utf8.h"
-#include "store/DateText.h"
-#include "store/FieldRules.h"
-#include "store/TStore.h"
 
 namespace server {
 

@@ -1,17 +1,17 @@
 #include <fstream>
 #include <iostream>
 
+#include "ClosingRule.h"
 #include "Commands.h"
+#include "DateText.h"
+#include "DemoSeed.h"
 #include "EServerError.h"
-#include "admin/DemoSeed.h"
-#include "admin/NoteImport.h"
-#include "admin/PasswordInput.h"
-#include "auth/PasswordHashing.h"
-#include "store/ClosingRule.h"
-#include "store/DateText.h"
-#include "store/FieldRules.h"
-#include "store/TStore.h"
-#include "store/TSystemClock.h"
+#include "FieldRules.h"
+#include "NoteImport.h"
+#include "PasswordHashing.h"
+#include "PasswordInput.h"
+#include "TStore.h"
+#include "TSystemClock.h"
 
 namespace server {
 

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "Commands.h"
+#include "TRdmPendencias.h"
 #include "TRpcServer.h"
-#include "auth/TStoreAuthenticator.h"
-#include "rdm/TRdmPendencias.h"
-#include "store/TStore.h"
-#include "store/TSystemClock.h"
+#include "TStore.h"
+#include "TStoreAuthenticator.h"
+#include "TSystemClock.h"
 
 namespace server {
 

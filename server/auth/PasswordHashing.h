@@ -3,7 +3,7 @@
 // operators' passwords (TPasswordHash, store/StoreRecords.h).
 #include <string_view>
 
-#include "store/StoreRecords.h"
+#include "StoreRecords.h"
 
 namespace server {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Checks operators against the store's salted password hashes.
 #include "TAuthenticator.h"
-#include "store/TStore.h"
+#include "TStore.h"
 
 namespace server {
 

@@ -1,10 +1,10 @@
 #include "PendenciasPackets.h"
 
+#include "FieldRules.h"
 #include "TBatchPipeline.h"
 #include "TNoteBatch.h"
+#include "TStore.h"
 #include "data/TDataPacketWriter.h"
-#include "store/FieldRules.h"
-#include "store/TStore.h"
 
 namespace server {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "StoreRecords.h"
 #include "core/TDataPacket.h"
-#include "store/StoreRecords.h"
 
 namespace server {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "store/StoreRecords.h"
+#include "StoreRecords.h"
 
 namespace server {
 

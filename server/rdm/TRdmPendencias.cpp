@@ -1,8 +1,8 @@
 #include "TRdmPendencias.h"
 
+#include "FieldRules.h"
 #include "PendenciasPackets.h"
 #include "TCallArguments.h"
-#include "store/FieldRules.h"
 
 namespace server {
 

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
+#include "TClock.h"
 #include "TServerObject.h"
-#include "store/TClock.h"
-#include "store/TStore.h"
+#include "TStore.h"
 
 namespace server {
 

@@ -36,8 +36,8 @@ struct TReceivedNote {
 
 // An operator's password as kept: only a PBKDF2-HMAC-SHA256 hash, with a
 // random salt of its own and the iteration count it was made with, so the
-// count can be raised for new passwords without breaking old ones. Making
-// and checking hashes is authentication's work (auth/PasswordHashing.h).
+// count can be raised for new passwords without breaking old ones. The
+// store only keeps it; making and checking hashes is not the store's work.
 struct TPasswordHash {
     int Iterations = 0;
     std::array<std::uint8_t, 16> Salt{};

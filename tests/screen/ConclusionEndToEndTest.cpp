@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <tuple>
 
+#include "AccessKey.h"
+#include "PasswordHashing.h"
 #include "ScreenTexts.h"
+#include "TClock.h"
 #include "TModuleHarness.h"
-#include "auth/PasswordHashing.h"
-#include "auth/TStoreAuthenticator.h"
+#include "TRdmPendencias.h"
+#include "TStore.h"
+#include "TStoreAuthenticator.h"
 #include "data/TClientDataSet.h"
-#include "rdm/TRdmPendencias.h"
-#include "store/AccessKey.h"
-#include "store/TClock.h"
-#include "store/TStore.h"
 #include "ui/TMaskEdit.h"
 
 namespace {

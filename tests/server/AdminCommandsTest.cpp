@@ -13,9 +13,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "DateText.h"
 #include "ServerFixture.h"
-#include "store/DateText.h"
-#include "store/TSqliteConnection.h"
+#include "TSqliteConnection.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include "EServerError.h"
 #include "ServerFixture.h"
-#include "auth/TStoreAuthenticator.h"
+#include "TStoreAuthenticator.h"
 
 using namespace server;
 using namespace servertest;

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "rdm/TBatchPipeline.h"
+#include "TBatchPipeline.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "rdm/TNoteBatch.h"
+#include "TNoteBatch.h"
 
 using server::TNoteBatch;
 using server::TStoredAwaitingNote;

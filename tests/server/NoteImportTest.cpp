@@ -2,9 +2,9 @@
 
 #include <sstream>
 
+#include "NoteImport.h"
 #include "ServerFixture.h"
-#include "admin/NoteImport.h"
-#include "admin/TCsvReader.h"
+#include "TCsvReader.h"
 
 using namespace server;
 using namespace servertest;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "EStoreError.h"
 #include "ServerFixture.h"
 #include "TOperator.h"
+#include "TRdmPendencias.h"
 #include "data/TDataPacketReader.h"
 #include "data/TFieldKind.h"
-#include "rdm/TRdmPendencias.h"
-#include "store/EStoreError.h"
 
 using namespace server;
 using namespace servertest;

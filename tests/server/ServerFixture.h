@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
-#include "auth/PasswordHashing.h"
-#include "store/AccessKey.h"
-#include "store/TClock.h"
-#include "store/TStore.h"
+#include "AccessKey.h"
+#include "PasswordHashing.h"
+#include "TClock.h"
+#include "TStore.h"
 
 namespace servertest {
 

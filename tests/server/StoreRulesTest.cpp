@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ServerFixture.h"
-#include "store/AccessKey.h"
-#include "store/ClosingRule.h"
-#include "store/DateText.h"
-#include "store/TSystemClock.h"
+#include "AccessKey.h"
+#include "ClosingRule.h"
+#include "DateText.h"
 #include "EServerError.h"
+#include "ServerFixture.h"
+#include "TSystemClock.h"
 
 #include <chrono>
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <thread>
 
-#include "ServerFixture.h"
 #include "EServerError.h"
-#include "store/EStoreError.h"
-#include "store/Migrations.h"
-#include "store/StoreSchema.h"
+#include "EStoreError.h"
+#include "Migrations.h"
+#include "ServerFixture.h"
+#include "StoreSchema.h"
 
 using namespace server;
 using namespace servertest;
