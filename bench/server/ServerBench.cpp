@@ -16,6 +16,7 @@
 
 #include "AccessKey.h"
 #include "PasswordHashing.h"
+#include "RdmPendenciasIdentity.h"
 #include "ReplyMemory.h"
 #include "TRdmPendencias.h"
 #include "TRpcServer.h"
@@ -140,8 +141,8 @@ std::unique_ptr<TSocketConnection> Connection() {
     auto connection = std::make_unique<TSocketConnection>();
     connection->SetHost("127.0.0.1");
     connection->SetPort(Server().Port());
-    connection->SetServerName("XNR47300.rdmPendencias");
-    connection->SetServerGUID("{14B2C613-5177-472B-9361-6E1603D10E83}");
+    connection->SetServerName(std::string(server::kRdmPendenciasName));
+    connection->SetServerGUID(std::string(server::kRdmPendenciasGuid));
     connection->SetLogin(Login);
     connection->SetPassword(Password);
     connection->SetThrowException(true);

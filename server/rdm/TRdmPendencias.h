@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "RdmPendenciasIdentity.h"
 #include "TClock.h"
 #include "TServerObject.h"
 #include "TStore.h"
@@ -17,8 +18,8 @@ class TRdmPendencias : public TServerObject {
 public:
     TRdmPendencias(TStore& store, const TClock& clock);
 
-    std::string_view Name() const override { return "XNR47300.rdmPendencias"; }
-    std::string_view Guid() const override { return "{14B2C613-5177-472B-9361-6E1603D10E83}"; }
+    std::string_view Name() const override { return kRdmPendenciasName; }
+    std::string_view Guid() const override { return kRdmPendenciasGuid; }
     Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
 
 private:

@@ -10,13 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "RdmPendenciasIdentity.h"
 #include "TRpcServer.h"
 #include "net/RpcMessage.h"
 #include "net/TFrameReader.h"
 #include "net/TSocketConnection.h"
-
-inline constexpr const char* ObjectName = "XNR47300.rdmPendencias";
-inline constexpr const char* ObjectGuid = "{14B2C613-5177-472B-9361-6E1603D10E83}";
 
 // ana may conclude, rui may do nothing; their passwords are these.
 class TFakeAuthenticator : public server::TAuthenticator {
@@ -32,8 +30,8 @@ public:
 // PiecesPacket(count).
 class TFakeServerObject : public server::TServerObject {
 public:
-    std::string_view Name() const override { return ObjectName; }
-    std::string_view Guid() const override { return ObjectGuid; }
+    std::string_view Name() const override { return server::kRdmPendenciasName; }
+    std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
     Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
 };
 
