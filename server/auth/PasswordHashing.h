@@ -7,8 +7,9 @@
 
 namespace server {
 
-// A fresh salt from the system's random source; fails with EServerError
-// when the source or the KDF fails.
+// A fresh salt from the system's random source. When the source or the KDF
+// fails, both fail with std::runtime_error, not EServerError: the fault is
+// the server's own, for its log, not a text for the client.
 TPasswordHash HashPassword(std::string_view password, int iterations);
 // Compares in constant time.
 bool VerifyPassword(std::string_view password, const TPasswordHash& stored);

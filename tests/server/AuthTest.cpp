@@ -34,6 +34,18 @@ TEST(PasswordHash, EachHashHasItsOwnSalt) {
     EXPECT_FALSE(VerifyPassword("Same", a));
 }
 
+TEST(PasswordHash, AFailedHashIsTheServersFaultNotAReplyText) {
+    const TPasswordHash unusable;  // no iterations
+    try {
+        VerifyPassword("secret", unusable);
+        ADD_FAILURE() << "verified against a hash of no iterations";
+    } catch (const EServerError& e) {
+        ADD_FAILURE() << "its text would reach the client: " << e.what();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("PBKDF2 with 0 iterations"), std::string::npos) << e.what();
+    }
+}
+
 class AuthenticatorTest : public StoreTest {
 protected:
     void SetUp() override {
