@@ -14,12 +14,14 @@
 #include <memory>
 #include <thread>
 
-#include "ReplyMemory.h"
-#include "TRpcServer.h"
 #include "TTempDir.h"
+#include "auth/PasswordHashing.h"
 #include "auth/TStoreAuthenticator.h"
+#include "contract/RdmPendenciasIdentity.h"
 #include "net/TSocketConnection.h"
 #include "rdm/TRdmPendencias.h"
+#include "rpc/ReplyMemory.h"
+#include "rpc/TRpcServer.h"
 #include "store/AccessKey.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
@@ -135,8 +137,8 @@ std::unique_ptr<TSocketConnection> Connection() {
     auto connection = std::make_unique<TSocketConnection>();
     connection->SetHost("127.0.0.1");
     connection->SetPort(Server().Port());
-    connection->SetServerName("XNR47300.rdmPendencias");
-    connection->SetServerGUID("{14B2C613-5177-472B-9361-6E1603D10E83}");
+    connection->SetServerName(std::string(server::kRdmPendenciasName));
+    connection->SetServerGUID(std::string(server::kRdmPendenciasGuid));
     connection->SetLogin(Login);
     connection->SetPassword(Password);
     connection->SetThrowException(true);

@@ -6,7 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "TOperator.h"
+#include "auth/PasswordHashing.h"
+#include "contract/EServerError.h"
 #include "store/AccessKey.h"
 #include "store/FieldRules.h"
 #include "store/TStore.h"

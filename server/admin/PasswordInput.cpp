@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "TOperator.h"
+#include "contract/EServerError.h"
 
 namespace server {
 

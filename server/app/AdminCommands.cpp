@@ -2,10 +2,11 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "TOperator.h"
 #include "admin/DemoSeed.h"
 #include "admin/NoteImport.h"
 #include "admin/PasswordInput.h"
+#include "auth/PasswordHashing.h"
+#include "contract/EServerError.h"
 #include "store/ClosingRule.h"
 #include "store/DateText.h"
 #include "store/FieldRules.h"

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "Commands.h"
-#include "TRpcServer.h"
 #include "auth/TStoreAuthenticator.h"
 #include "rdm/TRdmPendencias.h"
+#include "rpc/TRpcServer.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
 

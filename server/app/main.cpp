@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "ReplyMemory.h"
+#include "rpc/ReplyMemory.h"
 
 using namespace server;
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 
+#include "PasswordHashing.h"
+
 namespace server {
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Checks operators against the store's salted password hashes.
-#include "TAuthenticator.h"
+#include "contract/TAuthenticator.h"
 #include "store/TStore.h"
 
 namespace server {

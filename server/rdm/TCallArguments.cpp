@@ -1,6 +1,6 @@
 #include "TCallArguments.h"
 
-#include "TOperator.h"
+#include "contract/EServerError.h"
 #include "core/Utf8.h"
 
 namespace server {

@@ -7,7 +7,8 @@
 #include <map>
 #include <string>
 
-#include "TServerObject.h"
+#include "contract/RdmPendenciasIdentity.h"
+#include "contract/TServerObject.h"
 #include "store/TClock.h"
 #include "store/TStore.h"
 
@@ -17,8 +18,8 @@ class TRdmPendencias : public TServerObject {
 public:
     TRdmPendencias(TStore& store, const TClock& clock);
 
-    std::string_view Name() const override { return "XNR47300.rdmPendencias"; }
-    std::string_view Guid() const override { return "{14B2C613-5177-472B-9361-6E1603D10E83}"; }
+    std::string_view Name() const override { return kRdmPendenciasName; }
+    std::string_view Guid() const override { return kRdmPendenciasGuid; }
     Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
 
 private:

@@ -10,8 +10,8 @@
 
 #include <msgpack.hpp>
 
-#include "TAuthenticator.h"
-#include "TServerObject.h"
+#include "contract/TAuthenticator.h"
+#include "contract/TServerObject.h"
 #include "wire/RpcMessage.h"
 
 namespace server {

@@ -6,6 +6,7 @@
 
 #include "RpcLog.h"
 #include "TRpcSession.h"
+#include "contract/EServerError.h"
 
 namespace server {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "TAuthenticator.h"
-#include "TServerObject.h"
+#include "contract/TAuthenticator.h"
+#include "contract/TServerObject.h"
 
 namespace server {
 

@@ -17,6 +17,13 @@
 
 namespace server {
 
+// The setting password_iterations when the database sets none: about 0.15 s
+// on one core of a current machine (OpenSSL 3.0), slow enough against
+// guessing, fast enough for a login.
+constexpr int kDefaultPasswordIterations = 600'000;
+// The lowest the setting may be; databases made for tests go this low.
+constexpr int kMinPasswordIterations = 1'000;
+
 struct TStoreOptions {
     std::filesystem::path File;
     bool Create = false;       // make the file when it does not exist
@@ -36,7 +43,8 @@ public:
     const std::filesystem::path& File() const { return file_; }
     int SchemaVersion();
 
-    // The iteration count for passwords set from now on.
+    // The iteration count for passwords set from now on. Setting fails with
+    // EServerError below kMinPasswordIterations.
     int PasswordIterations();
     void SetPasswordIterations(int iterations);
 

@@ -2,8 +2,8 @@
 #include "ClosingRule.h"
 #include "DateText.h"
 #include "FieldRules.h"
-#include "TOperator.h"
 #include "TStore.h"
+#include "contract/EServerError.h"
 
 namespace server {
 

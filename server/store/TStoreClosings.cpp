@@ -5,8 +5,8 @@
 #include "DateText.h"
 #include "EStoreError.h"
 #include "FieldRules.h"
-#include "TOperator.h"
 #include "TStore.h"
+#include "contract/EServerError.h"
 
 namespace server {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "TOperator.h"
+#include "contract/EServerError.h"
 
 namespace server {
 

@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "Autoriza.h"
+#include "SessionRoutines.h"
 #include "TClientSession.h"
 #include "TNetConnection.h"
-#include "SessionRoutines.h"
+#include "TScriptedUser.h"
+#include "contract/RdmPendenciasIdentity.h"
 #include "core/Exceptions.h"
 #include "rpc/TRpcServer.h"
-#include "TScriptedUser.h"
 
 namespace {
 
-const std::string kServerName = "XNR47300.rdmPendencias";
-const std::string kServerGuid = "{14B2C613-5177-472B-9361-6E1603D10E83}";
+const std::string kServerName(server::kRdmPendenciasName);
+const std::string kServerGuid(server::kRdmPendenciasGuid);
 const std::string kOperation = "OP_DEVE_AUTENTICADA";
 
 // Operators "maria" (may conclude) and "joao" (may not), password "s3nha"

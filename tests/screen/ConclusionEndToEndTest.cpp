@@ -11,7 +11,7 @@
 #include "ScreenTexts.h"
 #include "TModuleHarness.h"
 #include "TTempDir.h"
-#include "auth/TPasswordHash.h"
+#include "auth/PasswordHashing.h"
 #include "auth/TStoreAuthenticator.h"
 #include "data/TClientDataSet.h"
 #include "rdm/TRdmPendencias.h"

@@ -6,6 +6,7 @@
 #include "TMessages.h"
 #include "TModuleHarness.h"
 #include "TNetConnection.h"
+#include "contract/RdmPendenciasIdentity.h"
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
 #include "data/TField.h"
@@ -175,8 +176,8 @@ TEST_F(ScreenLayout, TheSearchButtons) {
 
 TEST_F(ScreenLayout, TheConnection) {
     TNetConnection& connection = Get<TNetConnection>("netPendencias");
-    EXPECT_EQ(connection.ServerName(), "XNR47300.rdmPendencias");
-    EXPECT_EQ(connection.ServerGUID(), "{14B2C613-5177-472B-9361-6E1603D10E83}");
+    EXPECT_EQ(connection.ServerName(), server::kRdmPendenciasName);
+    EXPECT_EQ(connection.ServerGUID(), server::kRdmPendenciasGuid);
     EXPECT_FALSE(connection.ThrowException());
     // Its before-connect handler took host and port from the session.
     EXPECT_EQ(connection.Host(), "127.0.0.1");

@@ -2,6 +2,7 @@
 
 #include "ServerFixture.h"
 #include "auth/TStoreAuthenticator.h"
+#include "contract/EServerError.h"
 
 using namespace server;
 using namespace servertest;
@@ -31,6 +32,18 @@ TEST(PasswordHash, EachHashHasItsOwnSalt) {
     EXPECT_TRUE(VerifyPassword("same", a));
     EXPECT_TRUE(VerifyPassword("same", b));
     EXPECT_FALSE(VerifyPassword("Same", a));
+}
+
+TEST(PasswordHash, AFailedHashIsTheServersFaultNotAReplyText) {
+    const TPasswordHash unusable;  // no iterations
+    try {
+        VerifyPassword("secret", unusable);
+        ADD_FAILURE() << "verified against a hash of no iterations";
+    } catch (const EServerError& e) {
+        ADD_FAILURE() << "its text would reach the client: " << e.what();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("PBKDF2 with 0 iterations"), std::string::npos) << e.what();
+    }
 }
 
 class AuthenticatorTest : public StoreTest {

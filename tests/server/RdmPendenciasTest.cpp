@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ServerFixture.h"
-#include "TOperator.h"
+#include "contract/RdmPendenciasIdentity.h"
+#include "contract/TOperator.h"
 #include "data/TDataPacketReader.h"
 #include "data/TFieldKind.h"
 #include "rdm/TRdmPendencias.h"
@@ -88,8 +89,8 @@ protected:
 };
 
 TEST_F(RdmTest, NamesItselfForTheHandshake) {
-    EXPECT_EQ(rdm->Name(), "XNR47300.rdmPendencias");
-    EXPECT_EQ(rdm->Guid(), "{14B2C613-5177-472B-9361-6E1603D10E83}");
+    EXPECT_EQ(rdm->Name(), kRdmPendenciasName);
+    EXPECT_EQ(rdm->Guid(), kRdmPendenciasGuid);
 }
 
 TEST_F(RdmTest, AbreTelaSaysYesOnlyForAClosingThatHasComeIsOpenAndHasNotes) {
@@ -150,8 +151,8 @@ TEST_F(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
         {"SetConclusao",
          {"01", "1", Date(2026, 1, 10)},
          "SetConclusao: expects 4 arguments (company code, IE, closing date, operator), got 3"},
-        {"getpendencias", {"01", "1"}, "unknown method 'getpendencias' of XNR47300.rdmPendencias"},
-        {"", {}, "unknown method '' of XNR47300.rdmPendencias"},
+        {"getpendencias", {"01", "1"}, "unknown method 'getpendencias' of " + std::string(kRdmPendenciasName)},
+        {"", {}, "unknown method '' of " + std::string(kRdmPendenciasName)},
     };
     for (const auto& c : cases) EXPECT_EQ(Refusal(ana, c.method, c.args), c.error) << c.method;
 }

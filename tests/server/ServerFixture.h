@@ -9,7 +9,7 @@
 #include <string>
 
 #include "TTempDir.h"
-#include "auth/TPasswordHash.h"
+#include "auth/PasswordHashing.h"
 #include "store/AccessKey.h"
 #include "store/TClock.h"
 #include "store/TStore.h"

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "ServerFixture.h"
-#include "TRpcServer.h"
 #include "auth/TStoreAuthenticator.h"
 #include "core/Exceptions.h"
 #include "net/TSocketConnection.h"
 #include "rdm/TRdmPendencias.h"
+#include "rpc/TRpcServer.h"
 
 using namespace server;
 using namespace servertest;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "ServerFixture.h"
+#include "contract/EServerError.h"
 #include "store/AccessKey.h"
 #include "store/ClosingRule.h"
 #include "store/DateText.h"
 #include "store/TSystemClock.h"
-#include "TOperator.h"
 
 #include <chrono>
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "ServerFixture.h"
-#include "TOperator.h"
+#include "contract/EServerError.h"
 #include "store/EStoreError.h"
 #include "store/Migrations.h"
 #include "store/StoreSchema.h"

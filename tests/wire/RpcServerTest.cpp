@@ -5,6 +5,8 @@
 #include "WireFakes.h"
 
 using namespace std::string_literals;
+using server::kRdmPendenciasGuid;
+using server::kRdmPendenciasName;
 
 namespace {
 
@@ -173,7 +175,8 @@ TEST(TRpcServer, NeverLogsPasswords) {
     {
         TServerThread server;
         TRawClient refused(server.Port());
-        refused.Send(EncodeTextRequest(1, "$connect", {ObjectName, ObjectGuid, "ana", "Wr0ngPassw0rd"}));
+        refused.Send(
+            EncodeTextRequest(1, "$connect", {kRdmPendenciasName, kRdmPendenciasGuid, "ana", "Wr0ngPassw0rd"}));
         ASSERT_TRUE(refused.Receive().has_value());
         TRawClient accepted(server.Port());
         accepted.Handshake("ana", "s3cret");

@@ -17,6 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
+using server::kRdmPendenciasGuid;
+using server::kRdmPendenciasName;
 
 struct TPair {
     std::string Company, Ie;
@@ -61,22 +63,26 @@ protected:
 }  // namespace
 
 TEST_F(ServerProcessTest, RefusesHandshakesWithTheServersReason) {
+    // The GUID but for its last digit: only an exact match opens.
+    std::string otherGuid(kRdmPendenciasGuid);
+    otherGuid[otherGuid.size() - 2] = otherGuid[otherGuid.size() - 2] == '0' ? '1' : '0';
     struct Case {
         const char* Name;
-        const char* ServerName;
-        const char* Guid;
+        std::string_view ServerName;
+        std::string_view Guid;
         const char* Password;
         const char* Message;
     } cases[] = {
-        {"other object", "XNR47300.rdmOutro", ObjectGuid, DemoPassword, "unknown server object \"XNR47300.rdmOutro\""},
-        {"other GUID", ObjectName, "{14B2C613-5177-472B-9361-6E1603D10E84}", DemoPassword, "does not match server object"},
-        {"wrong password", ObjectName, ObjectGuid, "demo-senha!", "login or password refused"},
+        {"other object", "XNR47300.rdmOutro", kRdmPendenciasGuid, DemoPassword,
+         "unknown server object \"XNR47300.rdmOutro\""},
+        {"other GUID", kRdmPendenciasName, otherGuid, DemoPassword, "does not match server object"},
+        {"wrong password", kRdmPendenciasName, kRdmPendenciasGuid, "demo-senha!", "login or password refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto connection = Connect("demo", c.Password);
-        connection->SetServerName(c.ServerName);
-        connection->SetServerGUID(c.Guid);
+        connection->SetServerName(std::string(c.ServerName));
+        connection->SetServerGUID(std::string(c.Guid));
         const std::string refusal = ErrorOf<ESocketError>([&] { connection->Open(); });
         EXPECT_TRUE(Contains(refusal, c.Message)) << "refusal: " << refusal;
         EXPECT_FALSE(connection->Connected());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <limits>
 
 #include "ErrorOf.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using server::kRdmPendenciasGuid;
+using server::kRdmPendenciasName;
 
 // A listening socket that never accepts, with its queue already full, so
 // that a further connect waits; and a port that nobody listens on.
@@ -108,16 +111,16 @@ int TVanishingServer::listenerFd() { return listener_.fd; }
 
 TEST(TSocketConnection, RefusedHandshakesSayWhyAndLeaveItClosed) {
     TServerThread server;
+    const std::string name(kRdmPendenciasName), guid(kRdmPendenciasGuid);
     struct Case {
         const char* Name;
-        std::string ServerName, Guid, Login, Password;
-        const char* Message;
+        std::string ServerName, Guid, Login, Password, Message;
     } cases[] = {
-        {"other object", "XNR47300.rdmOutro", ObjectGuid, "ana", "s3cret", "unknown server object \"XNR47300.rdmOutro\""},
-        {"other GUID", ObjectName, "{00000000-0000-0000-0000-000000000000}", "ana", "s3cret",
-         "GUID \"{00000000-0000-0000-0000-000000000000}\" does not match server object \"XNR47300.rdmPendencias\""},
-        {"wrong password", ObjectName, ObjectGuid, "ana", "S3CRET", "login or password refused"},
-        {"unknown login", ObjectName, ObjectGuid, "zeca", "s3cret", "login or password refused"},
+        {"other object", "XNR47300.rdmOutro", guid, "ana", "s3cret", "unknown server object \"XNR47300.rdmOutro\""},
+        {"other GUID", name, "{00000000-0000-0000-0000-000000000000}", "ana", "s3cret",
+         "GUID \"{00000000-0000-0000-0000-000000000000}\" does not match server object \"" + name + "\""},
+        {"wrong password", name, guid, "ana", "S3CRET", "login or password refused"},
+        {"unknown login", name, guid, "zeca", "s3cret", "login or password refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -131,7 +134,9 @@ TEST(TSocketConnection, RefusedHandshakesSayWhyAndLeaveItClosed) {
     }
     // The GUID's hex digits may come in either case.
     auto lower = ConnectionTo(server.Port());
-    lower->SetServerGUID("{14b2c613-5177-472b-9361-6e1603d10e83}");
+    std::string lowerGuid = guid;
+    for (char& c : lowerGuid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    lower->SetServerGUID(lowerGuid);
     lower->Open();
     EXPECT_TRUE(lower->Connected());
 }
@@ -203,8 +208,8 @@ TEST(TSocketConnection, OpensOnDemandRunningBeforeConnectEachTime) {
         connection.SetHost("127.0.0.1");
         connection.SetPort(server.Port());
     };
-    connection.SetServerName(ObjectName);
-    connection.SetServerGUID(ObjectGuid);
+    connection.SetServerName(std::string(kRdmPendenciasName));
+    connection.SetServerGUID(std::string(kRdmPendenciasGuid));
     connection.SetLogin("ana");
     connection.SetPassword("s3cret");
     connection.SetConnected(true);
@@ -362,8 +367,8 @@ TEST(TSocketConnection, IsSetUpByALayout) {
     ASSERT_NE(form.net, nullptr);
     EXPECT_EQ(form.net->Host(), "127.0.0.1");
     EXPECT_EQ(form.net->Port(), 1);
-    EXPECT_EQ(form.net->ServerName(), ObjectName);
-    EXPECT_EQ(form.net->ServerGUID(), ObjectGuid);
+    EXPECT_EQ(form.net->ServerName(), kRdmPendenciasName);
+    EXPECT_EQ(form.net->ServerGUID(), kRdmPendenciasGuid);
     EXPECT_FALSE(form.net->ThrowException());
     EXPECT_EQ(form.net->ConnectTimeout(), 1500);
     EXPECT_EQ(form.net->ReplyTimeout(), 2500);

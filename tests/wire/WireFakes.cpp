@@ -72,8 +72,8 @@ std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string 
     auto connection = std::make_unique<TSocketConnection>();
     connection->SetHost("127.0.0.1");
     connection->SetPort(port);
-    connection->SetServerName(ObjectName);
-    connection->SetServerGUID(ObjectGuid);
+    connection->SetServerName(std::string(server::kRdmPendenciasName));
+    connection->SetServerGUID(std::string(server::kRdmPendenciasGuid));
     connection->SetLogin(std::move(login));
     connection->SetPassword(password);
     connection->SetConnectTimeout(2000);
@@ -106,7 +106,7 @@ void TRawClient::Send(std::string_view bytes) {
 }
 
 void TRawClient::Handshake(const char* login, const char* password) {
-    Send(EncodeTextRequest(1, "$connect", {ObjectName, ObjectGuid, login, password}));
+    Send(EncodeTextRequest(1, "$connect", {server::kRdmPendenciasName, server::kRdmPendenciasGuid, login, password}));
     const auto reply = Receive();
     if (!reply || reply->Error) throw std::runtime_error("raw handshake refused");
 }

@@ -10,13 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "TRpcServer.h"
+#include "contract/RdmPendenciasIdentity.h"
 #include "net/TSocketConnection.h"
+#include "rpc/TRpcServer.h"
 #include "wire/RpcMessage.h"
 #include "wire/TFrameReader.h"
-
-inline constexpr const char* ObjectName = "XNR47300.rdmPendencias";
-inline constexpr const char* ObjectGuid = "{14B2C613-5177-472B-9361-6E1603D10E83}";
 
 // ana may conclude, rui may do nothing; their passwords are these.
 class TFakeAuthenticator : public server::TAuthenticator {
@@ -32,8 +30,8 @@ public:
 // PiecesPacket(count).
 class TFakeServerObject : public server::TServerObject {
 public:
-    std::string_view Name() const override { return ObjectName; }
-    std::string_view Guid() const override { return ObjectGuid; }
+    std::string_view Name() const override { return server::kRdmPendenciasName; }
+    std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
     Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
 };
 

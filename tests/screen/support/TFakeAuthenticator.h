@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "TAuthenticator.h"
+#include "contract/TAuthenticator.h"
 
 class TFakeAuthenticator : public server::TAuthenticator {
 public:

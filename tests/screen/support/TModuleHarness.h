@@ -11,11 +11,11 @@
 #include "PendingListPacket.h"
 #include "TFakeAuthenticator.h"
 #include "TRecordingServerObject.h"
+#include "TScriptedUser.h"
 #include "core/TComponent.h"
 #include "package/Package.h"
 #include "rpc/TRpcServer.h"
 #include "ui/TForm.h"
-#include "TScriptedUser.h"
 
 // The closing date the scripted filter rows carry.
 TDateTime SomeClosingDate();

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TServerObject.h"
+#include "contract/RdmPendenciasIdentity.h"
+#include "contract/TServerObject.h"
 
 struct TRecordedCall {
     std::string Method;
@@ -20,8 +21,8 @@ class TRecordingServerObject : public server::TServerObject {
 public:
     using TReply = std::function<Variant(const std::vector<Variant>& args)>;
 
-    std::string_view Name() const override { return "XNR47300.rdmPendencias"; }
-    std::string_view Guid() const override { return "{14B2C613-5177-472B-9361-6E1603D10E83}"; }
+    std::string_view Name() const override { return server::kRdmPendenciasName; }
+    std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
 
     // Every later call of method answers with reply; an unscripted method
     // answers with an error reply naming it.

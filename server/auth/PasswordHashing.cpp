@@ -1,13 +1,12 @@
-#include "TPasswordHash.h"
+#include "PasswordHashing.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
-
-#include "TOperator.h"
 
 namespace server {
 
@@ -20,7 +19,7 @@ std::array<std::uint8_t, 32> Derive(std::string_view password, const std::array<
         PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
                           static_cast<int>(salt.size()), iterations, EVP_sha256(), static_cast<int>(hash.size()),
                           hash.data()) != 1)
-        throw EServerError("password hashing failed (PBKDF2 with " + std::to_string(iterations) + " iterations)");
+        throw std::runtime_error("password hashing failed (PBKDF2 with " + std::to_string(iterations) + " iterations)");
     return hash;
 }
 
@@ -30,7 +29,7 @@ TPasswordHash HashPassword(std::string_view password, int iterations) {
     TPasswordHash result;
     result.Iterations = iterations;
     if (RAND_bytes(result.Salt.data(), static_cast<int>(result.Salt.size())) != 1)
-        throw EServerError("the system's random source failed while making a password salt");
+        throw std::runtime_error("the system's random source failed while making a password salt");
     result.Hash = Derive(password, result.Salt, iterations);
     return result;
 }

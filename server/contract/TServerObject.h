@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Variant.h"
+#include "EServerError.h"
 #include "TOperator.h"
 
 namespace server {
@@ -13,8 +14,10 @@ namespace server {
 class TServerObject {
 public:
     virtual ~TServerObject() = default;
-    virtual std::string_view Name() const = 0;  // "XNR47300.rdmPendencias"
-    virtual std::string_view Guid() const = 0;  // "{14B2C613-5177-472B-9361-6E1603D10E83}"
+    // What a handshake names the object by; for rdmPendencias
+    // kRdmPendenciasName and kRdmPendenciasGuid (RdmPendenciasIdentity.h).
+    virtual std::string_view Name() const = 0;
+    virtual std::string_view Guid() const = 0;
 
     // Runs method with args on behalf of caller. A failure the client must
     // see (unknown method, bad arguments, refused right, no such closing)
