@@ -7,13 +7,13 @@
 #include <QTimer>
 #include <iostream>
 
-#include "TClientSession.h"
 #include "THostOptions.h"
 #include "THostWindow.h"
 #include "TLoginCheck.h"
 #include "TLoginDialog.h"
 #include "TModulePackage.h"
 #include "TScreenCapture.h"
+#include "framework/TClientSession.h"
 #include "qt/TQtBackend.h"
 #include "ui/TApplication.h"
 #include "wire/RpcProtocol.h"

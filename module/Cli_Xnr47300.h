@@ -1,8 +1,8 @@
 #pragma once
 // The module's unit: the one screen of a load, the flags that decide its
 // creation, showing and reloads, and the entry the host calls.
-#include "PendenciaFlags.h"
-#include "TfrmPendencia.h"
+#include "screen/PendenciaFlags.h"
+#include "screen/TfrmPendencia.h"
 
 // The screen instance of this load; the application owns it.
 extern TfrmPendencia* frmPendencia;

@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "TBtnPesquisa.h"
-#include "TButtonFlat.h"
-#include "TMessages.h"
-#include "TNetConnection.h"
-#include "TfrmRotiGeral.h"
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
 #include "data/TDateTimeField.h"
 #include "data/TFloatField.h"
 #include "data/TStringField.h"
+#include "framework/TBtnPesquisa.h"
+#include "framework/TButtonFlat.h"
+#include "framework/TMessages.h"
+#include "framework/TNetConnection.h"
+#include "framework/TfrmRotiGeral.h"
 #include "ui/Events.h"
 #include "ui/TDBGrid.h"
 #include "ui/TLabel.h"

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "Autoriza.h"
-#include "SessionRoutines.h"
-#include "TClientSession.h"
-#include "TNetConnection.h"
 #include "TScriptedUser.h"
 #include "contract/RdmPendenciasIdentity.h"
 #include "core/Exceptions.h"
+#include "framework/Autoriza.h"
+#include "framework/SessionRoutines.h"
+#include "framework/TClientSession.h"
+#include "framework/TNetConnection.h"
 #include "rpc/TRpcServer.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "GlyphLayout.h"
-#include "SearchGlyph.h"
-#include "TBtnPesquisa.h"
-#include "TButtonFlat.h"
 #include "core/Exceptions.h"
+#include "framework/GlyphLayout.h"
+#include "framework/SearchGlyph.h"
+#include "framework/TBtnPesquisa.h"
+#include "framework/TButtonFlat.h"
 
 namespace {
 

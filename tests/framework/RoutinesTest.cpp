@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "CheckResultServ.h"
-#include "MensErro.h"
-#include "SessionRoutines.h"
-#include "ShowAvi.h"
-#include "TClientSession.h"
-#include "TextRoutines.h"
-#include "core/Exceptions.h"
-#include "ui/TApplication.h"
 #include "TScriptedUser.h"
+#include "core/Exceptions.h"
+#include "framework/CheckResultServ.h"
+#include "framework/MensErro.h"
+#include "framework/SessionRoutines.h"
+#include "framework/ShowAvi.h"
+#include "framework/TClientSession.h"
+#include "framework/TextRoutines.h"
+#include "ui/TApplication.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "TBtnPesquisa.h"
+#include "TScriptedUser.h"
 #include "core/TClassInfoBuilder.h"
 #include "data/TClientDataSet.h"
 #include "data/TDataPacketWriter.h"
 #include "data/TDataSource.h"
 #include "data/TDateTimeField.h"
 #include "data/TStringField.h"
+#include "framework/TBtnPesquisa.h"
 #include "ui/TApplication.h"
 #include "ui/TForm.h"
 #include "ui/TMaskEdit.h"
-#include "TScriptedUser.h"
 
 extern const std::string_view TfrmBuscaLayout;
 

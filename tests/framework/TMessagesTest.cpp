@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ErrorOf.h"
-#include "TMessages.h"
 #include "core/Exceptions.h"
+#include "framework/TMessages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small screens derived from the base screen, as a real screen derives.
-#include "TfrmRotiGeral.h"
+#include "framework/TfrmRotiGeral.h"
 #include "ui/TMaskEdit.h"
 
 // Two boxes in the content area; its FormCreate takes the base's place and

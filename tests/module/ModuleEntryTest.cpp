@@ -5,11 +5,11 @@
 #include <dlfcn.h>
 
 #include "ScreenTexts.h"
-#include "TBtnPesquisa.h"
 #include "TModuleHarness.h"
-#include "TNetConnection.h"
 #include "core/TClassInfo.h"
 #include "data/TClientDataSet.h"
+#include "framework/TBtnPesquisa.h"
+#include "framework/TNetConnection.h"
 #include "ui/TApplication.h"
 #include "ui/TMaskEdit.h"
 #include "ui/TScreen.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "THostOptions.h"
-#include "THostSettings.h"
 #include "TTempDir.h"
+#include "host/THostOptions.h"
+#include "host/THostSettings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "QtTestSupport.h"
-#include "TLoginDialog.h"
+#include "host/TLoginDialog.h"
 
 namespace {
 

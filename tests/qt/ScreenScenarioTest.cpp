@@ -18,8 +18,8 @@
 #include <filesystem>
 
 #include "QtTestSupport.h"
-#include "TClientSession.h"
 #include "TServerProcess.h"
+#include "framework/TClientSession.h"
 #include "package/Package.h"
 #include "qt/TQtFormWindow.h"
 #include "qt/TQtPasswordDialog.h"

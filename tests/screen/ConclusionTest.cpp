@@ -5,8 +5,8 @@
 
 #include "ScreenTexts.h"
 #include "TModuleHarness.h"
-#include "TNetConnection.h"
 #include "data/TClientDataSet.h"
+#include "framework/TNetConnection.h"
 #include "ui/TMaskEdit.h"
 
 namespace {

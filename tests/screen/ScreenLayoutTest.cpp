@@ -2,15 +2,15 @@
 // search buttons, tables and the message table.
 #include <gtest/gtest.h>
 
-#include "TBtnPesquisa.h"
-#include "TMessages.h"
 #include "TModuleHarness.h"
-#include "TNetConnection.h"
 #include "contract/RdmPendenciasIdentity.h"
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
 #include "data/TField.h"
 #include "data/TStringField.h"
+#include "framework/TBtnPesquisa.h"
+#include "framework/TMessages.h"
+#include "framework/TNetConnection.h"
 #include "ui/TDBGrid.h"
 #include "ui/TLabel.h"
 #include "ui/TMaskEdit.h"

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "TClientSession.h"
+#include "framework/TClientSession.h"
 #include "ui/TApplication.h"
 
 TDateTime SomeClosingDate() { return TDateTime::EncodeDate(2024, 6, 20); }
