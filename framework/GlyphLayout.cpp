@@ -19,10 +19,14 @@ std::optional<std::uint32_t> ParseRgb(std::string_view hex) {
     std::uint32_t rgb = 0;
     for (char c : hex) {
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
         rgb = rgb << 4 | static_cast<std::uint32_t>(digit);
     }
     return rgb;
@@ -52,8 +56,7 @@ TBitmap GlyphFromLines(const std::vector<std::string>& lines) {
     bitmap.SetSize(static_cast<int>(width), static_cast<int>(lines.size() - firstRow));
     for (; index < lines.size(); ++index) {
         const std::string& line = lines[index];
-        if (IsPaletteLine(line))
-            throw Exception(LineName(index, line) + ": palette entries must come before the rows");
+        if (IsPaletteLine(line)) throw Exception(LineName(index, line) + ": palette entries must come before the rows");
         if (line.size() != width)
             throw Exception(LineName(index, line) + " is " + std::to_string(line.size()) +
                             " pixels wide, the first row " + std::to_string(width));

@@ -69,8 +69,7 @@ void TBtnPesquisa::Click() {
     if (OnAfterPesq) OnAfterPesq(this);
 }
 
-TPickRowRequest TBtnPesquisa::PickRequest(const TClientDataSet& table,
-                                          const std::vector<TField*>& columns) const {
+TPickRowRequest TBtnPesquisa::PickRequest(const TClientDataSet& table, const std::vector<TField*>& columns) const {
     TPickRowRequest request;
     request.Title = title_;
     for (TField* field : columns) request.ColumnCaptions.push_back(field->DisplayLabel());

@@ -65,8 +65,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    TPickRowRequest PickRequest(const TClientDataSet& table,
-                                const std::vector<TField*>& columns) const;
+    TPickRowRequest PickRequest(const TClientDataSet& table, const std::vector<TField*>& columns) const;
     int InitialRow() const;
     // Points reference at target, watching target's destruction instead.
     template <class T>

@@ -25,8 +25,7 @@ void TMessages::SetMessages(std::vector<std::string> lines) {
 const std::string& TMessages::Msg(std::string_view key) const {
     const auto found = texts_.find(key);
     if (found == texts_.end())
-        throw Exception("message table " + Name() + " has no message with key '" +
-                        std::string(key) + "'");
+        throw Exception("message table " + Name() + " has no message with key '" + std::string(key) + "'");
     return found->second;
 }
 

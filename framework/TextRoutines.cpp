@@ -15,9 +15,7 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-bool EmptyString(const std::string& text) {
-    return text.find_first_not_of(kBlanks) == std::string::npos;
-}
+bool EmptyString(const std::string& text) { return text.find_first_not_of(kBlanks) == std::string::npos; }
 
 std::string Ajusta(const std::string& text, int width) {
     const std::string_view trimmed = Trimmed(text);

@@ -13,15 +13,12 @@ struct TRawOptions {
 };
 
 void AddOptions(CLI::App& app, TRawOptions& raw) {
-    app.add_option("--config", raw.Config, "settings file (default: " +
-                                               DefaultSettingsPath().string() + ")");
+    app.add_option("--config", raw.Config, "settings file (default: " + DefaultSettingsPath().string() + ")");
     app.add_option("--host", raw.Host, "application server host");
     app.add_option("--port", raw.Port, "application server port");
     app.add_option("--login", raw.Login, "operator login");
-    app.add_flag("--password-stdin", raw.PasswordStdin,
-                 "read the operator's password from standard input (one line)");
-    app.add_flag("--open-on-start", raw.OpenOnStart,
-                 "open \"Pendências de Manifestação\" right after login");
+    app.add_flag("--password-stdin", raw.PasswordStdin, "read the operator's password from standard input (one line)");
+    app.add_flag("--open-on-start", raw.OpenOnStart, "open \"Pendências de Manifestação\" right after login");
     app.add_option("--render-png", raw.RenderPng,
                    "render the screen into this PNG file once it is up, then close "
                    "(implies --open-on-start; needs --password-stdin and a login)");
@@ -31,8 +28,7 @@ void AddOptions(CLI::App& app, TRawOptions& raw) {
 THostOptions Resolve(const TRawOptions& raw) {
     THostOptions options;
     options.ConfigFileGiven = !raw.Config.empty();
-    options.ConfigFile = options.ConfigFileGiven ? std::filesystem::path(raw.Config)
-                                                 : DefaultSettingsPath();
+    options.ConfigFile = options.ConfigFileGiven ? std::filesystem::path(raw.Config) : DefaultSettingsPath();
     if (options.ConfigFileGiven || std::filesystem::exists(options.ConfigFile))
         ReadSettingsFile(options.ConfigFile, options.Settings);
 
@@ -45,13 +41,15 @@ THostOptions Resolve(const TRawOptions& raw) {
     options.Package = raw.Package;
 
     if (!options.Settings.ServerPort)
-        throw ESettingsError("no server port: set 'port' in [server] of " +
-                             options.ConfigFile.string() + " or pass --port");
+        throw ESettingsError("no server port: set 'port' in [server] of " + options.ConfigFile.string() +
+                             " or pass --port");
     if (options.RenderPng && !options.PasswordFromStdin)
         throw ESettingsError("--render-png runs without a person: it needs --password-stdin");
     if (options.PasswordFromStdin && options.Settings.Login.empty())
-        throw ESettingsError("--password-stdin needs a login: pass --login or set 'login' in "
-                             "[operator] of " + options.ConfigFile.string());
+        throw ESettingsError(
+            "--password-stdin needs a login: pass --login or set 'login' in "
+            "[operator] of " +
+            options.ConfigFile.string());
     return options;
 }
 

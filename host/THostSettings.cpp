@@ -50,7 +50,8 @@ private:
 
     void Set(const std::string& key, const std::string& value) {
         if (IsPasswordKey(key))
-            Fail("'" + key + "': passwords are never kept in settings files; remove it "
+            Fail("'" + key +
+                 "': passwords are never kept in settings files; remove it "
                  "(the host asks for the password at login, or reads it with --password-stdin)");
         if (section_.empty()) Fail("'" + key + "' must be inside a [server] or [operator] section");
         if (section_ == "server" && key == "host") {
@@ -90,11 +91,9 @@ void ReadSettingsFile(const std::filesystem::path& path, THostSettings& settings
 }
 
 std::uint16_t ParsePort(const std::string& text, const std::string& what) {
-    const bool digits = !text.empty() && text.size() <= 5 &&
-                        text.find_first_not_of("0123456789") == std::string::npos;
+    const bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
     const long value = digits ? std::stol(text) : 0;
-    if (value < 1 || value > 65535)
-        throw ESettingsError(what + ": '" + text + "' is not a port number (1 to 65535)");
+    if (value < 1 || value > 65535) throw ESettingsError(what + ": '" + text + "' is not a port number (1 to 65535)");
     return static_cast<std::uint16_t>(value);
 }
 

@@ -42,10 +42,13 @@ void TScreenCapture::Install() {
         Save(dialog, file);
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             if (box->icon() == QMessageBox::Critical) errorShown_ = true;
-            std::cerr << "pendencias-host: dialog \"" << box->windowTitle().toStdString() << "\": "
-                      << box->text().toStdString() << " (saved to " << file.string() << ", answered "
+            std::cerr << "pendencias-host: dialog \"" << box->windowTitle().toStdString()
+                      << "\": " << box->text().toStdString() << " (saved to " << file.string() << ", answered "
                       << (box->defaultButton() ? box->defaultButton()->text().toStdString() : "") << ")\n";
-            if (box->defaultButton()) box->defaultButton()->click(); else box->reject();
+            if (box->defaultButton())
+                box->defaultButton()->click();
+            else
+                box->reject();
             return;
         }
         std::cerr << "pendencias-host: " << (qobject_cast<TQtPasswordDialog*>(&dialog) ? "password prompt" : "picker")
@@ -59,8 +62,8 @@ void TScreenCapture::Install() {
         QTimer::singleShot(SettleMs, &window, [this, backend, &form, &window] {
             rendered_ = Save(window, png_);
             if (rendered_)
-                std::cout << "rendered \"" << window.windowTitle().toStdString() << "\" to " << png_.string()
-                          << " (" << window.width() << "x" << window.height() << ")" << std::endl;
+                std::cout << "rendered \"" << window.windowTitle().toStdString() << "\" to " << png_.string() << " ("
+                          << window.width() << "x" << window.height() << ")" << std::endl;
             backend->RunUserAction([&form] { form.Close(); });
         });
     };

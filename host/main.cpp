@@ -103,13 +103,13 @@ int Run(const host::THostOptions& options) {
         ~TBackendGuard() { Application->SetBackend(nullptr); }
     } backendGuard;
 
-    const QString server = QString::fromStdString(options.Settings.ServerHost) + ":" +
-                           QString::number(*options.Settings.ServerPort);
+    const QString server =
+        QString::fromStdString(options.Settings.ServerHost) + ":" + QString::number(*options.Settings.ServerPort);
     if (!LogIn(options, server)) return options.PasswordFromStdin ? 2 : 0;
 
     host::TModulePackage module(options.Package.empty() ? host::TModulePackage::DefaultPath() : options.Package);
-    host::THostWindow window(module, "Operador " + QString::fromStdString(TClientSession::Instance().Login()) +
-                                         " em " + server);
+    host::THostWindow window(module, "Operador " + QString::fromStdString(TClientSession::Instance().Login()) + " em " +
+                                         server);
     backend.SetHostWindow(&window);
     window.show();
 
@@ -127,8 +127,8 @@ int Run(const host::THostOptions& options) {
             // Unattended: the run proves the path only when the screen came up.
             if (!entered || !capture->Rendered()) {
                 const char* why = capture->ErrorShown() ? " after the error above"
-                                  : entered ? " (the server did not let it open, or nothing is pending)"
-                                            : "";
+                                  : entered             ? " (the server did not let it open, or nothing is pending)"
+                                                        : "";
                 std::cerr << "pendencias-host: the screen did not come up" << why << "\n";
                 exitCode = 1;
             }

@@ -83,8 +83,7 @@ void TfrmPendencia::FormClose(TObject* Sender, TCloseAction& Action) {
 void TfrmPendencia::FormKeyDown(TObject*, std::uint16_t&, TShiftState) {}
 void TfrmPendencia::FormKeyPress(TObject*, char32_t&) {}
 
-std::string TfrmPendencia::CodeText(TField& field, const std::string& prefix,
-                                    std::string_view codes) const {
+std::string TfrmPendencia::CodeText(TField& field, const std::string& prefix, std::string_view codes) const {
     std::string value = field.AsString();
     if (EmptyString(value) || codes.find(value.front()) == std::string_view::npos) return {};
     return msgPadrao->Msg(prefix + value.front());
@@ -111,9 +110,7 @@ void TfrmPendencia::medCdEmpresaChange(TObject*) {
 
 void TfrmPendencia::medIEChange(TObject*) { boAberturaTela = false; }
 
-void TfrmPendencia::medCdEmpresaExit(TObject*) {
-    medCdEmpresa->SetText(Ajusta(medCdEmpresa->Text(), 2));
-}
+void TfrmPendencia::medCdEmpresaExit(TObject*) { medCdEmpresa->SetText(Ajusta(medCdEmpresa->Text(), 2)); }
 
 void TfrmPendencia::panEmpresaExit(TObject*) {
     if (EmptyString(medCdEmpresa->Text())) {
@@ -225,8 +222,7 @@ const TClassInfo& TfrmPendencia::StaticClassInfo() {
             .Handler("FormKeyDown", &TfrmPendencia::FormKeyDown)
             .Handler("FormKeyPress", &TfrmPendencia::FormKeyPress)
             .Handler("cdsPendenciasIDSITUACAOGetText", &TfrmPendencia::cdsPendenciasIDSITUACAOGetText)
-            .Handler("cdsPendenciasIDSTATUSMANIFGetText",
-                     &TfrmPendencia::cdsPendenciasIDSTATUSMANIFGetText)
+            .Handler("cdsPendenciasIDSTATUSMANIFGetText", &TfrmPendencia::cdsPendenciasIDSTATUSMANIFGetText)
             .Handler("medCdEmpresaChange", &TfrmPendencia::medCdEmpresaChange)
             .Handler("medCdEmpresaExit", &TfrmPendencia::medCdEmpresaExit)
             .Handler("panEmpresaExit", &TfrmPendencia::panEmpresaExit)

@@ -8,15 +8,13 @@ OleVariant TrdmPendenciasClient::AtualizaDatasPendencias() {
     return connection_.AppServer().Call("AtualizaDatasPendencias", {});
 }
 
-OleVariant TrdmPendenciasClient::getFiltroPendencia() {
-    return connection_.AppServer().Call("getFiltroPendencia", {});
-}
+OleVariant TrdmPendenciasClient::getFiltroPendencia() { return connection_.AppServer().Call("getFiltroPendencia", {}); }
 
 OleVariant TrdmPendenciasClient::getPendencias(const std::string& empresa, const std::string& ie) {
     return connection_.AppServer().Call("getPendencias", {empresa, ie});
 }
 
-OleVariant TrdmPendenciasClient::SetConclusao(const std::string& empresa, const std::string& ie,
-                                              TDateTime fechamento, const std::string& operador) {
+OleVariant TrdmPendenciasClient::SetConclusao(const std::string& empresa, const std::string& ie, TDateTime fechamento,
+                                              const std::string& operador) {
     return connection_.AppServer().Call("SetConclusao", {empresa, ie, fechamento, operador});
 }

@@ -19,8 +19,8 @@ public:
     OleVariant AtualizaDatasPendencias();
     OleVariant getFiltroPendencia();
     OleVariant getPendencias(const std::string& empresa, const std::string& ie);
-    OleVariant SetConclusao(const std::string& empresa, const std::string& ie,
-                            TDateTime fechamento, const std::string& operador);
+    OleVariant SetConclusao(const std::string& empresa, const std::string& ie, TDateTime fechamento,
+                            const std::string& operador);
 
 private:
     TSocketConnection& connection_;

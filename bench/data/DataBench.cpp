@@ -22,8 +22,8 @@ constexpr std::string_view CompanyName = "Empresa Matriz de Testes Ltda";
 // Notes as the server sends them: 44-digit access keys, names of about 40
 // characters with some accents, one-character codes, a value missing now and then.
 std::vector<TPendingRow> PendingRows(int rows) {
-    static const char* const words[] = {"Comércio", "Indústria", "Distribuidora", "Alimentos", "São Paulo",
-                                        "Ltda", "S/A", "Transportes", "Agropecuária", "Serviços", "Norte", "Brasil"};
+    static const char* const words[] = {"Comércio", "Indústria",   "Distribuidora", "Alimentos", "São Paulo", "Ltda",
+                                        "S/A",      "Transportes", "Agropecuária",  "Serviços",  "Norte",     "Brasil"};
     std::mt19937 random(42);
     std::vector<TPendingRow> out(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -84,7 +84,8 @@ public:
         value_ = Add<TFloatField>("VRNOTAFISC");
         Add<TStringField>("CDEMPRESA", 2);
         Add<TStringField>("NMEMPRESA", 40);
-        for (int i = 0; i <= 6; ++i) messages_["SITU_" + std::to_string(i)] = "Situação da nota número " + std::to_string(i);
+        for (int i = 0; i <= 6; ++i)
+            messages_["SITU_" + std::to_string(i)] = "Situação da nota número " + std::to_string(i);
         for (int i = 0; i <= 5; ++i) messages_["MANI_" + std::to_string(i)] = "Manifestação " + std::to_string(i);
         situation_->OnGetText = [this](TField* sender, std::string& text, bool) { Lookup(sender, "SITU_", '6', text); };
         status_->OnGetText = [this](TField* sender, std::string& text, bool) { Lookup(sender, "MANI_", '5', text); };

@@ -53,8 +53,7 @@ std::unique_ptr<TGenerated> Generate(int components) {
             member(l);
             text += "    object " + l + ": TToyLabel\n      Left = " + std::to_string(i * 40) +
                     "\n      Caption = 'Descri\xC3\xA7\xC3\xA3o " + l +
-                    "'\n      Font.Style = [fsBold]\n      OnClick = ButtonClick\n      Buddy = " + p +
-                    "\n    end\n";
+                    "'\n      Font.Style = [fsBold]\n      OnClick = ButtonClick\n      Buddy = " + p + "\n    end\n";
         }
         text += "  end\n";
     }

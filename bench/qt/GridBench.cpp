@@ -49,8 +49,9 @@ public:
         grid_->SetBounds(0, 75, 924, 385);
         grid_->SetOptions({dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgColumnResize});
         grid_->SetDataSource(source_);
-        const std::pair<const char*, int> columns[] = {{"NRACESSONFE", 310}, {"NMRAZSOCEMIT", 238}, {"DTEMISSAO", 73},
-                                                       {"VRNOTAFISC", 0},    {"IDSTATUSMANIF", 0},  {"IDSITUACAO", 325}};
+        const std::pair<const char*, int> columns[] = {{"NRACESSONFE", 310}, {"NMRAZSOCEMIT", 238},
+                                                       {"DTEMISSAO", 73},    {"VRNOTAFISC", 0},
+                                                       {"IDSTATUSMANIF", 0}, {"IDSITUACAO", 325}};
         for (auto [field, width] : columns) {
             TColumn& column = grid_->Columns().Add();
             column.SetFieldName(field);

@@ -70,18 +70,22 @@ public:
         auto add = [&](const std::string& company, const std::string& ie, int count) {
             for (int i = 0; i < count; ++i) {
                 const int serial = static_cast<int>(notes.size());
-                server::TReceivedNote note{company, ie, AccessKey(serial),
+                server::TReceivedNote note{company,
+                                           ie,
+                                           AccessKey(serial),
                                            "Transportes Rodoviários Bandeirantes S.A. " + std::to_string(serial % 97),
                                            TDateTime::FromUnixMilliseconds(1767225600000LL + serial * 1000LL),
                                            serial % 10 ? std::optional<double>(serial * 0.37) : std::nullopt,
-                                           static_cast<char>('0' + serial % 6), static_cast<char>('0' + serial % 7)};
+                                           static_cast<char>('0' + serial % 6),
+                                           static_cast<char>('0' + serial % 7)};
                 notes.push_back(std::move(note));
             }
         };
         add(BigCompany, BigIe, BigPairNotes);
         for (int i = 0; i < SmallPairs; ++i) add(SmallCompany, SmallIe(i), SmallPairNotes);
         const int rest = TotalNotes - BigPairNotes - SmallPairs * SmallPairNotes;
-        for (int i = 0; i < FillerPairs; ++i) add(FillerCompany, FillerIe(i), rest / FillerPairs + (i < rest % FillerPairs));
+        for (int i = 0; i < FillerPairs; ++i)
+            add(FillerCompany, FillerIe(i), rest / FillerPairs + (i < rest % FillerPairs));
         const auto problems = store.ImportNotes(notes);
         if (!problems.empty()) throw std::runtime_error("bench notes refused: " + problems.front().Message);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -29,9 +29,8 @@ std::optional<QPalette::ColorRole> RoleOf(TColor color) {
 // Sans fonts with metrics close to the small bitmap font layouts are drawn
 // for, narrowest first among those commonly installed.
 const QStringList& SansFallbacks() {
-    static const QStringList families{"Microsoft Sans Serif", "Tahoma",      "Arial",
-                                      "Liberation Sans",      "Arimo",       "Nimbus Sans",
-                                      "Helvetica",            "DejaVu Sans", "sans-serif"};
+    static const QStringList families{"Microsoft Sans Serif", "Tahoma",    "Arial",       "Liberation Sans", "Arimo",
+                                      "Nimbus Sans",          "Helvetica", "DejaVu Sans", "sans-serif"};
     return families;
 }
 

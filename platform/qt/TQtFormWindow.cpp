@@ -17,8 +17,8 @@ Qt::WindowFlags FlagsFor(TBorderStyle style) {
         case bsToolWindow:
         case bsSizeToolWin: return Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         case bsSingle:
-            return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+            return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint;
         case bsSizeable: break;
     }
     return Qt::Window;

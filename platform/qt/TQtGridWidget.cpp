@@ -41,7 +41,7 @@ void TQtGridWidget::SyncAppearance() {
     horizontalHeader()->setVisible(options.Contains(dgTitles));
     horizontalHeader()->setSectionsMovable(options.Contains(dgColumnResize));
     horizontalHeader()->setSectionResizeMode(options.Contains(dgColumnResize) ? QHeaderView::Interactive
-                                                                             : QHeaderView::Fixed);
+                                                                              : QHeaderView::Fixed);
     horizontalHeader()->setFont(ToQFont(grid->TitleFont()));
     setShowGrid(options.Contains(dgColLines) || options.Contains(dgRowLines));
     setSelectionBehavior(options.Contains(dgRowSelect) ? QAbstractItemView::SelectRows

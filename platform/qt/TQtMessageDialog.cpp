@@ -54,8 +54,8 @@ constexpr TButtonLook Looks[] = {
 
 }  // namespace
 
-TModalResult RunMessageDialog(QWidget* parent, const std::string& text, TMsgDlgType type,
-                              TMsgDlgButtons buttons, const std::function<void(QDialog&)>& onShown) {
+TModalResult RunMessageDialog(QWidget* parent, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                              const std::function<void(QDialog&)>& onShown) {
     QMessageBox box(IconOf(type), TitleOf(type), QString::fromStdString(text), QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
     std::map<QAbstractButton*, TMsgDlgBtn> offered;

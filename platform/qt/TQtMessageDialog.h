@@ -12,5 +12,5 @@
 class QDialog;
 class QWidget;
 
-TModalResult RunMessageDialog(QWidget* parent, const std::string& text, TMsgDlgType type,
-                              TMsgDlgButtons buttons, const std::function<void(QDialog&)>& onShown);
+TModalResult RunMessageDialog(QWidget* parent, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                              const std::function<void(QDialog&)>& onShown);

@@ -13,7 +13,8 @@ constexpr int FrameMs = 40;
 constexpr int SearchingKind = 6;
 }  // namespace
 
-TQtProgressWindow::TQtProgressWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TQtProgressWindow::TQtProgressWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("progressWindow");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -15,8 +15,7 @@ constexpr int MaxColumnWidth = 400;
 
 class TPickModel : public QAbstractTableModel {
 public:
-    TPickModel(const TPickRowRequest& request, QObject* parent)
-        : QAbstractTableModel(parent), request_(request) {}
+    TPickModel(const TPickRowRequest& request, QObject* parent) : QAbstractTableModel(parent), request_(request) {}
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : request_.RowCount; }
     int columnCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(request_.ColumnCaptions.size());

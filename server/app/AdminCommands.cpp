@@ -39,8 +39,8 @@ void AddOperatorCommand(const TAddOperatorOptions& options) {
     TStore store(Existing(options.Db));
     if (store.FindOperator(options.Login)) throw EServerError("operator '" + options.Login + "' already exists");
     const std::string password = ReadNewPassword(options.Login);
-    store.AddOperator(
-        {options.Login, HashPassword(password, store.PasswordIterations()), options.MayOpen, options.MayConclude});
+    store.AddOperator({options.Login, HashPassword(password, store.PasswordIterations()), options.MayOpen,
+                       options.MayConclude});
     std::cout << "operator " << options.Login << " added" << std::endl;
 }
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Variant.h"
 #include "EServerError.h"
 #include "TOperator.h"
+#include "core/Variant.h"
 
 namespace server {
 
@@ -23,8 +23,7 @@ public:
     // see (unknown method, bad arguments, refused right, no such closing)
     // throws EServerError, whose text goes back in the error reply; any other
     // exception is logged and answered with a generic error text.
-    virtual Variant Invoke(const TOperator& caller, std::string_view method,
-                           const std::vector<Variant>& args) = 0;
+    virtual Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) = 0;
 };
 
 }  // namespace server

@@ -121,7 +121,8 @@ std::optional<TOperator> TRpcDispatcher::Authenticate(const TRpcRequest& request
 
 TRpcReply TRpcDispatcher::Authorize(const TRpcRequest& request) {
     if (!AllTexts(request.Params, 2))
-        return Fail(request.MsgId, std::string(RpcProtocol::AuthorizeMethod) + " needs 2 texts: operation and password");
+        return Fail(request.MsgId,
+                    std::string(RpcProtocol::AuthorizeMethod) + " needs 2 texts: operation and password");
     try {
         const bool granted = auth_.Authorize(*caller_, request.Params[1].AsString(), request.Params[0].AsString());
         if (!granted)

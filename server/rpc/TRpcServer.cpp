@@ -49,17 +49,17 @@ public:
 
 private:
     void Accept() {
-        acceptor_.async_accept(asio::make_strand(io_), [this](const asio::error_code& error,
-                                                              asio::ip::tcp::socket socket) {
-            if (error) {
-                LogRpc("accepting a connection failed: " + error.message());
-                retry_.expires_after(AcceptRetry);
-                retry_.async_wait([this](const asio::error_code&) { Accept(); });
-                return;
-            }
-            std::make_shared<TRpcSession>(std::move(socket), config_, auth_, objects_)->Start();
-            Accept();
-        });
+        acceptor_.async_accept(asio::make_strand(io_),
+                               [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
+                                   if (error) {
+                                       LogRpc("accepting a connection failed: " + error.message());
+                                       retry_.expires_after(AcceptRetry);
+                                       retry_.async_wait([this](const asio::error_code&) { Accept(); });
+                                       return;
+                                   }
+                                   std::make_shared<TRpcSession>(std::move(socket), config_, auth_, objects_)->Start();
+                                   Accept();
+                               });
     }
 
     TRpcServerConfig config_;

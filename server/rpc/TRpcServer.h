@@ -17,8 +17,8 @@ namespace server {
 
 struct TRpcServerConfig {
     std::string Address = "127.0.0.1";
-    std::uint16_t Port = 0;              // 0: the system picks one
-    unsigned Threads = 0;                // 0: hardware concurrency
+    std::uint16_t Port = 0;  // 0: the system picks one
+    unsigned Threads = 0;    // 0: hardware concurrency
     std::size_t MaxFrameBytes = 16 << 20;
     std::chrono::milliseconds HandshakeTimeout{10000}, IdleTimeout{300000}, StallTimeout{30000};
 };

@@ -84,7 +84,8 @@ void TRpcSession::OnRead(const asio::error_code& error, std::size_t bytes) {
 void TRpcSession::Send(TRpcReply reply) {
     reply_ = std::move(reply);
     unsent_.assign(1, asio::buffer(reply_.Bytes.Head.data(), reply_.Bytes.Head.size()));
-    for (std::string_view piece : reply_.Bytes.Body.Pieces()) unsent_.push_back(asio::buffer(piece.data(), piece.size()));
+    for (std::string_view piece : reply_.Bytes.Body.Pieces())
+        unsent_.push_back(asio::buffer(piece.data(), piece.size()));
     firstUnsent_ = 0;
     WriteSome();
 }
@@ -134,10 +135,10 @@ void TRpcSession::OnLingerRead(const asio::error_code& error) {
         Shut("after its last reply");
         return;
     }
-    socket_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](const asio::error_code& error,
-                                                                              std::size_t) {
-        self->OnLingerRead(error);
-    });
+    socket_.async_read_some(asio::buffer(drain_),
+                            [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+                                self->OnLingerRead(error);
+                            });
 }
 
 void TRpcSession::Await(TWait wait) {

@@ -44,12 +44,9 @@ void TSqliteStatement::BindNull(int index) {
 
 bool TSqliteStatement::Step() {
     switch (sqlite3_step(statement_)) {
-        case SQLITE_ROW:
-            return true;
-        case SQLITE_DONE:
-            return false;
-        default:
-            connection_.Fail(std::string("running: ") + std::string(sqlite3_sql(statement_)).substr(0, 60));
+        case SQLITE_ROW: return true;
+        case SQLITE_DONE: return false;
+        default: connection_.Fail(std::string("running: ") + std::string(sqlite3_sql(statement_)).substr(0, 60));
     }
 }
 

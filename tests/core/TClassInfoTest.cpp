@@ -57,12 +57,10 @@ TEST(TClassInfo, SetsConvertedPropertiesAndRefusesWrongKinds) {
     (*info.FindProperty("Shade"))(w, Value(TLayoutValue::TKind::Identifier, 0, "shDark"), ctx);
     EXPECT_EQ(w.width, 42);
     EXPECT_EQ(w.shade, shDark);
-    EXPECT_THROW((*info.FindProperty("Width"))(w, Value(TLayoutValue::TKind::String, 0, "x"), ctx),
-                 ELayoutError);
+    EXPECT_THROW((*info.FindProperty("Width"))(w, Value(TLayoutValue::TKind::String, 0, "x"), ctx), ELayoutError);
     EXPECT_THROW((*info.FindProperty("Shade"))(w, Value(TLayoutValue::TKind::Identifier, 0, "shBlue"), ctx),
                  ELayoutError);
-    EXPECT_THROW((*info.FindProperty("Width"))(w, Value(TLayoutValue::TKind::Integer, 1ll << 40), ctx),
-                 ELayoutError);
+    EXPECT_THROW((*info.FindProperty("Width"))(w, Value(TLayoutValue::TKind::Integer, 1ll << 40), ctx), ELayoutError);
     EXPECT_EQ(info.FindProperty("Height"), nullptr);
 }
 

@@ -40,8 +40,10 @@ bool WellFormed(const std::string& s) {
     while (i < s.size()) {
         const auto b = [&](std::size_t k) { return static_cast<unsigned char>(i + k < s.size() ? s[i + k] : 0); };
         std::size_t n = 0;
-        if (b(0) < 0x80) n = 1;
-        else if (in(b(0), 0xC2, 0xDF) && i + 2 <= s.size() && in(b(1), 0x80, 0xBF)) n = 2;
+        if (b(0) < 0x80)
+            n = 1;
+        else if (in(b(0), 0xC2, 0xDF) && i + 2 <= s.size() && in(b(1), 0x80, 0xBF))
+            n = 2;
         else if (i + 3 <= s.size() && in(b(2), 0x80, 0xBF) &&
                  ((b(0) == 0xE0 && in(b(1), 0xA0, 0xBF)) || (in(b(0), 0xE1, 0xEC) && in(b(1), 0x80, 0xBF)) ||
                   (b(0) == 0xED && in(b(1), 0x80, 0x9F)) || (in(b(0), 0xEE, 0xEF) && in(b(1), 0x80, 0xBF))))
@@ -73,7 +75,8 @@ TEST(Utf8, ValidationAgreesWithTheStandardEverywhereInALine) {
                               static_cast<char>(b3)};
                         s += std::string(5, 'z');
                         const bool expected = WellFormed(s);
-                        ASSERT_EQ(Utf8::IsValid(s), expected) << std::hex << b0 << " " << b1 << " " << +b2 << " " << +b3;
+                        ASSERT_EQ(Utf8::IsValid(s), expected)
+                            << std::hex << b0 << " " << b1 << " " << +b2 << " " << +b3;
                         ASSERT_EQ(Utf8::FirstInvalidOffset(s).has_value(), !expected);
                     }
     }

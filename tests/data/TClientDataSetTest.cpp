@@ -11,8 +11,8 @@
 #include "TFormatSettingsScope.h"
 #include "core/Exceptions.h"
 #include "data/EDatabaseError.h"
-#include "data/TDataPacketWriter.h"
 #include "data/TDataLink.h"
+#include "data/TDataPacketWriter.h"
 #include "data/TDataSource.h"
 #include "data/TIntegerField.h"
 #include "format/TFormatSettings.h"
@@ -24,7 +24,8 @@ const TDateTime kIssued = TDateTime::Encode({2026, 12, 1, 10, 15, 0});
 std::vector<TPendingRow> ThreeNotes() {
     return {
         {"35261200000000000000550010000000011000000011", "Alfa Comércio Ltda", kIssued, "0", "1", 1500.5},
-        {"35261200000000000000550010000000021000000022", "Beta Indústria S/A", TDateTime::EncodeDate(2026, 12, 2), "1", "0", std::nullopt},
+        {"35261200000000000000550010000000021000000022", "Beta Indústria S/A", TDateTime::EncodeDate(2026, 12, 2), "1",
+         "0", std::nullopt},
         {"35261200000000000000550010000000031000000033", "Gama", kIssued, "5", "6", 0.0},
     };
 }
@@ -158,14 +159,11 @@ TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
     ds.SetRecNo(2);
 
     auto without = [](const char* dropped) {
-        std::vector<TPacketColumn> columns = {{"NRACESSONFE", TFieldKind::String, 50},
-                                              {"NMRAZSOCEMIT", TFieldKind::String, 250},
-                                              {"DTEMISSAO", TFieldKind::DateTime},
-                                              {"IDSTATUSMANIF", TFieldKind::String, 1},
-                                              {"IDSITUACAO", TFieldKind::String, 1},
-                                              {"VRNOTAFISC", TFieldKind::Float},
-                                              {"CDEMPRESA", TFieldKind::String, 2},
-                                              {"NMEMPRESA", TFieldKind::String, 40}};
+        std::vector<TPacketColumn> columns = {
+            {"NRACESSONFE", TFieldKind::String, 50}, {"NMRAZSOCEMIT", TFieldKind::String, 250},
+            {"DTEMISSAO", TFieldKind::DateTime},     {"IDSTATUSMANIF", TFieldKind::String, 1},
+            {"IDSITUACAO", TFieldKind::String, 1},   {"VRNOTAFISC", TFieldKind::Float},
+            {"CDEMPRESA", TFieldKind::String, 2},    {"NMEMPRESA", TFieldKind::String, 40}};
         std::erase_if(columns, [&](const TPacketColumn& c) { return c.Name == dropped; });
         return columns;
     };
@@ -191,11 +189,13 @@ TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
          "cdsPendencias: the data packet has no field DTEMISSAO"},
         {"another kind", packetOf(wrongKind, [](auto&) {}),
          "cdsPendencias: field VRNOTAFISC is Float, the data packet's is String"},
-        {"text longer than Size", packetOf(unlimited, [](TDataPacketWriter& w) {
-             w.AppendRow();
-             w.AppendRow();
-             w.SetString(6, "123");
-         }),
+        {"text longer than Size",
+         packetOf(unlimited,
+                  [](TDataPacketWriter& w) {
+                      w.AppendRow();
+                      w.AppendRow();
+                      w.SetString(6, "123");
+                  }),
          "cdsPendencias: field CDEMPRESA holds 2 characters, the data packet's row 1 has a longer text"},
         {"empty bytes", TDataPacket(), "cdsPendencias: Invalid data packet at byte 0: truncated"},
         {"truncated", TDataPacket(good.substr(0, good.size() - 8)), "truncated"},
@@ -249,7 +249,9 @@ TEST_F(TClientDataSetTest, RefusesFieldListsThatCannotBeMatched) {
     auto* b = new TIntegerField(&owner);
     b->SetDataSet(ds);
     b->SetFieldName("N");
-    EXPECT_EQ(ErrorOf([&] { ds->SetData(TDataPacketWriter({{"N", TFieldKind::Integer}}).Finish()); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  ds->SetData(TDataPacketWriter({{"N", TFieldKind::Integer}}).Finish());
+              }),
               "TClientDataSet: two fields are named N");
     delete b;
     ds->SetData(TDataPacketWriter({{"N", TFieldKind::Integer}}).Finish());

@@ -86,31 +86,46 @@ TEST(TDataPacketReader, RefusesMalformedPacketsNamingOffsetAndColumn) {
         {"reserved", [](std::string& b) { b[7] = 1; }, "at byte 6: reserved field is not zero"},
         {"huge column count", [](std::string& b) { PutU32(b, 8, 1000); },
          "at byte 8: truncated: 1000 column descriptors do not fit in the 80 bytes left"},
-        {"row count limit", [](std::string& b) { PutU32(b, 12, 0xFFFFFFFF); }, "at byte 12: row count is past the limit"},
+        {"row count limit", [](std::string& b) { PutU32(b, 12, 0xFFFFFFFF); },
+         "at byte 12: row count is past the limit"},
         {"more rows than the sections hold", [](std::string& b) { PutU32(b, 12, 3); },
          "at byte 52, column CD: offset of row 1 is 2, past the texts' end"},
         {"unknown kind", [](std::string& b) { b[16] = 9; }, "at byte 16, column CD: unknown kind 9"},
         {"unknown flag", [](std::string& b) { b[17] = 2; }, "at byte 17, column CD: unknown flags 2"},
         {"fixed flag on a float", [](std::string& b) { b[27] = 1; }, "at byte 27, column VR: unknown flags 1"},
-        {"size on a float", [](std::string& b) { b[30] = 1; }, "at byte 30, column VR: a size on a column that is not a string"},
+        {"size on a float", [](std::string& b) { b[30] = 1; },
+         "at byte 30, column VR: a size on a column that is not a string"},
         {"empty name", [](std::string& b) { b[18] = 0; }, "at byte 18: column 0: name length 0"},
         {"name not UTF-8", [](std::string& b) { b[24] = '\xC3'; }, "at byte 24: column 0: name is not valid UTF-8"},
-        {"repeated name", [](std::string& b) { b[34] = 'C'; b[35] = 'D'; },
+        {"repeated name",
+         [](std::string& b) {
+             b[34] = 'C';
+             b[35] = 'D';
+         },
          "at byte 34, column CD: the name is used by an earlier column"},
         {"padding after descriptors", [](std::string& b) { b[37] = 1; }, "at byte 37: padding byte is not zero"},
-        {"bit after last row", [](std::string& b) { b[40] = 7; }, "at byte 40, column CD: presence bit set after the last row"},
+        {"bit after last row", [](std::string& b) { b[40] = 7; },
+         "at byte 40, column CD: presence bit set after the last row"},
         {"padding after bitmap", [](std::string& b) { b[41] = 1; }, "at byte 41, column CD: padding byte is not zero"},
-        {"first offset", [](std::string& b) { PutU32(b, 48, 1); }, "at byte 48, column CD: first string offset is 1, not 0"},
+        {"first offset", [](std::string& b) { PutU32(b, 48, 1); },
+         "at byte 48, column CD: first string offset is 1, not 0"},
         {"offset past the end", [](std::string& b) { PutU32(b, 52, 5); },
          "at byte 52, column CD: offset of row 1 is 5, past the texts' end"},
-        {"text split inside a character", [](std::string& b) { PutU32(b, 52, 3); b[20] = 0; },
+        {"text split inside a character",
+         [](std::string& b) {
+             PutU32(b, 52, 3);
+             b[20] = 0;
+         },
          "at byte 67, column CD: row 1: text starts inside a character"},
         {"text not UTF-8", [](std::string& b) { b[65] = '\xFF'; }, "at byte 65, column CD: text is not valid UTF-8"},
         {"text longer than size", [](std::string& b) { b[20] = 1; },
          "at byte 64, column CD: row 0: text of 2 characters is longer than the column's size 1"},
-        {"null row with text", [](std::string& b) { b[40] = 1; }, "at byte 66, column CD: row 1: a null row holds text"},
-        {"null row with a value", [](std::string& b) { b[95] = 1; }, "at byte 88, column VR: row 1: a null row holds a value"},
-        {"trailing garbage", [](std::string& b) { b += std::string(8, '\0'); }, "at byte 96: 8 bytes of trailing garbage"},
+        {"null row with text", [](std::string& b) { b[40] = 1; },
+         "at byte 66, column CD: row 1: a null row holds text"},
+        {"null row with a value", [](std::string& b) { b[95] = 1; },
+         "at byte 88, column VR: row 1: a null row holds a value"},
+        {"trailing garbage", [](std::string& b) { b += std::string(8, '\0'); },
+         "at byte 96: 8 bytes of trailing garbage"},
     };
     for (const Case& c : cases) {
         std::string bytes = Example();
@@ -133,7 +148,8 @@ TEST(TDataPacketReader, RefusesDecreasingOffsetsBadBooleansAndDatesOutOfRange) {
     std::string decreasing = bytes;
     PutU32(decreasing, 64, 1);
     EXPECT_NE(RefusalOf(decreasing).find("at byte 64, column S: offset of row 2 is 1, before the previous one"),
-              std::string::npos) << RefusalOf(decreasing);
+              std::string::npos)
+        << RefusalOf(decreasing);
     std::string boolean = bytes;
     boolean[89] = 2;
     EXPECT_NE(RefusalOf(boolean).find("at byte 89, column B: row 1: boolean is neither 0 nor 1"), std::string::npos)

@@ -24,6 +24,8 @@ std::string Hex(std::string_view bytes) {
 // The bytes of the worked example in docs/datapacket.md: the format is a
 // contract with other programs, so any change here is a format change.
 TEST(TDataPacketWriter, WritesTheDocumentedBytes) {
+    // One part of the packet a line, as the document draws it.
+    // clang-format off
     const std::string expected =
         "504d4450" "0100" "0000" "02000000" "02000000"  // header: magic, version, 2 columns, 2 rows
         "01" "00" "0200" "02000000" "4344"              // CD: string, not fixed, Size 2
@@ -34,6 +36,7 @@ TEST(TDataPacketWriter, WritesTheDocumentedBytes) {
         "3031c3a9" "00000000"                           // "01" "é", padding
         "0100000000000000"                              // VR present in row 0 only
         "000000000000f83f" "0000000000000000";          // 1.5, null
+    // clang-format on
     EXPECT_EQ(Hex(DocumentedExamplePacket().Bytes()), expected);
 }
 
@@ -120,13 +123,13 @@ TEST(TDataPacketWriter, RefusesColumnsTheFormatCannotCarry) {
         {{"A", TFieldKind::Integer, 0, true}},
         {{"A", TFieldKind::String}, {"A", TFieldKind::Float}},
     };
-    for (const auto& columns : bad)
-        EXPECT_THROW(TDataPacketWriter{columns}, EDataPacketError) << columns.front().Name;
+    for (const auto& columns : bad) EXPECT_THROW(TDataPacketWriter{columns}, EDataPacketError) << columns.front().Name;
 }
 
 TEST(TDataPacketWriter, RefusesValuesNamingColumnAndRow) {
     TDataPacketWriter w({{"NMEMPRESA", TFieldKind::String, 4}, {"VR", TFieldKind::Float}});
-    EXPECT_NE(ErrorOf<EDataPacketError>([&] { w.SetFloat(1, 1); }).find("before the first AppendRow"), std::string::npos);
+    EXPECT_NE(ErrorOf<EDataPacketError>([&] { w.SetFloat(1, 1); }).find("before the first AppendRow"),
+              std::string::npos);
     w.AppendRow();
     w.AppendRow();
     EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetString(0, "ações"); }),
@@ -137,7 +140,8 @@ TEST(TDataPacketWriter, RefusesValuesNamingColumnAndRow) {
               "Data packet column NMEMPRESA row 1: text is not valid UTF-8 at byte 1");
     EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetString(1, "x"); }),
               "Data packet column VR row 1: a String value set in a Float column");
-    EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetFloat(2, 1); }), "Data packet row 1: no column 2 (the packet has 2)");
+    EXPECT_EQ(ErrorOf<EDataPacketError>([&] { w.SetFloat(2, 1); }),
+              "Data packet row 1: no column 2 (the packet has 2)");
     // Four characters in eight bytes fit a Size of 4.
     EXPECT_NO_THROW(w.SetString(0, "ação"));
 }

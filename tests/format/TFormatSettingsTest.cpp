@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(TFormatSettings, BrazilianPreset) {
     const TFormatSettings s = TFormatSettings::Brazilian();
     EXPECT_EQ(s.ThousandSeparator, ".");
@@ -16,16 +15,11 @@ TEST(TFormatSettings, LocaleFormatsBecomePatterns) {
         const char* format;
         const char* pattern;
     } cases[] = {
-        {"%d/%m/%Y", "dd/mm/yyyy"},
-        {"%m/%d/%y", "mm/dd/yy"},
-        {"%d.%m.%Y", "dd.mm.yyyy"},
-        {"%F", "yyyy-mm-dd"},
-        {"%H:%M:%S", "hh:nn:ss"},
-        {"%T", "hh:nn:ss"},
-        {"%r", "hh:nn:ss ampm"},
-        {"%Y. %m. %d.", "yyyy. mm. dd."},
-        {"%d de %m", "dd\" de \"mm"},
-        {"%Ey", "yy"},
+        {"%d/%m/%Y", "dd/mm/yyyy"},   {"%m/%d/%y", "mm/dd/yy"},
+        {"%d.%m.%Y", "dd.mm.yyyy"},   {"%F", "yyyy-mm-dd"},
+        {"%H:%M:%S", "hh:nn:ss"},     {"%T", "hh:nn:ss"},
+        {"%r", "hh:nn:ss ampm"},      {"%Y. %m. %d.", "yyyy. mm. dd."},
+        {"%d de %m", "dd\" de \"mm"}, {"%Ey", "yy"},
     };
     for (const auto& c : cases) EXPECT_EQ(PatternFromLocaleFormat(c.format), c.pattern) << c.format;
     for (const char* unsupported : {"%A %d", "%d %b", "%Z", "%", ""})

@@ -25,15 +25,13 @@ const std::string kOperation = "OP_DEVE_AUTENTICADA";
 // for both; notes every re-authentication it is asked for.
 class TFakeAuthenticator : public server::TAuthenticator {
 public:
-    std::optional<server::TOperator> Authenticate(std::string_view login,
-                                                  std::string_view password) override {
+    std::optional<server::TOperator> Authenticate(std::string_view login, std::string_view password) override {
         if (password != "s3nha") return std::nullopt;
         if (login == "maria") return server::TOperator{"maria", true, true};
         if (login == "joao") return server::TOperator{"joao", true, false};
         return std::nullopt;
     }
-    bool Authorize(const server::TOperator& caller, std::string_view password,
-                   std::string_view operation) override {
+    bool Authorize(const server::TOperator& caller, std::string_view password, std::string_view operation) override {
         std::lock_guard lock(mutex);
         asked.push_back(caller.Login + " " + std::string(operation));
         return password == "s3nha" && operation == kOperation && caller.MayConclude;

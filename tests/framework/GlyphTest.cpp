@@ -45,8 +45,7 @@ TEST(GlyphLayout, RefusesMalformedPicturesNamingTheLine) {
 std::vector<bool> Drawn(const TBitmap& bitmap, int half) {
     std::vector<bool> drawn;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            drawn.push_back(bitmap.Pixel(half * 16 + x, y) != bitmap.TransparentColor());
+        for (int x = 0; x < 16; ++x) drawn.push_back(bitmap.Pixel(half * 16 + x, y) != bitmap.TransparentColor());
     return drawn;
 }
 

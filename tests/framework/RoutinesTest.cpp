@@ -18,9 +18,8 @@ TEST(EmptyString, IsTrueForNoCharactersOrBlanksOnly) {
     struct {
         const char* text;
         bool empty;
-    } cases[] = {{"", true},     {" ", true},    {"  ", true},  {"\t \n", true},
-                 {"1", false},   {" 1", false},  {"1 ", false}, {"0", false},
-                 {"ção", false}, {" . ", false}};
+    } cases[] = {{"", true},    {" ", true},   {"  ", true}, {"\t \n", true}, {"1", false},
+                 {" 1", false}, {"1 ", false}, {"0", false}, {"ção", false},  {" . ", false}};
     for (const auto& c : cases) EXPECT_EQ(EmptyString(c.text), c.empty) << "'" << c.text << "'";
 }
 
@@ -30,14 +29,21 @@ TEST(Ajusta, TrimsAndPadsNonEmptyTextsWithZerosToTheWidth) {
         int width;
         const char* result;
     } cases[] = {
-        {"1", 2, "01"},    {" 1 ", 2, "01"}, {"01", 2, "01"}, {"", 2, ""},
-        {"  ", 2, ""},     {"123", 2, "123"}, {" 123 ", 2, "123"}, {"1", 0, "1"},
-        {"7", 4, "0007"},  {"A", 2, "0A"},   {"1 2", 4, "01 2"},
+        {"1", 2, "01"},
+        {" 1 ", 2, "01"},
+        {"01", 2, "01"},
+        {"", 2, ""},
+        {"  ", 2, ""},
+        {"123", 2, "123"},
+        {" 123 ", 2, "123"},
+        {"1", 0, "1"},
+        {"7", 4, "0007"},
+        {"A", 2, "0A"},
+        {"1 2", 4, "01 2"},
         // widths count characters: "é" is two bytes, one character
         {"é", 3, "00é"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Ajusta(c.text, c.width), c.result) << "'" << c.text << "', " << c.width;
+    for (const auto& c : cases) EXPECT_EQ(Ajusta(c.text, c.width), c.result) << "'" << c.text << "', " << c.width;
 }
 
 TEST(CheckResultServ, ReturnsTheDataOfAGoodReply) {
@@ -114,9 +120,7 @@ TEST(ShowAvi, ShowsAndClosesTheProgressWindowAndClosingTwiceIsHarmless) {
     EXPECT_EQ(user.Log()[1].Kind, TRecordKind::ProgressHidden);
 }
 
-TEST(ShowAvi, ClosingWithoutABackendDoesNothing) {
-    EXPECT_NO_THROW(DeactiveShowAvi());
-}
+TEST(ShowAvi, ClosingWithoutABackendDoesNothing) { EXPECT_NO_THROW(DeactiveShowAvi()); }
 
 TEST(ClientSession, GivesTheOperatorAndServerToTheRoutines) {
     TClientSession& session = TClientSession::Instance();

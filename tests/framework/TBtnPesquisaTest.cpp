@@ -44,9 +44,7 @@ public:
                          (Sender == btpCodigo ? "" : " from another sender"));
         proceed = goOn;
     }
-    void btpCodigoAfterPesq(TObject*) {
-        events.push_back("after at " + cdsFiltroCDEMPRESA->AsString());
-    }
+    void btpCodigoAfterPesq(TObject*) { events.push_back("after at " + cdsFiltroCDEMPRESA->AsString()); }
 };
 
 const TClassInfo& TfrmBusca::StaticClassInfo() {
@@ -107,8 +105,7 @@ TEST_F(TBtnPesquisaTest, OffersTheVisibleFieldsThenMovesToThePickedRowThenRunsAf
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->Text, "Empresa");
     EXPECT_EQ(picker->ColumnCaptions, (std::vector<std::string>{"Código", "Nome"}));
-    EXPECT_EQ(picker->Rows, (std::vector<std::vector<std::string>>{
-                                {"01", "Alfa"}, {"02", "Beta"}, {"03", "Gama"}}));
+    EXPECT_EQ(picker->Rows, (std::vector<std::vector<std::string>>{{"01", "Alfa"}, {"02", "Beta"}, {"03", "Gama"}}));
     EXPECT_EQ(picker->InitialRow, 0);
 }
 

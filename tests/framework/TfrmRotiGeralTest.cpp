@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "TScriptedUser.h"
 #include "TestScreens.h"
 #include "ui/KeyCodes.h"
 #include "ui/TApplication.h"
-#include "TScriptedUser.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ std::unique_ptr<T> Create() {
 TEST(TfrmRotiGeral, ItsLayoutBuildsTheBaseScreen) {
     TScriptedUser user;
     auto form = Create<TfrmRotiGeral>();
-    ASSERT_TRUE(form->lblCodTela && form->grbDadosRel && form->panMenu && form->panBotoes &&
-                form->sbtConfirma && form->msgPadrao);
+    ASSERT_TRUE(form->lblCodTela && form->grbDadosRel && form->panMenu && form->panBotoes && form->sbtConfirma &&
+                form->msgPadrao);
     EXPECT_EQ(form->grbDadosRel->Parent(), form.get());
     EXPECT_EQ(form->panMenu->Parent(), form.get());
     EXPECT_EQ(form->panBotoes->Parent(), form->panMenu);

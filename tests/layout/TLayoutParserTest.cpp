@@ -64,8 +64,7 @@ TEST(TLayoutParser, ReadsEveryKindOfValueWithItsLine) {
     EXPECT_EQ(ValueOf(root, "Options").Items, (std::vector<std::string>{"dgTitles", "dgTabs"}));
     EXPECT_EQ(ValueOf(root, "Anchors").Kind, K::Set);
     EXPECT_TRUE(ValueOf(root, "Anchors").Items.empty());
-    EXPECT_EQ(ValueOf(root, "Messages").Items,
-              (std::vector<std::string>{"SITU_0|Ci\xC3\xAAncia", "ab"}));
+    EXPECT_EQ(ValueOf(root, "Messages").Items, (std::vector<std::string>{"SITU_0|Ci\xC3\xAAncia", "ab"}));
 
     const TLayoutValue& columns = ValueOf(root, "Columns");
     ASSERT_EQ(columns.Entries.size(), 2u);
@@ -112,13 +111,11 @@ TEST(TLayoutParser, MalformedTextNamesLayoutLineAndWhat) {
         {"object a: TA\n  Left 4\nend", 2, "expected '=' after Left, found integer 4"},
         {"object a: TA\n  Left =\nend", 3, "expected a value for Left, found 'end'"},
         {"object a: TA\n  = 4\nend", 2, "expected a property, object, inherited or end in a, found '='"},
-        {"object a: TA\n  object b: TB\n  end\n  Left = 1\nend", 4,
-         "property Left of a comes after a nested object"},
+        {"object a: TA\n  object b: TB\n  end\n  Left = 1\nend", 4, "property Left of a comes after a nested object"},
         {"object a: TA\n  Caption = 'open\nend", 2, "quoted text is not closed on its line"},
         {"object a: TA\n  Caption = 'a' + 5\nend", 2, "expected a quoted text after '+', found integer 5"},
         {"object a: TA\n  Caption = '\xC3('\nend", 2, "quoted text is not valid UTF-8"},
-        {"object a: TA\n  Left = 99999999999999999999\nend", 2,
-         "number 99999999999999999999 is out of range"},
+        {"object a: TA\n  Left = 99999999999999999999\nend", 2, "number 99999999999999999999 is out of range"},
         {"object a: TA\n  Ratio = 1e999\nend", 2, "number 1e999 is out of range"},
         {"object a: TA\n  Ratio = 1.\nend", 2, "number 1. needs digits after the point"},
         {"object a: TA\n  Ratio = 1e+\nend", 2, "needs digits in its exponent"},
@@ -158,8 +155,7 @@ TEST(TLayoutParser, RefusesRunawayNestingInsteadOfExhaustingTheStack) {
             Parse(text);
             ADD_FAILURE() << "accepted";
         } catch (const ELayoutError& e) {
-            EXPECT_NE(e.Message().find("nesting is deeper than 100 levels"), std::string::npos)
-                << e.Message();
+            EXPECT_NE(e.Message().find("nesting is deeper than 100 levels"), std::string::npos) << e.Message();
         }
     }
 }

@@ -115,8 +115,8 @@ TEST(TLayoutReader, AFormWithoutLayoutsIsLeftAlone) {
 }
 
 TEST(TLayoutReader, RootMayNameAnAncestorClass) {
-    const TClassInfo info = WithLayout(TToyForm::StaticClassInfo(),
-                                       "object frmPlain: TToyControl\n  Caption = 'x'\nend\n");
+    const TClassInfo info =
+        WithLayout(TToyForm::StaticClassInfo(), "object frmPlain: TToyControl\n  Caption = 'x'\nend\n");
     TToyForm form(nullptr, &info);
     ReadFormLayouts(form);
     EXPECT_EQ(form.Caption, "x");
@@ -166,8 +166,10 @@ TEST(TLayoutReader, EveryFaultNamesLayoutLineAndTheOffendingThing) {
         {false, "object f: TToyForm\n  Width = 3000000000\nend", 2, "f.Width: integer 3000000000 is out of range"},
         {false, "object f: TToyForm\n  Visible = Yes\nend", 2, "f.Visible: expected True or False, found Yes"},
         {false, "object f: TToyForm\n  Align = alLeft\nend", 2, "f.Align: unknown value alLeft"},
-        {false, "object f: TToyForm\n  Font.Style = [fsBold, fsWavy]\nend", 2, "f.Font.Style: unknown set member fsWavy"},
-        {false, "object f: TToyForm\n  Lines = 'one'\nend", 2, "f.Lines: expected a list of texts, found a quoted text"},
+        {false, "object f: TToyForm\n  Font.Style = [fsBold, fsWavy]\nend", 2,
+         "f.Font.Style: unknown set member fsWavy"},
+        {false, "object f: TToyForm\n  Lines = 'one'\nend", 2,
+         "f.Lines: expected a list of texts, found a quoted text"},
         {false, "object f: TToyForm\n  Columns = <\n    item\n      Colour = 1\n    end>\nend", 2,
          "f.Columns: unknown column property Colour"},
         {false, "object f: TToyForm\n  Width = -5\nend", 2, "f.Width: Width must not be negative, got -5"},
@@ -176,7 +178,8 @@ TEST(TLayoutReader, EveryFaultNamesLayoutLineAndTheOffendingThing) {
          "f.OnClick: unknown handler NoSuchHandler: TToyForm publishes none of that name"},
         {false, "object f: TToyForm\n  OnClick = EditKeyDown\nend", 2,
          "f.OnClick: handler EditKeyDown does not fit event OnClick"},
-        {false, "object f: TToyForm\n  OnClick = 'FormCreate'\nend", 2, "f.OnClick: event OnClick needs a handler name"},
+        {false, "object f: TToyForm\n  OnClick = 'FormCreate'\nend", 2,
+         "f.OnClick: event OnClick needs a handler name"},
         {false, "object f: TToyForm\n  OnClick = FormShow\nend", 2, "unknown handler FormShow"},
         // references
         {false, "object f: TToyForm\n  object dtsData: TToySource\n    DataSet = cdsNowhere\n  end\nend", 3,
@@ -190,12 +193,12 @@ TEST(TLayoutReader, EveryFaultNamesLayoutLineAndTheOffendingThing) {
     };
     for (const TReaderError& c : cases) {
         SCOPED_TRACE(c.Text);
-        const TClassInfo info = WithLayout(
-            c.Derived ? TToyDerivedForm::StaticClassInfo() : TToyForm::StaticClassInfo(), c.Text);
+        const TClassInfo info =
+            WithLayout(c.Derived ? TToyDerivedForm::StaticClassInfo() : TToyForm::StaticClassInfo(), c.Text);
         // Owned here as CreateForm owns it: whatever the reader made before
         // the fault goes with the form (the sanitizer build checks for leaks).
-        auto form = c.Derived ? std::make_unique<TToyDerivedForm>(nullptr, &info)
-                              : std::make_unique<TToyForm>(nullptr, &info);
+        auto form =
+            c.Derived ? std::make_unique<TToyDerivedForm>(nullptr, &info) : std::make_unique<TToyForm>(nullptr, &info);
         try {
             ReadFormLayouts(*form);
             ADD_FAILURE() << "accepted";

@@ -36,23 +36,22 @@ void SetColumns(TComponent& component, const TLayoutValue& value, TLayoutContext
 }  // namespace
 
 const TClassInfo& TToyControl::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TToyControl>("TToyControl", &TComponent::StaticClassInfo())
-            .Property("Left", &TToyControl::SetLeft)
-            .Property("Width", &TToyControl::SetWidth)
-            .Property("Caption", &TToyControl::SetCaption)
-            .Property("Visible", &TToyControl::SetVisible)
-            .Property("Align", &TToyControl::SetAlign)
-            .Property("Ratio", &TToyControl::SetRatio)
-            .Property("Font.Name", &TToyControl::SetFontName)
-            .Property("Font.Height", &TToyControl::SetFontHeight)
-            .Property("Font.Style", &TToyControl::SetFontStyle)
-            .Property("Lines", &TToyControl::SetLines)
-            .Reference("Buddy", &TToyControl::SetBuddy)
-            .Event("OnClick", &TToyControl::OnClick)
-            .Event("OnKeyDown", &TToyControl::OnKeyDown)
-            .Custom("Columns", SetColumns)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TToyControl>("TToyControl", &TComponent::StaticClassInfo())
+                                       .Property("Left", &TToyControl::SetLeft)
+                                       .Property("Width", &TToyControl::SetWidth)
+                                       .Property("Caption", &TToyControl::SetCaption)
+                                       .Property("Visible", &TToyControl::SetVisible)
+                                       .Property("Align", &TToyControl::SetAlign)
+                                       .Property("Ratio", &TToyControl::SetRatio)
+                                       .Property("Font.Name", &TToyControl::SetFontName)
+                                       .Property("Font.Height", &TToyControl::SetFontHeight)
+                                       .Property("Font.Style", &TToyControl::SetFontStyle)
+                                       .Property("Lines", &TToyControl::SetLines)
+                                       .Reference("Buddy", &TToyControl::SetBuddy)
+                                       .Event("OnClick", &TToyControl::OnClick)
+                                       .Event("OnKeyDown", &TToyControl::OnKeyDown)
+                                       .Custom("Columns", SetColumns)
+                                       .Build();
     return info;
 }
 
@@ -81,21 +80,19 @@ void TToyField::SetParentComponent(TComponent* parent) {
 }
 
 const TClassInfo& TToyField::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TToyField>("TToyField", &TComponent::StaticClassInfo())
-            .Creatable()
-            .Property("FieldName", &TToyField::SetFieldName)
-            .Property("Size", &TToyField::SetSize)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TToyField>("TToyField", &TComponent::StaticClassInfo())
+                                       .Creatable()
+                                       .Property("FieldName", &TToyField::SetFieldName)
+                                       .Property("Size", &TToyField::SetSize)
+                                       .Build();
     return info;
 }
 
 const TClassInfo& TToySource::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TToySource>("TToySource", &TComponent::StaticClassInfo())
-            .Creatable()
-            .Reference("DataSet", &TToySource::SetDataSet)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TToySource>("TToySource", &TComponent::StaticClassInfo())
+                                       .Creatable()
+                                       .Reference("DataSet", &TToySource::SetDataSet)
+                                       .Build();
     return info;
 }
 
@@ -113,19 +110,18 @@ void TToyForm::EditKeyDown(TComponent*, int& key) {
 }
 
 const TClassInfo& TToyForm::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TToyForm>("TToyForm", &TToyControl::StaticClassInfo())
-            .Handler("FormCreate", &TToyForm::FormCreate)
-            .Handler("ButtonClick", &TToyForm::ButtonClick)
-            .Handler("EditKeyDown", &TToyForm::EditKeyDown)
-            .Field("lblTitle", &TToyForm::lblTitle)
-            .Field("panBody", &TToyForm::panBody)
-            .Field("lblInside", &TToyForm::lblInside)
-            .Field("cdsData", &TToyForm::cdsData)
-            .Field("cdsDataCODE", &TToyForm::cdsDataCODE)
-            .Field("dtsData", &TToyForm::dtsData)
-            .Layout("ToyForm.layout", kToyFormLayout)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TToyForm>("TToyForm", &TToyControl::StaticClassInfo())
+                                       .Handler("FormCreate", &TToyForm::FormCreate)
+                                       .Handler("ButtonClick", &TToyForm::ButtonClick)
+                                       .Handler("EditKeyDown", &TToyForm::EditKeyDown)
+                                       .Field("lblTitle", &TToyForm::lblTitle)
+                                       .Field("panBody", &TToyForm::panBody)
+                                       .Field("lblInside", &TToyForm::lblInside)
+                                       .Field("cdsData", &TToyForm::cdsData)
+                                       .Field("cdsDataCODE", &TToyForm::cdsDataCODE)
+                                       .Field("dtsData", &TToyForm::dtsData)
+                                       .Layout("ToyForm.layout", kToyFormLayout)
+                                       .Build();
     return info;
 }
 
@@ -133,14 +129,13 @@ void TToyDerivedForm::ButtonClick(TComponent*) { Calls.push_back("TToyDerivedFor
 void TToyDerivedForm::FormShow(TComponent*) { Calls.push_back("TToyDerivedForm.FormShow"); }
 
 const TClassInfo& TToyDerivedForm::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TToyDerivedForm>("TToyDerivedForm", &TToyForm::StaticClassInfo())
-            .Handler("ButtonClick", &TToyDerivedForm::ButtonClick)
-            .Handler("FormShow", &TToyDerivedForm::FormShow)
-            .Field("panExtra", &TToyDerivedForm::panExtra)
-            .Field("lblExtra", &TToyDerivedForm::lblExtra)
-            .Layout("ToyDerivedForm.layout", kToyDerivedFormLayout)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TToyDerivedForm>("TToyDerivedForm", &TToyForm::StaticClassInfo())
+                                       .Handler("ButtonClick", &TToyDerivedForm::ButtonClick)
+                                       .Handler("FormShow", &TToyDerivedForm::FormShow)
+                                       .Field("panExtra", &TToyDerivedForm::panExtra)
+                                       .Field("lblExtra", &TToyDerivedForm::lblExtra)
+                                       .Layout("ToyDerivedForm.layout", kToyDerivedFormLayout)
+                                       .Build();
     return info;
 }
 

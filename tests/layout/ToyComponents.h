@@ -12,8 +12,7 @@
 #include "core/TSet.h"
 
 enum class TToyAlign { None, Top, Client };
-PM_ENUM_NAMES(TToyAlign, {TToyAlign::None, "alNone"}, {TToyAlign::Top, "alTop"},
-              {TToyAlign::Client, "alClient"});
+PM_ENUM_NAMES(TToyAlign, {TToyAlign::None, "alNone"}, {TToyAlign::Top, "alTop"}, {TToyAlign::Client, "alClient"});
 
 enum class TToyFontStyle { Bold, Italic };
 PM_ENUM_NAMES(TToyFontStyle, {TToyFontStyle::Bold, "fsBold"}, {TToyFontStyle::Italic, "fsItalic"});
@@ -119,8 +118,7 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return info_ ? *info_ : StaticClassInfo(); }
 
-    explicit TToyForm(TComponent* owner, const TClassInfo* info = nullptr)
-        : TToyControl(owner), info_(info) {}
+    explicit TToyForm(TComponent* owner, const TClassInfo* info = nullptr) : TToyControl(owner), info_(info) {}
 
     void FormCreate(TComponent* sender);
     void ButtonClick(TComponent* sender);

@@ -39,9 +39,7 @@ protected:
     std::string Box(const char* name) { return host.Find<TMaskEdit>(name).Text(); }
 
     // The user acknowledges the closing-day warning and closes the screen.
-    void ScriptOneShowing() {
-        host.User().AnswerDialog(mrOk, ScreenTexts::AberturaTela).CloseForm();
-    }
+    void ScriptOneShowing() { host.User().AnswerDialog(mrOk, ScreenTexts::AberturaTela).CloseForm(); }
 
     TModuleHarness host;
 };
@@ -72,8 +70,8 @@ TEST_F(ModuleEntry, ServerSaysNoCreatesConnectsAndShowsNothingThenAsksNothing) {
     host.IniProc();
     EXPECT_TRUE(host.Server().Calls().empty());
     EXPECT_EQ(host.Form(), screen);
-    EXPECT_EQ(host.User().Cursors(), (std::vector<TCursor>{crHourGlass, crDefault, crHourGlass,
-                                                           crDefault, crHourGlass, crDefault}));
+    EXPECT_EQ(host.User().Cursors(),
+              (std::vector<TCursor>{crHourGlass, crDefault, crHourGlass, crDefault, crHourGlass, crDefault}));
 }
 
 TEST_F(ModuleEntry, YesWithAnEmptyFilterStillAsksForTheListWithEmptyBoxes) {
@@ -108,8 +106,7 @@ TEST_F(ModuleEntry, YesWithAnEmptyListIsNotShown) {
     EXPECT_TRUE(Pendencias().IsEmpty());
     EXPECT_FALSE(host.Form()->Showing());
     // The animation came and went during the creation; no dialog.
-    EXPECT_EQ(WithoutCursor(host.User()),
-              (std::vector<TKind>{TKind::ProgressShown, TKind::ProgressHidden}));
+    EXPECT_EQ(WithoutCursor(host.User()), (std::vector<TKind>{TKind::ProgressShown, TKind::ProgressHidden}));
 }
 
 TEST_F(ModuleEntry, YesWithRowsShowsModallyAfterOneWarningEveryTimeWithoutAskingAgain) {
@@ -143,9 +140,8 @@ TEST_F(ModuleEntry, YesWithRowsShowsModallyAfterOneWarningEveryTimeWithoutAsking
 
     // The hourglass covers the opening with its animation and is gone
     // before the warning; the animation is over the host's main window.
-    EXPECT_EQ(Kinds(host.User()),
-              (std::vector<TKind>{TKind::Cursor, TKind::ProgressShown, TKind::ProgressHidden,
-                                  TKind::Cursor, TKind::MessageDialog}));
+    EXPECT_EQ(Kinds(host.User()), (std::vector<TKind>{TKind::Cursor, TKind::ProgressShown, TKind::ProgressHidden,
+                                                      TKind::Cursor, TKind::MessageDialog}));
     EXPECT_EQ(host.User().Cursors(), (std::vector<TCursor>{crHourGlass, crDefault}));
     const TScriptedRecord& progress = *host.User().Records(TKind::ProgressShown).at(0);
     EXPECT_EQ(progress.Text, ScreenTexts::BuscandoNotas);
@@ -172,10 +168,7 @@ TEST_F(ModuleEntry, YesWithRowsShowsModallyAfterOneWarningEveryTimeWithoutAsking
 TEST_F(ModuleEntry, ClosingDisconnectsAndAClosedConnectionIsLeftAlone) {
     host.ScriptOpening(TModuleHarness::TypicalFiltro(), SomePendingRows(1));
     bool connectedWhileShown = false;
-    host.User()
-        .AnswerDialog(mrOk)
-        .Do([&](TForm&) { connectedWhileShown = Connection().Connected(); })
-        .CloseForm();
+    host.User().AnswerDialog(mrOk).Do([&](TForm&) { connectedWhileShown = Connection().Connected(); }).CloseForm();
 
     host.IniProc();
 
@@ -217,9 +210,8 @@ TEST_P(ModuleEntryLateFailure, ShowsTheErrorThenTheScreenWithWhatWasLoaded) {
     EXPECT_EQ(host.Server().Methods().back(), GetParam().Method) << "nothing after the failure";
     EXPECT_EQ(host.User().Records(TKind::MessageDialog).at(0)->DialogType, mtError);
     // The animation closed before the error was shown.
-    EXPECT_EQ(WithoutCursor(host.User()),
-              (std::vector<TKind>{TKind::ProgressShown, TKind::ProgressHidden, TKind::MessageDialog,
-                                  TKind::MessageDialog}));
+    EXPECT_EQ(WithoutCursor(host.User()), (std::vector<TKind>{TKind::ProgressShown, TKind::ProgressHidden,
+                                                              TKind::MessageDialog, TKind::MessageDialog}));
     EXPECT_EQ(Filtro().Active(), GetParam().FiltroLoaded);
     EXPECT_EQ(Box("medCdEmpresa"), GetParam().FiltroLoaded ? "01" : "");
     EXPECT_FALSE(Pendencias().Active());

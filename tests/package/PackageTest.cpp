@@ -54,8 +54,7 @@ TEST(Package, ReloadStartsFromZeroedStorageAndInitializesOncePerLoad) {
         UnloadPackage(package);
         EXPECT_FALSE(IsLoaded(TEST_PACKAGE));
         EXPECT_EQ(TClassRegistry::Instance().Find("TPackageToy"), nullptr);
-        EXPECT_EQ(ErrorOf([&] { UnloadPackage(package); }),
-                  "UnloadPackage: the handle is not of a loaded package");
+        EXPECT_EQ(ErrorOf([&] { UnloadPackage(package); }), "UnloadPackage: the handle is not of a loaded package");
     }
 }
 
@@ -131,8 +130,7 @@ TEST(Package, RefusesWhatCannotBeLoadedAsAPackage) {
               std::string("Initializing package ") + FAILING_PACKAGE + " failed: the settings are missing");
     EXPECT_FALSE(IsLoaded(FAILING_PACKAGE));
 
-    EXPECT_EQ(ErrorOf([] { PackageInfo(TPackageHandle{}); }),
-              "PackageInfo: the handle is not of a loaded package");
+    EXPECT_EQ(ErrorOf([] { PackageInfo(TPackageHandle{}); }), "PackageInfo: the handle is not of a loaded package");
 }
 
 TEST(Package, APackagePinnedByUniqueSymbolsIsReportedOnUnload) {

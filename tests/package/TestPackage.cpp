@@ -97,5 +97,4 @@ PM_PACKAGE_EXPORT TForm* CreatePackageForm() {
 }
 PM_PACKAGE_EXPORT int FormCreations() { return formCreations; }
 
-PM_PACKAGE("TestPackage", "1.2", {"TestUnit", &UnitInitialization, &UnitFinalization},
-           {"EmptyUnit", nullptr, nullptr});
+PM_PACKAGE("TestPackage", "1.2", {"TestUnit", &UnitInitialization, &UnitFinalization}, {"EmptyUnit", nullptr, nullptr});

@@ -48,8 +48,8 @@ TEST(HostRenderTest, RendersTheScreenWithDemoData) {
     std::filesystem::remove(png);
 
     TChildProcess host(BinDir + "/pendencias-host",
-                      {"--config", WriteConfig(server), "--password-stdin", "--render-png", png.string()},
-                      std::string(DemoPassword) + "\n", {{"QT_QPA_PLATFORM", "offscreen"}});
+                       {"--config", WriteConfig(server), "--password-stdin", "--render-png", png.string()},
+                       std::string(DemoPassword) + "\n", {{"QT_QPA_PLATFORM", "offscreen"}});
     const auto code = host.Wait(std::chrono::seconds(60));
     ASSERT_TRUE(code) << "the host did not finish";
     EXPECT_EQ(*code, 0) << host.Err();
@@ -80,8 +80,8 @@ TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
         SCOPED_TRACE(c.Name);
         const auto png = server.Dir() / "x.png";
         TChildProcess host(BinDir + "/pendencias-host",
-                          {"--config", c.Config, "--password-stdin", "--open-on-start", "--render-png", png.string()},
-                          "not-the-password\n", {{"QT_QPA_PLATFORM", "offscreen"}});
+                           {"--config", c.Config, "--password-stdin", "--open-on-start", "--render-png", png.string()},
+                           "not-the-password\n", {{"QT_QPA_PLATFORM", "offscreen"}});
         const auto code = host.Wait(std::chrono::seconds(30));
         ASSERT_TRUE(code) << "the host did not finish";
         EXPECT_EQ(*code, 2);

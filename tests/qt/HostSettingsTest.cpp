@@ -28,8 +28,8 @@ protected:
 
 TEST_F(HostSettingsTest, ReadsServerAndOperator) {
     host::THostSettings settings;
-    host::ReadSettingsFile(Write("; demo\n[server]\n  host = 10.1.2.3 \nport=2111\n\n# who\n[operator]\nlogin = demo\n"),
-                           settings);
+    host::ReadSettingsFile(
+        Write("; demo\n[server]\n  host = 10.1.2.3 \nport=2111\n\n# who\n[operator]\nlogin = demo\n"), settings);
     EXPECT_EQ(settings.ServerHost, "10.1.2.3");
     EXPECT_EQ(settings.ServerPort, 2111);
     EXPECT_EQ(settings.Login, "demo");

@@ -62,17 +62,17 @@ TEST(TLoginDialog, AsksAgainUntilTheServerAcceptsAndShowsWhy) {
     ASSERT_TRUE(password && error);
     std::string shown;
     bool cleared = false;
-    const std::optional<host::TLogin> login = AskWith(
-        dialog, {[&] {
-                     password->setText("wrong");
-                     Button(dialog, "Entrar")->click();
-                 },
-                 [&] {
-                     shown = error->isVisible() ? error->text().toStdString() : "(hidden)";
-                     cleared = password->text().isEmpty();
-                     password->setText("s3cret");
-                     Button(dialog, "Entrar")->click();
-                 }});
+    const std::optional<host::TLogin> login =
+        AskWith(dialog, {[&] {
+                             password->setText("wrong");
+                             Button(dialog, "Entrar")->click();
+                         },
+                         [&] {
+                             shown = error->isVisible() ? error->text().toStdString() : "(hidden)";
+                             cleared = password->text().isEmpty();
+                             password->setText("s3cret");
+                             Button(dialog, "Entrar")->click();
+                         }});
     EXPECT_EQ(tried, (std::vector<std::string>{"ana/wrong", "ana/s3cret"}));
     EXPECT_EQ(shown, "Usuário ou senha incorretos.");
     EXPECT_TRUE(cleared) << "a refused password is not left in the field";
@@ -88,12 +88,12 @@ TEST(TLoginDialog, SairGivesUpAfterARefusal) {
         ++asked;
         return QString("Não foi possível falar com o servidor de aplicação em 127.0.0.1:2111.");
     });
-    const std::optional<host::TLogin> login = AskWith(
-        dialog, {[&] {
-                     dialog.findChild<QLineEdit*>("password")->setText("s3cret");
-                     Button(dialog, "Entrar")->click();
-                 },
-                 [&] { Button(dialog, "Sair")->click(); }});
+    const std::optional<host::TLogin> login =
+        AskWith(dialog, {[&] {
+                             dialog.findChild<QLineEdit*>("password")->setText("s3cret");
+                             Button(dialog, "Entrar")->click();
+                         },
+                         [&] { Button(dialog, "Sair")->click(); }});
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(login.has_value());
 }

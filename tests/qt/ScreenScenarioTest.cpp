@@ -144,7 +144,8 @@ TEST_F(ScreenScenarioTest, APersonsPathThroughTheScreen) {
         // IE emptied.
         QString company;
         const QString current = code.text();
-        answers.push_back(PickWhere("Código", [current](auto& cell) { return cell("Código") != current; }, &company));
+        answers.push_back(PickWhere(
+            "Código", [current](auto& cell) { return cell("Código") != current; }, &company));
         QTest::mouseClick(&Child<QWidget>(window, "btpEmpresa"), Qt::LeftButton);
         EXPECT_EQ(code.text(), company);
         EXPECT_FALSE(name.text().isEmpty());

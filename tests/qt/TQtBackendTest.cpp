@@ -5,17 +5,17 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
+#include "core/WaitPump.h"
 #include "qt/TQtFormWindow.h"
 #include "qt/TQtGlyph.h"
 #include "qt/TQtKeys.h"
-#include "ui/KeyCodes.h"
 #include "qt/TQtProgressWindow.h"
-#include "core/WaitPump.h"
+#include "ui/KeyCodes.h"
 #include "ui/TApplication.h"
 #include "ui/TLabel.h"
 #include "ui/TMaskEdit.h"

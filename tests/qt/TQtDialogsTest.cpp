@@ -67,8 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         TMessageCase{mtError, {mbOK}, QMessageBox::Critical, "Erro", {"OK"}, "", mrOk},
         TMessageCase{mtInformation, {mbOK}, QMessageBox::Information, "Informação", {"OK"}, "OK", mrOk},
         TMessageCase{mtConfirmation, {mbYes, mbNo}, QMessageBox::Question, "Confirmação", {"Sim", "Não"}, "Não", mrNo},
-        TMessageCase{mtConfirmation, {mbYes, mbNo, mbCancel}, QMessageBox::Question, "Confirmação",
-                     {"Sim", "Não", "Cancelar"}, "", mrCancel}));
+        TMessageCase{mtConfirmation,
+                     {mbYes, mbNo, mbCancel},
+                     QMessageBox::Question,
+                     "Confirmação",
+                     {"Sim", "Não", "Cancelar"},
+                     "",
+                     mrCancel}));
 
 TEST(QtRowPickerTest, OffersTheRowsAndDoubleClickPicks) {
     TQtBackendScope scope;
@@ -77,9 +82,7 @@ TEST(QtRowPickerTest, OffersTheRowsAndDoubleClickPicks) {
     request.ColumnCaptions = {"Código", "Nome"};
     request.RowCount = 3;
     const std::string longName = "Comércio de Alimentos Serra Azul S.A. ";
-    request.CellText = [&](int row, int column) {
-        return (column == 0 ? "0" : longName) + std::to_string(row + 1);
-    };
+    request.CellText = [&](int row, int column) { return (column == 0 ? "0" : longName) + std::to_string(row + 1); };
     request.InitialRow = 1;
     scope.Backend().OnDialogShown = [&](QDialog& dialog) {
         auto& picker = static_cast<TQtRowPicker&>(dialog);

@@ -48,9 +48,11 @@ std::vector<TConclusionRow> RecordedConclusions(const std::filesystem::path& fil
         return rows;
     }
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT company, ie, closing_date, operator FROM conclusions ORDER BY id", -1,
-                       &query, nullptr);
-    auto text = [&](int column) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, column))); };
+    sqlite3_prepare_v2(db, "SELECT company, ie, closing_date, operator FROM conclusions ORDER BY id", -1, &query,
+                       nullptr);
+    auto text = [&](int column) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, column)));
+    };
     while (sqlite3_step(query) == SQLITE_ROW) rows.emplace_back(text(0), text(1), text(2), text(3));
     sqlite3_finalize(query);
     sqlite3_close(db);
@@ -68,13 +70,12 @@ protected:
         store.AddStateRegistration({"01", "111111111", 20, today});
         store.AddStateRegistration({"02", "333333333", 20, today});
         store.AddOperator({TFakeAuthenticator::kLogin,
-                           server::HashPassword(TFakeAuthenticator::kPassword, server::kMinPasswordIterations),
-                           true, true});
+                           server::HashPassword(TFakeAuthenticator::kPassword, server::kMinPasswordIterations), true,
+                           true});
         std::vector<server::TReceivedNote> notes;
         for (int n = 0; n < 3; ++n)
             notes.push_back({n < 2 ? "01" : "02", n < 2 ? "111111111" : "333333333", AccessKey(n),
-                             "Fornecedor " + std::to_string(n), TDateTime::EncodeDate(2024, 6, 3), 10.0 * n,
-                             '0', '0'});
+                             "Fornecedor " + std::to_string(n), TDateTime::EncodeDate(2024, 6, 3), 10.0 * n, '0', '0'});
         auto problems = store.ImportNotes(notes);
         if (!problems.empty()) ADD_FAILURE() << problems[0].Message;
         return store;

@@ -45,10 +45,8 @@ TEST_F(DisplayText, SituationCodesShowTheirMessagesOthersAnEmptyCell) {
 
     EXPECT_EQ(Texts("IDSITUACAO"),
               (std::vector<std::string>{
-                  "Nota fiscal marcada como Ciência da Operação.",
-                  "Nota fiscal com erro na manifestação.",
-                  "Nota fiscal emitida e inexistente no sistema.",
-                  "Nota fiscal manifestada inexistente no sistema.",
+                  "Nota fiscal marcada como Ciência da Operação.", "Nota fiscal com erro na manifestação.",
+                  "Nota fiscal emitida e inexistente no sistema.", "Nota fiscal manifestada inexistente no sistema.",
                   "Nota fiscal cancelada ou com uso denegado lançada no sistema.",
                   "Nota fiscal cancelada ou com uso denegado manifestasda como confirmação da operação.",
                   "Nota manifestada como Operação não realizada ou Desconhecimento da operação e existente "
@@ -60,20 +58,14 @@ TEST_F(DisplayText, StatusCodesShowTheirMessagesOthersAnEmptyCell) {
     Open(WithCodes(&TPendingRow::Status, {"0", "1", "2", "3", "4", "5", "6", "X", ""}));
 
     EXPECT_EQ(Texts("IDSTATUSMANIF"),
-              (std::vector<std::string>{"Sem Manifestação", "Confirmada", "Desconhecida",
-                                        "Op. não Realizada", "Ciência da Emissão", "Com Erro", "", "",
-                                        ""}));
+              (std::vector<std::string>{"Sem Manifestação", "Confirmada", "Desconhecida", "Op. não Realizada",
+                                        "Ciência da Emissão", "Com Erro", "", "", ""}));
 }
 
 TEST_F(DisplayText, ValuesUnderBrazilianSettingsAndNoValueAsAnEmptyCell) {
     const std::vector<std::pair<std::optional<double>, std::string>> cases = {
-        {std::nullopt, ""},
-        {0.0, "0,00"},
-        {1234567.891, "1.234.567,89"},
-        {-2.5, "-2,50"},
-        {0.5, "0,50"},
-        {999.999, "1.000,00"},
-        {-0.001, "0,00"},
+        {std::nullopt, ""},    {0.0, "0,00"},    {1234567.891, "1.234.567,89"}, {-2.5, "-2,50"}, {0.5, "0,50"},
+        {999.999, "1.000,00"}, {-0.001, "0,00"},
     };
     std::vector<TPendingRow> rows(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) rows[i].Value = cases[i].first;
@@ -116,9 +108,12 @@ TEST_F(DisplayText, TheGridShowsSixColumnsInItsOwnOrderAndNeverTheCompany) {
         const char* Title;
         int Width;  // 0: the default for its field
     };
-    const TExpected expected[] = {{"NRACESSONFE", "Chave de Acesso", 310}, {"NMRAZSOCEMIT", "Razão Social", 238},
-                                  {"DTEMISSAO", "Emissão", 73},         {"VRNOTAFISC", "Valor", 0},
-                                  {"IDSTATUSMANIF", "Sit. Manifestação", 0}, {"IDSITUACAO", "Observação", 325}};
+    const TExpected expected[] = {{"NRACESSONFE", "Chave de Acesso", 310},
+                                  {"NMRAZSOCEMIT", "Razão Social", 238},
+                                  {"DTEMISSAO", "Emissão", 73},
+                                  {"VRNOTAFISC", "Valor", 0},
+                                  {"IDSTATUSMANIF", "Sit. Manifestação", 0},
+                                  {"IDSITUACAO", "Observação", 325}};
     ASSERT_EQ(grid.Columns().Count(), 6);
     for (int i = 0; i < 6; ++i) {
         const TColumn& column = grid.Columns()[i];

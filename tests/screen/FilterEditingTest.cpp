@@ -166,8 +166,7 @@ TEST_P(FilterEditingAjusta, LeavingTheCompanyBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FilterEditingAjusta,
-                         ::testing::Values(TAjustaCase{"01", false}, TAjustaCase{"1", true},
-                                           TAjustaCase{" 1", true}));
+                         ::testing::Values(TAjustaCase{"01", false}, TAjustaCase{"1", true}, TAjustaCase{" 1", true}));
 
 TEST_F(FilterEditing, TypingACodeEmptiesNameAndIEAtEachChangeAndLooksNothingUp) {
     User()

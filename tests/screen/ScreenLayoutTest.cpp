@@ -57,12 +57,21 @@ TEST_F(ScreenLayout, NestingAndAlignmentGiveTheGridItsSize) {
         const char* Control;
         const char* Parent;
     };
-    for (TNesting n : {TNesting{"panFundo", "grbDadosRel"}, {"panPendencias", "panFundo"},
-                       {"scbPendencias", "panPendencias"}, {"panFiltro", "scbPendencias"},
-                       {"dbgPendencias", "scbPendencias"}, {"panEmpresa", "panFiltro"},
-                       {"panIE", "panFiltro"}, {"medCdEmpresa", "panEmpresa"}, {"btpEmpresa", "panEmpresa"},
-                       {"medNmEmpresa", "panEmpresa"}, {"lblEmpresa", "panEmpresa"}, {"medIE", "panIE"},
-                       {"btpIE", "panIE"}, {"lblIE", "panIE"}, {"sbtConfirma", "panBotoes"},
+    for (TNesting n : {TNesting{"panFundo", "grbDadosRel"},
+                       {"panPendencias", "panFundo"},
+                       {"scbPendencias", "panPendencias"},
+                       {"panFiltro", "scbPendencias"},
+                       {"dbgPendencias", "scbPendencias"},
+                       {"panEmpresa", "panFiltro"},
+                       {"panIE", "panFiltro"},
+                       {"medCdEmpresa", "panEmpresa"},
+                       {"btpEmpresa", "panEmpresa"},
+                       {"medNmEmpresa", "panEmpresa"},
+                       {"lblEmpresa", "panEmpresa"},
+                       {"medIE", "panIE"},
+                       {"btpIE", "panIE"},
+                       {"lblIE", "panIE"},
+                       {"sbtConfirma", "panBotoes"},
                        {"panBotoes", "panMenu"}}) {
         ASSERT_NE(Get<TControl>(n.Control).Parent(), nullptr) << n.Control;
         EXPECT_EQ(Get<TControl>(n.Control).Parent()->Name(), n.Parent) << n.Control;
@@ -84,8 +93,8 @@ TEST_F(ScreenLayout, NestingAndAlignmentGiveTheGridItsSize) {
 TEST_F(ScreenLayout, TheGridCannotBeEditedAndSelectsWholeRows) {
     TDBGrid& grid = Get<TDBGrid>("dbgPendencias");
     const TDBGridOptions options = grid.Options();
-    for (TDBGridOption set : {dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
-                              dgConfirmDelete, dgCancelOnExit})
+    for (TDBGridOption set :
+         {dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit})
         EXPECT_TRUE(options.Contains(set)) << EnumName(set);
     for (TDBGridOption unset : {dgEditing, dgIndicator, dgAlwaysShowEditor, dgMultiSelect})
         EXPECT_FALSE(options.Contains(unset)) << EnumName(unset);
@@ -106,7 +115,8 @@ TEST_F(ScreenLayout, TheBoxes) {
         TColor Color;
         int TabOrder;
     };
-    for (TBox b : {TBox{"medCdEmpresa", 72, 8, 25, 21, clInfoBk, 0}, {"medNmEmpresa", 127, 8, 273, 21, clBtnFace, 1},
+    for (TBox b : {TBox{"medCdEmpresa", 72, 8, 25, 21, clInfoBk, 0},
+                   {"medNmEmpresa", 127, 8, 273, 21, clBtnFace, 1},
                    {"medIE", 107, 8, 121, 21, clInfoBk, 0}}) {
         TMaskEdit& box = Get<TMaskEdit>(b.Name);
         SCOPED_TRACE(b.Name);
@@ -151,10 +161,10 @@ TEST_F(ScreenLayout, TheSearchButtons) {
         const char* EmptyError;
         int Left;
     };
-    for (TButton b : {TButton{"btpEmpresa", "medCdEmpresa", "Empresa", "CDEMPRESA",
-                              "Não existe empresa com pendências.", 101},
-                      TButton{"btpIE", "medIE", "Inscrição Estadual", "CDINSCESTA",
-                              "Não existe Inscrição Estadual com pendência", 232}}) {
+    for (TButton b :
+         {TButton{"btpEmpresa", "medCdEmpresa", "Empresa", "CDEMPRESA", "Não existe empresa com pendências.", 101},
+          TButton{"btpIE", "medIE", "Inscrição Estadual", "CDINSCESTA", "Não existe Inscrição Estadual com pendência",
+                  232}}) {
         TBtnPesquisa& button = Get<TBtnPesquisa>(b.Name);
         SCOPED_TRACE(b.Name);
         EXPECT_EQ(button.Associate(), &Get<TMaskEdit>(b.Associate));

@@ -8,7 +8,6 @@
 #include "ServerFixture.h"
 #include "TChildProcess.h"
 #include "store/DateText.h"
-#include "store/DateText.h"
 #include "store/TSqliteConnection.h"
 
 using namespace server;

@@ -11,14 +11,14 @@
 #include "data/TDataPacketWriter.h"
 
 struct TPendingRow {
-    std::string Key = "35240612345678000190550010000012341000012340";  // NRACESSONFE
-    std::string Name = "Fornecedor Exemplo Ltda";                     // NMRAZSOCEMIT
+    std::string Key = "35240612345678000190550010000012341000012340";     // NRACESSONFE
+    std::string Name = "Fornecedor Exemplo Ltda";                         // NMRAZSOCEMIT
     std::optional<TDateTime> Issued = TDateTime::EncodeDate(2024, 6, 3);  // DTEMISSAO; null when empty
-    std::string Status = "0";                                           // IDSTATUSMANIF
-    std::string Situation = "0";                                        // IDSITUACAO
-    std::optional<double> Value = 100.0;                                // VRNOTAFISC; null when empty
-    std::string CompanyCode = "01";                                     // CDEMPRESA
-    std::string CompanyName = "Empresa Um";                             // NMEMPRESA
+    std::string Status = "0";                                             // IDSTATUSMANIF
+    std::string Situation = "0";                                          // IDSITUACAO
+    std::optional<double> Value = 100.0;                                  // VRNOTAFISC; null when empty
+    std::string CompanyCode = "01";                                       // CDEMPRESA
+    std::string CompanyName = "Empresa Um";                               // NMEMPRESA
 };
 
 // textCheck: whether the writer checks each text (as the client's packets

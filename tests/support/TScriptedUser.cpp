@@ -35,41 +35,35 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 TControl& FindControl(TForm& form, const std::string& name) {
     auto* control = dynamic_cast<TControl*>(form.FindComponent(name));
-    if (!control)
-        Throw("The script clicks " + name + ", but " + NameOf(form) +
-                             " has no control of that name");
+    if (!control) Throw("The script clicks " + name + ", but " + NameOf(form) + " has no control of that name");
     if (!control->Usable() || !control->Showing())
         Throw("The script clicks " + name + ", but it is " +
-                             (control->Usable() ? "not shown" : "invisible or disabled"));
+              (control->Usable() ? "not shown" : "invisible or disabled"));
     return *control;
 }
 
 }  // namespace
 
-TScriptedUser::TScriptedUser() : previous_(Application->BackendOrNull()) {
-    Application->SetBackend(this);
-}
+TScriptedUser::TScriptedUser() : previous_(Application->BackendOrNull()) { Application->SetBackend(this); }
 
 TScriptedUser::~TScriptedUser() {
     if (Application->BackendOrNull() == this) Application->SetBackend(previous_);
     if (!script_.empty()) {
-        std::cerr << "TScriptedUser: " << script_.size() << " scripted item(s) never ran, first: "
-                  << script_.front().Description << '\n';
+        std::cerr << "TScriptedUser: " << script_.size()
+                  << " scripted item(s) never ran, first: " << script_.front().Description << '\n';
     }
 }
 
 TScriptedUser& TScriptedUser::Click(std::string controlName) {
-    return Action("click " + controlName, [controlName](TForm& form) {
-        form.DispatchClick(FindControl(form, controlName));
-    });
+    return Action("click " + controlName,
+                  [controlName](TForm& form) { form.DispatchClick(FindControl(form, controlName)); });
 }
 
 TScriptedUser& TScriptedUser::ClickButton(std::string buttonName) {
     return Action("click button " + buttonName, [buttonName](TForm& form) {
         TControl& control = FindControl(form, buttonName);
         if (!dynamic_cast<TSpeedButton*>(&control))
-            Throw("The script clicks button " + buttonName + ", but it is a " +
-                                 control.ClassInfo().Name);
+            Throw("The script clicks button " + buttonName + ", but it is a " + control.ClassInfo().Name);
         form.DispatchClick(control);
     });
 }
@@ -100,8 +94,7 @@ TScriptedUser& TScriptedUser::Paste(std::string text) {
     return Action("paste " + Quoted(text), [text](TForm& form) {
         auto* edit = dynamic_cast<TMaskEdit*>(form.ActiveControl());
         if (!edit)
-            Throw("The script pastes " + Quoted(text) + ", but no edit box of " +
-                                 NameOf(form) + " has the focus");
+            Throw("The script pastes " + Quoted(text) + ", but no edit box of " + NameOf(form) + " has the focus");
         edit->PasteText(text);
     });
 }
@@ -129,8 +122,7 @@ TScriptedUser& TScriptedUser::AnswerDialog(TModalResult result) {
 TScriptedUser& TScriptedUser::AnswerDialog(TModalResult result, std::string expectedText) {
     TItem item;
     item.Kind = TItem::TKind::Dialog;
-    item.Description = "answer the message dialog " + Quoted(expectedText) + " with " +
-                       ModalResultName(result);
+    item.Description = "answer the message dialog " + Quoted(expectedText) + " with " + ModalResultName(result);
     item.Result = result;
     item.ExpectedText = std::move(expectedText);
     return Queue(std::move(item));
@@ -175,15 +167,13 @@ std::vector<const TScriptedRecord*> TScriptedUser::Records(TScriptedRecord::TKin
 
 std::vector<std::string> TScriptedUser::DialogTexts() const {
     std::vector<std::string> texts;
-    for (const TScriptedRecord* record : Records(TScriptedRecord::TKind::MessageDialog))
-        texts.push_back(record->Text);
+    for (const TScriptedRecord* record : Records(TScriptedRecord::TKind::MessageDialog)) texts.push_back(record->Text);
     return texts;
 }
 
 std::vector<TCursor> TScriptedUser::Cursors() const {
     std::vector<TCursor> cursors;
-    for (const TScriptedRecord* record : Records(TScriptedRecord::TKind::Cursor))
-        cursors.push_back(record->Cursor);
+    for (const TScriptedRecord* record : Records(TScriptedRecord::TKind::Cursor)) cursors.push_back(record->Cursor);
     return cursors;
 }
 
@@ -207,11 +197,8 @@ std::string TScriptedUser::Describe() const {
             case TScriptedRecord::TKind::PasswordPrompt:
                 out << ' ' << Quoted(record.Text) << " -> " << (record.Entered ? "entered" : "cancelled");
                 break;
-            case TScriptedRecord::TKind::Cursor:
-                out << ' ' << record.Cursor;
-                break;
-            case TScriptedRecord::TKind::ProgressHidden:
-                break;
+            case TScriptedRecord::TKind::Cursor: out << ' ' << record.Cursor; break;
+            case TScriptedRecord::TKind::ProgressHidden: break;
         }
         out << '\n';
     }
@@ -236,8 +223,8 @@ void TScriptedUser::RunModal(TForm& form) {
     }
 }
 
-TModalResult TScriptedUser::ShowMessageDialog(const std::string& text, TMsgDlgType type,
-                                              TMsgDlgButtons buttons, int helpContext) {
+TModalResult TScriptedUser::ShowMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                              int helpContext) {
     TScriptedRecord record;
     record.Kind = TScriptedRecord::TKind::MessageDialog;
     record.Text = text;
@@ -248,11 +235,9 @@ TModalResult TScriptedUser::ShowMessageDialog(const std::string& text, TMsgDlgTy
     std::string situation = "the message dialog " + Quoted(text) + " is shown";
     TItem item = Next(TItem::TKind::Dialog, situation);
     if (item.ExpectedText && *item.ExpectedText != text)
-        Fail("The script expected the message dialog " + Quoted(*item.ExpectedText) + ", but " +
-             situation);
+        Fail("The script expected the message dialog " + Quoted(*item.ExpectedText) + ", but " + situation);
     if (!OffersResult(buttons, item.Result))
-        Fail("The script answers " + ModalResultName(item.Result) + ", but no button of " +
-             situation + " gives it");
+        Fail("The script answers " + ModalResultName(item.Result) + ", but no button of " + situation + " gives it");
     log_.back().Answer = item.Result;
     return item.Result;
 }
@@ -288,14 +273,13 @@ std::optional<int> TScriptedUser::PickRow(const TPickRowRequest& request) {
     std::string situation = "the picker " + Quoted(request.Title) + " is shown";
     TItem item = Next(TItem::TKind::Pick, situation);
     if (item.Row && (*item.Row < 0 || *item.Row >= request.RowCount))
-        Fail("The script picks row " + std::to_string(*item.Row) + ", but " + situation +
-             " with " + std::to_string(request.RowCount) + " rows");
+        Fail("The script picks row " + std::to_string(*item.Row) + ", but " + situation + " with " +
+             std::to_string(request.RowCount) + " rows");
     log_.back().Picked = item.Row;
     return item.Row;
 }
 
-std::optional<std::string> TScriptedUser::AskPassword(const std::string& caption,
-                                                      const std::string& prompt) {
+std::optional<std::string> TScriptedUser::AskPassword(const std::string& caption, const std::string& prompt) {
     TScriptedRecord record;
     record.Kind = TScriptedRecord::TKind::PasswordPrompt;
     record.Caption = caption;

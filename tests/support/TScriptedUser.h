@@ -35,15 +35,15 @@ struct TScriptedRecord {
     TMsgDlgType DialogType = mtCustom;
     TMsgDlgButtons Buttons;
     int HelpContext = 0;
-    TModalResult Answer = mrNone;     // of a message dialog
-    std::string FormName;             // progress: the form it is shown over
+    TModalResult Answer = mrNone;  // of a message dialog
+    std::string FormName;          // progress: the form it is shown over
     int ProgressKind = 0;
-    std::vector<std::string> ColumnCaptions;       // picker
-    std::vector<std::vector<std::string>> Rows;    // picker: every cell's text
-    int InitialRow = 0;                            // picker
-    std::optional<int> Picked;                     // picker: nullopt when cancelled
-    std::string Caption;                           // password prompt
-    bool Entered = false;                          // password prompt answered
+    std::vector<std::string> ColumnCaptions;     // picker
+    std::vector<std::vector<std::string>> Rows;  // picker: every cell's text
+    int InitialRow = 0;                          // picker
+    std::optional<int> Picked;                   // picker: nullopt when cancelled
+    std::string Caption;                         // password prompt
+    bool Entered = false;                        // password prompt answered
     TCursor Cursor = 0;
 };
 
@@ -102,13 +102,12 @@ public:
 
     // TUserInterfaceBackend.
     void RunModal(TForm& form) override;
-    TModalResult ShowMessageDialog(const std::string& text, TMsgDlgType type,
-                                   TMsgDlgButtons buttons, int helpContext) override;
+    TModalResult ShowMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                   int helpContext) override;
     void ShowProgress(TForm* over, int kind, const std::string& text) override;
     void HideProgress() override;
     std::optional<int> PickRow(const TPickRowRequest& request) override;
-    std::optional<std::string> AskPassword(const std::string& caption,
-                                           const std::string& prompt) override;
+    std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) override;
     void CursorChanged(TCursor cursor) override;
     void PumpWhileWaiting() override { ++pumps_; }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TScriptedUser.h"
 #include "core/Exceptions.h"
 #include "core/TClassInfoBuilder.h"
 #include "ui/Dialogs.h"
@@ -13,7 +14,6 @@
 #include "ui/TForm.h"
 #include "ui/TMaskEdit.h"
 #include "ui/TScreen.h"
-#include "TScriptedUser.h"
 #include "ui/TSpeedButton.h"
 
 namespace {
@@ -48,8 +48,7 @@ public:
 };
 
 const TClassInfo& TPlainForm::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TPlainForm>("TPlainForm", &TForm::StaticClassInfo()).Build();
+    static const TClassInfo info = TClassInfoBuilder<TPlainForm>("TPlainForm", &TForm::StaticClassInfo()).Build();
     return info;
 }
 
@@ -73,14 +72,11 @@ const TClassInfo& TBrokenForm::StaticClassInfo() {
 class TThrowingForm : public TForm {
     PM_DECLARE_CLASSINFO
 public:
-    explicit TThrowingForm(TComponent* owner) : TForm(owner) {
-        throw std::runtime_error("no memory");
-    }
+    explicit TThrowingForm(TComponent* owner) : TForm(owner) { throw std::runtime_error("no memory"); }
 };
 
 const TClassInfo& TThrowingForm::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TThrowingForm>("TThrowingForm", &TForm::StaticClassInfo()).Build();
+    static const TClassInfo info = TClassInfoBuilder<TThrowingForm>("TThrowingForm", &TForm::StaticClassInfo()).Build();
     return info;
 }
 
@@ -155,9 +151,7 @@ TEST_F(ApplicationTest, ErrorBeforeTheFormExistsPropagatesAndLeavesTheReferenceE
 TEST_F(ApplicationTest, ShowModalRunsOnShowThenTheLoopAndCloseHidesTheForm) {
     Create();
     bool visibleInLoop = false;
-    user.Do([&](TForm& shown) {
-            visibleInLoop = shown.Visible() && &shown == form && form->Modal();
-        }).CloseForm();
+    user.Do([&](TForm& shown) { visibleInLoop = shown.Visible() && &shown == form && form->Modal(); }).CloseForm();
     EXPECT_EQ(form->ShowModal(), mrCancel);
     EXPECT_TRUE(visibleInLoop);
     EXPECT_FALSE(form->Visible());

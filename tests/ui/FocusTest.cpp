@@ -83,14 +83,11 @@ protected:
     std::map<std::string, std::function<void()>> onExit;
 };
 
-TEST_F(FocusTest, ShowingFocusesTheFirstOfTheTabOrder) {
-    EXPECT_EQ(Focused(), grid);
-}
+TEST_F(FocusTest, ShowingFocusesTheFirstOfTheTabOrder) { EXPECT_EQ(Focused(), grid); }
 
 TEST_F(FocusTest, ExitChainRunsTheControlThenTheContainersItLeavesInnermostFirst) {
     medCdEmpresa->SetFocus();
-    EXPECT_EQ(events, (Events{"dbgPendenciasExit", "panFiltroEnter", "panEmpresaEnter",
-                              "medCdEmpresaEnter"}));
+    EXPECT_EQ(events, (Events{"dbgPendenciasExit", "panFiltroEnter", "panEmpresaEnter", "medCdEmpresaEnter"}));
 
     events.clear();
     medIE->SetFocus();  // leaves the company row, stays in the filter panel
@@ -111,8 +108,7 @@ TEST_F(FocusTest, ExitChainFromTheCompanyBoxToTheGridLeavesBothPanels) {
     medCdEmpresa->SetFocus();
     events.clear();
     grid->SetFocus();
-    EXPECT_EQ(events, (Events{"medCdEmpresaExit", "panEmpresaExit", "panFiltroExit",
-                              "dbgPendenciasEnter"}));
+    EXPECT_EQ(events, (Events{"medCdEmpresaExit", "panEmpresaExit", "panFiltroExit", "dbgPendenciasEnter"}));
 }
 
 TEST_F(FocusTest, RedirectOntoTheControlBeingLeftEndsTheMove) {
@@ -131,8 +127,7 @@ TEST_F(FocusTest, RedirectElsewhereEndsTheMoveThereWithoutExitHandlersOfItsOwn) 
     onExit["panFiltro"] = [this] { medIE->SetFocus(); };
     events.clear();
     grid->SetFocus();
-    EXPECT_EQ(events, (Events{"medCdEmpresaExit", "panEmpresaExit", "panFiltroExit", "panIEEnter",
-                              "medIEEnter"}));
+    EXPECT_EQ(events, (Events{"medCdEmpresaExit", "panEmpresaExit", "panFiltroExit", "panIEEnter", "medIEEnter"}));
     EXPECT_EQ(Focused(), medIE);
 
     // A redirect from the first handler of the chain skips all the others.
@@ -188,8 +183,7 @@ TEST_F(FocusTest, TabFollowsTheTabOrderDepthFirstAndWraps) {
         form.DispatchKeyDown(VK_TAB);
         visited.push_back(Focused());
     }
-    EXPECT_EQ(visited, (std::vector<TWinControl*>{medCdEmpresa, medNmEmpresa, medIE, grid,
-                                                  medCdEmpresa}));
+    EXPECT_EQ(visited, (std::vector<TWinControl*>{medCdEmpresa, medNmEmpresa, medIE, grid, medCdEmpresa}));
     visited.clear();
     for (int i = 0; i < 3; ++i) {
         form.DispatchKeyDown(VK_TAB, {ssShift});

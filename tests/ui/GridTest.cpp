@@ -61,9 +61,8 @@ TEST_F(GridTest, KeysMoveTheCurrentRow) {
         std::uint16_t Key;
         int Row;
     };
-    for (TStep step : {TStep{VK_DOWN, 1}, TStep{VK_NEXT, 5}, TStep{VK_NEXT, 9}, TStep{VK_DOWN, 9},
-                       TStep{VK_UP, 8}, TStep{VK_PRIOR, 4}, TStep{VK_HOME, 0}, TStep{VK_UP, 0},
-                       TStep{VK_END, 9}}) {
+    for (TStep step : {TStep{VK_DOWN, 1}, TStep{VK_NEXT, 5}, TStep{VK_NEXT, 9}, TStep{VK_DOWN, 9}, TStep{VK_UP, 8},
+                       TStep{VK_PRIOR, 4}, TStep{VK_HOME, 0}, TStep{VK_UP, 0}, TStep{VK_END, 9}}) {
         std::uint16_t key = step.Key;
         list.Grid->KeyDown(key, {});
         EXPECT_EQ(key, 0) << step.Key;

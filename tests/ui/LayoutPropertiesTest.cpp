@@ -5,8 +5,8 @@
 
 #include "core/Exceptions.h"
 #include "core/TClassInfoBuilder.h"
-#include "layout/TLayoutReader.h"
 #include "data/TDataSource.h"
+#include "layout/TLayoutReader.h"
 #include "ui/TApplication.h"
 #include "ui/TDBGrid.h"
 #include "ui/TForm.h"
@@ -124,24 +124,23 @@ end
 )";
 
 const TClassInfo& TLaidOutForm::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TLaidOutForm>("TLaidOutForm", &TForm::StaticClassInfo())
-            .Handler("FormCreate", &TLaidOutForm::FormCreate)
-            .Handler("FormClose", &TLaidOutForm::FormClose)
-            .Handler("FormKeyDown", &TLaidOutForm::FormKeyDown)
-            .Handler("medCodigoChange", &TLaidOutForm::medCodigoChange)
-            .Handler("panFiltroExit", &TLaidOutForm::panFiltroExit)
-            .Handler("btpBuscaClick", &TLaidOutForm::btpBuscaClick)
-            .Field("grbDados", &TLaidOutForm::grbDados)
-            .Field("panFiltro", &TLaidOutForm::panFiltro)
-            .Field("lblCodigo", &TLaidOutForm::lblCodigo)
-            .Field("medCodigo", &TLaidOutForm::medCodigo)
-            .Field("btpBusca", &TLaidOutForm::btpBusca)
-            .Field("scbLista", &TLaidOutForm::scbLista)
-            .Field("dbgLista", &TLaidOutForm::dbgLista)
-            .Field("dtsLista", &TLaidOutForm::dtsLista)
-            .Layout("laidout.layout", kLayout)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TLaidOutForm>("TLaidOutForm", &TForm::StaticClassInfo())
+                                       .Handler("FormCreate", &TLaidOutForm::FormCreate)
+                                       .Handler("FormClose", &TLaidOutForm::FormClose)
+                                       .Handler("FormKeyDown", &TLaidOutForm::FormKeyDown)
+                                       .Handler("medCodigoChange", &TLaidOutForm::medCodigoChange)
+                                       .Handler("panFiltroExit", &TLaidOutForm::panFiltroExit)
+                                       .Handler("btpBuscaClick", &TLaidOutForm::btpBuscaClick)
+                                       .Field("grbDados", &TLaidOutForm::grbDados)
+                                       .Field("panFiltro", &TLaidOutForm::panFiltro)
+                                       .Field("lblCodigo", &TLaidOutForm::lblCodigo)
+                                       .Field("medCodigo", &TLaidOutForm::medCodigo)
+                                       .Field("btpBusca", &TLaidOutForm::btpBusca)
+                                       .Field("scbLista", &TLaidOutForm::scbLista)
+                                       .Field("dbgLista", &TLaidOutForm::dbgLista)
+                                       .Field("dtsLista", &TLaidOutForm::dtsLista)
+                                       .Layout("laidout.layout", kLayout)
+                                       .Build();
     return info;
 }
 
@@ -194,8 +193,7 @@ TEST(LayoutProperties, ALayoutSetsTheControlsTheScreensUse) {
     TCloseAction action = caHide;
     form->OnClose(form, action);
     EXPECT_EQ(action, caNone);
-    EXPECT_EQ(form->calls,
-              (std::vector<std::string>{"FormCreate", "medCodigoChange", "btpBuscaClick"}));
+    EXPECT_EQ(form->calls, (std::vector<std::string>{"FormCreate", "medCodigoChange", "btpBuscaClick"}));
 }
 
 // A form whose class information, layout included, is made at run time.
@@ -230,8 +228,8 @@ TEST(LayoutProperties, RefusedValuesNameTheLayoutAndLine) {
         {"OnChange = 'texto'", "handler name"},
     };
     for (const TCase& c : cases) {
-        std::string text = std::string("object frm: TProbeForm\n  object medX: TMaskEdit\n    ") +
-                           c.Property + "\n  end\nend\n";
+        std::string text =
+            std::string("object frm: TProbeForm\n  object medX: TMaskEdit\n    ") + c.Property + "\n  end\nend\n";
         TProbeForm form(text);
         try {
             ReadFormLayouts(form);

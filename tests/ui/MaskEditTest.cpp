@@ -51,23 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
     Masks, MaskTable,
     ::testing::Values(
         // The company code box: two optional digits, blanks as spaces.
-        TMaskCase{"99;0; ", 0, U"", "", "  "},
-        TMaskCase{"99;0; ", 0, U"1", "1", "1 "},
-        TMaskCase{"99;0; ", 1, U"1", " 1", " 1"},
-        TMaskCase{"99;0; ", 0, U"12", "12", "12"},
-        TMaskCase{"99;0; ", 0, U"123", "12", "12"},
-        TMaskCase{"99;0; ", 0, U"a1-b2", "12", "12"},
+        TMaskCase{"99;0; ", 0, U"", "", "  "}, TMaskCase{"99;0; ", 0, U"1", "1", "1 "},
+        TMaskCase{"99;0; ", 1, U"1", " 1", " 1"}, TMaskCase{"99;0; ", 0, U"12", "12", "12"},
+        TMaskCase{"99;0; ", 0, U"123", "12", "12"}, TMaskCase{"99;0; ", 0, U"a1-b2", "12", "12"},
         TMaskCase{"99;0; ", 0, U" ", "", "  "},
         // Literals, saved or not, and escapes.
         TMaskCase{"000-00;1;_", 0, U"12345", "123-45", "123-45"},
-        TMaskCase{"000-00;0;_", 0, U"12345", "12345", "123-45"},
-        TMaskCase{"000-00;0;_", 0, U"12", "12", "12_-__"},
+        TMaskCase{"000-00;0;_", 0, U"12345", "12345", "123-45"}, TMaskCase{"000-00;0;_", 0, U"12", "12", "12_-__"},
         TMaskCase{"\\(99\\);1; ", 0, U"7", "(7 )", "(7 )"},
         // Letters, case conversion, alphanumerics, any character, signs.
-        TMaskCase{">LL<ll;0;_", 0, U"abCD", "ABcd", "ABcd"},
-        TMaskCase{"LL;0;_", 0, U"1ção", "çã", "çã"},
-        TMaskCase{"aaa;0;_", 0, U"a-1b", "a1b", "a1b"},
-        TMaskCase{"ccc;0;_", 0, U"#?!", "#?!", "#?!"},
+        TMaskCase{">LL<ll;0;_", 0, U"abCD", "ABcd", "ABcd"}, TMaskCase{"LL;0;_", 0, U"1ção", "çã", "çã"},
+        TMaskCase{"aaa;0;_", 0, U"a-1b", "a1b", "a1b"}, TMaskCase{"ccc;0;_", 0, U"#?!", "#?!", "#?!"},
         TMaskCase{"#99;0;_", 0, U"-42", "-42", "-42"}));
 
 TEST(MaskEdit, MaxLengthFollowsTheMask) {

@@ -26,7 +26,8 @@ std::string Hex(const msgpack::sbuffer& buffer) {
 
 std::string Bytes(std::string_view hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return out;
 }
 
@@ -42,9 +43,7 @@ Variant Unpacked(std::string_view bytes) {
     return UnpackVariant(handle.get());
 }
 
-TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms) {
-    return TDateTime::Encode({y, mo, d, h, mi, s, ms});
-}
+TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms) { return TDateTime::Encode({y, mo, d, h, mi, s, ms}); }
 
 }  // namespace
 
@@ -54,7 +53,7 @@ TEST(MsgpackVariant, DateTimesUseTheSmallestTimestampLayout) {
         TDateTime Value;
         const char* Hex;
     } cases[] = {
-        {At(1970, 1, 1, 0, 0, 1, 0), "d6ff00000001"},                          // 32 bits: whole seconds
+        {At(1970, 1, 1, 0, 0, 1, 0), "d6ff00000001"},                           // 32 bits: whole seconds
         {At(2026, 12, 18, 14, 30, 0, 123), "d7ff1d5353006b254368"},             // 64 bits: with nanoseconds
         {At(1969, 12, 31, 23, 59, 59, 999), "c70cff3b8b87c0ffffffffffffffff"},  // 96 bits: before 1970
     };
@@ -78,7 +77,9 @@ TEST(MsgpackVariant, EveryKindComesBackAsItWent) {
         Variant(std::string("Manifestações concluídas.")),
         Variant(At(9999, 12, 31, 23, 59, 59, 999)),
         Variant(At(1, 1, 1, 0, 0, 0, 0)),
-        Variant(TDataPacket(std::string("\0\x01\xFF" "bytes", 8))),
+        Variant(TDataPacket(std::string("\0\x01\xFF"
+                                        "bytes",
+                                        8))),
         Variant(TDataPacket()),
         Variant(std::vector<Variant>{Variant(1), Variant(std::vector<Variant>{Variant("a"), Variant()})}),
     };

@@ -43,15 +43,22 @@ TEST(TRpcServer, AnswersBadRequestsAndGoesOnServing) {
         bool Closes;
     } cases[] = {
         {"not msgpack", Hexless({0xC1}), 0, "malformed message", true},
-        {"not an array", std::string("\xA3" "abc"), 0, "a request must be an array, not a text", true},
+        {"not an array",
+         std::string("\xA3"
+                     "abc"),
+         0, "a request must be an array, not a text", true},
         {"three items", Hexless({0x93, 0x00, 0x07, 0xA0}), 0, "must have 4 items, not 3", true},
         {"a response", Hexless({0x94, 0x01, 0x07, 0xC0, 0xC0}), 0, "must begin with message type 0", true},
-        {"method not a text", Hexless({0x94, 0x00, 0x07, 0x2A, 0x90}), 7, "method name must be a text, not an integer", false},
-        {"arguments not an array", RawRequest(8, "echo", "\xC0"), 8, "echo: the arguments must be an array, not nil", false},
+        {"method not a text", Hexless({0x94, 0x00, 0x07, 0x2A, 0x90}), 7, "method name must be a text, not an integer",
+         false},
+        {"arguments not an array", RawRequest(8, "echo", "\xC0"), 8, "echo: the arguments must be an array, not nil",
+         false},
         {"unknown method", RawRequest(9, "nosuch", "\x90"), 9, "unknown method nosuch", false},
         {"wrong argument count", RawRequest(10, "needsText", "\x90"), 10, "needsText takes 1 argument, not 0", false},
-        {"wrong argument kind", RawRequest(11, "needsText", "\x91\x01"), 11, "needsText: argument 1 must be a text", false},
-        {"invalid UTF-8", RawRequest(12, "echo", "\x92\xA1x\xA2\xC3\x28"), 12, "echo, argument 2: text is not valid UTF-8 (byte 0)", false},
+        {"wrong argument kind", RawRequest(11, "needsText", "\x91\x01"), 11, "needsText: argument 1 must be a text",
+         false},
+        {"invalid UTF-8", RawRequest(12, "echo", "\x92\xA1x\xA2\xC3\x28"), 12,
+         "echo, argument 2: text is not valid UTF-8 (byte 0)", false},
         {"a map", RawRequest(13, "echo", "\x91\x80"), 13, "echo, argument 1: maps are not supported", false},
         {"bad timestamp", RawRequest(14, "echo", "\x91\xD5\xFF\x00\x00"s), 14, "timestamp of 2 bytes", false},
         {"oversized", RawRequest(15, "echo", "\x91\xDB\x00\x02\x00\x00"s + std::string(131072, 'x')), 0,
@@ -84,7 +91,8 @@ TEST(TRpcServer, AnswersBadRequestsAndGoesOnServing) {
 TEST(TRpcServer, LetsNothingBeforeTheHandshake) {
     TServerThread server;
     const std::pair<std::string, const char*> cases[] = {
-        {std::string(Request(1, "whoami", {}).data(), Request(1, "whoami", {}).size()), "the first call must be $connect"},
+        {std::string(Request(1, "whoami", {}).data(), Request(1, "whoami", {}).size()),
+         "the first call must be $connect"},
         {RawRequest(2, "$connect", "\x92\xA1x\xA1y"), "$connect needs 4 texts"},
         {RawRequest(3, "echo", "\x91\x80"), "maps are not supported"},
     };
@@ -175,8 +183,8 @@ TEST(TRpcServer, NeverLogsPasswords) {
     {
         TServerThread server;
         TRawClient refused(server.Port());
-        refused.Send(
-            EncodeTextRequest(1, "$connect", {kRdmPendenciasName, kRdmPendenciasGuid, "ana", "Wr0ngPassw0rd"}));
+        refused.Send(EncodeTextRequest(1, "$connect",
+                                       {kRdmPendenciasName, kRdmPendenciasGuid, "ana", "Wr0ngPassw0rd"}));
         ASSERT_TRUE(refused.Receive().has_value());
         TRawClient accepted(server.Port());
         accepted.Handshake("ana", "s3cret");

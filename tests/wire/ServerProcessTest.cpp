@@ -115,6 +115,7 @@ TEST_F(ServerProcessTest, MethodErrorsComeBackAsErrorValues) {
     const TPair pair = DuePairs(*demo).front();
     TPair wrongDate = pair;
     wrongDate.Closing = TDateTime::EncodeDate(2001, 1, 1);
+    // clang-format off
     struct Case {
         const char* Name;
         std::function<Variant()> Call;
@@ -133,6 +134,7 @@ TEST_F(ServerProcessTest, MethodErrorsComeBackAsErrorValues) {
          "getPendencias"},
         {"unknown method", [&] { return demo->AppServer().Call("getNada", {}); }, "unknown method"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const Variant reply = c.Call();
@@ -144,11 +146,13 @@ TEST_F(ServerProcessTest, MethodErrorsComeBackAsErrorValues) {
 }
 
 TEST_F(ServerProcessTest, BadInputGetsAnErrorOrAClosedConnectionAndOthersAreStillServed) {
+    // clang-format off
     const std::pair<std::string, bool> cases[] = {
         {"\xC1"s, true},                                                 // not msgpack
         {"\x94\x00\x05\xADgetPendencias\x92\xA2" "01\xA2\xC3\x28"s, false},  // invalid UTF-8
         {"\x94\x00\x06\xADgetPendencias\x92\xA2" "01\x81\xA1k\xA1v"s, false},  // a map
     };
+    // clang-format on
     for (const auto& [bytes, closes] : cases) {
         TRawClient raw(server_.Port());
         raw.Handshake("demo", DemoPassword);

@@ -146,7 +146,10 @@ TEST(TSocketConnection, CallsRunAsTheLoggedInOperatorWithEveryKindOfValue) {
     auto connection = ConnectionTo(server.Port(), "rui", "pw");
     EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("rui"));
     const Variant values[] = {
-        Variant(), Variant(true), Variant(std::numeric_limits<std::int64_t>::min()), Variant(0.1),
+        Variant(),
+        Variant(true),
+        Variant(std::numeric_limits<std::int64_t>::min()),
+        Variant(0.1),
         Variant(std::string("Pendências de Manifestação")),
         Variant(TDateTime::Encode({2026, 12, 18, 23, 59, 59, 999})),
         Variant(TDataPacket(std::string("\0packet\xFF", 8))),
@@ -252,7 +255,7 @@ TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
         std::vector<const char*> Parts;
     } cases[] = {
         {"nobody listens", unused, "whoami", {"cannot connect to the application server at 127.0.0.1:", "refused"}},
-        {"never accepted", deaf.Port(), "whoami", {"127.0.0.1:" , "within 300 ms"}},
+        {"never accepted", deaf.Port(), "whoami", {"127.0.0.1:", "within 300 ms"}},
         {"reply too slow", server.Port(), "sleep", {"did not answer sleep within 300 ms"}},
     };
     for (const Case& c : cases) {
@@ -277,7 +280,9 @@ TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
 TEST(TSocketConnection, AServerThatVanishesMidCallGivesAnError) {
     TVanishingServer server;
     auto connection = ConnectionTo(server.Port());
-    const std::string raised = ErrorOf([&] { connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")}); });
+    const std::string raised = ErrorOf([&] {
+        connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")});
+    });
     EXPECT_TRUE(Contains(raised, "connection to the application server at 127.0.0.1:" + std::to_string(server.Port()) +
                                      " lost during getPendencias"))
         << raised;

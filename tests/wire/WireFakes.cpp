@@ -9,7 +9,6 @@
 
 #include <stdexcept>
 
-
 std::optional<server::TOperator> TFakeAuthenticator::Authenticate(std::string_view login, std::string_view password) {
     if (login == "ana" && password == "s3cret") return server::TOperator{"ana", true, true};
     if (login == "rui" && password == "pw") return server::TOperator{"rui", false, false};
@@ -24,7 +23,8 @@ bool TFakeAuthenticator::Authorize(const server::TOperator& caller, std::string_
 
 TDataPacket PiecesPacket(int count) {
     auto texts = std::make_shared<std::vector<std::string>>();
-    for (int i = 0; i < count; ++i) texts->push_back("piece " + std::to_string(i) + ";" + std::string(4000, 'a' + i % 26));
+    for (int i = 0; i < count; ++i)
+        texts->push_back("piece " + std::to_string(i) + ";" + std::string(4000, 'a' + i % 26));
     const std::vector<std::string_view> pieces(texts->begin(), texts->end());
     return TDataPacket(std::move(texts), pieces);
 }
@@ -43,7 +43,8 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
     }
     if (method == "pieces") return Variant(PiecesPacket(static_cast<int>(args.at(0).AsInteger())));
     if (method == "needsText") {
-        if (args.size() != 1) throw server::EServerError("needsText takes 1 argument, not " + std::to_string(args.size()));
+        if (args.size() != 1)
+            throw server::EServerError("needsText takes 1 argument, not " + std::to_string(args.size()));
         if (args[0].Kind() != Variant::TKind::Text) throw server::EServerError("needsText: argument 1 must be a text");
         return args[0];
     }

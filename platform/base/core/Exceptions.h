@@ -27,8 +27,7 @@ public:
 class ELayoutError : public Exception {
 public:
     ELayoutError(std::string layout, int line, const std::string& message)
-        : Exception(layout + ":" + std::to_string(line) + ": " + message),
-          layout_(std::move(layout)), line_(line) {}
+        : Exception(layout + ":" + std::to_string(line) + ": " + message), layout_(std::move(layout)), line_(line) {}
     const std::string& Layout() const { return layout_; }
     int Line() const { return line_; }
 

@@ -37,8 +37,7 @@ TClassRegistry& TClassRegistry::Instance() {
 
 void TClassRegistry::Register(const TClassInfo& info) {
     auto [it, inserted] = classes_.emplace(info.Name, &info);
-    if (!inserted && it->second != &info)
-        throw Exception("Class " + info.Name + " is registered twice");
+    if (!inserted && it->second != &info) throw Exception("Class " + info.Name + " is registered twice");
 }
 
 void TClassRegistry::Unregister(const TClassInfo& info) {

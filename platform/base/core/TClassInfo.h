@@ -63,9 +63,7 @@ private:
 
 class TClassRegistration {
 public:
-    explicit TClassRegistration(const TClassInfo& info) : info_(info) {
-        TClassRegistry::Instance().Register(info_);
-    }
+    explicit TClassRegistration(const TClassInfo& info) : info_(info) { TClassRegistry::Instance().Register(info_); }
     ~TClassRegistration() { TClassRegistry::Instance().Unregister(info_); }
     TClassRegistration(const TClassRegistration&) = delete;
     TClassRegistration& operator=(const TClassRegistration&) = delete;

@@ -29,8 +29,7 @@ public:
     template <class V>
     TClassInfoBuilder& Property(std::string name, void (C::*setter)(V)) {
         using Value = std::remove_cvref_t<V>;
-        info_.Properties[std::move(name)] = [setter](TComponent& c, const TLayoutValue& v,
-                                                     TLayoutContext& ctx) {
+        info_.Properties[std::move(name)] = [setter](TComponent& c, const TLayoutValue& v, TLayoutContext& ctx) {
             (static_cast<C&>(c).*setter)(TLayoutConvert<Value>::From(v, ctx));
         };
         return *this;
@@ -39,8 +38,7 @@ public:
     // An event member (a std::function) set to a published handler of the form.
     template <class E>
     TClassInfoBuilder& Event(std::string name, E C::*member) {
-        info_.Properties[name] = [member, name](TComponent& c, const TLayoutValue& v,
-                                                TLayoutContext& ctx) {
+        info_.Properties[name] = [member, name](TComponent& c, const TLayoutValue& v, TLayoutContext& ctx) {
             if (v.Kind != TLayoutValue::TKind::Identifier)
                 ctx.Fail("event " + name + " needs a handler name, not " + v.KindName());
             std::any bound = ctx.BindHandler(v.Text);
@@ -54,8 +52,7 @@ public:
     // A reference to another component of the form, resolved once all exist.
     template <class R>
     TClassInfoBuilder& Reference(std::string name, void (C::*setter)(R*)) {
-        info_.Properties[name] = [setter, name](TComponent& c, const TLayoutValue& v,
-                                                TLayoutContext& ctx) {
+        info_.Properties[name] = [setter, name](TComponent& c, const TLayoutValue& v, TLayoutContext& ctx) {
             if (v.Kind != TLayoutValue::TKind::Identifier)
                 ctx.Fail(name + " needs a component name, not " + v.KindName());
             std::string target = v.Text;
@@ -80,10 +77,9 @@ public:
     TClassInfoBuilder& Handler(std::string name, void (C::*method)(A...)) {
         info_.Handlers.push_back({std::move(name), [method](TComponent& form) -> std::any {
                                       C* self = &static_cast<C&>(form);
-                                      return std::function<void(A...)>(
-                                          [self, method](A... args) {
-                                              (self->*method)(std::forward<A>(args)...);
-                                          });
+                                      return std::function<void(A...)>([self, method](A... args) {
+                                          (self->*method)(std::forward<A>(args)...);
+                                      });
                                   }});
         return *this;
     }

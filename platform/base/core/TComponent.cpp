@@ -42,9 +42,7 @@ void TComponent::SetParentComponent(TComponent*) {}
 
 void TComponent::FreeNotification(TComponent* component) {
     if (!component || component == this) return;
-    if (std::find(component->notified_.begin(), component->notified_.end(), this) !=
-        component->notified_.end())
-        return;
+    if (std::find(component->notified_.begin(), component->notified_.end(), this) != component->notified_.end()) return;
     component->notified_.push_back(this);
     watched_.push_back(component);
 }

@@ -65,7 +65,7 @@ private:
 };
 
 // Declares the class-information members of a component class.
-#define PM_DECLARE_CLASSINFO                                     \
-public:                                                          \
-    static const TClassInfo& StaticClassInfo();                  \
+#define PM_DECLARE_CLASSINFO                    \
+public:                                         \
+    static const TClassInfo& StaticClassInfo(); \
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

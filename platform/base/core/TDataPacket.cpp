@@ -8,8 +8,7 @@ TDataPacket::TDataPacket(std::string bytes) {
     *this = TDataPacket(std::move(held), {whole});
 }
 
-TDataPacket::TDataPacket(TOwner owner, std::vector<std::string_view> pieces)
-    : storage_(std::make_shared<TStorage>()) {
+TDataPacket::TDataPacket(TOwner owner, std::vector<std::string_view> pieces) : storage_(std::make_shared<TStorage>()) {
     storage_->Owner = std::move(owner);
     for (std::string_view piece : pieces)
         if (!piece.empty()) storage_->Pieces.push_back(piece);

@@ -9,7 +9,9 @@ template <class E>
 struct TEnumNames;
 
 template <class E>
-concept NamedEnum = requires { TEnumNames<E>::Items; };
+concept NamedEnum = requires {
+    TEnumNames<E>::Items;
+};
 
 template <NamedEnum E>
 std::optional<E> EnumFromName(std::string_view name) {
@@ -26,8 +28,8 @@ std::string_view EnumName(E value) {
 }
 
 // Usage: PM_ENUM_NAMES(TAlign, {alNone, "alNone"}, {alTop, "alTop"});
-#define PM_ENUM_NAMES(E, ...)                                                 \
-    template <>                                                               \
-    struct TEnumNames<E> {                                                    \
+#define PM_ENUM_NAMES(E, ...)                                                    \
+    template <>                                                                  \
+    struct TEnumNames<E> {                                                       \
         static constexpr std::pair<E, std::string_view> Items[] = {__VA_ARGS__}; \
     }

@@ -18,8 +18,7 @@ public:
 
     // Calls assign with the form's component of that name once the whole
     // component tree exists. Fails (at the end of reading) when there is none.
-    virtual void ResolveReference(std::string_view componentName,
-                                  std::function<void(TComponent&)> assign) = 0;
+    virtual void ResolveReference(std::string_view componentName, std::function<void(TComponent&)> assign) = 0;
 
     // Raises ELayoutError naming the layout and the line of the property
     // being applied.

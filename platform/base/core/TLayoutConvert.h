@@ -17,8 +17,7 @@ template <class T>
 struct TLayoutConvert;
 
 namespace LayoutConvertDetail {
-inline void Expect(const TLayoutValue& v, TLayoutValue::TKind kind, const char* wanted,
-                   TLayoutContext& ctx) {
+inline void Expect(const TLayoutValue& v, TLayoutValue::TKind kind, const char* wanted, TLayoutContext& ctx) {
     if (v.Kind != kind) ctx.Fail(std::string("expected ") + wanted + ", found " + v.KindName());
 }
 }  // namespace LayoutConvertDetail
@@ -39,8 +38,7 @@ template <class T>
 struct TLayoutConvert<T> {
     static T From(const TLayoutValue& v, TLayoutContext& ctx) {
         LayoutConvertDetail::Expect(v, TLayoutValue::TKind::Integer, "an integer", ctx);
-        if (!std::in_range<T>(v.Integer))
-            ctx.Fail("integer " + std::to_string(v.Integer) + " is out of range");
+        if (!std::in_range<T>(v.Integer)) ctx.Fail("integer " + std::to_string(v.Integer) + " is out of range");
         return static_cast<T>(v.Integer);
     }
 };

@@ -21,8 +21,8 @@ struct TLayoutValue {
     TKind Kind = TKind::Integer;
     std::int64_t Integer = 0;
     double Float = 0;
-    std::string Text;                                  // String, Identifier
-    std::vector<std::string> Items;                    // Set, StringList
+    std::string Text;                                   // String, Identifier
+    std::vector<std::string> Items;                     // Set, StringList
     std::vector<std::vector<TLayoutProperty>> Entries;  // Collection
     int Line = 0;
 

@@ -40,9 +40,9 @@ bool AsciiBlock(const char* p) {
 // shift of 6 bits; a byte's table entry holds, at each state's shift, the
 // shift of the state that the byte leads to.
 enum TScanState : unsigned {
-    Accept = 0,    // between characters
-    Reject = 6,    // an invalid sequence was seen; stays
-    Need1 = 12,    // continuation bytes still to come
+    Accept = 0,  // between characters
+    Reject = 6,  // an invalid sequence was seen; stays
+    Need1 = 12,  // continuation bytes still to come
     Need2 = 18,
     Need3 = 24,
     AfterE0 = 30,  // A0..BF next: no overlong forms
@@ -161,9 +161,7 @@ char32_t Decode(std::string_view text, std::size_t& offset) {
         case 1: return s[0];
         case 2: return ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
         case 3: return ((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-        default:
-            return ((s[0] & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) |
-                   (s[3] & 0x3F);
+        default: return ((s[0] & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
     }
 }
 

@@ -26,11 +26,13 @@ void Variant::FailConversion(TKind wanted) const {
     if (IsError()) throw Exception(ErrorText());
     std::string shown;
     switch (Kind()) {
-        case TKind::Null: case TKind::DataPacket: case TKind::Array: break;
+        case TKind::Null:
+        case TKind::DataPacket:
+        case TKind::Array: break;
         default: shown = " '" + AsString() + "'";
     }
-    throw EConvertError(std::string("Could not convert variant of type ") + KindName(Kind()) + shown +
-                        " into type " + KindName(wanted));
+    throw EConvertError(std::string("Could not convert variant of type ") + KindName(Kind()) + shown + " into type " +
+                        KindName(wanted));
 }
 
 bool Variant::AsBoolean() const {
@@ -102,8 +104,8 @@ std::string Variant::AsString() const {
         case TKind::DateTime: {
             const TDateTimeParts p = std::get<TDateTime>(value_).Decode();
             char buf[40];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
-                          p.Minute, p.Second);
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
+                          p.Second);
             return buf;
         }
         default: break;

@@ -62,7 +62,7 @@ private:
     explicit Variant(TVariantError error) : value_(std::move(error)) {}
     [[noreturn]] void FailConversion(TKind wanted) const;
 
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, TDateTime, TDataPacket,
-                 std::vector<Variant>, TVariantError>
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, TDateTime, TDataPacket, std::vector<Variant>,
+                 TVariantError>
         value_;
 };

@@ -7,8 +7,7 @@
 
 #include "data/TFieldKind.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "data packets are little-endian and read in place");
+static_assert(std::endian::native == std::endian::little, "data packets are little-endian and read in place");
 
 namespace DataPacketFormat {
 
@@ -22,16 +21,16 @@ inline constexpr std::uint8_t FixedCharFlag = 0x01;
 // first byte, so a reader may map the value arrays directly.
 inline constexpr std::size_t Alignment = 8;
 
-constexpr std::size_t Padded(std::size_t offset) {
-    return (offset + Alignment - 1) / Alignment * Alignment;
-}
+constexpr std::size_t Padded(std::size_t offset) { return (offset + Alignment - 1) / Alignment * Alignment; }
 
 constexpr std::size_t BitmapBytes(std::size_t rows) { return (rows + 7) / 8; }
 
 // Bytes per value of the fixed-width kinds; 0 for strings.
 constexpr std::size_t ValueWidth(TFieldKind kind) {
     switch (kind) {
-        case TFieldKind::Float: case TFieldKind::DateTime: case TFieldKind::Integer: return 8;
+        case TFieldKind::Float:
+        case TFieldKind::DateTime:
+        case TFieldKind::Integer: return 8;
         case TFieldKind::Boolean: return 1;
         case TFieldKind::String: break;
     }

@@ -106,8 +106,8 @@ public:
 
     // Reads offsets and texts; returns the offsets and sets texts.
     const unsigned char* ReadStrings(std::size_t size, const char*& texts) {
-        const auto* offsets = reinterpret_cast<const unsigned char*>(
-            in_.Take((rows_ + 1) * sizeof(std::uint32_t), "string offsets"));
+        const auto* offsets =
+            reinterpret_cast<const unsigned char*>(in_.Take((rows_ + 1) * sizeof(std::uint32_t), "string offsets"));
         in_.SkipPadding();
         const std::uint32_t start = LoadUint32(offsets);
         if (start != 0) in_.Fail("first string offset is " + std::to_string(start) + ", not 0", in_.OffsetOf(offsets));
@@ -200,7 +200,8 @@ private:
 
 TPacketTable TDataPacketReader::Read(const TDataPacket& packet) {
     TCursor in(packet.Bytes());
-    if (std::memcmp(in.Take(sizeof Magic, "magic"), Magic, sizeof Magic) != 0) in.Fail("not a data packet (bad magic)", 0);
+    if (std::memcmp(in.Take(sizeof Magic, "magic"), Magic, sizeof Magic) != 0)
+        in.Fail("not a data packet (bad magic)", 0);
     const auto version = in.Read<std::uint16_t>("version");
     if (version != Version) in.Fail("unsupported version " + std::to_string(version), 4);
     if (in.Read<std::uint16_t>("reserved field") != 0) in.Fail("reserved field is not zero", 6);
@@ -210,7 +211,8 @@ TPacketTable TDataPacketReader::Read(const TDataPacket& packet) {
     if (columns == 0 && rows != 0) in.Fail(std::to_string(rows) + " rows without columns", 12);
     if (columns > in.Left() / (DescriptorSize + 1))
         in.Fail("truncated: " + std::to_string(columns) + " column descriptors do not fit in the " +
-                    std::to_string(in.Left()) + " bytes left", 8);
+                    std::to_string(in.Left()) + " bytes left",
+                8);
 
     TPacketTable table;
     table.packet_ = packet;
@@ -228,7 +230,8 @@ TPacketTable TDataPacketReader::Read(const TDataPacket& packet) {
         const std::string_view name(in.Take(nameLength, "column name"), nameLength);
         if (!Utf8::IsValid(name)) in.Fail("column " + std::to_string(c) + ": name is not valid UTF-8", at + 8);
         in.SetColumn(std::string(name));
-        if (kind < static_cast<std::uint8_t>(TFieldKind::String) || kind > static_cast<std::uint8_t>(TFieldKind::Boolean))
+        if (kind < static_cast<std::uint8_t>(TFieldKind::String) ||
+            kind > static_cast<std::uint8_t>(TFieldKind::Boolean))
             in.Fail("unknown kind " + std::to_string(kind), at);
         const auto fieldKind = static_cast<TFieldKind>(kind);
         if ((flags & ~FixedCharFlag) != 0 || (fieldKind != TFieldKind::String && flags != 0))

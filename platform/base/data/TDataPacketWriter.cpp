@@ -14,9 +14,7 @@ namespace {
 
 using namespace DataPacketFormat;
 
-bool IsKnownKind(TFieldKind kind) {
-    return kind >= TFieldKind::String && kind <= TFieldKind::Boolean;
-}
+bool IsKnownKind(TFieldKind kind) { return kind >= TFieldKind::String && kind <= TFieldKind::Boolean; }
 
 void CheckColumn(const TPacketColumn& c, std::size_t index) {
     const std::string where = "Data packet column " + std::to_string(index) + " '" + c.Name + "': ";
@@ -93,8 +91,7 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
 void TDataPacketWriter::AppendRow() {
     if (columns_.empty()) throw EDataPacketError("Data packet: a row appended to a packet without columns");
     // Offsets are 32-bit and the last one is the row count plus one.
-    if (rows_ + 1 >= std::numeric_limits<std::uint32_t>::max())
-        throw EDataPacketError("Data packet: too many rows");
+    if (rows_ + 1 >= std::numeric_limits<std::uint32_t>::max()) throw EDataPacketError("Data packet: too many rows");
     ++rows_;
 }
 
@@ -107,8 +104,8 @@ void TDataPacketWriter::AppendRow() {
 
 [[gnu::cold]] void TDataPacketWriter::FailSlot(std::size_t column, TFieldKind kind) const {
     if (column >= columns_.size())
-        Fail(column, "no column " + std::to_string(column) + " (the packet has " + std::to_string(columns_.size()) +
-                         ")");
+        Fail(column,
+             "no column " + std::to_string(column) + " (the packet has " + std::to_string(columns_.size()) + ")");
     if (rows_ == 0) Fail(column, "a value set before the first AppendRow");
     Fail(column, std::string("a ") + FieldKindName(kind) + " value set in a " + FieldKindName(columns_[column].Kind) +
                      " column");
@@ -170,7 +167,7 @@ void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
     if (textCheck_ == TTextCheck::Each) CheckText(column, value);
     const std::size_t row = rows_ - 1;
     if (d.ends.size() != row) [[unlikely]] {
-        if (d.ends.size() > row) DropText(d, row);  // set again
+        if (d.ends.size() > row) DropText(d, row);                    // set again
         d.ends.resize(row, static_cast<std::uint32_t>(d.textBytes));  // the rows left null before it
     }
     if (d.textBytes + value.size() > std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
@@ -188,9 +185,7 @@ inline void TDataPacketWriter::SetFixed(std::size_t column, TFieldKind kind, con
     MarkPresent(d);
 }
 
-void TDataPacketWriter::SetFloat(std::size_t column, double value) {
-    SetFixed(column, TFieldKind::Float, &value);
-}
+void TDataPacketWriter::SetFloat(std::size_t column, double value) { SetFixed(column, TFieldKind::Float, &value); }
 
 void TDataPacketWriter::SetDateTime(std::size_t column, TDateTime value) {
     const std::int64_t ms = value.UnixMilliseconds();

@@ -12,8 +12,7 @@ std::optional<std::size_t> TPacketTable::FindColumn(std::string_view name) const
 }
 
 const TPacketTable::TColumnData& TPacketTable::Checked(std::size_t column, std::size_t row) const {
-    if (column >= columns_.size())
-        throw EDataPacketError("Data packet table: no column " + std::to_string(column));
+    if (column >= columns_.size()) throw EDataPacketError("Data packet table: no column " + std::to_string(column));
     if (row >= rows_)
         throw EDataPacketError("Data packet table: no row " + std::to_string(row) + " in column " +
                                columns_[column].Info.Name + " (" + std::to_string(rows_) + " rows)");
@@ -54,8 +53,7 @@ std::optional<std::size_t> TPacketTable::FirstTextLongerThan(std::size_t column,
     for (std::size_t r = 0; r < rows_; ++r) {
         const std::uint32_t end = Offset(c, r + 1);
         // Bytes never number fewer than characters: count only the long ones.
-        if (end - begin > size && Utf8::Length(std::string_view(c.Values + begin, end - begin)) > size)
-            return r;
+        if (end - begin > size && Utf8::Length(std::string_view(c.Values + begin, end - begin)) > size) return r;
         begin = end;
     }
     return std::nullopt;

@@ -84,8 +84,7 @@ TNumberPattern ParseSection(std::string_view section, std::string_view pattern) 
 
 std::string GroupedInteger(const TDecimal& d, int minDigits, const std::string* separator) {
     std::string digits;
-    for (int i = 0; i < d.Point; ++i)
-        digits += i < d.SignificantDigits() ? d.Digits[static_cast<std::size_t>(i)] : '0';
+    for (int i = 0; i < d.Point; ++i) digits += i < d.SignificantDigits() ? d.Digits[static_cast<std::size_t>(i)] : '0';
     if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, minDigits - digits.size(), '0');
     if (!separator || separator->empty()) return digits;
     std::string out;

@@ -40,7 +40,8 @@ TDecimal ShortestMagnitude(double magnitude) {
 TDecimal Exact(double magnitude, int decimals) {
     const int places = 2 * decimals + 18;
     std::string buf(400 + places, '\0');
-    const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::fixed, places).ptr;
+    const auto end =
+        std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::fixed, places).ptr;
     buf.resize(static_cast<std::size_t>(end - buf.data()));
     const std::size_t dot = buf.find('.');
     TDecimal d;

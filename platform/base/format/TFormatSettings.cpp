@@ -81,8 +81,10 @@ std::optional<std::string> Conversion(char c) {
         case 'm': return "mm";
         case 'Y': return "yyyy";
         case 'y': return "yy";
-        case 'H': case 'I': return "hh";
-        case 'k': case 'l': return "h";
+        case 'H':
+        case 'I': return "hh";
+        case 'k':
+        case 'l': return "h";
         case 'M': return "nn";
         case 'S': return "ss";
         case 'p': return "ampm";

@@ -133,8 +133,7 @@ Variant UnpackVariant(const msgpack::object& object) {
             RequireUtf8(text);
             return Variant(std::move(text));
         }
-        case msgpack::type::BIN:
-            return Variant(TDataPacket(std::string(object.via.bin.ptr, object.via.bin.size)));
+        case msgpack::type::BIN: return Variant(TDataPacket(std::string(object.via.bin.ptr, object.via.bin.size)));
         case msgpack::type::EXT:
             if (object.via.ext.type() != RpcProtocol::TimestampExtType)
                 throw EWireError("extension type " + std::to_string(object.via.ext.type()) + " is not supported");

@@ -45,8 +45,7 @@ const msgpack::object* Fields(const msgpack::object& message, std::uint32_t type
     if (message.type != msgpack::type::ARRAY)
         throw EWireError(std::string(what) + " must be an array, not " + TypeName(message.type));
     const auto& array = message.via.array;
-    if (array.size != 4)
-        throw EWireError(std::string(what) + " must have 4 items, not " + std::to_string(array.size));
+    if (array.size != 4) throw EWireError(std::string(what) + " must have 4 items, not " + std::to_string(array.size));
     const msgpack::object* field = array.ptr;
     if (field[0].type != msgpack::type::POSITIVE_INTEGER || field[0].via.u64 != type)
         throw EWireError(std::string(what) + " must begin with message type " + std::to_string(type));
@@ -87,8 +86,7 @@ msgpack::sbuffer EncodeTextRequest(std::uint32_t msgId, std::string_view method,
     packer.pack_array(static_cast<std::uint32_t>(params.size()));
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (!Utf8::IsValid(params[i]))
-            throw EWireError(std::string(method) + ", argument " + std::to_string(i + 1) +
-                             ": text is not valid UTF-8");
+            throw EWireError(std::string(method) + ", argument " + std::to_string(i + 1) + ": text is not valid UTF-8");
         PackText(packer, params[i]);
     }
     return buffer;
@@ -122,14 +120,12 @@ TRpcRequest DecodeRequest(const msgpack::object& message) {
     TRpcRequest request;
     request.MsgId = static_cast<std::uint32_t>(field[1].via.u64);
     if (field[2].type != msgpack::type::STR)
-        throw EWireError(std::string("the method name must be a text, not ") + TypeName(field[2].type),
-                         request.MsgId);
+        throw EWireError(std::string("the method name must be a text, not ") + TypeName(field[2].type), request.MsgId);
     if (field[2].via.str.size > RpcProtocol::MaxMethodNameBytes)
         throw EWireError("a method name of " + std::to_string(field[2].via.str.size) + " bytes is too long",
                          request.MsgId);
     request.Method.assign(field[2].via.str.ptr, field[2].via.str.size);
-    if (!Utf8::IsValid(request.Method))
-        throw EWireError("the method name is not valid UTF-8", request.MsgId);
+    if (!Utf8::IsValid(request.Method)) throw EWireError("the method name is not valid UTF-8", request.MsgId);
     if (field[3].type != msgpack::type::ARRAY)
         throw EWireError(request.Method + ": the arguments must be an array, not " + TypeName(field[3].type),
                          request.MsgId);

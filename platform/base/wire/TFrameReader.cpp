@@ -23,8 +23,7 @@ bool ReferenceBuffer(msgpack::type::object_type, std::size_t, void*) { return tr
 
 TFrameReader::TFrameReader(std::size_t maxFrameBytes)
     : maxFrameBytes_(maxFrameBytes),
-      unpacker_(&ReferenceBuffer, nullptr, MSGPACK_UNPACKER_INIT_BUFFER_SIZE,
-                Limits(maxFrameBytes)) {}
+      unpacker_(&ReferenceBuffer, nullptr, MSGPACK_UNPACKER_INIT_BUFFER_SIZE, Limits(maxFrameBytes)) {}
 
 std::span<char> TFrameReader::Buffer(std::size_t minimum) {
     unpacker_.reserve_buffer(minimum);

@@ -17,33 +17,27 @@ bool IsKeyword(const TLayoutToken& token) {
     return false;
 }
 
-bool StartsNode(const TLayoutToken& token) {
-    return token.IsName("object") || token.IsName("inherited");
-}
+bool StartsNode(const TLayoutToken& token) { return token.IsName("object") || token.IsName("inherited"); }
 
 }  // namespace
 
-TLayoutParser::TLayoutParser(std::string layoutName, std::string_view text)
-    : tokens_(std::move(layoutName), text) {}
+TLayoutParser::TLayoutParser(std::string layoutName, std::string_view text) : tokens_(std::move(layoutName), text) {}
 
 TLayoutNode TLayoutParser::Parse() {
     TLayoutNode root = ParseNode(0);
     const TLayoutToken& rest = tokens_.Peek();
     if (rest.Kind != TLayoutToken::TKind::EndOfText)
-        tokens_.Fail(rest.Line, "expected the end of the text after the root object, found " +
-                                    rest.Describe());
+        tokens_.Fail(rest.Line, "expected the end of the text after the root object, found " + rest.Describe());
     return root;
 }
 
 void TLayoutParser::CheckDepth(int depth, int line) const {
-    if (depth > kMaxDepth)
-        tokens_.Fail(line, "nesting is deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (depth > kMaxDepth) tokens_.Fail(line, "nesting is deeper than " + std::to_string(kMaxDepth) + " levels");
 }
 
 TLayoutNode TLayoutParser::ParseNode(int depth) {
     TLayoutToken keyword = tokens_.Next();
-    if (!StartsNode(keyword))
-        tokens_.Fail(keyword.Line, "expected object or inherited, found " + keyword.Describe());
+    if (!StartsNode(keyword)) tokens_.Fail(keyword.Line, "expected object or inherited, found " + keyword.Describe());
     CheckDepth(depth, keyword.Line);
     TLayoutNode node;
     node.Kind = keyword.Text == "object" ? TLayoutNode::TKind::Object : TLayoutNode::TKind::Inherited;
@@ -66,11 +60,10 @@ TLayoutNode TLayoutParser::ParseNode(int depth) {
                                             " comes after a nested object; properties come first");
             node.Properties.push_back(ParseProperty(depth));
         } else if (next.Kind == TLayoutToken::TKind::EndOfText) {
-            tokens_.Fail(next.Line, "object " + node.Name + " (line " + std::to_string(node.Line) +
-                                        ") has no end");
+            tokens_.Fail(next.Line, "object " + node.Name + " (line " + std::to_string(node.Line) + ") has no end");
         } else {
-            tokens_.Fail(next.Line, "expected a property, object, inherited or end in " + node.Name +
-                                        ", found " + next.Describe());
+            tokens_.Fail(next.Line, "expected a property, object, inherited or end in " + node.Name + ", found " +
+                                        next.Describe());
         }
     }
 }
@@ -87,8 +80,7 @@ std::string TLayoutParser::ExpectPlainName(const char* what) {
 void TLayoutParser::ExpectSymbol(char symbol, const std::string& context) {
     TLayoutToken token = tokens_.Next();
     if (!token.IsSymbol(symbol))
-        tokens_.Fail(token.Line, std::string("expected '") + symbol + "' " + context + ", found " +
-                                     token.Describe());
+        tokens_.Fail(token.Line, std::string("expected '") + symbol + "' " + context + ", found " + token.Describe());
 }
 
 TLayoutProperty TLayoutParser::ParseProperty(int depth) {

@@ -24,13 +24,11 @@ void ReadFormLayouts(TComponent& form) {
     for (const TClassInfo* c = &form.ClassInfo(); c; c = c->Parent)
         if (HasLayout(*c)) layouts.push_back(c);
     TLayoutReader reader(form);
-    for (auto it = layouts.rbegin(); it != layouts.rend(); ++it)
-        reader.Read(**it, it != layouts.rbegin());
+    for (auto it = layouts.rbegin(); it != layouts.rend(); ++it) reader.Read(**it, it != layouts.rbegin());
 }
 
 TLayoutReader::TLayoutReader(TComponent& form) : form_(form) {
-    for (int i = 0; i < form.ComponentCount(); ++i)
-        components_.emplace(form.Components(i)->Name(), form.Components(i));
+    for (int i = 0; i < form.ComponentCount(); ++i) components_.emplace(form.Components(i)->Name(), form.Components(i));
     for (const TClassInfo* c = &form.ClassInfo(); c; c = c->Parent)
         for (const TPublishedField& field : c->Fields) fields_.emplace(field.Name, &field);
 }
@@ -50,17 +48,17 @@ void TLayoutReader::Read(const TClassInfo& layoutClass, bool hasBase) {
 void TLayoutReader::ApplyRoot(const TLayoutNode& root, const TClassInfo& layoutClass, bool hasBase) {
     if (root.Kind == TLayoutNode::TKind::Inherited) {
         if (!hasBase)
-            FailAt(root.Line, "the root is inherited, but no ancestor of " + layoutClass.Name +
-                                  " has a layout; use object");
+            FailAt(root.Line,
+                   "the root is inherited, but no ancestor of " + layoutClass.Name + " has a layout; use object");
         if (root.ClassName != layoutClass.Name)
             FailAt(root.Line, "the root's class " + root.ClassName + " is not " + layoutClass.Name);
     } else {
         if (hasBase)
-            FailAt(root.Line, "an ancestor of " + layoutClass.Name +
-                                  " has a layout, so the root must be inherited, not object");
+            FailAt(root.Line,
+                   "an ancestor of " + layoutClass.Name + " has a layout, so the root must be inherited, not object");
         if (!ChainHasClass(layoutClass, root.ClassName))
-            FailAt(root.Line, "the root's class " + root.ClassName + " is not " + layoutClass.Name +
-                                  " or one of its ancestors");
+            FailAt(root.Line,
+                   "the root's class " + root.ClassName + " is not " + layoutClass.Name + " or one of its ancestors");
     }
     Guarded(root.Line, {root.Name, {}}, [&] { NameForm(root.Name); });
     ApplyProperties(form_, root.Properties);
@@ -81,8 +79,8 @@ void TLayoutReader::NameForm(const std::string& name) {
 }
 
 void TLayoutReader::ApplyNode(const TLayoutNode& node, TComponent& enclosing) {
-    TComponent& component = node.Kind == TLayoutNode::TKind::Object ? CreateComponent(node, enclosing)
-                                                                    : FindInherited(node);
+    TComponent& component =
+        node.Kind == TLayoutNode::TKind::Object ? CreateComponent(node, enclosing) : FindInherited(node);
     ApplyProperties(component, node.Properties);
     for (const TLayoutNode& child : node.Children) ApplyNode(child, component);
 }
@@ -90,10 +88,9 @@ void TLayoutReader::ApplyNode(const TLayoutNode& node, TComponent& enclosing) {
 TComponent& TLayoutReader::CreateComponent(const TLayoutNode& node, TComponent& enclosing) {
     const TClassInfo* info = TClassRegistry::Instance().Find(node.ClassName);
     if (!info) FailAt(node.Line, "unknown class " + node.ClassName + " of " + node.Name);
-    if (!info->Create) FailAt(node.Line, "class " + node.ClassName + " of " + node.Name +
-                                             " cannot be created by a layout");
-    if (FindFormComponent(node.Name))
-        FailAt(node.Line, "duplicate component name " + node.Name);
+    if (!info->Create)
+        FailAt(node.Line, "class " + node.ClassName + " of " + node.Name + " cannot be created by a layout");
+    if (FindFormComponent(node.Name)) FailAt(node.Line, "duplicate component name " + node.Name);
     // Owned by the form from the start: an error later on frees it with the form.
     TComponent* component = nullptr;
     Guarded(node.Line, {node.Name, {}}, [&] {
@@ -108,13 +105,12 @@ TComponent& TLayoutReader::CreateComponent(const TLayoutNode& node, TComponent& 
 
 TComponent& TLayoutReader::FindInherited(const TLayoutNode& node) {
     TComponent* component = FindFormComponent(node.Name);
-    if (!component)
-        FailAt(node.Line, "inherited component " + node.Name + " does not exist in the base layout");
+    if (!component) FailAt(node.Line, "inherited component " + node.Name + " does not exist in the base layout");
     if (!ChainHasClass(component->ClassInfo(), node.ClassName)) {
         if (!TClassRegistry::Instance().Find(node.ClassName))
             FailAt(node.Line, "unknown class " + node.ClassName + " of " + node.Name);
-        FailAt(node.Line, "inherited component " + node.Name + " is a " +
-                              component->ClassInfo().Name + ", not a " + node.ClassName);
+        FailAt(node.Line, "inherited component " + node.Name + " is a " + component->ClassInfo().Name + ", not a " +
+                              node.ClassName);
     }
     return *component;
 }
@@ -122,24 +118,20 @@ TComponent& TLayoutReader::FindInherited(const TLayoutNode& node) {
 void TLayoutReader::BindMember(const TLayoutNode& node, TComponent& component) {
     auto it = fields_.find(node.Name);
     const TPublishedField* field = it == fields_.end() ? nullptr : it->second;
-    if (!field)
-        FailAt(node.Line, "component " + node.Name + " has no published member in " +
-                              form_.ClassInfo().Name);
+    if (!field) FailAt(node.Line, "component " + node.Name + " has no published member in " + form_.ClassInfo().Name);
     if (!field->Assign(form_, component))
-        FailAt(node.Line, "member " + node.Name + " of " + form_.ClassInfo().Name + " is a " +
-                              field->ClassName + ", but the component is a " + node.ClassName);
+        FailAt(node.Line, "member " + node.Name + " of " + form_.ClassInfo().Name + " is a " + field->ClassName +
+                              ", but the component is a " + node.ClassName);
 }
 
-void TLayoutReader::ApplyProperties(TComponent& component,
-                                    const std::vector<TLayoutProperty>& properties) {
+void TLayoutReader::ApplyProperties(TComponent& component, const std::vector<TLayoutProperty>& properties) {
     const TClassInfo& info = component.ClassInfo();
     for (const TLayoutProperty& property : properties) {
         const TPropertySetter* setter = info.FindProperty(property.Name);
         if (!setter)
-            FailAt(property.Line, "unknown property " + property.Name + " of " + component.Name() +
-                                      " (" + info.Name + ")");
-        Guarded(property.Line, {component.Name(), property.Name},
-                [&] { (*setter)(component, property.Value, *this); });
+            FailAt(property.Line,
+                   "unknown property " + property.Name + " of " + component.Name() + " (" + info.Name + ")");
+        Guarded(property.Line, {component.Name(), property.Name}, [&] { (*setter)(component, property.Value, *this); });
     }
 }
 
@@ -149,8 +141,7 @@ void TLayoutReader::ResolveReferences() {
     for (TPendingReference& reference : pending) {
         TComponent* target = FindFormComponent(reference.ComponentName);
         if (!target)
-            FailAt(reference.Line,
-                   reference.Target.Text() + ": no component named " + reference.ComponentName);
+            FailAt(reference.Line, reference.Target.Text() + ": no component named " + reference.ComponentName);
         Guarded(reference.Line, reference.Target, [&] { reference.Assign(*target); });
     }
 }
@@ -183,8 +174,7 @@ std::any TLayoutReader::BindHandler(std::string_view handlerName) {
     return handler->Bind(form_);
 }
 
-void TLayoutReader::ResolveReference(std::string_view componentName,
-                                     std::function<void(TComponent&)> assign) {
+void TLayoutReader::ResolveReference(std::string_view componentName, std::function<void(TComponent&)> assign) {
     references_.push_back({std::string(componentName), target_, line_, std::move(assign)});
 }
 

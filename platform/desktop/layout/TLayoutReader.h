@@ -58,8 +58,7 @@ private:
     void Guarded(int line, TTarget target, F&& step);
 
     std::any BindHandler(std::string_view handlerName) override;
-    void ResolveReference(std::string_view componentName,
-                          std::function<void(TComponent&)> assign) override;
+    void ResolveReference(std::string_view componentName, std::function<void(TComponent&)> assign) override;
     [[noreturn]] void Fail(const std::string& message) override;
     [[noreturn]] void FailAt(int line, const std::string& message) const;
 

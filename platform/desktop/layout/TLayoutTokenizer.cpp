@@ -8,9 +8,7 @@
 
 namespace {
 
-bool IsNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -79,8 +77,7 @@ TLayoutToken TLayoutTokenizer::Scan() {
     if (pos_ >= text_.size()) return Make(TLayoutToken::TKind::EndOfText, "");
     char c = text_[pos_];
     if (IsNameStart(c)) return ScanName();
-    if (IsDigit(c) || (c == '-' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1])))
-        return ScanNumber();
+    if (IsDigit(c) || (c == '-' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]))) return ScanNumber();
     if (c == '\'') return ScanString();
     if (kSymbols.find(c) != std::string_view::npos) {
         ++pos_;
@@ -116,27 +113,26 @@ TLayoutToken TLayoutTokenizer::ScanNumber() {
     if (pos_ < text_.size() && text_[pos_] == '.') {
         ++pos_;
         isFloat = true;
-        if (!digits()) Fail(line_, "number " + std::string(text_.substr(start, pos_ - start)) +
-                                       " needs digits after the point");
+        if (!digits())
+            Fail(line_, "number " + std::string(text_.substr(start, pos_ - start)) + " needs digits after the point");
     }
     if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
         ++pos_;
         isFloat = true;
         if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-        if (!digits()) Fail(line_, "number " + std::string(text_.substr(start, pos_ - start)) +
-                                       " needs digits in its exponent");
+        if (!digits())
+            Fail(line_, "number " + std::string(text_.substr(start, pos_ - start)) + " needs digits in its exponent");
     }
     if (pos_ < text_.size() && IsNameStart(text_[pos_]))
-        Fail(line_, "number " + std::string(text_.substr(start, pos_ - start)) +
-                        " runs into the letter '" + text_[pos_] + "'");
+        Fail(line_, "number " + std::string(text_.substr(start, pos_ - start)) + " runs into the letter '" +
+                        text_[pos_] + "'");
 
     std::string literal(text_.substr(start, pos_ - start));
-    TLayoutToken token = Make(isFloat ? TLayoutToken::TKind::Float : TLayoutToken::TKind::Integer,
-                              literal);
+    TLayoutToken token = Make(isFloat ? TLayoutToken::TKind::Float : TLayoutToken::TKind::Integer, literal);
     const char* first = literal.data();
     const char* last = first + literal.size();
-    auto [end, error] = isFloat ? std::from_chars(first, last, token.Float)
-                                : std::from_chars(first, last, token.Integer);
+    auto [end, error] =
+        isFloat ? std::from_chars(first, last, token.Float) : std::from_chars(first, last, token.Integer);
     if (error != std::errc() || end != last || (isFloat && !std::isfinite(token.Float)))
         Fail(line_, "number " + literal + " is out of range");
     return token;

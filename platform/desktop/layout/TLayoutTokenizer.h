@@ -8,11 +8,11 @@
 
 struct TLayoutToken {
     enum class TKind {
-        Name,     // an identifier, possibly dotted: Font.Name
+        Name,  // an identifier, possibly dotted: Font.Name
         Integer,
         Float,
         String,
-        Symbol,   // one of = : , + [ ] ( ) < >
+        Symbol,  // one of = : , + [ ] ( ) < >
         EndOfText,
     };
 

@@ -87,17 +87,18 @@ void TClientChannel::Connect(const std::string& host, std::uint16_t port, std::c
     const auto deadline = Clock::now() + timeout;
     bool done = false;
     asio::error_code result;
-    impl_->resolver.async_resolve(host, std::to_string(port), [&](asio::error_code ec, tcp::resolver::results_type found) {
-        if (ec) {
-            result = ec;
-            done = true;
-            return;
-        }
-        asio::async_connect(impl_->socket, found, [&](asio::error_code connectError, const tcp::endpoint&) {
-            result = connectError;
-            done = true;
+    impl_->resolver.async_resolve(
+        host, std::to_string(port), [&](asio::error_code ec, tcp::resolver::results_type found) {
+            if (ec) {
+                result = ec;
+                done = true;
+                return;
+            }
+            asio::async_connect(impl_->socket, found, [&](asio::error_code connectError, const tcp::endpoint&) {
+                result = connectError;
+                done = true;
+            });
         });
-    });
     if (!impl_->Await(done, deadline)) {
         impl_->Abandon(done);
         impl_->Shut();
@@ -123,8 +124,8 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
     };
     auto timedOut = [&](const bool& done) -> ESocketError {
         impl_->Abandon(done);
-        return fail("the application server at " + endpoint_ + " did not answer " + std::string(what) +
-                    " within " + Milliseconds(timeout));
+        return fail("the application server at " + endpoint_ + " did not answer " + std::string(what) + " within " +
+                    Milliseconds(timeout));
     };
     auto lost = [&](const asio::error_code& ec) -> ESocketError {
         const std::string why = ec == asio::error::eof ? "the server closed it" : ec.message();

@@ -32,8 +32,7 @@ public:
     void Close();
 
     // Sends request and returns the next response; what names the call in errors.
-    TRpcResponse Exchange(const msgpack::sbuffer& request, std::string_view what,
-                          std::chrono::milliseconds timeout);
+    TRpcResponse Exchange(const msgpack::sbuffer& request, std::string_view what, std::chrono::milliseconds timeout);
 
     const std::string& Endpoint() const { return endpoint_; }
 

@@ -23,8 +23,8 @@ void CheckAnswers(const TRpcResponse& response, std::uint32_t msgId, TClientChan
     if (response.MsgId == msgId) return;
     channel.Close();
     if (response.MsgId == RpcProtocol::ConnectionMsgId && response.Error)
-        throw ESocketError("the application server at " + channel.Endpoint() + " closed the connection: " +
-                           *response.Error);
+        throw ESocketError("the application server at " + channel.Endpoint() +
+                           " closed the connection: " + *response.Error);
     throw ESocketError("the application server at " + channel.Endpoint() + " answered request " +
                        std::to_string(response.MsgId) + " instead of " + std::to_string(msgId));
 }
@@ -49,17 +49,18 @@ private:
 }  // namespace
 
 const TClassInfo& TSocketConnection::StaticClassInfo() {
-    static const TClassInfo info = TClassInfoBuilder<TSocketConnection>("TSocketConnection", &TComponent::StaticClassInfo())
-                                       .Creatable()
-                                       .Property("Host", &TSocketConnection::SetHost)
-                                       .Property("Port", &TSocketConnection::SetPort)
-                                       .Property("ServerName", &TSocketConnection::SetServerName)
-                                       .Property("ServerGUID", &TSocketConnection::SetServerGUID)
-                                       .Property("ThrowException", &TSocketConnection::SetThrowException)
-                                       .Property("ConnectTimeout", &TSocketConnection::SetConnectTimeout)
-                                       .Property("ReplyTimeout", &TSocketConnection::SetReplyTimeout)
-                                       .Event("BeforeConnect", &TSocketConnection::BeforeConnect)
-                                       .Build();
+    static const TClassInfo info =
+        TClassInfoBuilder<TSocketConnection>("TSocketConnection", &TComponent::StaticClassInfo())
+            .Creatable()
+            .Property("Host", &TSocketConnection::SetHost)
+            .Property("Port", &TSocketConnection::SetPort)
+            .Property("ServerName", &TSocketConnection::SetServerName)
+            .Property("ServerGUID", &TSocketConnection::SetServerGUID)
+            .Property("ThrowException", &TSocketConnection::SetThrowException)
+            .Property("ConnectTimeout", &TSocketConnection::SetConnectTimeout)
+            .Property("ReplyTimeout", &TSocketConnection::SetReplyTimeout)
+            .Event("BeforeConnect", &TSocketConnection::BeforeConnect)
+            .Build();
     return info;
 }
 
@@ -153,8 +154,8 @@ void TSocketConnection::Handshake() {
                                                  {serverName_, serverGuid_, login_, password_}, "the handshake");
     if (response.Error) {
         channel_->Close();
-        throw ESocketError("the application server at " + channel_->Endpoint() + " refused the connection: " +
-                           *response.Error);
+        throw ESocketError("the application server at " + channel_->Endpoint() +
+                           " refused the connection: " + *response.Error);
     }
 }
 
@@ -186,8 +187,8 @@ bool TSocketConnection::Authorize(std::string_view operation, std::string_view p
                                                  "the authorization of " + std::string(operation));
     if (response.Error) throw Exception(*response.Error);
     if (response.Result.Kind() != Variant::TKind::Boolean)
-        throw ESocketError("the application server answered the authorization of " + std::string(operation) +
-                           " with " + Variant::KindName(response.Result.Kind()) + " instead of a boolean");
+        throw ESocketError("the application server answered the authorization of " + std::string(operation) + " with " +
+                           Variant::KindName(response.Result.Kind()) + " instead of a boolean");
     return response.Result.AsBoolean();
 }
 
@@ -200,11 +201,12 @@ bool TSocketConnection::VerifyLogin() {
     channel.Close();
     if (response.Error) {
         if (*response.Error == RpcProtocol::LoginRefused) return false;
-        throw Exception("the application server at " + channel.Endpoint() + " did not check the login: " +
-                        *response.Error);
+        throw Exception("the application server at " + channel.Endpoint() +
+                        " did not check the login: " + *response.Error);
     }
     if (response.Result.Kind() != Variant::TKind::Boolean || !response.Result.AsBoolean())
-        throw ESocketError("the application server at " + channel.Endpoint() + " answered the check of the login with " +
-                           Variant::KindName(response.Result.Kind()) + " instead of true");
+        throw ESocketError("the application server at " + channel.Endpoint() +
+                           " answered the check of the login with " + Variant::KindName(response.Result.Kind()) +
+                           " instead of true");
     return true;
 }

@@ -67,8 +67,7 @@ void DestroyComponentsOfLibrary(TComponent& owner, const void* base) {
 // unique symbols, thread-local destructors) would keep its storage for the
 // next load.
 void CloseLibrary(void* library, const std::string& path) {
-    if (dlclose(library) != 0)
-        throw Exception("Could not unload package " + path + ": " + LoaderError());
+    if (dlclose(library) != 0) throw Exception("Could not unload package " + path + ": " + LoaderError());
     if (void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         dlclose(still);
         throw Exception("Package " + path +
@@ -84,8 +83,7 @@ void CloseLibrary(void* library, const std::string& path) {
 
 TLoadedPackage& Loaded(TPackageHandle handle, const char* what) {
     auto it = LoadedPackages().find(handle.Library);
-    if (it == LoadedPackages().end())
-        throw Exception(std::string(what) + ": the handle is not of a loaded package");
+    if (it == LoadedPackages().end()) throw Exception(std::string(what) + ": the handle is not of a loaded package");
     return it->second;
 }
 
@@ -110,8 +108,7 @@ TPackageHandle LoadPackage(const std::string& path) {
     const TPackageInfoTable* info = getInfo();
     if (!info || !info->Name) NotAPackage(library, path, "GetPackageInfoTable gives no table");
     Dl_info where;
-    if (!dladdr(reinterpret_cast<void*>(getInfo), &where))
-        NotAPackage(library, path, "its entry points are not in it");
+    if (!dladdr(reinterpret_cast<void*>(getInfo), &where)) NotAPackage(library, path, "its entry points are not in it");
 
     TLoadedPackage package{path, info, where.dli_fbase, finalize};
     if (std::string error = Run(initialize); !error.empty()) {

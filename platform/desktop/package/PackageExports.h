@@ -24,13 +24,13 @@ void InitializePackageUnits(const TPackageInfoTable& table, int& initCount);
 // Runs every finalization even when one fails; then raises the first error.
 void FinalizePackageUnits(const TPackageInfoTable& table, int& initCount);
 
-#define PM_PACKAGE(name, version, ...)                                                    \
-    namespace {                                                                           \
-    const TPackageUnit pmPackageUnits[] = {__VA_ARGS__};                                  \
-    const TPackageInfoTable pmPackageInfo{name, version, pmPackageUnits,                  \
-                                          sizeof pmPackageUnits / sizeof pmPackageUnits[0]}; \
-    int pmPackageInitCount = 0;                                                           \
-    }                                                                                     \
-    PM_PACKAGE_EXPORT const TPackageInfoTable* GetPackageInfoTable() { return &pmPackageInfo; } \
+#define PM_PACKAGE(name, version, ...)                                                                 \
+    namespace {                                                                                        \
+    const TPackageUnit pmPackageUnits[] = {__VA_ARGS__};                                               \
+    const TPackageInfoTable pmPackageInfo{name, version, pmPackageUnits,                               \
+                                          sizeof pmPackageUnits / sizeof pmPackageUnits[0]};           \
+    int pmPackageInitCount = 0;                                                                        \
+    }                                                                                                  \
+    PM_PACKAGE_EXPORT const TPackageInfoTable* GetPackageInfoTable() { return &pmPackageInfo; }        \
     PM_PACKAGE_EXPORT void Initialize() { InitializePackageUnits(pmPackageInfo, pmPackageInitCount); } \
     PM_PACKAGE_EXPORT void Finalize() { FinalizePackageUnits(pmPackageInfo, pmPackageInitCount); }

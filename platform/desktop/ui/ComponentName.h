@@ -5,6 +5,5 @@
 #include "core/TComponent.h"
 
 inline std::string NameOf(const TComponent& component) {
-    return component.Name().empty() ? "(unnamed " + component.ClassInfo().Name + ")"
-                                    : component.Name();
+    return component.Name().empty() ? "(unnamed " + component.ClassInfo().Name + ")" : component.Name();
 }

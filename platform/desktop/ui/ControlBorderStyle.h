@@ -1,8 +1,8 @@
 #pragma once
 // Controls other than forms know only bsNone and bsSingle.
 #include "ComponentName.h"
-#include "core/Exceptions.h"
 #include "TBorderStyle.h"
+#include "core/Exceptions.h"
 
 inline void CheckControlBorderStyle(const TComponent& control, TBorderStyle style) {
     if (style != bsNone && style != bsSingle)

@@ -8,5 +8,4 @@
 
 // Shows a modal message dialog and returns the result of the button the user
 // pressed. Raises Exception when no backend is installed.
-TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int helpContext);
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);

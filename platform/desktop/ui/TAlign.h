@@ -4,5 +4,5 @@
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-PM_ENUM_NAMES(TAlign, {alNone, "alNone"}, {alTop, "alTop"}, {alBottom, "alBottom"},
-              {alLeft, "alLeft"}, {alRight, "alRight"}, {alClient, "alClient"});
+PM_ENUM_NAMES(TAlign, {alNone, "alNone"}, {alTop, "alTop"}, {alBottom, "alBottom"}, {alLeft, "alLeft"},
+              {alRight, "alRight"}, {alClient, "alClient"});

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iostream>
 
+#include "Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/TClassInfoBuilder.h"
 #include "core/WaitPump.h"
-#include "Dialogs.h"
 #include "layout/TLayoutReader.h"
 
 namespace {
@@ -62,8 +62,7 @@ void TApplication::SetBackend(TUserInterfaceBackend* backend) {
 }
 
 void TApplication::Release(TForm& form) {
-    if (std::find(released_.begin(), released_.end(), &form) == released_.end())
-        released_.push_back(&form);
+    if (std::find(released_.begin(), released_.end(), &form) == released_.end()) released_.push_back(&form);
 }
 
 void TApplication::DestroyReleased() {

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/TComponent.h"
 #include "TForm.h"
 #include "TUserInterfaceBackend.h"
+#include "core/TComponent.h"
 
 class TApplication : public TComponent {
     PM_DECLARE_CLASSINFO

@@ -4,5 +4,4 @@
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
-PM_ENUM_NAMES(TBevelCut, {bvNone, "bvNone"}, {bvLowered, "bvLowered"}, {bvRaised, "bvRaised"},
-              {bvSpace, "bvSpace"});
+PM_ENUM_NAMES(TBevelCut, {bvNone, "bvNone"}, {bvLowered, "bvLowered"}, {bvRaised, "bvRaised"}, {bvSpace, "bvSpace"});

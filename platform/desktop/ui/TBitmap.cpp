@@ -6,8 +6,7 @@
 
 void TBitmap::SetSize(int width, int height, std::uint32_t fill) {
     if (width < 0 || height < 0)
-        throw Exception("Bitmap size " + std::to_string(width) + "x" + std::to_string(height) +
-                        " is negative");
+        throw Exception("Bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " is negative");
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
@@ -21,9 +20,7 @@ std::uint32_t TBitmap::TransparentColor() const { return Empty() ? 0 : Pixel(0, 
 
 std::size_t TBitmap::Index(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        throw Exception("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                        ") lies outside the " + std::to_string(width_) + "x" +
-                        std::to_string(height_) + " bitmap");
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-           static_cast<std::size_t>(x);
+        throw Exception("Pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside the " +
+                        std::to_string(width_) + "x" + std::to_string(height_) + " bitmap");
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
 }

@@ -8,6 +8,5 @@ enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSize
 
 using TFormBorderStyle = TBorderStyle;
 
-PM_ENUM_NAMES(TBorderStyle, {bsNone, "bsNone"}, {bsSingle, "bsSingle"},
-              {bsSizeable, "bsSizeable"}, {bsDialog, "bsDialog"},
-              {bsToolWindow, "bsToolWindow"}, {bsSizeToolWin, "bsSizeToolWin"});
+PM_ENUM_NAMES(TBorderStyle, {bsNone, "bsNone"}, {bsSingle, "bsSingle"}, {bsSizeable, "bsSizeable"},
+              {bsDialog, "bsDialog"}, {bsToolWindow, "bsToolWindow"}, {bsSizeToolWin, "bsSizeToolWin"});

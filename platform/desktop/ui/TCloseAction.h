@@ -9,5 +9,4 @@ enum TCloseAction {
     caMinimize,  // a non-modal form stays open; a modal one ends its showing like caHide
 };
 
-PM_ENUM_NAMES(TCloseAction, {caNone, "caNone"}, {caHide, "caHide"}, {caFree, "caFree"},
-              {caMinimize, "caMinimize"});
+PM_ENUM_NAMES(TCloseAction, {caNone, "caNone"}, {caHide, "caHide"}, {caFree, "caFree"}, {caMinimize, "caMinimize"});

@@ -55,9 +55,7 @@ const TNamedColor* Find(TColor color) {
 
 }  // namespace
 
-bool IsSystemColor(TColor color) {
-    return (static_cast<std::uint32_t>(color) & 0xFF000000u) == 0xFF000000u;
-}
+bool IsSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) & 0xFF000000u) == 0xFF000000u; }
 
 TRGB ColorToRGB(TColor color) {
     if (IsSystemColor(color) || color == clNone || color == clDefault) {

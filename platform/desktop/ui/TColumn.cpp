@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/Utf8.h"
 #include "GridData.h"
 #include "TDBGrid.h"
+#include "core/Utf8.h"
 
 void TColumn::SetFieldName(std::string fieldName) {
     fieldName_ = std::move(fieldName);

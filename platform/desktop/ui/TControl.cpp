@@ -1,12 +1,12 @@
 #include "TControl.h"
 
 #include "ComponentName.h"
-#include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 #include "LayoutProperties.h"
 #include "TApplication.h"
 #include "TForm.h"
 #include "TWinControl.h"
+#include "core/Exceptions.h"
+#include "core/TClassInfoBuilder.h"
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
     font_.OnChange = [this] {
@@ -22,16 +22,15 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
-    if (TUserInterfaceBackend* backend = Application->BackendOrNull())
-        backend->ControlDestroyed(*this);
+    if (TUserInterfaceBackend* backend = Application->BackendOrNull()) backend->ControlDestroyed(*this);
     if (parent_) parent_->RemoveControl(*this);
 }
 
 void TControl::SetParent(TWinControl* parent) {
     if (parent == parent_) return;
     if (auto* self = dynamic_cast<TWinControl*>(this); self && parent && self->ContainsControl(parent))
-        throw Exception("Cannot put " + NameOf(*this) + " inside " + NameOf(*parent) +
-                        ": it lies inside " + NameOf(*this));
+        throw Exception("Cannot put " + NameOf(*this) + " inside " + NameOf(*parent) + ": it lies inside " +
+                        NameOf(*this));
     if (parent_) parent_->RemoveControl(*this);
     parent_ = parent;
     if (parent_) {
@@ -101,9 +100,7 @@ void TControl::SetAlign(TAlign align) {
     Changed(TControlChange::Bounds);
 }
 
-TColor TControl::Color() const {
-    return parentColor_ && parent_ ? parent_->Color() : color_;
-}
+TColor TControl::Color() const { return parentColor_ && parent_ ? parent_->Color() : color_; }
 
 void TControl::SetColor(TColor color) {
     if (color == color_ && !parentColor_) return;
@@ -138,9 +135,7 @@ void TControl::SetHint(std::string hint) {
     Changed(TControlChange::Appearance);
 }
 
-bool TControl::ShowHint() const {
-    return parentShowHint_ && parent_ ? parent_->ShowHint() : showHint_;
-}
+bool TControl::ShowHint() const { return parentShowHint_ && parent_ ? parent_->ShowHint() : showHint_; }
 
 void TControl::SetShowHint(bool showHint) {
     showHint_ = showHint;
@@ -160,8 +155,7 @@ void TControl::Changed(TControlChange what) {
 }
 
 void TControl::Notify(TControlChange what) {
-    if (TUserInterfaceBackend* backend = Application->BackendOrNull())
-        backend->ControlChanged(*this, what);
+    if (TUserInterfaceBackend* backend = Application->BackendOrNull()) backend->ControlChanged(*this, what);
 }
 
 void TControl::ParentPropertiesChanged() {

@@ -7,12 +7,12 @@
 // it and learns of changes through TUserInterfaceBackend::ControlChanged.
 #include <string>
 
-#include "core/TComponent.h"
 #include "TAlign.h"
 #include "TColor.h"
 #include "TControlChange.h"
 #include "TFont.h"
 #include "TRect.h"
+#include "core/TComponent.h"
 
 class TForm;
 class TWinControl;

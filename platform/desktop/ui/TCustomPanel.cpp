@@ -1,8 +1,8 @@
 #include "TCustomPanel.h"
 
 #include "ControlBorderStyle.h"
-#include "core/TClassInfoBuilder.h"
 #include "LayoutProperties.h"
+#include "core/TClassInfoBuilder.h"
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "ControlBorderStyle.h"
-#include "core/TClassInfoBuilder.h"
-#include "data/TDataSource.h"
 #include "GridData.h"
 #include "KeyCodes.h"
 #include "LayoutProperties.h"
+#include "core/TClassInfoBuilder.h"
+#include "data/TDataSource.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ void ApplyColumnProperty(TColumn& column, const TLayoutProperty& property, TLayo
     else if (property.Name == "Visible")
         column.SetVisible(TLayoutConvert<bool>::From(v, ctx));
     else
-        ctx.Fail("unknown column property " + property.Name + " (line " +
-                 std::to_string(property.Line) + ")");
+        ctx.Fail("unknown column property " + property.Name + " (line " + std::to_string(property.Line) + ")");
 }
 
 void ReadColumns(TComponent& component, const TLayoutValue& v, TLayoutContext& ctx) {
@@ -40,8 +39,8 @@ void ReadColumns(TComponent& component, const TLayoutValue& v, TLayoutContext& c
 }  // namespace
 
 TDBGrid::TDBGrid(TComponent* owner) : TWinControl(owner) {
-    options_ = {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
-                dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit};
+    options_ = {dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
     SetBounds(0, 0, 320, 120);
     SetDefaultColor(clWindow);
     SetTabStop(true);
@@ -79,8 +78,7 @@ void TDBGrid::SetReadOnly(bool readOnly) {
 
 void TDBGrid::SetDefaultRowHeight(int height) {
     if (height < 1)
-        throw Exception("DefaultRowHeight of " + NameOf(*this) + " must be at least 1, not " +
-                        std::to_string(height));
+        throw Exception("DefaultRowHeight of " + NameOf(*this) + " must be at least 1, not " + std::to_string(height));
     defaultRowHeight_ = height;
     Changed(TControlChange::Appearance);
 }

@@ -29,11 +29,16 @@ char32_t ToLower(char32_t ch) {
 
 bool IsMaskChar(char32_t ch) {
     switch (ch) {
-        case U'0': case U'9': case U'#': case U'L': case U'l':
-        case U'A': case U'a': case U'C': case U'c':
-            return true;
-        default:
-            return false;
+        case U'0':
+        case U'9':
+        case U'#':
+        case U'L':
+        case U'l':
+        case U'A':
+        case U'a':
+        case U'C':
+        case U'c': return true;
+        default: return false;
     }
 }
 
@@ -52,8 +57,7 @@ TEditMask::TEditMask(std::string_view mask) : text_(mask) {
         if (all[i] == U';') separators.push_back(i);
     }
     std::u32string body = all;
-    if (separators.size() > 2)
-        throw Exception("Edit mask '" + text_ + "' has more than three fields");
+    if (separators.size() > 2) throw Exception("Edit mask '" + text_ + "' has more than three fields");
     if (!separators.empty()) {
         body = all.substr(0, separators[0]);
         std::size_t end = separators.size() > 1 ? separators[1] : all.size();
@@ -66,8 +70,7 @@ TEditMask::TEditMask(std::string_view mask) : text_(mask) {
             throw Exception("Edit mask '" + text_ + "': the second field must be 0 or 1");
         if (separators.size() > 1) {
             std::u32string blank = all.substr(separators[1] + 1);
-            if (blank.size() != 1)
-                throw Exception("Edit mask '" + text_ + "': the blank field must be one character");
+            if (blank.size() != 1) throw Exception("Edit mask '" + text_ + "': the blank field must be one character");
             blank_ = blank[0];
         }
     }
@@ -98,27 +101,30 @@ TEditMask::TEditMask(std::string_view mask) : text_(mask) {
     }
 }
 
-bool TEditMask::IsLiteral(int position) const {
-    return positions_.at(static_cast<std::size_t>(position)).Mask == 0;
-}
+bool TEditMask::IsLiteral(int position) const { return positions_.at(static_cast<std::size_t>(position)).Mask == 0; }
 
 bool TEditMask::IsRequired(int position) const {
     switch (positions_.at(static_cast<std::size_t>(position)).Mask) {
-        case U'0': case U'L': case U'A': case U'C':
-            return true;
-        default:
-            return false;
+        case U'0':
+        case U'L':
+        case U'A':
+        case U'C': return true;
+        default: return false;
     }
 }
 
 bool TEditMask::Accepts(int position, char32_t ch) const {
     if (position < 0 || position >= Length() || ch < 0x20 || ch == 0x7F) return false;
     switch (positions_[static_cast<std::size_t>(position)].Mask) {
-        case U'0': case U'9': return IsDigit(ch);
+        case U'0':
+        case U'9': return IsDigit(ch);
         case U'#': return IsDigit(ch) || ch == U'+' || ch == U'-';
-        case U'L': case U'l': return IsLetter(ch);
-        case U'A': case U'a': return IsLetter(ch) || IsDigit(ch);
-        case U'C': case U'c': return true;
+        case U'L':
+        case U'l': return IsLetter(ch);
+        case U'A':
+        case U'a': return IsLetter(ch) || IsDigit(ch);
+        case U'C':
+        case U'c': return true;
         default: return false;
     }
 }

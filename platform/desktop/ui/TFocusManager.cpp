@@ -1,8 +1,8 @@
 #include "TFocusManager.h"
 
 #include "ComponentName.h"
-#include "core/Exceptions.h"
 #include "TForm.h"
+#include "core/Exceptions.h"
 
 namespace {
 
@@ -106,8 +106,7 @@ void TFocusManager::Move(TWinControl* from, TWinControl& target) {
 
 void TFocusManager::Enter(TWinControl* from, TWinControl& target) {
     std::vector<TWinControl*> entering;
-    for (TWinControl* c = &target; c && c != &form_ && !(from && c->ContainsControl(from));
-         c = c->Parent())
+    for (TWinControl* c = &target; c && c != &form_ && !(from && c->ContainsControl(from)); c = c->Parent())
         entering.push_back(c);
     for (auto it = entering.rbegin(); it != entering.rend(); ++it) {
         (*it)->DoEnter();
@@ -124,6 +123,5 @@ void TFocusManager::Place(TWinControl* control) {
 void TFocusManager::Check(TWinControl& target) const {
     if (target.ParentForm() != &form_)
         throw Exception("Cannot focus " + NameOf(target) + ": it does not lie on " + NameOf(form_));
-    if (!target.Usable())
-        throw Exception("Cannot focus " + NameOf(target) + ": it is invisible or disabled");
+    if (!target.Usable()) throw Exception("Cannot focus " + NameOf(target) + ": it is invisible or disabled");
 }

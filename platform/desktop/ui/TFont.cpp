@@ -40,8 +40,7 @@ void TFont::Assign(const TFont& other) {
 }
 
 bool TFont::operator==(const TFont& other) const {
-    return name_ == other.name_ && height_ == other.height_ && style_ == other.style_ &&
-           color_ == other.color_;
+    return name_ == other.name_ && height_ == other.height_ && style_ == other.style_ && color_ == other.color_;
 }
 
 int TFont::TextHeight() const {

@@ -6,5 +6,5 @@ enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
 using TFontStyles = TSet<TFontStyle>;
 
-PM_ENUM_NAMES(TFontStyle, {fsBold, "fsBold"}, {fsItalic, "fsItalic"},
-              {fsUnderline, "fsUnderline"}, {fsStrikeOut, "fsStrikeOut"});
+PM_ENUM_NAMES(TFontStyle, {fsBold, "fsBold"}, {fsItalic, "fsItalic"}, {fsUnderline, "fsUnderline"},
+              {fsStrikeOut, "fsStrikeOut"});

@@ -1,11 +1,11 @@
 #include "TForm.h"
 
 #include "ComponentName.h"
-#include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 #include "KeyCodes.h"
 #include "LayoutProperties.h"
 #include "TApplication.h"
+#include "core/Exceptions.h"
+#include "core/TClassInfoBuilder.h"
 
 namespace {
 
@@ -111,8 +111,7 @@ void TForm::DispatchKeyDown(std::uint16_t key, TShiftState shift) {
         focused->KeyDown(key, shift);
     else if (!keyPreview_ && OnKeyDown)
         OnKeyDown(this, key, shift);
-    if (key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt))
-        focus_.SelectNext(!shift.Contains(ssShift));
+    if (key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) focus_.SelectNext(!shift.Contains(ssShift));
 }
 
 void TForm::DispatchKeyPress(char32_t key) {

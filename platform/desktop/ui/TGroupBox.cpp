@@ -1,13 +1,11 @@
 #include "TGroupBox.h"
 
-#include "core/TClassInfoBuilder.h"
 #include "LayoutProperties.h"
+#include "core/TClassInfoBuilder.h"
 
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 105); }
 
-TRect TGroupBox::AlignRect() const {
-    return {2, Font().TextHeight() + 2, ClientWidth() - 2, ClientHeight() - 2};
-}
+TRect TGroupBox::AlignRect() const { return {2, Font().TextHeight() + 2, ClientWidth() - 2, ClientHeight() - 2}; }
 
 const TClassInfo& TGroupBox::StaticClassInfo() {
     static const TClassInfo info = [] {

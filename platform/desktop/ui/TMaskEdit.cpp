@@ -4,9 +4,9 @@
 
 #include "ComponentName.h"
 #include "ControlBorderStyle.h"
+#include "KeyCodes.h"
 #include "core/TClassInfoBuilder.h"
 #include "core/Utf8.h"
-#include "KeyCodes.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ int TMaskEdit::MaxLength() const { return mask_.Empty() ? maxLength_ : mask_.Len
 
 void TMaskEdit::SetMaxLength(int maxLength) {
     if (maxLength < 0)
-        throw Exception("MaxLength of " + NameOf(*this) + " cannot be negative: " +
-                        std::to_string(maxLength));
+        throw Exception("MaxLength of " + NameOf(*this) + " cannot be negative: " + std::to_string(maxLength));
     maxLength_ = maxLength;
 }
 
@@ -85,8 +84,7 @@ void TMaskEdit::SelectAll() {
 
 std::string TMaskEdit::SelText() const {
     std::u32string shown = Utf8::ToUtf32(EditText());
-    return Utf8::FromUtf32(shown.substr(static_cast<std::size_t>(SelStart()),
-                                        static_cast<std::size_t>(SelLength())));
+    return Utf8::FromUtf32(shown.substr(static_cast<std::size_t>(SelStart()), static_cast<std::size_t>(SelLength())));
 }
 
 bool TMaskEdit::TypeChar(char32_t ch) {
@@ -199,9 +197,8 @@ void TMaskEdit::DoExit() {
     if (!mask_.Empty() && modified_) {
         int missing = mask_.FirstMissing(Buffer());
         if (missing >= 0)
-            throw EEditError("Invalid input value in " + NameOf(*this) + ": position " +
-                             std::to_string(missing + 1) + " of the mask '" + mask_.Text() +
-                             "' must be filled");
+            throw EEditError("Invalid input value in " + NameOf(*this) + ": position " + std::to_string(missing + 1) +
+                             " of the mask '" + mask_.Text() + "' must be filled");
     }
     TWinControl::DoExit();
 }
@@ -263,17 +260,16 @@ void TMaskEdit::PlaceCaret(int caret, bool extend) {
 int TMaskEdit::EditLength() const { return static_cast<int>(Utf8::ToUtf32(EditText()).size()); }
 
 const TClassInfo& TMaskEdit::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TMaskEdit>("TMaskEdit", &TWinControl::StaticClassInfo())
-            .Creatable()
-            .Property("Text", &TMaskEdit::SetText)
-            .Property("EditMask", &TMaskEdit::SetEditMask)
-            .Property("MaxLength", &TMaskEdit::SetMaxLength)
-            .Property("ReadOnly", &TMaskEdit::SetReadOnly)
-            .Property("AutoSelect", &TMaskEdit::SetAutoSelect)
-            .Property("BorderStyle", &TMaskEdit::SetBorderStyle)
-            .Event("OnChange", &TMaskEdit::OnChange)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TMaskEdit>("TMaskEdit", &TWinControl::StaticClassInfo())
+                                       .Creatable()
+                                       .Property("Text", &TMaskEdit::SetText)
+                                       .Property("EditMask", &TMaskEdit::SetEditMask)
+                                       .Property("MaxLength", &TMaskEdit::SetMaxLength)
+                                       .Property("ReadOnly", &TMaskEdit::SetReadOnly)
+                                       .Property("AutoSelect", &TMaskEdit::SetAutoSelect)
+                                       .Property("BorderStyle", &TMaskEdit::SetBorderStyle)
+                                       .Event("OnChange", &TMaskEdit::OnChange)
+                                       .Build();
     return info;
 }
 

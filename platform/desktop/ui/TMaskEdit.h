@@ -25,11 +25,11 @@
 // Positions (SelStart, SelLength) count characters of EditText.
 #include <string>
 
-#include "core/Exceptions.h"
 #include "Events.h"
 #include "TBorderStyle.h"
 #include "TEditMask.h"
 #include "TWinControl.h"
+#include "core/Exceptions.h"
 
 // The text of a mask edit box does not satisfy its mask.
 class EEditError : public Exception {

@@ -4,6 +4,5 @@
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
-PM_ENUM_NAMES(TMsgDlgType, {mtWarning, "mtWarning"}, {mtError, "mtError"},
-              {mtInformation, "mtInformation"}, {mtConfirmation, "mtConfirmation"},
-              {mtCustom, "mtCustom"});
+PM_ENUM_NAMES(TMsgDlgType, {mtWarning, "mtWarning"}, {mtError, "mtError"}, {mtInformation, "mtInformation"},
+              {mtConfirmation, "mtConfirmation"}, {mtCustom, "mtCustom"});

@@ -3,7 +3,7 @@
 #include "core/TEnumNames.h"
 
 enum TPosition {
-    poDesigned,        // at its stored Left and Top
+    poDesigned,  // at its stored Left and Top
     poDefault,
     poDefaultPosOnly,
     poDefaultSizeOnly,
@@ -13,7 +13,7 @@ enum TPosition {
     poOwnerFormCenter,
 };
 
-PM_ENUM_NAMES(TPosition, {poDesigned, "poDesigned"}, {poDefault, "poDefault"},
-              {poDefaultPosOnly, "poDefaultPosOnly"}, {poDefaultSizeOnly, "poDefaultSizeOnly"},
-              {poScreenCenter, "poScreenCenter"}, {poDesktopCenter, "poDesktopCenter"},
-              {poMainFormCenter, "poMainFormCenter"}, {poOwnerFormCenter, "poOwnerFormCenter"});
+PM_ENUM_NAMES(TPosition, {poDesigned, "poDesigned"}, {poDefault, "poDefault"}, {poDefaultPosOnly, "poDefaultPosOnly"},
+              {poDefaultSizeOnly, "poDefaultSizeOnly"}, {poScreenCenter, "poScreenCenter"},
+              {poDesktopCenter, "poDesktopCenter"}, {poMainFormCenter, "poMainFormCenter"},
+              {poOwnerFormCenter, "poOwnerFormCenter"});

@@ -1,7 +1,7 @@
 #include "TScreen.h"
 
-#include "core/TClassInfoBuilder.h"
 #include "TApplication.h"
+#include "core/TClassInfoBuilder.h"
 
 namespace {
 TScreen screenInstance;
@@ -23,7 +23,6 @@ void TScreen::SetSize(int width, int height) {
 }
 
 const TClassInfo& TScreen::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TScreen>("TScreen", &TComponent::StaticClassInfo()).Build();
+    static const TClassInfo info = TClassInfoBuilder<TScreen>("TScreen", &TComponent::StaticClassInfo()).Build();
     return info;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The screen object: the application-wide mouse cursor. One global
 // instance, Screen.
-#include "core/TComponent.h"
 #include "TCursor.h"
+#include "core/TComponent.h"
 
 class TScreen : public TComponent {
     PM_DECLARE_CLASSINFO

@@ -16,11 +16,10 @@ void TScrollBox::SetBorderStyle(TBorderStyle style) {
 int TScrollBox::FrameWidth() const { return borderStyle_ == bsSingle ? 2 : 0; }
 
 const TClassInfo& TScrollBox::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TScrollBox>("TScrollBox", &TWinControl::StaticClassInfo())
-            .Creatable()
-            .Property("BorderStyle", &TScrollBox::SetBorderStyle)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TScrollBox>("TScrollBox", &TWinControl::StaticClassInfo())
+                                       .Creatable()
+                                       .Property("BorderStyle", &TScrollBox::SetBorderStyle)
+                                       .Build();
     return info;
 }
 

@@ -7,6 +7,5 @@ enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDoub
 
 using TShiftState = TSet<TShiftStateItem>;
 
-PM_ENUM_NAMES(TShiftStateItem, {ssShift, "ssShift"}, {ssAlt, "ssAlt"}, {ssCtrl, "ssCtrl"},
-              {ssLeft, "ssLeft"}, {ssRight, "ssRight"}, {ssMiddle, "ssMiddle"},
-              {ssDouble, "ssDouble"});
+PM_ENUM_NAMES(TShiftStateItem, {ssShift, "ssShift"}, {ssAlt, "ssAlt"}, {ssCtrl, "ssCtrl"}, {ssLeft, "ssLeft"},
+              {ssRight, "ssRight"}, {ssMiddle, "ssMiddle"}, {ssDouble, "ssDouble"});

@@ -1,9 +1,9 @@
 #include "TSpeedButton.h"
 
 #include "ComponentName.h"
+#include "LayoutProperties.h"
 #include "core/Exceptions.h"
 #include "core/TClassInfoBuilder.h"
-#include "LayoutProperties.h"
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 23, 22); }
 
@@ -14,8 +14,7 @@ void TSpeedButton::SetGlyph(TBitmap glyph) {
 
 void TSpeedButton::SetNumGlyphs(int count) {
     if (count < 1 || count > 4)
-        throw Exception("NumGlyphs of " + NameOf(*this) + " must be 1 to 4, not " +
-                        std::to_string(count));
+        throw Exception("NumGlyphs of " + NameOf(*this) + " must be 1 to 4, not " + std::to_string(count));
     if (count == numGlyphs_) return;
     numGlyphs_ = count;
     Changed(TControlChange::Appearance);

@@ -41,8 +41,8 @@ public:
     virtual void RunModal(TForm& form) = 0;
     // A modal message dialog; returns the result of the button pressed
     // (mrCancel, or the only button's result, when the dialog is dismissed).
-    virtual TModalResult ShowMessageDialog(const std::string& text, TMsgDlgType type,
-                                           TMsgDlgButtons buttons, int helpContext) = 0;
+    virtual TModalResult ShowMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                           int helpContext) = 0;
     // Shows (or replaces) the progress window of that kind with text, over a
     // form (nullptr: over the screen). It stays until HideProgress; it takes
     // no input.
@@ -53,8 +53,7 @@ public:
     virtual std::optional<int> PickRow(const TPickRowRequest& request) = 0;
     // A modal prompt with masked input; the text entered, or nullopt when
     // cancelled. Implementations never log, show or keep the text.
-    virtual std::optional<std::string> AskPassword(const std::string& caption,
-                                                   const std::string& prompt) = 0;
+    virtual std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) = 0;
     // Screen->Cursor changed.
     virtual void CursorChanged(TCursor cursor) = 0;
     // Called while a blocking call waits on the user-interface thread:

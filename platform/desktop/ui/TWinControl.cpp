@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "ComponentName.h"
+#include "TForm.h"
 #include "core/Exceptions.h"
 #include "core/TClassInfoBuilder.h"
-#include "TForm.h"
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
@@ -146,21 +146,20 @@ void TWinControl::RemoveControl(TControl& control) {
 
 void TWinControl::ChildChanged(TControl& child, TControlChange what) {
     bool placesOthers = child.Align() != alNone || what == TControlChange::Children;
-    if ((what == TControlChange::Bounds || what == TControlChange::Visibility ||
-         what == TControlChange::Children) && placesOthers)
+    if ((what == TControlChange::Bounds || what == TControlChange::Visibility || what == TControlChange::Children) &&
+        placesOthers)
         Realign();
     if (what == TControlChange::Children) Notify(TControlChange::Children);
 }
 
 const TClassInfo& TWinControl::StaticClassInfo() {
-    static const TClassInfo info =
-        TClassInfoBuilder<TWinControl>("TWinControl", &TControl::StaticClassInfo())
-            .Property("TabOrder", &TWinControl::SetTabOrder)
-            .Property("TabStop", &TWinControl::SetTabStop)
-            .Event("OnEnter", &TWinControl::OnEnter)
-            .Event("OnExit", &TWinControl::OnExit)
-            .Event("OnKeyDown", &TWinControl::OnKeyDown)
-            .Event("OnKeyPress", &TWinControl::OnKeyPress)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TWinControl>("TWinControl", &TControl::StaticClassInfo())
+                                       .Property("TabOrder", &TWinControl::SetTabOrder)
+                                       .Property("TabStop", &TWinControl::SetTabStop)
+                                       .Event("OnEnter", &TWinControl::OnEnter)
+                                       .Event("OnExit", &TWinControl::OnExit)
+                                       .Event("OnKeyDown", &TWinControl::OnKeyDown)
+                                       .Event("OnKeyPress", &TWinControl::OnKeyPress)
+                                       .Build();
     return info;
 }

@@ -11,14 +11,12 @@ public:
     static constexpr const char* kLogin = "operador";
     static constexpr const char* kPassword = "segredo";
 
-    std::optional<server::TOperator> Authenticate(std::string_view login,
-                                                  std::string_view password) override {
+    std::optional<server::TOperator> Authenticate(std::string_view login, std::string_view password) override {
         if (login != kLogin || password != kPassword) return std::nullopt;
         return server::TOperator{kLogin, true, true};
     }
 
-    bool Authorize(const server::TOperator&, std::string_view password,
-                   std::string_view operation) override {
+    bool Authorize(const server::TOperator&, std::string_view password, std::string_view operation) override {
         ++authorizations;
         return password == kPassword && operation == "OP_DEVE_AUTENTICADA";
     }

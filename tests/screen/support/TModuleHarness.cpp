@@ -74,8 +74,7 @@ TForm* TModuleHarness::Form() const {
     return dynamic_cast<TForm*>(Application->FindComponent("frmPendencia"));
 }
 
-void TModuleHarness::ScriptOpening(const std::vector<TFilterRow>& filtro,
-                                   const std::vector<TPendingRow>& pendencias) {
+void TModuleHarness::ScriptOpening(const std::vector<TFilterRow>& filtro, const std::vector<TPendingRow>& pendencias) {
     object_.Answer("getAbreTela", true);
     object_.Answer("AtualizaDatasPendencias", Variant());
     object_.Answer("getFiltroPendencia", FilterPacket(filtro));

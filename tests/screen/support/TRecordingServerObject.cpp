@@ -36,8 +36,7 @@ Variant TRecordingServerObject::Invoke(const server::TOperator& caller, std::str
         std::lock_guard lock(mutex_);
         calls_.push_back({std::string(method), args, caller.Login});
         auto found = replies_.find(method);
-        if (found == replies_.end())
-            throw server::EServerError("no reply scripted for " + std::string(method));
+        if (found == replies_.end()) throw server::EServerError("no reply scripted for " + std::string(method));
         reply = found->second;
     }
     return reply(args);

@@ -35,8 +35,7 @@ public:
     std::vector<std::string> Methods() const;
     void ClearCalls();
 
-    Variant Invoke(const server::TOperator& caller, std::string_view method,
-                   const std::vector<Variant>& args) override;
+    Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
 
 private:
     mutable std::mutex mutex_;
