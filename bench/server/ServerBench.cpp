@@ -16,7 +16,7 @@
 
 #include "TTempDir.h"
 #include "auth/PasswordHashing.h"
-#include "auth/TStoreAuthenticator.h"
+#include "auth/TPasswordAuthenticator.h"
 #include "contract/RdmPendenciasIdentity.h"
 #include "net/TSocketConnection.h"
 #include "rdm/TRdmPendencias.h"
@@ -124,7 +124,7 @@ public:
 private:
     server::TStore store_;
     server::TSystemClock clock_;
-    server::TStoreAuthenticator auth_;
+    server::TPasswordAuthenticator auth_;
     server::TRdmPendencias rdm_;
     server::TRpcServer rpc_;
     std::thread thread_;

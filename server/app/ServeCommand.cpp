@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "Commands.h"
-#include "auth/TStoreAuthenticator.h"
+#include "auth/TPasswordAuthenticator.h"
 #include "rdm/TRdmPendencias.h"
 #include "rpc/TRpcServer.h"
 #include "store/TStore.h"
@@ -35,7 +35,7 @@ void ServeCommand(const TServeOptions& options) {
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
     TStore store({options.Db, false});
-    TStoreAuthenticator authenticator(store);
+    TPasswordAuthenticator authenticator(store);
     TRdmPendencias rdm(store, clock);
     TRpcServerConfig config;
     config.Address = options.Listen;

@@ -1,9 +1,9 @@
 #pragma once
 // Makes and checks the PBKDF2-HMAC-SHA256 hashes the store keeps of
-// operators' passwords (TPasswordHash, store/StoreRecords.h).
+// operators' passwords (TPasswordHash, contract/TOperatorRecord.h).
 #include <string_view>
 
-#include "store/StoreRecords.h"
+#include "contract/TOperatorRecord.h"
 
 namespace server {
 

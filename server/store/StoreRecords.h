@@ -1,12 +1,11 @@
 #pragma once
 // The rows the store takes and gives, as plain values.
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "contract/TOperatorRecord.h"
 #include "core/TDateTime.h"
 
 namespace server {
@@ -32,23 +31,6 @@ struct TReceivedNote {
     std::optional<double> Value;     // none: the note carries no value
     char ManifestationStatus = '0';  // '0'-'5'
     char Situation = '0';            // '0'-'6'
-};
-
-// An operator's password as kept: only a PBKDF2-HMAC-SHA256 hash, with a
-// random salt of its own and the iteration count it was made with, so the
-// count can be raised for new passwords without breaking old ones. The
-// store only keeps it; making and checking hashes is not the store's work.
-struct TPasswordHash {
-    int Iterations = 0;
-    std::array<std::uint8_t, 16> Salt{};
-    std::array<std::uint8_t, 32> Hash{};
-};
-
-struct TOperatorRecord {
-    std::string Login;
-    TPasswordHash Password;
-    bool MayOpenScreen = false;
-    bool MayConclude = false;
 };
 
 // A company and IE whose closing has come, is not concluded and has notes

@@ -14,6 +14,7 @@
 
 #include "StoreRecords.h"
 #include "TSqliteConnection.h"
+#include "contract/TOperatorDirectory.h"
 
 namespace server {
 
@@ -30,13 +31,13 @@ struct TStoreOptions {
     int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
 };
 
-class TStore {
+class TStore : public TOperatorDirectory {
 public:
     // Opens the file and brings its schema up to date. Fails with
     // EStoreError when the file does not exist (and Create is false), is no
     // database, or has a newer schema than this program knows.
     explicit TStore(const TStoreOptions& options);
-    ~TStore();
+    ~TStore() override;
     TStore(const TStore&) = delete;
     TStore& operator=(const TStore&) = delete;
 
@@ -45,7 +46,7 @@ public:
 
     // The iteration count for passwords set from now on. Setting fails with
     // EServerError below kMinPasswordIterations.
-    int PasswordIterations();
+    int PasswordIterations() override;
     void SetPasswordIterations(int iterations);
 
     // Admin writes. Bad values and duplicates fail with EServerError naming
@@ -61,7 +62,7 @@ public:
     // the problems, write nothing in any case.
     std::vector<TRecordProblem> ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly = false);
 
-    std::optional<TOperatorRecord> FindOperator(std::string_view login);
+    std::optional<TOperatorRecord> FindOperator(std::string_view login) override;
 
     // Whether some company and IE has a closing that has come by today, is
     // not concluded and has notes awaiting conclusion; and those closings,

@@ -12,7 +12,7 @@
 #include "TModuleHarness.h"
 #include "TTempDir.h"
 #include "auth/PasswordHashing.h"
-#include "auth/TStoreAuthenticator.h"
+#include "auth/TPasswordAuthenticator.h"
 #include "data/TClientDataSet.h"
 #include "rdm/TRdmPendencias.h"
 #include "store/AccessKey.h"
@@ -93,7 +93,7 @@ protected:
     server::TStore store{{file, true}};
     TFixedClock clock;
     server::TRdmPendencias rdm{Seed(store), clock};
-    server::TStoreAuthenticator authenticator{store};
+    server::TPasswordAuthenticator authenticator{store};
     TModuleHarness host{rdm, authenticator};
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerFixture.h"
-#include "auth/TStoreAuthenticator.h"
+#include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
 
 using namespace server;
@@ -54,8 +54,8 @@ protected:
         AddOperator("bia", true, false, "bia's secret");
         AddOperator("cid", false, false, "cid's secret");
     }
-    TStoreAuthenticator& Auth() { return *(auth = std::make_unique<TStoreAuthenticator>(*store)); }
-    std::unique_ptr<TStoreAuthenticator> auth;
+    TPasswordAuthenticator& Auth() { return *(auth = std::make_unique<TPasswordAuthenticator>(*store)); }
+    std::unique_ptr<TPasswordAuthenticator> auth;
 };
 
 TEST_F(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "ServerFixture.h"
-#include "auth/TStoreAuthenticator.h"
+#include "auth/TPasswordAuthenticator.h"
 #include "core/Exceptions.h"
 #include "net/TSocketConnection.h"
 #include "rdm/TRdmPendencias.h"
@@ -21,7 +21,7 @@ protected:
         AddOperator("ana", true, true, "ana's secret");
         AddPair("01", "100", Date(2026, 1, 10));
         Import({Note("01", "100", 1), Note("01", "100", 2)});
-        auth = std::make_unique<TStoreAuthenticator>(*store);
+        auth = std::make_unique<TPasswordAuthenticator>(*store);
         rdm = std::make_unique<TRdmPendencias>(*store, clock);
         rpc = std::make_unique<TRpcServer>(TRpcServerConfig{}, *auth, std::vector<TServerObject*>{rdm.get()});
         serving = std::thread([this] { rpc->Run(); });
@@ -46,7 +46,7 @@ protected:
     }
 
     TFixedClock clock{At(2026, 1, 10, 9, 0)};
-    std::unique_ptr<TStoreAuthenticator> auth;
+    std::unique_ptr<TPasswordAuthenticator> auth;
     std::unique_ptr<TRdmPendencias> rdm;
     std::unique_ptr<TRpcServer> rpc;
     std::thread serving;

@@ -1,4 +1,4 @@
-#include "TStoreAuthenticator.h"
+#include "TPasswordAuthenticator.h"
 
 #include <functional>
 #include <map>
@@ -16,22 +16,22 @@ const std::map<std::string_view, std::function<bool(const TOperatorRecord&)>, st
 
 }  // namespace
 
-std::optional<TOperator> TStoreAuthenticator::Authenticate(std::string_view login, std::string_view password) {
-    const auto record = store_.FindOperator(login);
+std::optional<TOperator> TPasswordAuthenticator::Authenticate(std::string_view login, std::string_view password) {
+    const auto record = operators_.FindOperator(login);
     if (!record) {
         // As costly as a wrong password, so that timing does not tell which
         // logins exist.
-        HashPassword(password, store_.PasswordIterations());
+        HashPassword(password, operators_.PasswordIterations());
         return std::nullopt;
     }
     if (!VerifyPassword(password, record->Password)) return std::nullopt;
     return TOperator{record->Login, record->MayOpenScreen, record->MayConclude};
 }
 
-bool TStoreAuthenticator::Authorize(const TOperator& caller, std::string_view password, std::string_view operation) {
+bool TPasswordAuthenticator::Authorize(const TOperator& caller, std::string_view password, std::string_view operation) {
     const auto right = kOperations.find(operation);
     if (right == kOperations.end()) return false;
-    const auto record = store_.FindOperator(caller.Login);
+    const auto record = operators_.FindOperator(caller.Login);
     return record && VerifyPassword(password, record->Password) && right->second(*record);
 }
 

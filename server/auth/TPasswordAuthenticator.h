@@ -1,13 +1,14 @@
 #pragma once
-// Checks operators against the store's salted password hashes.
+// Checks operators against the salted password hashes of an operator
+// directory (in the server, the store).
 #include "contract/TAuthenticator.h"
-#include "store/TStore.h"
+#include "contract/TOperatorDirectory.h"
 
 namespace server {
 
-class TStoreAuthenticator : public TAuthenticator {
+class TPasswordAuthenticator : public TAuthenticator {
 public:
-    explicit TStoreAuthenticator(TStore& store) : store_(store) {}
+    explicit TPasswordAuthenticator(TOperatorDirectory& operators) : operators_(operators) {}
 
     std::optional<TOperator> Authenticate(std::string_view login, std::string_view password) override;
     // Reads the caller's rights again: a right withdrawn since the handshake
@@ -15,7 +16,7 @@ public:
     bool Authorize(const TOperator& caller, std::string_view password, std::string_view operation) override;
 
 private:
-    TStore& store_;
+    TOperatorDirectory& operators_;
 };
 
 }  // namespace server
