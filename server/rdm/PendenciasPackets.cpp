@@ -80,9 +80,9 @@ TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
 TDataPacket AwaitingNotesPacket(TStore& store, std::string_view company, std::string_view ie) {
     TDataPacketWriter w(NoteColumns(), kStoredTexts);
     TBatchPipeline<TNoteBatch> notes(NotesPerBatch, [&](const TNoteBatch& batch) {
-        batch.ForEach([&](const TStoredAwaitingNote& note) { AppendNote(w, store.Decoded(note)); });
+        batch.ForEach([&](const TAwaitingNote& note) { AppendNote(w, note); });
     });
-    store.ForEachStoredAwaitingNote(company, ie, [&notes](const TStoredAwaitingNote& note) { notes.Add(note); });
+    store.ForEachAwaitingNote(company, ie, [&notes](const TAwaitingNote& note) { notes.Add(note); });
     notes.Finish();
     return w.Finish();
 }
