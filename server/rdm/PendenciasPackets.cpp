@@ -53,8 +53,8 @@ void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
 }
 
 // Past this many notes the packet is built on a second thread while the
-// query steps through the rest (building it, dates decoded, is a fifth of a
-// big call); a list this short is built after the query, on the caller's
+// query steps through the rest (building it is about a third of a big
+// call); a list this short is built after the query, on the caller's
 // thread.
 constexpr std::size_t NotesPerBatch = 2048;
 

@@ -32,7 +32,7 @@ std::int64_t Converted(const TSqliteConnection& db, std::string_view company, st
     if (const auto moment = ParseDateTime(text)) return StoredIssueDate(*moment);
     throw EStoreError("database " + db.File().string() + ": note " + Quoted(accessKey) + " of company " +
                       Quoted(company) + " IE " + Quoted(ie) + " has the issue date-time " + Quoted(text) +
-                      ", which is no date-time YYYY-MM-DD HH:MM:SS; nothing was changed");
+                      ", which is no date-time YYYY-MM-DD HH:MM:SS");
 }
 
 void MoveRows(TSqliteConnection& db) {

@@ -15,13 +15,14 @@ void CheckNotNewer(TSqliteConnection& connection, int version, int known) {
                           ", newer than the " + std::to_string(known) + " this program knows");
 }
 
-void Apply(TSqliteConnection& connection, const TMigration& migration, int number) {
+// version: the file's before this run, where a failure leaves it.
+void Apply(TSqliteConnection& connection, const TMigration& migration, int number, int version) {
     try {
         connection.Execute(migration.Sql);
         if (migration.Convert) migration.Convert(connection);
     } catch (const EStoreError& e) {
         throw EStoreError("schema migration " + std::to_string(number) + " (" + std::string(migration.Name) +
-                          ") failed: " + e.what());
+                          ") failed, the file stays at version " + std::to_string(version) + ": " + e.what());
     }
     connection.Execute("PRAGMA user_version = " + std::to_string(number));
 }
@@ -37,7 +38,7 @@ void ApplyMigrations(TSqliteConnection& connection, std::span<const TMigration> 
         const int version = connection.UserVersion();
         CheckNotNewer(connection, version, known);
         for (int number = version + 1; number <= known; ++number)
-            Apply(connection, migrations[static_cast<std::size_t>(number - 1)], number);
+            Apply(connection, migrations[static_cast<std::size_t>(number - 1)], number, version);
         connection.Execute("COMMIT");
     } catch (...) {
         connection.Rollback();

@@ -173,7 +173,8 @@ TEST_F(IssueDatesTest, AMalformedOldDateFailsTheMigrationNamingItAndLeavesTheFil
         } catch (const EStoreError& e) {
             const std::string message = e.what();
             for (const std::string& part :
-                 {OldFile().string(), "note '" + Key(99) + "'", "issue date-time '" + std::string(c.issuedAt) + "'"})
+                 {OldFile().string(), "note '" + Key(99) + "'", "issue date-time '" + std::string(c.issuedAt) + "'",
+                  std::string("the file stays at version 1")})
                 EXPECT_NE(message.find(part), std::string::npos) << part << " not in: " << message;
         }
         EXPECT_EQ(Contents(OldFile()), before) << "the file changed";
