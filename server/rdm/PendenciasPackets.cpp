@@ -53,8 +53,8 @@ void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
 }
 
 // Past this many notes the packet is built on a second thread while the
-// query steps through the rest (building it, dates decoded, is a fifth of a
-// big call); a list this short is built after the query, on the caller's
+// query steps through the rest (building it is about a third of a big
+// call); a list this short is built after the query, on the caller's
 // thread.
 constexpr std::size_t NotesPerBatch = 2048;
 
@@ -80,9 +80,9 @@ TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
 TDataPacket AwaitingNotesPacket(TStore& store, std::string_view company, std::string_view ie) {
     TDataPacketWriter w(NoteColumns(), kStoredTexts);
     TBatchPipeline<TNoteBatch> notes(NotesPerBatch, [&](const TNoteBatch& batch) {
-        batch.ForEach([&](const TStoredAwaitingNote& note) { AppendNote(w, store.Decoded(note)); });
+        batch.ForEach([&](const TAwaitingNote& note) { AppendNote(w, note); });
     });
-    store.ForEachStoredAwaitingNote(company, ie, [&notes](const TStoredAwaitingNote& note) { notes.Add(note); });
+    store.ForEachAwaitingNote(company, ie, [&notes](const TAwaitingNote& note) { notes.Add(note); });
     notes.Finish();
     return w.Finish();
 }

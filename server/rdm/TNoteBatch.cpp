@@ -6,15 +6,14 @@
 namespace server {
 
 // The store's texts are far below 4 GiB each (a SQLite text is at most 1 GB).
-void TNoteBatch::Add(const TStoredAwaitingNote& note) {
-    const std::array<std::string_view, TextsPerNote> texts = {note.AccessKey,           note.IssuerName, note.IssuedAt,
-                                                              note.ManifestationStatus, note.Situation,  note.Company,
-                                                              note.CompanyName};
+void TNoteBatch::Add(const TAwaitingNote& note) {
+    const std::array<std::string_view, TextsPerNote> texts = {note.AccessKey, note.IssuerName, note.ManifestationStatus,
+                                                              note.Situation, note.Company,    note.CompanyName};
     std::size_t bytes = 0;
     for (std::string_view text : texts) bytes += text.size();
     if (textCapacity_ - textBytes_ < bytes) [[unlikely]]
         Grow(bytes);
-    TRow& row = rows_.emplace_back(TRow{textBytes_, {}, note.Value});
+    TRow& row = rows_.emplace_back(TRow{textBytes_, {}, note.IssuedAt, note.Value});
     char* out = texts_.get() + textBytes_;
     for (std::size_t i = 0; i < TextsPerNote; ++i) {
         std::memcpy(out, texts[i].data(), texts[i].size());
@@ -37,14 +36,14 @@ void TNoteBatch::Clear() {
     rows_.clear();
 }
 
-TStoredAwaitingNote TNoteBatch::Note(const TRow& row) const {
+TAwaitingNote TNoteBatch::Note(const TRow& row) const {
     std::array<std::string_view, TextsPerNote> texts;
     const char* text = texts_.get() + row.start;
     for (std::size_t i = 0; i < TextsPerNote; ++i) {
         texts[i] = std::string_view(text, row.lengths[i]);
         text += row.lengths[i];
     }
-    return {texts[0], texts[1], texts[2], texts[3], texts[4], row.value, texts[5], texts[6]};
+    return {texts[0], texts[1], row.issuedAt, texts[2], texts[3], row.value, texts[4], texts[5]};
 }
 
 }  // namespace server

@@ -1,6 +1,7 @@
 #pragma once
-// Awaiting notes as stored, held past the step of the statement that read
-// them: their texts copied into one buffer of the batch.
+// Awaiting notes held past the step of the statement that read them: their
+// texts copied into one buffer of the batch, their date and value kept as
+// they are.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace server {
 
 class TNoteBatch {
 public:
-    void Add(const TStoredAwaitingNote& note);
+    void Add(const TAwaitingNote& note);
     std::size_t Size() const { return rows_.size(); }
     // Keeps the buffers for the next rows.
     void Clear();
@@ -27,14 +28,15 @@ public:
     }
 
 private:
-    static constexpr std::size_t TextsPerNote = 7;
+    static constexpr std::size_t TextsPerNote = 6;
     struct TRow {
         std::size_t start;  // of the row's first text; the others follow it
         std::array<std::uint32_t, TextsPerNote> lengths;
+        TDateTime issuedAt;
         std::optional<double> value;
     };
 
-    TStoredAwaitingNote Note(const TRow& row) const;
+    TAwaitingNote Note(const TRow& row) const;
     void Grow(std::size_t bytes);
 
     // Not cleared: only the first textBytes_ are used. Add runs on the

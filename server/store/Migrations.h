@@ -1,8 +1,8 @@
 #pragma once
 // Ordered schema migrations. The database's PRAGMA user_version is the
-// number of migrations applied to it; each migration runs in its own write
-// transaction together with the version step, so a failure leaves the file
-// at the version it had before that migration.
+// number of migrations applied to it. All the migrations a file lacks run in
+// one write transaction, each followed by its version step, so a file is
+// brought up to date whole or, when any of them fails, left as it was.
 #include <span>
 #include <string_view>
 
@@ -13,6 +13,10 @@ class TSqliteConnection;
 struct TMigration {
     std::string_view Name;  // what it does, for error messages
     std::string_view Sql;
+    // What SQL alone cannot do (converting values with the program's own
+    // rules), run after Sql in the same transaction; none when null. Fails
+    // with EStoreError.
+    void (*Convert)(TSqliteConnection&) = nullptr;
 };
 
 // Brings the database up to the last migration. Fails with EStoreError when

@@ -55,20 +55,6 @@ struct TAwaitingNote {
     std::string_view CompanyName;
 };
 
-// The same note as its row holds it, the issue date-time still the stored
-// text: for a reader that decodes it off the query's thread
-// (TStore::Decoded).
-struct TStoredAwaitingNote {
-    std::string_view AccessKey;
-    std::string_view IssuerName;
-    std::string_view IssuedAt;
-    std::string_view ManifestationStatus;
-    std::string_view Situation;
-    std::optional<double> Value;
-    std::string_view Company;
-    std::string_view CompanyName;
-};
-
 // What is wrong with one of a batch of records, by its index in the batch.
 struct TRecordProblem {
     std::size_t Index = 0;

@@ -1,5 +1,7 @@
 #include "StoreSchema.h"
 
+#include "IntegerIssueDatesMigration.h"
+
 namespace server {
 
 namespace {
@@ -89,8 +91,46 @@ BEGIN
 END;
 )sql";
 
+// Notes' issue date-times become integers (IssueDateColumn.h): the pending
+// list, the store's largest read, then parses no text per row. The table is
+// made anew, since SQLite cannot change a column's type; its rows move over
+// in MoveNotesToIntegerIssueDates, which converts and checks each date.
+constexpr std::string_view kIntegerIssueDates = R"sql(
+DROP INDEX received_notes_awaiting;
+DROP TRIGGER concluded_notes_stay_concluded;
+ALTER TABLE received_notes RENAME TO received_notes_with_text_dates;
+
+-- issued_at: milliseconds since 1970-01-01 00:00:00 on the wall clock of the
+-- server's zone (no offset applied), whole seconds, from 0001-01-01 00:00:00
+-- to 9999-12-31 23:59:59.
+CREATE TABLE received_notes (
+    company              TEXT NOT NULL,
+    ie                   TEXT NOT NULL,
+    access_key           TEXT NOT NULL CHECK (access_key GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'),
+    issuer_name          TEXT NOT NULL CHECK (length(issuer_name) BETWEEN 1 AND 250),
+    issued_at            INTEGER NOT NULL CHECK (issued_at BETWEEN -62135596800000 AND 253402300799000
+                                                 AND issued_at % 1000 = 0),
+    value                REAL,
+    manifestation_status TEXT NOT NULL CHECK (manifestation_status IN ('0', '1', '2', '3', '4', '5')),
+    situation            TEXT NOT NULL CHECK (situation IN ('0', '1', '2', '3', '4', '5', '6')),
+    conclusion           INTEGER REFERENCES conclusions (id),
+    PRIMARY KEY (company, ie, access_key),
+    FOREIGN KEY (company, ie) REFERENCES state_registrations (company, ie)
+) STRICT;
+
+CREATE INDEX received_notes_awaiting ON received_notes (company, ie, issued_at, access_key)
+    WHERE conclusion IS NULL;
+
+CREATE TRIGGER concluded_notes_stay_concluded BEFORE UPDATE OF conclusion ON received_notes
+    WHEN OLD.conclusion IS NOT NULL
+BEGIN
+    SELECT RAISE(ABORT, 'a concluded note stays concluded');
+END;
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
+    {"issue date-times of notes as integers", kIntegerIssueDates, MoveNotesToIntegerIssueDates},
 };
 
 }  // namespace

@@ -71,14 +71,10 @@ public:
     std::vector<TDueClosing> DueClosings(TDateTime today);
 
     // The notes of company and IE awaiting conclusion, by issue date-time
-    // and access key.
+    // and access key. Fails with EStoreError for a stored date that no
+    // program of ours wrote.
     void ForEachAwaitingNote(std::string_view company, std::string_view ie,
                              const std::function<void(const TAwaitingNote&)>& visit);
-    // The same notes as stored, and the decoding of one of them, which fails
-    // with EStoreError for a malformed stored date.
-    void ForEachStoredAwaitingNote(std::string_view company, std::string_view ie,
-                                   const std::function<void(const TStoredAwaitingNote&)>& visit);
-    TAwaitingNote Decoded(const TStoredAwaitingNote& note) const;
 
     // Records the conclusion of the company and IE's closing on the request's
     // date, in the name of its operator, and takes every note of the pair

@@ -6,6 +6,7 @@
 #include "DateText.h"
 #include "EStoreError.h"
 #include "FieldRules.h"
+#include "IssueDateColumn.h"
 #include "TStore.h"
 #include "contract/EServerError.h"
 
@@ -22,13 +23,11 @@ const std::string kDueClosing =
     "AND EXISTS (SELECT 1 FROM received_notes n WHERE n.company = sr.company AND n.ie = sr.ie "
     "            AND n.conclusion IS NULL)";
 
-// Columns in the order of TAwaitingNote's members.
+// Columns in the order of TAwaitingNote's members up to the value; the
+// company and its name are the same for every row, so they are read once.
 const std::string kAwaitingNotes =
-    "SELECT n.access_key, n.issuer_name, n.issued_at, n.manifestation_status, n.situation, "
-    "n.value, n.company, co.name FROM received_notes n "
-    "JOIN companies co ON co.code = n.company "
-    "WHERE n.company = ?1 AND n.ie = ?2 AND n.conclusion IS NULL "
-    "ORDER BY n.issued_at, n.access_key";
+    "SELECT access_key, issuer_name, issued_at, manifestation_status, situation, value FROM received_notes "
+    "WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL ORDER BY issued_at, access_key";
 
 // The problem of a note's own values, before the database sees it.
 std::optional<std::string> ValueProblem(const TReceivedNote& note) {
@@ -65,7 +64,7 @@ std::optional<std::string> Insert(TSqliteConnection& db, const TReceivedNote& no
     db.Run(
         "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
         "manifestation_status, situation) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-        note.Company, note.Ie, note.AccessKey, note.IssuerName, FormatDateTime(note.IssuedAt), note.Value,
+        note.Company, note.Ie, note.AccessKey, note.IssuerName, StoredIssueDate(note.IssuedAt), note.Value,
         std::string_view(&note.ManifestationStatus, 1), std::string_view(&note.Situation, 1));
     return std::nullopt;
 } catch (const EStoreError& e) {
@@ -120,35 +119,20 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
     return closings;
 }
 
+// The texts are SQLite's own, read in place; the date is the stored integer
+// as it stands, checked against the range a packet can carry. A company that
+// is not registered has no notes.
 void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
                                  const std::function<void(const TAwaitingNote&)>& visit) {
     Read([&](TSqliteConnection& db) {
+        auto name = db.Query("SELECT name FROM companies WHERE code = ?1", company);
+        if (!name.Step()) return;
+        const std::string companyName(name.Text(0));
         auto query = db.Query(kAwaitingNotes, company, ie);
         while (query.Step())
-            visit({query.Text(0), query.Text(1), StoredDateTime(query.Text(2), db.File()), query.Text(3), query.Text(4),
-                   query.OptionalDouble(5), query.Text(6), query.Text(7)});
+            visit({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.File()), query.Text(3),
+                   query.Text(4), query.OptionalDouble(5), company, companyName});
     });
-}
-
-void TStore::ForEachStoredAwaitingNote(std::string_view company, std::string_view ie,
-                                       const std::function<void(const TStoredAwaitingNote&)>& visit) {
-    Read([&](TSqliteConnection& db) {
-        auto query = db.Query(kAwaitingNotes, company, ie);
-        while (query.Step())
-            visit({query.Text(0), query.Text(1), query.Text(2), query.Text(3), query.Text(4), query.OptionalDouble(5),
-                   query.Text(6), query.Text(7)});
-    });
-}
-
-TAwaitingNote TStore::Decoded(const TStoredAwaitingNote& note) const {
-    return {note.AccessKey,
-            note.IssuerName,
-            StoredDateTime(note.IssuedAt, file_),
-            note.ManifestationStatus,
-            note.Situation,
-            note.Value,
-            note.Company,
-            note.CompanyName};
 }
 
 }  // namespace server

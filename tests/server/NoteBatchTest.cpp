@@ -5,30 +5,36 @@
 
 #include "rdm/TNoteBatch.h"
 
+using server::TAwaitingNote;
 using server::TNoteBatch;
-using server::TStoredAwaitingNote;
 
 namespace {
 
 struct TOwnedNote {
-    std::string key, issuer, issuedAt, status, situation;
+    std::string key, issuer;
+    TDateTime issuedAt;
+    std::string status, situation;
     std::optional<double> value;
     std::string company, companyName;
     bool operator==(const TOwnedNote&) const = default;
 
-    TStoredAwaitingNote View() const { return {key, issuer, issuedAt, status, situation, value, company, companyName}; }
+    TAwaitingNote View() const { return {key, issuer, issuedAt, status, situation, value, company, companyName}; }
 };
 
-TOwnedNote Owned(const TStoredAwaitingNote& n) {
-    return {std::string(n.AccessKey), std::string(n.IssuerName),
-            std::string(n.IssuedAt),  std::string(n.ManifestationStatus),
-            std::string(n.Situation), n.Value,
-            std::string(n.Company),   std::string(n.CompanyName)};
+TOwnedNote Owned(const TAwaitingNote& n) {
+    return {std::string(n.AccessKey),
+            std::string(n.IssuerName),
+            n.IssuedAt,
+            std::string(n.ManifestationStatus),
+            std::string(n.Situation),
+            n.Value,
+            std::string(n.Company),
+            std::string(n.CompanyName)};
 }
 
 std::vector<TOwnedNote> Contents(const TNoteBatch& batch) {
     std::vector<TOwnedNote> notes;
-    batch.ForEach([&](const TStoredAwaitingNote& n) { notes.push_back(Owned(n)); });
+    batch.ForEach([&](const TAwaitingNote& n) { notes.push_back(Owned(n)); });
     return notes;
 }
 
@@ -38,7 +44,7 @@ std::vector<TOwnedNote> Notes(int count, int first = 0) {
     std::vector<TOwnedNote> notes;
     for (int n = first; n < first + count; ++n)
         notes.push_back({std::to_string(n), std::string(n % 5 ? 1000 : 0, 'x') + "ção",
-                         "2026-01-05 10:30:" + std::to_string(n % 60), n % 2 ? "1" : "", "6",
+                         TDateTime::FromUnixMilliseconds(1767609000000 + n * 1000LL), n % 2 ? "1" : "", "6",
                          n % 3 ? std::optional<double>(n * 0.5) : std::nullopt, "01", "Comércio Ltda"});
     return notes;
 }

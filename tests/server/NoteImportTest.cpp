@@ -98,7 +98,10 @@ TEST_F(NoteImportTest, AGoodFileImportsEveryNoteWithItsValues) {
     EXPECT_EQ(seen[0], std::make_tuple(Key(1), std::string("Comércio; Indústria \"Boa Fé\" Ltda"),
                                        std::optional<double>(1234.56), std::string("0"), std::string("6")));
     EXPECT_EQ(std::get<2>(seen[1]), std::nullopt) << "an empty value must stay absent, not zero";
-    EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE value = 0 AND issued_at = '2026-01-07 08:00:00'"), 1);
+    // Kept as the wall clock's reading: no zone offset between text and integer.
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE value = 0 "
+                    "AND issued_at = unixepoch('2026-01-07 08:00:00') * 1000"),
+              1);
 }
 
 TEST_F(NoteImportTest, ABadFileNamesEveryBadLineAndImportsNothing) {

@@ -251,8 +251,8 @@ TEST_F(RdmTest, PendenciasOfManyNotesAreEveryNoteInTheOrderOfTheQuery) {
     }
 }
 
-// Dates are decoded while the packet is built, on the builder's thread for
-// a long list: a broken one fails the call there as on the caller's thread.
+// A stored date out of the packet's range fails the call naming it, for a
+// short list and for one long enough to be built on a second thread.
 TEST_F(RdmTest, PendenciasWithABrokenStoredDateFailNamingIt) {
     AddPair("01", "100", Date(2026, 1, 10));
     for (int count : {10, 5000}) {
@@ -263,13 +263,15 @@ TEST_F(RdmTest, PendenciasWithABrokenStoredDateFailNamingIt) {
         Import(notes);
         // Only a file changed behind the store's back holds such a date.
         Raw().Execute("PRAGMA ignore_check_constraints = ON");
-        Raw().Run("UPDATE received_notes SET issued_at = '2026-13-05 10:30:00' WHERE access_key = ?1", Key(count - 1));
+        Raw().Run("UPDATE received_notes SET issued_at = 253402300800000 WHERE access_key = ?1", Key(count - 1));
         Raw().Execute("PRAGMA ignore_check_constraints = OFF");
         try {
             Call(bia, "getPendencias", {"01", "100"});
             ADD_FAILURE() << "a broken date was sent";
         } catch (const EStoreError& e) {
-            EXPECT_NE(std::string(e.what()).find("holds the malformed date '2026-13-05 10:30:00'"), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find("holds the issue date-time 253402300800000 for note '" +
+                                                 Key(count - 1) + "'"),
+                      std::string::npos)
                 << e.what();
         }
     }

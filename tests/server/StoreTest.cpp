@@ -62,6 +62,24 @@ TEST(Migrations, AnOlderFileIsBroughtUpToDateAndAFailedStepLeavesItsVersion) {
     EXPECT_EQ(VersionOf(file), 2);
 }
 
+// A file two migrations behind gets both or neither.
+TEST(Migrations, TheMigrationsAFileLacksAreAppliedWholeOrNotAtAll) {
+    TTempDir dir;
+    const auto file = dir.Path() / "m.db";
+    const TMigration first[] = {{"table a", "CREATE TABLE a (x INTEGER);"}};
+    const TMigration failing[] = {
+        first[0], {"table b", "CREATE TABLE b (y INTEGER);"}, {"broken", "CREATE TABLE a (x);"}};
+    const TMigration fixed[] = {first[0], failing[1], {"table c", "CREATE TABLE c (z INTEGER);"}};
+    TSqliteConnection db(file, TSqliteConnection::TMode::Create, 1000);
+    ApplyMigrations(db, first);
+    EXPECT_THROW(ApplyMigrations(db, failing), EStoreError);
+    EXPECT_EQ(db.UserVersion(), 1);
+    EXPECT_FALSE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'b'").Step()) << "an earlier step stayed";
+    ApplyMigrations(db, fixed);
+    EXPECT_EQ(db.UserVersion(), 3);
+    EXPECT_TRUE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'b'").Step());
+}
+
 TEST(Migrations, AFileNewerThanTheProgramIsRefused) {
     TTempDir dir;
     const auto file = dir.Path() / "new.db";
@@ -161,16 +179,22 @@ TEST_F(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
     const std::string insert =
         "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
         "manifestation_status, situation) VALUES ";
+    // 1767261600000: 2026-01-01 10:00:00.
     const std::string rows[] = {
-        "('01', '123', '" + good.substr(0, 43) + "', 'E', '2026-01-01 10:00:00', 1, '0', '0')",  // 43 characters
-        "('01', '123', '" + good + "', 'E', '2026-02-30 10:00:00', 1, '0', '0')",                // no such day
-        "('01', '123', '" + good + "', 'E', '2026-01-01 10:00:00', 1, '6', '0')",                // status 6
-        "('01', '123', '" + good + "', 'E', '2026-01-01 10:00:00', 1, '0', '7')",                // situation 7
-        "('01', '999', '" + good + "', 'E', '2026-01-01 10:00:00', 1, '0', '0')",                // unknown IE
-        "('01', '123', '" + good + "', 'E', '2026-01-01 10:00:00', 'ten', '0', '0')",            // value as text
+        "('01', '123', '" + good.substr(0, 43) + "', 'E', 1767261600000, 1, '0', '0')",  // 43 characters
+        "('01', '123', '" + good + "', 'E', '2026-01-01 10:00:00', 1, '0', '0')",        // date as text
+        "('01', '123', '" + good + "', 'E', 1767261600500, 1, '0', '0')",                // not to the second
+        "('01', '123', '" + good + "', 'E', -62135596801000, 1, '0', '0')",              // before year 1
+        "('01', '123', '" + good + "', 'E', 253402300800000, 1, '0', '0')",              // after year 9999
+        "('01', '123', '" + good + "', 'E', 1767261600000, 1, '6', '0')",                // status 6
+        "('01', '123', '" + good + "', 'E', 1767261600000, 1, '0', '7')",                // situation 7
+        "('01', '999', '" + good + "', 'E', 1767261600000, 1, '0', '0')",                // unknown IE
+        "('01', '123', '" + good + "', 'E', 1767261600000, 'ten', '0', '0')",            // value as text
     };
     for (const std::string& row : rows) EXPECT_THROW(Raw().Execute(insert + row), EStoreError) << row;
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 0);
+    EXPECT_NO_THROW(Raw().Execute(insert + "('01', '123', '" + good + "', 'E', 1767261600000, 1, '0', '0')"))
+        << "the rows above were refused for another reason than the one shown";
 }
 
 // Readers on their own connections go on while one writer commits batches;
