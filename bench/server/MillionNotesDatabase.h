@@ -1,0 +1,13 @@
+#pragma once
+// The database of 1,000,000 notes that server_bench runs on, kept between
+// runs in the build folder (bench-data/).
+#include <filesystem>
+
+namespace bench {
+
+// Prepared on first use in this process (built when missing or stale), and
+// checked once: the bare SELECT must give the same rows as the store's own
+// read of the big pair, so that the reference stays the store's query.
+const std::filesystem::path& MillionNotesDatabase();
+
+}  // namespace bench
