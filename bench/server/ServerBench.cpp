@@ -31,16 +31,13 @@ namespace {
 // thread's first touch of the memory a reply of this size takes.
 constexpr int WarmUpCalls = 40;
 
+// The server, started and warmed up on first use.
 TServeProcess& Server() {
     static TServeProcess server(MillionNotesDatabase());
-    return server;
-}
-
-TServeProcess& WarmServer() {
-    static TServeProcess& server = []() -> TServeProcess& {
-        auto connection = OpenConnection(Server().Port());
+    [[maybe_unused]] static const bool warm = [] {
+        auto connection = OpenConnection(server.Port());
         for (int i = 0; i < WarmUpCalls; ++i) GetPendencias(*connection, BigCompany, BigIe);
-        return Server();
+        return true;
     }();
     return server;
 }
@@ -66,7 +63,7 @@ void BM_BigPair_GetPendenciasInProcess(benchmark::State& state) {
 // loopback_per_bare_select is the ratio to the SELECT run just before each call.
 void BM_BigPair_GetPendenciasOverLoopback(benchmark::State& state) {
     TBareSelect select(MillionNotesDatabase());
-    auto connection = OpenConnection(WarmServer().Port());
+    auto connection = OpenConnection(Server().Port());
     select.Run(BigCompany, BigIe);
     TPairedTiming timing({"loopback", "bare_select"});
     std::size_t bytes = 0;
