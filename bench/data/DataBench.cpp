@@ -3,11 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <msgpack.hpp>
+
+#include "PairedTiming.h"
 #include "PendingListPacket.h"
 #include "data/TClientDataSet.h"
 #include "data/TDateTimeField.h"
@@ -56,6 +60,49 @@ TPacketWithRaw PendingPacket(int count) {
     return out;
 }
 
+// A note as a client holds it after the generic msgpack unpack: its own
+// copies of the texts, the issue moment as the msgpack timestamp gives it
+// (a timespec: the library's own form of it).
+struct TGenericRow {
+    std::string Key, Name;
+    std::optional<timespec> Issued;
+    std::string Status, Situation;
+    std::optional<double> Value;
+    std::string CompanyCode, CompanyName;
+    MSGPACK_DEFINE_ARRAY(Key, Name, Issued, Status, Situation, Value, CompanyCode, CompanyName);
+};
+
+// The same notes the generic way: a msgpack array of one array per row,
+// nil for a missing value, dates as msgpack timestamps.
+msgpack::sbuffer GenericRows(int count) {
+    std::vector<TGenericRow> generic;
+    for (const TPendingRow& row : PendingRows(count)) {
+        std::optional<timespec> issued;
+        if (row.Issued) {
+            const std::int64_t ms = row.Issued->UnixMilliseconds();
+            issued = timespec{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000 * 1'000'000)};
+        }
+        generic.push_back({row.Key, row.Name, issued, row.Status, row.Situation, row.Value, row.CompanyCode,
+                           row.CompanyName});
+    }
+    msgpack::sbuffer bytes;
+    msgpack::pack(bytes, generic);
+    return bytes;
+}
+
+const msgpack::sbuffer& BigGenericRows() {
+    static const msgpack::sbuffer bytes = GenericRows(100'000);
+    return bytes;
+}
+
+// msgpack::unpack to an object, then every value converted to the row's.
+std::size_t UnpackGenericRows(const msgpack::sbuffer& bytes) {
+    const msgpack::object_handle unpacked = msgpack::unpack(bytes.data(), bytes.size());
+    std::vector<TGenericRow> rows;
+    unpacked.get().convert(rows);
+    return rows.size();
+}
+
 // Not a goal: the writer's share of a getPendencias call of 100,000 notes,
 // whose texts the server's store checked already.
 void BM_WritePendingList(benchmark::State& state) {
@@ -65,6 +112,12 @@ void BM_WritePendingList(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_WritePendingList)->Unit(benchmark::kMillisecond);
+
+void CopyBytes(std::string_view bytes, std::vector<char>& copy) {
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+}
 
 const TPacketWithRaw& BigPacket() {
     static const TPacketWithRaw packet = PendingPacket(100'000);
@@ -122,34 +175,53 @@ private:
     std::map<std::string, std::string> messages_;
 };
 
+// The time is the load's; the generic unpack of the same rows and a copy of
+// the packet's bytes run in the same iterations, for the counters
+// load_per_generic_unpack and load_per_memcpy.
 void BM_LoadPendingList(benchmark::State& state) {
     const TPacketWithRaw& big = BigPacket();
+    const msgpack::sbuffer& generic = BigGenericRows();
+    const std::string_view bytes = big.Packet.Bytes();
+    std::vector<char> copy(bytes.size());
     TPendingScreen screen;
+    TPairedTiming timing({"load", "generic_unpack", "memcpy"});
     for (auto _ : state) {
-        screen.DataSet().SetData(big.Packet);
-        benchmark::DoNotOptimize(screen.DataSet().RecordCount());
+        timing.Time(1, [&] { benchmark::DoNotOptimize(UnpackGenericRows(generic)); });
+        timing.Time(2, [&] { CopyBytes(bytes, copy); });
+        state.SetIterationTime(timing.Time(0, [&] {
+            screen.DataSet().SetData(big.Packet);
+            benchmark::DoNotOptimize(screen.DataSet().RecordCount());
+        }));
     }
+    timing.Report(state);
     const double held = static_cast<double>(screen.DataSet().HeldBytes());
     state.counters["rows"] = screen.DataSet().RecordCount();
     state.counters["held_bytes"] = held;
     state.counters["raw_value_bytes"] = static_cast<double>(big.RawBytes);
     state.counters["held_per_raw"] = held / static_cast<double>(big.RawBytes);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(big.Packet.Bytes().size()));
+    state.counters["generic_bytes"] = static_cast<double>(generic.size());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_LoadPendingList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPendingList)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(MinMaxAggregates);
 
-// The reference for loading: a plain copy of the same packet's bytes.
+// The references for loading, each alone: a plain copy of the same packet's
+// bytes, and the generic unpack of the same rows.
 void BM_MemcpyPendingPacket(benchmark::State& state) {
     const std::string_view bytes = BigPacket().Packet.Bytes();
     std::vector<char> copy(bytes.size());
-    for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) CopyBytes(bytes, copy);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_MemcpyPendingPacket)->Unit(benchmark::kMillisecond);
+
+void BM_GenericUnpackPendingRows(benchmark::State& state) {
+    const msgpack::sbuffer& generic = BigGenericRows();
+    std::size_t rows = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(rows = UnpackGenericRows(generic));
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(generic.size()));
+}
+BENCHMARK(BM_GenericUnpackPendingRows)->Unit(benchmark::kMillisecond);
 
 // One screen page, 30 rows by the grid's 6 columns, in the middle of a table
 // of 100 or 100,000 rows: the cost must not grow with the table.

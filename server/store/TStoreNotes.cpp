@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AccessKey.h"
+#include "AwaitingNotesQuery.h"
 #include "DateText.h"
 #include "EStoreError.h"
 #include "FieldRules.h"
@@ -23,11 +24,7 @@ const std::string kDueClosing =
     "AND EXISTS (SELECT 1 FROM received_notes n WHERE n.company = sr.company AND n.ie = sr.ie "
     "            AND n.conclusion IS NULL)";
 
-// Columns in the order of TAwaitingNote's members up to the value; the
-// company and its name are the same for every row, so they are read once.
-const std::string kAwaitingNotes =
-    "SELECT access_key, issuer_name, issued_at, manifestation_status, situation, value FROM received_notes "
-    "WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL ORDER BY issued_at, access_key";
+const std::string kAwaitingNotes = kAwaitingNotesQuery;
 
 // The problem of a note's own values, before the database sees it.
 std::optional<std::string> ValueProblem(const TReceivedNote& note) {

@@ -35,6 +35,8 @@ public:
     // SIGKILL, and the process reaped.
     void Kill();
 
+    // For reading the process's own figures (/proc/<pid>/status).
+    pid_t Pid() const { return pid_; }
     const std::string& Out() const { return out_; }
     const std::string& Err() const { return err_; }
 

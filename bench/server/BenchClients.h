@@ -1,0 +1,34 @@
+#pragma once
+// The clients of the server's benchmarks, on 127.0.0.1: the platform's own
+// connection for calls whose replies are read, and a raw socket for a
+// client that asks and never reads.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "net/TSocketConnection.h"
+
+namespace bench {
+
+// Connected and past the handshake as the bench operator; failures raise.
+std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port);
+
+// getPendencias of company and IE; the size of the packet it returned.
+std::size_t GetPendencias(TSocketConnection& connection, const std::string& company, const std::string& ie);
+
+// Sends the handshake and getPendencias at once (the protocol allows
+// pipelining) and then reads nothing, so the server's reply waits on a full
+// socket. The socket closes when the object goes.
+class TUnreadRequest {
+public:
+    // Throws std::runtime_error saying what failed on which port.
+    TUnreadRequest(std::uint16_t port, const std::string& company, const std::string& ie);
+    ~TUnreadRequest();
+    TUnreadRequest(const TUnreadRequest&) = delete;
+    TUnreadRequest& operator=(const TUnreadRequest&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace bench
