@@ -6,8 +6,6 @@
 
 #include "Commands.h"
 #include "auth/TStoreAuthenticator.h"
-#include "rdm/TRdmPendencias.h"
-#include "rpc/TRpcServer.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
 
@@ -36,10 +34,11 @@ void ServeCommand(const TServeOptions& options) {
     const sigset_t stop = BlockStopSignals();
     TStore store({options.Db, false});
     TStoreAuthenticator authenticator(store);
-    TRdmPendencias rdm(store, clock);
+    TRdmPendencias rdm(store, clock, options.PacketBuilders);
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;
+    config.ReplyMemoryBytes = options.ReplyMemoryMib << 20;
     TRpcServer rpc(config, authenticator, {&rdm});
 
     std::thread stopper([&] {

@@ -31,6 +31,10 @@ public:
     TRpcReply Refuse(const std::string& why);
 
     bool Authenticated() const { return caller_.has_value(); }
+    // The method's name when message calls the server object (what the
+    // reply budget admits); nullopt for the front end's own requests and for
+    // what Handle will refuse.
+    std::optional<std::string_view> ObjectMethod(const msgpack::object& message) const;
 
 private:
     TRpcReply Connect(const TRpcRequest& request);
