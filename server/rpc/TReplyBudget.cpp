@@ -28,11 +28,16 @@ bool TReplyBudget::Ask(TTicket& ticket, std::string_view method, TAdmitted admit
     return false;
 }
 
-bool TReplyBudget::Overrun(TTicket& ticket) {
-    std::lock_guard lock(mutex_);
-    if (ticket.state_ != TTicket::TState::Waiting) return false;
-    Remove(ticket);
-    Admit(ticket);
+bool TReplyBudget::Withdraw(TTicket& ticket) {
+    std::vector<TAdmitted> admitted;
+    {
+        std::lock_guard lock(mutex_);
+        if (ticket.state_ != TTicket::TState::Waiting) return false;
+        Remove(ticket);
+        ticket.state_ = TTicket::TState::Out;
+        admitted = AdmitWaiting();  // those behind it may fit where it did not
+    }
+    CallAll(admitted);
     return true;
 }
 

@@ -15,7 +15,7 @@
 // than the whole budget runs alone rather than never. A waiting call is a
 // ticket in the queue and nothing more — no thread, no connection of the
 // store, no bytes — so it never keeps back what the calls it waits for
-// need. How long a call may wait is its caller's to bound (Overrun).
+// need. How long a call may wait is its caller's to bound (Withdraw).
 //
 // The memory a big reply gave back is returned to the system.
 #include <cstddef>
@@ -57,9 +57,9 @@ public:
     // and admitted is called once the call is admitted, on the thread that
     // made room for it, under no lock of the budget's.
     bool Ask(TTicket& ticket, std::string_view method, TAdmitted admitted);
-    // The call has waited long enough: admitted now, whatever it takes.
-    // False when it was admitted already (its admitted has been called).
-    bool Overrun(TTicket& ticket);
+    // The call has waited long enough and gives up its place. False when it
+    // was admitted already (its admitted has been called, and it is to run).
+    bool Withdraw(TTicket& ticket);
     // The call's reply is built, of replyBytes.
     void Settle(TTicket& ticket, std::size_t replyBytes);
     // The call's reply is freed, or the call gives up its place: what it

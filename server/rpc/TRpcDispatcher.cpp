@@ -30,6 +30,17 @@ TRpcReply TRpcDispatcher::Refuse(const std::string& why) {
     return Fail(RpcProtocol::ConnectionMsgId, why, true);
 }
 
+TRpcReply TRpcDispatcher::Decline(const msgpack::object& message, const std::string& why) {
+    TRpcRequest request;
+    try {
+        request = DecodeRequest(message);
+    } catch (const EWireError&) {
+        return Handle(message);  // refused as unreadable before anything runs
+    }
+    LogRpc(peer_ + ": " + Escaped(request.Method) + " declined: " + why);
+    return Fail(request.MsgId, request.Method + ": " + why);
+}
+
 TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
     TRpcRequest request;
     try {

@@ -23,8 +23,8 @@ struct TRpcServerConfig {
     std::size_t MaxFrameBytes = 16 << 20;
     std::chrono::milliseconds HandshakeTimeout{10000}, IdleTimeout{300000}, StallTimeout{30000};
     // The bytes of replies being built or waiting to be sent
-    // (TReplyBudget), and how long a call waits for room before it runs over
-    // the budget.
+    // (TReplyBudget), and how long a call waits for room before it is
+    // declined with an error reply.
     std::size_t ReplyMemoryBytes = std::size_t{256} << 20;
     std::chrono::milliseconds ReplyMemoryWait{30000};
 };

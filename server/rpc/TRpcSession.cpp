@@ -202,7 +202,8 @@ std::string TRpcSession::Reason(TWait wait) const {
         case TWait::RestOfRequest: return "the client stalled in the middle of a message for " + limit;
         case TWait::ClientReading: return "the client did not read its reply for " + limit;
         case TWait::Lingering: return "after its last reply";
-        case TWait::ReplyMemory: return "waited " + limit + " for room in the reply memory budget";
+        case TWait::ReplyMemory:
+            return "no room for its reply in the server's memory for replies within " + limit + "; try again later";
         case TWait::Nothing: break;
     }
     return "no reason";
@@ -218,16 +219,21 @@ void TRpcSession::Tick() {
     });
 }
 
-// A call that waited its time for reply memory runs over the budget rather
-// than fail: every other limit closes the connection.
+// A call that waited its time for reply memory is declined rather than run
+// over the budget: run over it, the calls waiting behind clients that do not
+// read would all go at once, at the very moment those clients are cut off.
+// Every other limit closes the connection.
 void TRpcSession::OnDeadline() {
     if (waiting_ != TWait::ReplyMemory) {
         Shut(Reason(waiting_));
         return;
     }
-    LogRpc(peer_ + ": " + Reason(waiting_) + "; answering over the budget");
+    const std::string why = Reason(waiting_);
     Await(TWait::Nothing);
-    if (budget_.Overrun(ticket_)) RunAdmitted();
+    if (!budget_.Withdraw(ticket_)) return;  // admitted meanwhile: its run is posted
+    const msgpack::object_handle message = std::move(*admissionPending_);
+    admissionPending_.reset();
+    Send(dispatcher_.Decline(message.get(), why));
 }
 
 void TRpcSession::Shut(const std::string& reason) {

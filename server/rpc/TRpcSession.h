@@ -5,9 +5,9 @@
 // idle between calls for IdleTimeout, and a client that stops sending in the
 // middle of a message or stops reading its reply for StallTimeout is cut off,
 // its reply freed at once. A call of the server object runs once the reply
-// budget admits it, or after waiting ReplyMemoryWait for that; meanwhile the
-// session waits on nothing but its ticket. Everything of a session runs on
-// its own strand.
+// budget admits it; meanwhile the session waits on nothing but its ticket,
+// and a call not admitted within ReplyMemoryWait gets an error reply instead.
+// Everything of a session runs on its own strand.
 #include <asio.hpp>
 
 #include <chrono>

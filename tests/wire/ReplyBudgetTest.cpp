@@ -61,21 +61,23 @@ TEST(TReplyBudget, AReplyLargerThanTheWholeBudgetRunsAlone) {
     EXPECT_EQ(calls.admittedLate, (std::vector<std::string>{"second", "third"}));
 }
 
-TEST(TReplyBudget, AWaitingCallMayRunOverTheBudgetOrLeaveTheQueue) {
+TEST(TReplyBudget, AWaitingCallMayGiveUpItsPlaceOrLeave) {
     TCalls calls;
     ASSERT_TRUE(calls.Ask(calls.first, "first", "getPendencias"));
     calls.budget.Settle(calls.first, Big);
     ASSERT_FALSE(calls.Ask(calls.second, "second", "getPendencias"));
-    ASSERT_FALSE(calls.Ask(calls.third, "third", "getPendencias"));
+    ASSERT_FALSE(calls.Ask(calls.third, "third", "getAbreTela"));
 
-    EXPECT_TRUE(calls.budget.Overrun(calls.second));
-    EXPECT_FALSE(calls.budget.Overrun(calls.second)) << "admitted already";
-    EXPECT_EQ(calls.budget.Use().HeldBytes, 2 * Big);
-    calls.budget.Leave(calls.third);  // its connection closed while it waited
+    EXPECT_TRUE(calls.budget.Withdraw(calls.second));
+    EXPECT_EQ(calls.admittedLate, std::vector<std::string>{"third"}) << "next in turn, and it fits";
+    EXPECT_FALSE(calls.budget.Withdraw(calls.second)) << "out already";
+    EXPECT_FALSE(calls.budget.Withdraw(calls.third)) << "admitted already";
+
+    ASSERT_FALSE(calls.Ask(calls.second, "second", "getPendencias"));
+    calls.budget.Leave(calls.second);  // its connection closed while it waited
     EXPECT_EQ(calls.budget.Use().WaitingCalls, 0u);
-
     calls.budget.Leave(calls.first);
-    calls.budget.Leave(calls.second);
-    EXPECT_TRUE(calls.admittedLate.empty());
+    calls.budget.Leave(calls.third);
     EXPECT_EQ(calls.budget.Use().HeldBytes, 0u);
+    EXPECT_EQ(calls.admittedLate, std::vector<std::string>{"third"});
 }

@@ -79,5 +79,31 @@ TEST(ReplyMemory, ANonReaderIsCutAtTheStallLimitAndItsReplyFreed) {
     }
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Contains(log, "closed (the client did not read its reply for 500 ms)")) << log;
-    EXPECT_FALSE(Contains(log, "over the budget")) << log;
+    EXPECT_FALSE(Contains(log, "declined")) << log;
+}
+
+// A call that finds no room within ReplyMemoryWait is answered with an
+// error, and its connection goes on serving once there is room.
+TEST(ReplyMemory, ACallWithoutRoomInTimeIsDeclinedAndTheConnectionStaysOpen) {
+    server::TRpcServerConfig config = SmallBudget();
+    config.ReplyMemoryWait = std::chrono::milliseconds(300);
+    config.StallTimeout = std::chrono::milliseconds(60000);
+    TServerThread server(config);
+    TRawClient first(server.Port(), 8192);
+    first.Handshake();
+    first.Send(Request(2, "pieces", {Variant(std::int64_t{BigPieces})}));
+    ASSERT_TRUE(Eventually([&] { return server.ReplyMemoryUse().HeldBytes > 0; }));
+
+    TRawClient second(server.Port());
+    second.Handshake();
+    second.Send(Request(3, "pieces", {Variant(std::int64_t{1})}));
+    const std::optional<TRpcResponse> declined = second.Receive();
+    ASSERT_TRUE(declined.has_value() && declined->Error.has_value());
+    EXPECT_EQ(declined->MsgId, 3u);
+    EXPECT_EQ(*declined->Error,
+              "pieces: no room for its reply in the server's memory for replies within 300 ms; try again later");
+
+    EXPECT_EQ(Pieces(first.Receive()).Bytes(), PiecesPacket(BigPieces).Bytes());
+    second.Send(Request(4, "pieces", {Variant(std::int64_t{1})}));
+    EXPECT_EQ(Pieces(second.Receive()).Bytes(), PiecesPacket(1).Bytes());
 }
