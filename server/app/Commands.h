@@ -2,9 +2,13 @@
 // The commands of pendencias-server, each given its parsed options. They
 // report success on standard output and fail by throwing; main turns a
 // failure into a message on standard error and a non-zero exit.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "rdm/TRdmPendencias.h"
+#include "rpc/TRpcServer.h"
 
 namespace server {
 
@@ -38,6 +42,8 @@ struct TServeOptions {
     std::string Db, Listen = "127.0.0.1";
     std::uint16_t Port = 0;
     std::string TimeZone = kDefaultTimeZone;
+    unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
+    std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
 };
 
 void InitCommand(const TInitOptions& options);

@@ -36,10 +36,11 @@ void ServeCommand(const TServeOptions& options) {
     const sigset_t stop = BlockStopSignals();
     TStore store({options.Db, false});
     TPasswordAuthenticator authenticator(store);
-    TRdmPendencias rdm(store, clock);
+    TRdmPendencias rdm(store, clock, options.PacketBuilders);
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;
+    config.ReplyMemoryBytes = options.ReplyMemoryMib << 20;
     TRpcServer rpc(config, authenticator, {&rdm});
 
     std::thread stopper([&] {

@@ -32,7 +32,7 @@ bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Before any thread starts: the allocator's settings are process-wide.
-    KeepReplyMemory();
+    BoundReplyMemory();
     CLI::App app{
         "The application server of the screen Pendências de Manifestação, with its admin commands.\n"
         "Passwords are read from the terminal (without echo) or from standard input, never from the "
@@ -80,6 +80,16 @@ int main(int argc, char** argv) {
     serveCommand->add_option("--listen", serve.Listen, "the address to listen on")->capture_default_str();
     serveCommand->add_option("--port", serve.Port, "the port; 0 lets the system pick one")->capture_default_str();
     serveCommand->add_option("--time-zone", serve.TimeZone, "the zone of 'today'")->capture_default_str();
+    serveCommand
+        ->add_option("--packet-builders", serve.PacketBuilders,
+                     "threads that build the data packets of long lists, started with the server")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 64u));
+    serveCommand
+        ->add_option("--reply-memory-mib", serve.ReplyMemoryMib,
+                     "MiB of replies being built or waiting to be sent; further calls wait for room")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
 
     if (RefuseUnknownCommand(app, argc, argv)) return 2;
     CLI11_PARSE(app, argc, argv);

@@ -52,7 +52,7 @@ void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
     w.SetString(NMEMPRESA, note.CompanyName);
 }
 
-// Past this many notes the packet is built on a second thread while the
+// Past this many notes the packet is built on a builder thread while the
 // query steps through the rest (building it is about a third of a big
 // call); a list this short is built after the query, on the caller's
 // thread.
@@ -77,9 +77,9 @@ TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
     return w.Finish();
 }
 
-TDataPacket AwaitingNotesPacket(TStore& store, std::string_view company, std::string_view ie) {
+TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& builders, std::string_view company, std::string_view ie) {
     TDataPacketWriter w(NoteColumns(), kStoredTexts);
-    TBatchPipeline<TNoteBatch> notes(NotesPerBatch, [&](const TNoteBatch& batch) {
+    TBatchPipeline<TNoteBatch> notes(builders, NotesPerBatch, [&](const TNoteBatch& batch) {
         batch.ForEach([&](const TAwaitingNote& note) { AppendNote(w, note); });
     });
     store.ForEachAwaitingNote(company, ie, [&notes](const TAwaitingNote& note) { notes.Add(note); });

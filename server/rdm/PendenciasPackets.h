@@ -10,13 +10,15 @@
 namespace server {
 
 class TStore;
+class TWorkerPool;
 
 // DTFECHMANIF, CDEMPRESA, NMEMPRESA, CDINSCESTA: one row per closing.
 TDataPacket FilterPacket(const std::vector<TDueClosing>& closings);
 
 // NRACESSONFE, NMRAZSOCEMIT, DTEMISSAO, IDSTATUSMANIF, IDSITUACAO,
 // VRNOTAFISC (null for a note without value), CDEMPRESA, NMEMPRESA: the
-// notes of company and IE that await conclusion.
-TDataPacket AwaitingNotesPacket(TStore& store, std::string_view company, std::string_view ie);
+// notes of company and IE that await conclusion. A long list is built on
+// builders while the query steps through it.
+TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& builders, std::string_view company, std::string_view ie);
 
 }  // namespace server

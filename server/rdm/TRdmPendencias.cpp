@@ -26,7 +26,8 @@ const std::map<std::string, TRdmPendencias::TMethod, std::less<>> TRdmPendencias
     {"SetConclusao", &TRdmPendencias::SetConclusao},
 };
 
-TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock) : store_(store), clock_(clock) {}
+TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned packetBuilders)
+    : store_(store), clock_(clock), packetBuilders_(packetBuilders) {}
 
 Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) {
     const auto found = methods_.find(method);
@@ -77,7 +78,7 @@ Variant TRdmPendencias::getPendencias(const TOperator& caller, const std::vector
     const TCallArguments checked(args, {"company code", "IE"});
     const std::string company = checked.Text(1, kCompanyCodeLength), ie = checked.Text(2, kIeMax);
     CheckMayOpenScreen(caller);
-    return AwaitingNotesPacket(store_, company, ie);
+    return AwaitingNotesPacket(store_, packetBuilders_, company, ie);
 }
 
 Variant TRdmPendencias::SetConclusao(const TOperator& caller, const std::vector<Variant>& args) {

@@ -1,12 +1,13 @@
 #pragma once
 // The remote data module rdmPendencias: the five methods the screen calls,
 // on the store, as the authenticated operator. Their meaning is written
-// down in docs/server.md. Stateless apart from the store, so one instance
-// serves every connection at once.
+// down in docs/server.md. Stateless apart from the store and the threads
+// that build long packets, so one instance serves every connection at once.
 #include <functional>
 #include <map>
 #include <string>
 
+#include "TWorkerPool.h"
 #include "contract/RdmPendenciasIdentity.h"
 #include "contract/TServerObject.h"
 #include "store/TClock.h"
@@ -16,7 +17,10 @@ namespace server {
 
 class TRdmPendencias : public TServerObject {
 public:
-    TRdmPendencias(TStore& store, const TClock& clock);
+    // Threads that build the packets of long lists while the query runs.
+    static constexpr unsigned kDefaultPacketBuilders = 2;
+
+    TRdmPendencias(TStore& store, const TClock& clock, unsigned packetBuilders = kDefaultPacketBuilders);
 
     std::string_view Name() const override { return kRdmPendenciasName; }
     std::string_view Guid() const override { return kRdmPendenciasGuid; }
@@ -38,6 +42,7 @@ private:
 
     TStore& store_;
     const TClock& clock_;
+    TWorkerPool packetBuilders_;
     static const std::map<std::string, TMethod, std::less<>> methods_;
 };
 

@@ -30,6 +30,17 @@ TRpcReply TRpcDispatcher::Refuse(const std::string& why) {
     return Fail(RpcProtocol::ConnectionMsgId, why, true);
 }
 
+TRpcReply TRpcDispatcher::Decline(const msgpack::object& message, const std::string& why) {
+    TRpcRequest request;
+    try {
+        request = DecodeRequest(message);
+    } catch (const EWireError&) {
+        return Handle(message);  // refused as unreadable before anything runs
+    }
+    LogRpc(peer_ + ": " + Escaped(request.Method) + " declined: " + why);
+    return Fail(request.MsgId, request.Method + ": " + why);
+}
+
 TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
     TRpcRequest request;
     try {
@@ -51,6 +62,15 @@ TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
         return Fail(request.MsgId, "this connection is already open for " + Escaped(caller_->Login));
     if (request.Method == RpcProtocol::AuthorizeMethod) return Authorize(request);
     return Invoke(request);
+}
+
+std::optional<std::string_view> TRpcDispatcher::ObjectMethod(const msgpack::object& message) const {
+    if (!Authenticated() || message.type != msgpack::type::ARRAY || message.via.array.size != 4) return std::nullopt;
+    const msgpack::object& method = message.via.array.ptr[2];
+    if (method.type != msgpack::type::STR) return std::nullopt;
+    const std::string_view name(method.via.str.ptr, method.via.str.size);
+    if (name == RpcProtocol::ConnectMethod || name == RpcProtocol::AuthorizeMethod) return std::nullopt;
+    return name;
 }
 
 TServerObject* TRpcDispatcher::FindObject(const std::string& name) const {

@@ -29,8 +29,15 @@ public:
     TRpcReply Handle(const msgpack::object& message);
     // The reply to a frame that could not be read; the connection closes after it.
     TRpcReply Refuse(const std::string& why);
+    // The error reply to a call of the server object that is not run, why
+    // after the method's name; the connection stays open.
+    TRpcReply Decline(const msgpack::object& message, const std::string& why);
 
     bool Authenticated() const { return caller_.has_value(); }
+    // The method's name when message calls the server object (what the
+    // reply budget admits); nullopt for the front end's own requests and for
+    // what Handle will refuse.
+    std::optional<std::string_view> ObjectMethod(const msgpack::object& message) const;
 
 private:
     TRpcReply Connect(const TRpcRequest& request);

@@ -22,7 +22,7 @@ std::string Where(const TRpcServerConfig& config) { return config.Address + ":" 
 class TRpcServer::TImpl {
 public:
     TImpl(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)
-        : config_(std::move(config)), auth_(auth), objects_(std::move(objects)) {
+        : config_(std::move(config)), auth_(auth), objects_(std::move(objects)), budget_(config_.ReplyMemoryBytes) {
         asio::error_code error;
         const auto address = asio::ip::make_address(config_.Address, error);
         if (error) throw EServerError("cannot listen on " + Where(config_) + ": not an IP address");
@@ -46,25 +46,27 @@ public:
     }
 
     void Stop() { io_.stop(); }
+    TReplyMemoryUse ReplyMemoryUse() const { return budget_.Use(); }
 
 private:
     void Accept() {
-        acceptor_.async_accept(asio::make_strand(io_),
-                               [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
-                                   if (error) {
-                                       LogRpc("accepting a connection failed: " + error.message());
-                                       retry_.expires_after(AcceptRetry);
-                                       retry_.async_wait([this](const asio::error_code&) { Accept(); });
-                                       return;
-                                   }
-                                   std::make_shared<TRpcSession>(std::move(socket), config_, auth_, objects_)->Start();
-                                   Accept();
-                               });
+        acceptor_.async_accept(asio::make_strand(io_), [this](const asio::error_code& error,
+                                                              asio::ip::tcp::socket socket) {
+            if (error) {
+                LogRpc("accepting a connection failed: " + error.message());
+                retry_.expires_after(AcceptRetry);
+                retry_.async_wait([this](const asio::error_code&) { Accept(); });
+                return;
+            }
+            std::make_shared<TRpcSession>(std::move(socket), config_, auth_, objects_, budget_)->Start();
+            Accept();
+        });
     }
 
     TRpcServerConfig config_;
     TAuthenticator& auth_;
     std::vector<TServerObject*> objects_;
+    TReplyBudget budget_;  // outlives the sessions, which io_ holds
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_{io_};
     asio::steady_timer retry_{io_};
@@ -76,5 +78,6 @@ TRpcServer::~TRpcServer() = default;
 std::uint16_t TRpcServer::Port() const { return impl_->Port(); }
 void TRpcServer::Run() { impl_->Run(); }
 void TRpcServer::Stop() { impl_->Stop(); }
+TReplyMemoryUse TRpcServer::ReplyMemoryUse() const { return impl_->ReplyMemoryUse(); }
 
 }  // namespace server

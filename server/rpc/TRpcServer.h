@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TReplyBudget.h"
 #include "contract/TAuthenticator.h"
 #include "contract/TServerObject.h"
 
@@ -21,6 +22,11 @@ struct TRpcServerConfig {
     unsigned Threads = 0;    // 0: hardware concurrency
     std::size_t MaxFrameBytes = 16 << 20;
     std::chrono::milliseconds HandshakeTimeout{10000}, IdleTimeout{300000}, StallTimeout{30000};
+    // The bytes of replies being built or waiting to be sent
+    // (TReplyBudget), and how long a call waits for room before it is
+    // declined with an error reply.
+    std::size_t ReplyMemoryBytes = std::size_t{256} << 20;
+    std::chrono::milliseconds ReplyMemoryWait{30000};
 };
 
 class TRpcServer {
@@ -35,6 +41,7 @@ public:
     std::uint16_t Port() const;  // the bound port, valid after construction
     void Run();                  // serves until Stop(); blocks
     void Stop();                 // thread-safe, idempotent
+    TReplyMemoryUse ReplyMemoryUse() const;
 
 private:
     class TImpl;

@@ -24,20 +24,24 @@ std::string PeerOf(const asio::ip::tcp::socket& socket) {
 // A quarter of the shortest limit, at most a second: a limit passes at most
 // a quarter late.
 std::chrono::milliseconds TickOf(const TRpcServerConfig& config) {
-    const auto shortest = std::min({config.HandshakeTimeout, config.IdleTimeout, config.StallTimeout, LingerTime});
+    const auto shortest = std::min({config.HandshakeTimeout, config.IdleTimeout, config.StallTimeout,
+                                    config.ReplyMemoryWait, LingerTime});
     return std::clamp(shortest / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
 }
 
 }  // namespace
 
 TRpcSession::TRpcSession(asio::ip::tcp::socket socket, const TRpcServerConfig& config, TAuthenticator& auth,
-                         const std::vector<TServerObject*>& objects)
+                         const std::vector<TServerObject*>& objects, TReplyBudget& budget)
     : socket_(std::move(socket)),
       ticker_(socket_.get_executor()),
       config_(config),
       peer_(PeerOf(socket_)),
       reader_(config.MaxFrameBytes),
-      dispatcher_(auth, objects, peer_) {}
+      dispatcher_(auth, objects, peer_),
+      budget_(budget) {}
+
+TRpcSession::~TRpcSession() { budget_.Leave(ticket_); }
 
 void TRpcSession::Start() {
     LogRpc(peer_ + ": connected");
@@ -57,8 +61,7 @@ void TRpcSession::ReadNext() {
         return;
     }
     if (message) {
-        Await(TWait::Nothing);
-        Send(dispatcher_.Handle(message->get()));
+        Answer(std::move(*message));
         return;
     }
     const std::span<char> room = reader_.Buffer(ReadChunkBytes);
@@ -79,6 +82,37 @@ void TRpcSession::OnRead(const asio::error_code& error, std::size_t bytes) {
     // message that has begun must follow the last one within StallTimeout.
     if (dispatcher_.Authenticated() && reader_.InFrame()) Await(TWait::RestOfRequest);
     ReadNext();
+}
+
+void TRpcSession::Answer(msgpack::object_handle message) {
+    Await(TWait::Nothing);
+    const std::optional<std::string_view> method = dispatcher_.ObjectMethod(message.get());
+    if (!method) {
+        Send(dispatcher_.Handle(message.get()));
+        return;
+    }
+    admissionPending_ = std::move(message);
+    // Called on the thread that made room, so the call is posted back to
+    // this session's strand; a session gone meanwhile has left the budget.
+    const bool now = budget_.Ask(ticket_, *method, [weak = weak_from_this(), strand = socket_.get_executor()] {
+        asio::post(strand, [weak] {
+            if (const auto self = weak.lock()) self->RunAdmitted();
+        });
+    });
+    if (now)
+        RunAdmitted();
+    else
+        Await(TWait::ReplyMemory);
+}
+
+void TRpcSession::RunAdmitted() {
+    if (closed_ || !admissionPending_) return;
+    const msgpack::object_handle message = std::move(*admissionPending_);
+    admissionPending_.reset();
+    Await(TWait::Nothing);
+    TRpcReply reply = dispatcher_.Handle(message.get());
+    budget_.Settle(ticket_, reply.Bytes.Head.size() + reply.Bytes.Body.Size());
+    Send(std::move(reply));
 }
 
 void TRpcSession::Send(TRpcReply reply) {
@@ -111,9 +145,8 @@ void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
         WriteSome();
         return;
     }
-    unsent_.clear();
     const bool close = reply_.Close;
-    reply_ = {};
+    FreeReply();
     if (close) {
         Linger();
         return;
@@ -155,6 +188,7 @@ std::chrono::milliseconds TRpcSession::Limit(TWait wait) const {
         case TWait::RestOfRequest:
         case TWait::ClientReading: return config_.StallTimeout;
         case TWait::Lingering: return LingerTime;
+        case TWait::ReplyMemory: return config_.ReplyMemoryWait;
         case TWait::Nothing: break;
     }
     return std::chrono::milliseconds::max();
@@ -168,6 +202,8 @@ std::string TRpcSession::Reason(TWait wait) const {
         case TWait::RestOfRequest: return "the client stalled in the middle of a message for " + limit;
         case TWait::ClientReading: return "the client did not read its reply for " + limit;
         case TWait::Lingering: return "after its last reply";
+        case TWait::ReplyMemory:
+            return "no room for its reply in the server's memory for replies within " + limit + "; try again later";
         case TWait::Nothing: break;
     }
     return "no reason";
@@ -175,14 +211,29 @@ std::string TRpcSession::Reason(TWait wait) const {
 
 void TRpcSession::Tick() {
     if (closed_) return;
-    if (TClock::now() >= deadline_) {
-        Shut(Reason(waiting_));
-        return;
-    }
+    if (TClock::now() >= deadline_) OnDeadline();
+    if (closed_) return;
     ticker_.expires_after(TickOf(config_));
     ticker_.async_wait([self = shared_from_this()](const asio::error_code& error) {
         if (!error) self->Tick();
     });
+}
+
+// A call that waited its time for reply memory is declined rather than run
+// over the budget: run over it, the calls waiting behind clients that do not
+// read would all go at once, at the very moment those clients are cut off.
+// Every other limit closes the connection.
+void TRpcSession::OnDeadline() {
+    if (waiting_ != TWait::ReplyMemory) {
+        Shut(Reason(waiting_));
+        return;
+    }
+    const std::string why = Reason(waiting_);
+    Await(TWait::Nothing);
+    if (!budget_.Withdraw(ticket_)) return;  // admitted meanwhile: its run is posted
+    const msgpack::object_handle message = std::move(*admissionPending_);
+    admissionPending_.reset();
+    Send(dispatcher_.Decline(message.get(), why));
 }
 
 void TRpcSession::Shut(const std::string& reason) {
@@ -193,6 +244,16 @@ void TRpcSession::Shut(const std::string& reason) {
     ticker_.cancel();
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
+    // Closed, the socket reads no buffer of the reply any more, though the
+    // write's handler has yet to run: the reply goes now, not with the session.
+    admissionPending_.reset();
+    FreeReply();
+}
+
+void TRpcSession::FreeReply() {
+    unsent_.clear();
+    reply_ = {};
+    budget_.Leave(ticket_);
 }
 
 }  // namespace server

@@ -15,6 +15,7 @@
 #include "core/TDataPacket.h"
 #include "data/TDataPacketReader.h"
 #include "rdm/PendenciasPackets.h"
+#include "rdm/TWorkerPool.h"
 #include "store/EStoreError.h"
 #include "store/Migrations.h"
 #include "store/StoreSchema.h"
@@ -73,7 +74,7 @@ class IssueDatesTest : public StoreTest {
 protected:
     std::filesystem::path OldFile() const { return dir.Path() / "version1.db"; }
 
-    TDataPacket Pending(TStore& from) { return AwaitingNotesPacket(from, "01", "100"); }
+    TDataPacket Pending(TStore& from) { return AwaitingNotesPacket(from, builders, "01", "100"); }
 
     // The same notes imported by this program into the fixture's store.
     void ImportFresh(std::span<const TOldNote> notes) {
@@ -89,6 +90,8 @@ protected:
         }
         Import(fresh);
     }
+
+    TWorkerPool builders{1};
 };
 
 }  // namespace
@@ -209,7 +212,7 @@ TEST_F(IssueDatesTest, MomentsAtTheEdgesOfTheStoreRoundTrip) {
     std::map<std::string, TDateTime> stored;
     store->ForEachAwaitingNote("01", "100",
                                [&](const TAwaitingNote& n) { stored[std::string(n.AccessKey)] = n.IssuedAt; });
-    const TPacketTable table = TDataPacketReader::Read(AwaitingNotesPacket(*store, "01", "100"));
+    const TPacketTable table = TDataPacketReader::Read(Pending(*store));
     ASSERT_EQ(table.RowCount(), std::size(cases));
     for (std::size_t r = 0; r < table.RowCount(); ++r)
         EXPECT_EQ(table.DateTime(2, r), stored[std::string(table.String(0, r))]);

@@ -142,3 +142,12 @@ bool TRawClient::ClosedWithin(std::chrono::milliseconds limit) {
 msgpack::sbuffer Request(std::uint32_t msgId, std::string_view method, std::vector<Variant> params) {
     return EncodeRequest({msgId, std::string(method), std::move(params)});
 }
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}

@@ -4,6 +4,7 @@
 // that writes any bytes it is given.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,7 @@ public:
     explicit TServerThread(server::TRpcServerConfig config = TestConfig());
     ~TServerThread();
     std::uint16_t Port() const { return server_.Port(); }
+    server::TReplyMemoryUse ReplyMemoryUse() const { return server_.ReplyMemoryUse(); }
 
 private:
     TFakeAuthenticator auth_;
@@ -75,6 +77,10 @@ private:
     int fd_ = -1;
     std::unique_ptr<TFrameReader> reader_;
 };
+
+// Whether condition holds within limit, asked every millisecond.
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
 inline bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 

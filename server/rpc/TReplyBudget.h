@@ -1,0 +1,92 @@
+#pragma once
+// A budget for the memory of replies: the bytes of the replies that calls
+// are building or that wait to be sent are accounted, and a call whose reply
+// would push the total past the budget waits its turn.
+//
+// A reply's size is known only once it is built, so a call is admitted on
+// what it is expected to take: the size of the last big reply to the same
+// method (kTrimAfterReplyBytes or more), nothing when there was none. From
+// its admission until its reply is built the call holds that expectation,
+// then the reply's own size, until the reply is sent, or its connection
+// closed, and the reply freed.
+//
+// A call expected to take nothing is admitted at once: small replies never
+// wait behind big ones, so clients that do not read their big replies cannot
+// hold back the calls every screen makes (opening it, the filter, a
+// conclusion). The others are admitted in the order they asked, each once its
+// expectation fits beside what is held, or once nothing is held at all: a
+// reply larger than the whole budget runs alone rather than never. A waiting call is a
+// ticket in the queue and nothing more — no thread, no connection of the
+// store, no bytes — so it never keeps back what the calls it waits for
+// need. How long a call may wait is its caller's to bound (Withdraw).
+//
+// The memory a big reply gave back is returned to the system.
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+struct TReplyMemoryUse {
+    std::size_t HeldBytes = 0;
+    std::size_t WaitingCalls = 0;
+};
+
+class TReplyBudget {
+public:
+    using TAdmitted = std::function<void()>;
+
+    // One call's place in the budget; a connection reuses its own ticket
+    // for call after call, and must Leave before it is destroyed.
+    class TTicket {
+        friend class TReplyBudget;
+        enum class TState { Out, Waiting, Admitted };
+        TState state_ = TState::Out;
+        std::string method_;
+        std::size_t held_ = 0;
+        TAdmitted admitted_;
+    };
+
+    explicit TReplyBudget(std::size_t limitBytes);
+    TReplyBudget(const TReplyBudget&) = delete;
+    TReplyBudget& operator=(const TReplyBudget&) = delete;
+
+    // Asks for room for a call of method. True: admitted now. False: queued,
+    // and admitted is called once the call is admitted, on the thread that
+    // made room for it, under no lock of the budget's.
+    bool Ask(TTicket& ticket, std::string_view method, TAdmitted admitted);
+    // The call has waited long enough and gives up its place. False when it
+    // was admitted already (its admitted has been called, and it is to run).
+    bool Withdraw(TTicket& ticket);
+    // The call's reply is built, of replyBytes.
+    void Settle(TTicket& ticket, std::size_t replyBytes);
+    // The call's reply is freed, or the call gives up its place: what it
+    // held is given back. Nothing when the ticket is out already.
+    void Leave(TTicket& ticket);
+
+    TReplyMemoryUse Use() const;
+
+private:
+    std::size_t Expected(const std::string& method) const;
+    bool Fits(std::size_t bytes) const;
+    void Admit(TTicket& ticket);
+    // Under the lock: admits the queue's first calls that fit, and returns
+    // what to call for them once the lock is released.
+    std::vector<TAdmitted> AdmitWaiting();
+    void Remove(TTicket& ticket);
+
+    const std::size_t limit_;
+    mutable std::mutex mutex_;
+    std::size_t held_ = 0;
+    std::deque<TTicket*> waiting_;
+    // Only big replies are remembered, so the map holds no more names than
+    // the methods that answer with big packets.
+    std::map<std::string, std::size_t, std::less<>> lastBigReply_;
+};
+
+}  // namespace server
