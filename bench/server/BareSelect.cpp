@@ -16,9 +16,12 @@ TBareSelect::TBareSelect(const std::filesystem::path& file) : file_(file) {
         sqlite3_close(db_);
         throw std::runtime_error("cannot open bench database " + file.string() + ": " + reason);
     }
-    // As the store's readers: the same journal, and reading only.
-    const char* setup = "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA query_only = ON;";
-    if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK ||
+    // As the store's readers: reading only, waiting out another's lock.
+    // The file is in WAL mode already (it stays so); setting the mode again
+    // takes a lock, which many readers opening at once would contend for.
+    const char* setup = "PRAGMA foreign_keys = ON; PRAGMA query_only = ON;";
+    if (sqlite3_busy_timeout(db_, 5000) != SQLITE_OK ||
+        sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(db_, server::kAwaitingNotesQuery, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
             SQLITE_OK) {
         const std::string reason = sqlite3_errmsg(db_);

@@ -24,6 +24,11 @@ public:
     // throws EServerError, whose text goes back in the error reply; any other
     // exception is logged and answered with a generic error text.
     virtual Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) = 0;
+
+    // The front end is quiet after big replies: the object frees what it
+    // keeps for the next calls and can do without (caches), before the
+    // allocator gives free memory back to the system.
+    virtual void ReleaseMemory() {}
 };
 
 }  // namespace server

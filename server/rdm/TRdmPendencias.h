@@ -25,6 +25,7 @@ public:
     std::string_view Name() const override { return kRdmPendenciasName; }
     std::string_view Guid() const override { return kRdmPendenciasGuid; }
     Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
+    void ReleaseMemory() override { store_.ReleaseIdleMemory(); }
 
 private:
     using TMethod = Variant (TRdmPendencias::*)(const TOperator&, const std::vector<Variant>&);

@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace server {
 
@@ -17,27 +19,36 @@ constexpr bool kSystemAllocator = true;
 #endif
 
 // The allocator gives each thread that contends for a heap a heap of its
-// own, up to eight per core, and every heap keeps its own free memory: with
-// a thread per call, or the front end's threads building packets, the
-// resident size grew with each new heap by the size of a packet (measured:
-// 391 MiB held after 24 concurrent calls of 15 MiB replies). Four heaps —
-// the main one and three shared by the front end's threads and the packet
-// builders — keep contention for a heap's lock rare with the two default
-// builders, and bound what free memory can hide in heaps to four of them.
-constexpr int kHeaps = 4;
+// own, up to eight per core, and every heap keeps its own free memory. Big
+// packets are built on the packet builders' few threads, so their memory
+// stays in few heaps; the cap bounds the rest. Fewer heaps than threads
+// serving calls make them wait for each other's heap (measured: 64 clients of
+// short lists, 62,000 calls/s with one heap per thread, 45,000 with four,
+// 17,000 with one), so the cap leaves about one per thread.
+constexpr unsigned kHeapsPerCore = 2;
+
+// A reply of 100,000 notes is a packet of some 16 MB built in column buffers
+// of several MB. By default the allocator maps each such block on its own
+// and unmaps it when freed, so every call paid again for the first touch of
+// all that memory (a tenth of the call, measured). Blocks of up to 32 MB come
+// from the heaps instead, which keep up to 32 MB free at their end for the
+// next reply while replies come one after another: a heap other than the
+// main one gives back the memory at its end only past that threshold, which
+// ReturnFreeMemory cannot lower (measured: at 16 MB the calls of 100,000
+// notes come a tenth slower, at 64 MB a burst leaves more memory held).
+// ReturnFreeMemory gives back the rest once the server is quiet.
+constexpr int kMappedAbove = 32 * 1024 * 1024;
+constexpr int kTrimAbove = 32 * 1024 * 1024;
 
 std::atomic<bool> trimming{false};
 
 }  // namespace
 
-// The former policy raised the allocator's thresholds so that packet-sized
-// blocks came from the heaps and stayed there for the next call, which
-// saved the first touch of that memory (a few ms of a call of 100,000
-// notes) but let every heap keep up to 64 MB: resident memory grew with the
-// heaps and never came down while idle. Now the default thresholds hold and
-// the memory of big replies is given back once they are sent.
 void BoundReplyMemory() {
-    if constexpr (kSystemAllocator) mallopt(M_ARENA_MAX, kHeaps);
+    if constexpr (!kSystemAllocator) return;
+    mallopt(M_ARENA_MAX, static_cast<int>(kHeapsPerCore * std::max(1u, std::thread::hardware_concurrency())));
+    mallopt(M_MMAP_THRESHOLD, kMappedAbove);
+    mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 }
 
 void ReturnFreeMemory() {

@@ -13,7 +13,7 @@ void CallAll(std::vector<TReplyBudget::TAdmitted>& admitted) {
 
 }  // namespace
 
-TReplyBudget::TReplyBudget(std::size_t limitBytes) : limit_(limitBytes) {}
+TReplyBudget::TReplyBudget(std::size_t limitBytes, TIdle onIdle) : limit_(limitBytes), onIdle_(std::move(onIdle)) {}
 
 bool TReplyBudget::Ask(TTicket& ticket, std::string_view method, TAdmitted admitted) {
     std::lock_guard lock(mutex_);
@@ -59,17 +59,19 @@ void TReplyBudget::Settle(TTicket& ticket, std::size_t replyBytes) {
 
 void TReplyBudget::Leave(TTicket& ticket) {
     std::vector<TAdmitted> admitted;
-    std::size_t freed = 0;
+    bool idle = false;
     {
         std::lock_guard lock(mutex_);
         if (ticket.state_ == TTicket::TState::Waiting) Remove(ticket);
-        freed = ticket.held_;
-        held_ -= freed;
+        if (ticket.held_ >= kTrimAfterReplyBytes) bigFreed_ = true;
+        held_ -= ticket.held_;
         ticket.held_ = 0;
         ticket.state_ = TTicket::TState::Out;
         admitted = AdmitWaiting();
+        idle = bigFreed_ && held_ == 0;
+        if (idle) bigFreed_ = false;
     }
-    if (freed >= kTrimAfterReplyBytes) ReturnFreeMemory();
+    if (idle && onIdle_) onIdle_();
     CallAll(admitted);
 }
 

@@ -20,7 +20,8 @@
 // store, no bytes — so it never keeps back what the calls it waits for
 // need. How long a call may wait is its caller's to bound (Withdraw).
 //
-// The memory a big reply gave back is returned to the system.
+// Once the last big reply held is freed and nothing is held, the budget says
+// so (its onIdle), for the caller to give the memory back to the system.
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -40,6 +41,7 @@ struct TReplyMemoryUse {
 class TReplyBudget {
 public:
     using TAdmitted = std::function<void()>;
+    using TIdle = std::function<void()>;
 
     // One call's place in the budget; a connection reuses its own ticket
     // for call after call, and must Leave before it is destroyed.
@@ -52,7 +54,10 @@ public:
         TAdmitted admitted_;
     };
 
-    explicit TReplyBudget(std::size_t limitBytes);
+    // onIdle is called, under no lock of the budget's, whenever nothing is
+    // held any more and a big reply (kTrimAfterReplyBytes or more) was freed
+    // since the last call.
+    explicit TReplyBudget(std::size_t limitBytes, TIdle onIdle = {});
     TReplyBudget(const TReplyBudget&) = delete;
     TReplyBudget& operator=(const TReplyBudget&) = delete;
 
@@ -81,8 +86,10 @@ private:
     void Remove(TTicket& ticket);
 
     const std::size_t limit_;
+    const TIdle onIdle_;
     mutable std::mutex mutex_;
     std::size_t held_ = 0;
+    bool bigFreed_ = false;
     std::deque<TTicket*> waiting_;
     // Only big replies are remembered, so the map holds no more names than
     // the methods that answer with big packets.

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "ReplyMemory.h"
 #include "RpcLog.h"
 #include "TRpcSession.h"
 #include "contract/EServerError.h"
@@ -22,7 +23,10 @@ std::string Where(const TRpcServerConfig& config) { return config.Address + ":" 
 class TRpcServer::TImpl {
 public:
     TImpl(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)
-        : config_(std::move(config)), auth_(auth), objects_(std::move(objects)), budget_(config_.ReplyMemoryBytes) {
+        : config_(std::move(config)),
+          auth_(auth),
+          objects_(std::move(objects)),
+          budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }) {
         asio::error_code error;
         const auto address = asio::ip::make_address(config_.Address, error);
         if (error) throw EServerError("cannot listen on " + Where(config_) + ": not an IP address");
@@ -34,6 +38,10 @@ public:
         if (error) throw EServerError("cannot listen on " + Where(config_) + ": " + error.message());
         Accept();
     }
+
+    // The sessions io_ still holds leave the budget as io_ goes, after the
+    // timer of the wait for quiet: no such wait is started then.
+    ~TImpl() { stopping_ = true; }
 
     std::uint16_t Port() const { return acceptor_.local_endpoint().port(); }
 
@@ -49,6 +57,20 @@ public:
     TReplyMemoryUse ReplyMemoryUse() const { return budget_.Use(); }
 
 private:
+    // (Re)starts the wait for quiet; a big reply admitted meanwhile keeps
+    // the memory, as its wait ends with something held.
+    void TrimWhenQuiet() {
+        if (stopping_) return;
+        asio::post(trimStrand_, [this] {
+            trimTimer_.expires_after(config_.QuietBeforeTrim);
+            trimTimer_.async_wait([this](const asio::error_code& error) {
+                if (error || budget_.Use().HeldBytes != 0) return;
+                for (TServerObject* object : objects_) object->ReleaseMemory();
+                ReturnFreeMemory();
+            });
+        });
+    }
+
     void Accept() {
         acceptor_.async_accept(asio::make_strand(io_), [this](const asio::error_code& error,
                                                               asio::ip::tcp::socket socket) {
@@ -66,10 +88,13 @@ private:
     TRpcServerConfig config_;
     TAuthenticator& auth_;
     std::vector<TServerObject*> objects_;
+    bool stopping_ = false;
     TReplyBudget budget_;  // outlives the sessions, which io_ holds
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_{io_};
     asio::steady_timer retry_{io_};
+    asio::strand<asio::io_context::executor_type> trimStrand_{asio::make_strand(io_)};
+    asio::steady_timer trimTimer_{trimStrand_};
 };
 
 TRpcServer::TRpcServer(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)

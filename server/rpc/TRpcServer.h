@@ -27,6 +27,11 @@ struct TRpcServerConfig {
     // declined with an error reply.
     std::size_t ReplyMemoryBytes = std::size_t{256} << 20;
     std::chrono::milliseconds ReplyMemoryWait{30000};
+    // How long no reply memory may be held after a big reply before the
+    // allocator's free memory goes back to the system: longer than the gap
+    // between the calls of a client loading list after list, far shorter
+    // than the time an idle server should hold a burst's memory.
+    std::chrono::milliseconds QuietBeforeTrim{200};
 };
 
 class TRpcServer {

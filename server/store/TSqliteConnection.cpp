@@ -48,6 +48,8 @@ void TSqliteConnection::Rollback() noexcept {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+void TSqliteConnection::ReleaseMemory() noexcept { sqlite3_db_release_memory(db_); }
+
 sqlite3_stmt* TSqliteConnection::Prepared(const std::string& sql) {
     if (const auto found = statements_.find(sql); found != statements_.end()) {
         // Handing out a statement that is still being stepped would reset it

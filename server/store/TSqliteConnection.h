@@ -32,6 +32,9 @@ public:
     // Ends an open transaction without raising: for the way out of a failure,
     // where SQLite may already have rolled it back itself.
     void Rollback() noexcept;
+    // Frees what SQLite holds for this connection and can do without: the
+    // pages of its cache not in use.
+    void ReleaseMemory() noexcept;
 
     // The cached prepared statement for sql, with args bound to ?1, ?2...
     template <class... TArgs>

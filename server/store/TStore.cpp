@@ -38,6 +38,11 @@ void TStore::GiveBack(std::unique_ptr<TSqliteConnection> reader) {
     idleReaders_.push_back(std::move(reader));
 }
 
+void TStore::ReleaseIdleMemory() {
+    std::lock_guard lock(poolMutex_);
+    for (const auto& reader : idleReaders_) reader->ReleaseMemory();
+}
+
 void TStore::Read(const TWork& work) {
     auto reader = TakeReader();
     try {

@@ -91,6 +91,11 @@ public:
     // Open closings are never moved. Returns how many IEs moved.
     int BringClosingsCurrent();
 
+    // The page caches of the connections not reading now are emptied: each
+    // reader that served a call at once keeps its cache (some 2 MB) while
+    // it waits in the pool, which after a burst of concurrent calls adds up.
+    void ReleaseIdleMemory();
+
 private:
     using TWork = std::function<void(TSqliteConnection&)>;
     // Runs work in a read transaction on a pooled connection.

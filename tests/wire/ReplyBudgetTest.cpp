@@ -97,3 +97,29 @@ TEST(TReplyBudget, AWaitingCallMayGiveUpItsPlaceOrLeave) {
     EXPECT_EQ(calls.budget.Use().HeldBytes, 0u);
     EXPECT_EQ(calls.admittedLate, std::vector<std::string>{"third"});
 }
+
+TEST(TReplyBudget, SaysItIsIdleWhenTheLastBigReplyHeldIsFreed) {
+    int idle = 0;
+    TReplyBudget budget{Budget, [&] { ++idle; }};
+    TReplyBudget::TTicket big, other, small;
+    ASSERT_TRUE(budget.Ask(big, "getPendencias", [] {}));
+    budget.Settle(big, server::kTrimAfterReplyBytes);
+    ASSERT_TRUE(budget.Ask(other, "getFiltroPendencia", [] {}));
+    budget.Settle(other, server::kTrimAfterReplyBytes);
+    budget.Leave(big);
+    EXPECT_EQ(idle, 0) << "another big reply is still held";
+    ASSERT_TRUE(budget.Ask(small, "getAbreTela", [] {}));
+    budget.Settle(small, 10);
+    budget.Leave(other);
+    EXPECT_EQ(idle, 0) << "a small reply is still held";
+    budget.Leave(small);
+    EXPECT_EQ(idle, 1) << "nothing held, big replies freed meanwhile";
+    ASSERT_TRUE(budget.Ask(small, "getAbreTela", [] {}));
+    budget.Settle(small, 10);
+    budget.Leave(small);
+    EXPECT_EQ(idle, 1) << "a small reply freed says nothing";
+    ASSERT_TRUE(budget.Ask(big, "getPendencias", [] {}));
+    budget.Settle(big, server::kTrimAfterReplyBytes);
+    budget.Leave(big);
+    EXPECT_EQ(idle, 2);
+}
