@@ -3,6 +3,9 @@
 // its connection is cut.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "WireFakes.h"
 
 namespace {
@@ -106,4 +109,23 @@ TEST(ReplyMemory, ACallWithoutRoomInTimeIsDeclinedAndTheConnectionStaysOpen) {
     EXPECT_EQ(Pieces(first.Receive()).Bytes(), PiecesPacket(BigPieces).Bytes());
     second.Send(Request(4, "pieces", {Variant(std::int64_t{1})}));
     EXPECT_EQ(Pieces(second.Receive()).Bytes(), PiecesPacket(1).Bytes());
+}
+
+// Once no reply memory is held for a while after a big reply, the server
+// objects are asked to free what they can do without; short replies alone
+// never ask it.
+TEST(ReplyMemory, TheObjectsFreeTheirCachesOnceTheServerIsQuietAfterABigReply) {
+    server::TRpcServerConfig config = SmallBudget();
+    config.QuietBeforeTrim = std::chrono::milliseconds(50);
+    TServerThread server(config);
+    TRawClient client(server.Port());
+    client.Handshake();
+    client.Send(Request(2, "pieces", {Variant(std::int64_t{BigPieces})}));
+    ASSERT_NO_THROW(Pieces(client.Receive()));
+    EXPECT_TRUE(Eventually([&] { return server.MemoryReleases() == 1; }));
+
+    client.Send(Request(3, "pieces", {Variant(std::int64_t{1})}));
+    ASSERT_NO_THROW(Pieces(client.Receive()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // four quiet periods
+    EXPECT_EQ(server.MemoryReleases(), 1);
 }

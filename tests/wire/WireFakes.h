@@ -2,6 +2,7 @@
 // A small server for the wire tests: a fake authenticator, a fake remote
 // data module, the front end running on its own threads, and a raw client
 // that writes any bytes it is given.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,9 @@ public:
     std::string_view Name() const override { return server::kRdmPendenciasName; }
     std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
     Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
+    void ReleaseMemory() override { ++memoryReleases; }
+
+    std::atomic<int> memoryReleases{0};
 };
 
 // A packet held in count pieces of some 4 KB, each telling its number.
@@ -47,6 +51,7 @@ public:
     ~TServerThread();
     std::uint16_t Port() const { return server_.Port(); }
     server::TReplyMemoryUse ReplyMemoryUse() const { return server_.ReplyMemoryUse(); }
+    int MemoryReleases() const { return object_.memoryReleases; }
 
 private:
     TFakeAuthenticator auth_;
