@@ -1,8 +1,9 @@
 #include "TServeProcess.h"
 
-#include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "StartServing.h"
 
 namespace bench {
 
@@ -10,20 +11,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string ListeningPrefix = "listening on 127.0.0.1:";
 // Never in a log line: the drainer's waits only pump the output.
 const std::string NoSuchLine = "\x01";
 
 }  // namespace
 
-TServeProcess::TServeProcess(const std::filesystem::path& database)
-    : child_(std::make_unique<TChildProcess>(
-          PM_SERVER_PROGRAM, std::vector<std::string>{"serve", "--db", database.string(), "--port", "0"})) {
-    const auto line = child_->WaitForLine(ListeningPrefix, 30s);
-    if (!line)
-        throw std::runtime_error("pendencias-server serve --db " + database.string() +
-                                 " did not start listening: " + child_->Err());
-    port_ = static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1)));
+TServeProcess::TServeProcess(const std::filesystem::path& database) {
+    TServing serving = StartServing(PM_SERVER_PROGRAM, database, 30s);
+    child_ = std::move(serving.Process);
+    port_ = serving.Port;
     drainer_ = std::thread([this] { DrainLog(); });
 }
 

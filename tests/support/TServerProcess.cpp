@@ -2,13 +2,9 @@
 
 #include <stdexcept>
 
-namespace {
+#include "StartServing.h"
 
 using namespace std::chrono_literals;
-
-const std::string ListeningPrefix = "listening on 127.0.0.1:";
-
-}  // namespace
 
 TServerProcess::TServerProcess(const std::string& program) : program_(program) {
     const std::string db = (Dir() / "pendencias.db").string();
@@ -19,14 +15,9 @@ TServerProcess::TServerProcess(const std::string& program) : program_(program) {
     Run({"add-operator", "--db", db, "--login", "leitor", "--may-open"}, std::string(LeitorPassword) + "\n");
     Run({"add-operator", "--db", db, "--login", "nada"}, std::string(NadaPassword) + "\n");
 
-    serve_ = std::make_unique<TChildProcess>(program_, std::vector<std::string>{"serve", "--db", db, "--port", "0"});
-    const auto line = serve_->WaitForLine(ListeningPrefix, 20s);
-    if (!line) {
-        const std::string said = serve_->Err();
-        serve_.reset();
-        throw std::runtime_error("pendencias-server serve did not start listening: " + said);
-    }
-    port_ = static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1)));
+    TServing serving = StartServing(program_, db, 20s);
+    serve_ = std::move(serving.Process);
+    port_ = serving.Port;
 }
 
 void TServerProcess::Run(const std::vector<std::string>& args, const std::string& input) {

@@ -1,0 +1,16 @@
+#include "StartServing.h"
+
+#include <stdexcept>
+#include <vector>
+
+TServing StartServing(const std::string& program, const std::filesystem::path& database,
+                      std::chrono::milliseconds limit) {
+    auto process = std::make_unique<TChildProcess>(program, std::vector<std::string>{"serve", "--db", database.string(),
+                                                                                     "--port", "0"});
+    const auto line = process->WaitForLine("listening on 127.0.0.1:", limit);
+    if (!line)
+        throw std::runtime_error("pendencias-server serve --db " + database.string() +
+                                 " did not start listening: " + process->Err());
+    const auto port = static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1)));
+    return {std::move(process), port};
+}

@@ -1,0 +1,21 @@
+#pragma once
+// `pendencias-server serve` started on a database at a loopback port of its
+// choosing, for the tests and benchmarks that need the real server process.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "TChildProcess.h"
+
+struct TServing {
+    std::unique_ptr<TChildProcess> Process;
+    std::uint16_t Port = 0;  // read from its "listening on" line
+};
+
+// Waits for the server's "listening on" line; throws std::runtime_error with
+// the server's own words when it does not come up within limit (the process
+// is ended then).
+TServing StartServing(const std::string& program, const std::filesystem::path& database,
+                      std::chrono::milliseconds limit);
