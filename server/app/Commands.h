@@ -1,58 +1,25 @@
 #pragma once
-// The commands of pendencias-server, each given its parsed options. They
-// report success on standard output and fail by throwing; main turns a
-// failure into a message on standard error and a non-zero exit.
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <string>
+// The commands of pendencias-server. Each group adds its subcommands to the
+// program's parser; a subcommand's callback runs the command once its options
+// are parsed. Commands report success on standard output and fail by
+// throwing; main turns a failure into a message on standard error and a
+// non-zero exit.
+#include <CLI/CLI.hpp>
 
-#include "rdm/TRdmPendencias.h"
-#include "rpc/TRpcServer.h"
+#include <string>
 
 namespace server {
 
 constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
 
-struct TInitOptions {
-    std::string Db;
-    std::optional<int> PasswordIterations;
-};
-struct TAddOperatorOptions {
-    std::string Db, Login;
-    bool MayOpen = false, MayConclude = false;
-};
-struct TAddCompanyOptions {
-    std::string Db, Code, Name;
-};
-struct TAddIeOptions {
-    std::string Db, Company, Ie;
-    int ClosingDay = 0;
-    std::optional<std::string> ClosingDate;
-    std::string TimeZone = kDefaultTimeZone;
-};
-struct TImportNotesOptions {
-    std::string Db, Csv;
-};
-struct TSeedDemoOptions {
-    std::string Db, Operator = "demo";
-    std::string TimeZone = kDefaultTimeZone;
-};
-struct TServeOptions {
-    std::string Db, Listen = "127.0.0.1";
-    std::uint16_t Port = 0;
-    std::string TimeZone = kDefaultTimeZone;
-    unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
-    std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
-};
+// A subcommand that works on the database file given by its required --db.
+CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db);
 
-void InitCommand(const TInitOptions& options);
-void AddOperatorCommand(const TAddOperatorOptions& options);
-void AddCompanyCommand(const TAddCompanyOptions& options);
-void AddIeCommand(const TAddIeOptions& options);
-void ImportNotesCommand(const TImportNotesOptions& options);
-void SeedDemoCommand(const TSeedDemoOptions& options);
-// Serves until SIGINT or SIGTERM.
-void ServeCommand(const TServeOptions& options);
+void AddStoreCommands(CLI::App& app);     // init
+void AddOperatorCommands(CLI::App& app);  // add-operator
+void AddCompanyCommands(CLI::App& app);   // add-company, add-ie
+void AddImportCommands(CLI::App& app);    // import-notes
+void AddDemoCommands(CLI::App& app);      // seed-demo
+void AddServeCommand(CLI::App& app);      // serve, until SIGINT or SIGTERM
 
 }  // namespace server

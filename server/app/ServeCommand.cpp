@@ -1,7 +1,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "Commands.h"
@@ -14,6 +17,14 @@
 namespace server {
 
 namespace {
+
+struct TServeOptions {
+    std::string Db, Listen = "127.0.0.1";
+    std::uint16_t Port = 0;
+    std::string TimeZone = kDefaultTimeZone;
+    unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
+    std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
+};
 
 // SIGINT and SIGTERM blocked in every thread (threads inherit the mask), so
 // that only the thread waiting for them receives them.
@@ -28,9 +39,7 @@ sigset_t BlockStopSignals() {
     return stop;
 }
 
-}  // namespace
-
-void ServeCommand(const TServeOptions& options) {
+void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
@@ -57,6 +66,27 @@ void ServeCommand(const TServeOptions& options) {
         throw;
     }
     stopper.join();
+}
+
+}  // namespace
+
+void AddServeCommand(CLI::App& app) {
+    auto options = std::make_shared<TServeOptions>();
+    auto* serve = AddDatabaseCommand(app, "serve", "serve the screen's clients until SIGINT or SIGTERM", options->Db);
+    serve->add_option("--listen", options->Listen, "the address to listen on")->capture_default_str();
+    serve->add_option("--port", options->Port, "the port; 0 lets the system pick one")->capture_default_str();
+    serve->add_option("--time-zone", options->TimeZone, "the zone of 'today'")->capture_default_str();
+    serve
+        ->add_option("--packet-builders", options->PacketBuilders,
+                     "threads that build the data packets of long lists, started with the server")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 64u));
+    serve
+        ->add_option("--reply-memory-mib", options->ReplyMemoryMib,
+                     "MiB of replies being built or waiting to be sent; further calls wait for room")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+    serve->callback([options] { Serve(*options); });
 }
 
 }  // namespace server

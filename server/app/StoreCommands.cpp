@@ -1,0 +1,34 @@
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "Commands.h"
+#include "store/TStore.h"
+
+namespace server {
+
+namespace {
+
+struct TInitOptions {
+    std::string Db;
+    std::optional<int> PasswordIterations;
+};
+
+void Init(const TInitOptions& options) {
+    TStore store({options.Db, true});
+    if (options.PasswordIterations) store.SetPasswordIterations(*options.PasswordIterations);
+    std::cout << "database " << options.Db << " is at schema version " << store.SchemaVersion() << std::endl;
+}
+
+}  // namespace
+
+void AddStoreCommands(CLI::App& app) {
+    auto options = std::make_shared<TInitOptions>();
+    auto* init =
+        AddDatabaseCommand(app, "init", "create a database, or bring an existing one's schema up to date", options->Db);
+    init->add_option("--password-iterations", options->PasswordIterations,
+                     "PBKDF2 iterations for passwords set from now on (lower only for test databases)");
+    init->callback([options] { Init(*options); });
+}
+
+}  // namespace server
