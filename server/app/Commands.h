@@ -16,6 +16,7 @@ constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db);
 
 void AddStoreCommands(CLI::App& app);     // init
+void AddBackupCommands(CLI::App& app);    // backup
 void AddOperatorCommands(CLI::App& app);  // add-operator
 void AddCompanyCommands(CLI::App& app);   // add-company, add-ie
 void AddImportCommands(CLI::App& app);    // import-notes

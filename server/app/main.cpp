@@ -3,12 +3,24 @@
 
 #include <iostream>
 
+#include "CommandConfig.h"
 #include "Commands.h"
+#include "log/Log.h"
 #include "rpc/ReplyMemory.h"
 
 using namespace server;
 
 namespace {
+
+// The exit codes, as docs/server.md and --help give them; no other code
+// leaves the program (CLI11's own, 100 and up, are mapped to kExitUsage).
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailed = 1;  // the command ran and failed
+constexpr int kExitUsage = 2;   // the command line or the config file cannot be used
+
+constexpr const char* kExitCodesHelp =
+    "Códigos de saída: 0 o comando foi concluído; 1 o comando falhou (a mensagem diz por quê); "
+    "2 linha de comando ou arquivo de configuração inválido.\n";
 
 // CLI11 only says that a command is required when the first word is none.
 bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
@@ -20,6 +32,24 @@ bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
     }
     std::cerr << "pendencias-server: unknown command '" << argv[1] << "' (commands: " << known << ")" << std::endl;
     return true;
+}
+
+void AddLogLevelOption(CLI::App& app) {
+    app.add_option_function<std::string>(
+           "--log-level", [](const std::string& name) { SetLogThreshold(*ParseLogLevel(name)); },
+           "linhas do log a partir deste nível: error, warning, info (padrão) ou debug")
+        ->check(CLI::IsMember({"error", "warning", "info", "debug"}));
+}
+
+// Help and --version end the parse as CLI11 "errors" that succeed; every
+// other parse error is a usage error. A config file's error names the file.
+int ExitOnParseError(CLI::App& app, const CLI::ParseError& error) {
+    if (dynamic_cast<const CLI::Success*>(&error)) return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
+    std::cerr << "pendencias-server: ";
+    if (dynamic_cast<const CLI::ConfigError*>(&error))
+        std::cerr << "arquivo de configuração " << app.get_config_ptr()->as<std::string>() << ": ";
+    std::cerr << error.what() << "\n(pendencias-server --help lists the commands and their options)" << std::endl;
+    return kExitUsage;
 }
 
 }  // namespace
@@ -40,22 +70,33 @@ int main(int argc, char** argv) {
     CLI::App app{
         "The application server of the screen Pendências de Manifestação, with its admin commands.\n"
         "Passwords are read from the terminal (without echo) or from standard input, never from the "
-        "command line."};
+        "command line.",
+        "pendencias-server"};
+    app.footer(kExitCodesHelp);
+    // The program's own options (--config, --log-level, --version) are also
+    // taken after the command's name.
+    app.fallthrough();
+    app.set_version_flag("--version", "pendencias-server " PM_VERSION, "mostra a versão do programa e sai");
+    AddConfigFile(app, PM_SYSCONFDIR "/pendencias/server.ini");
+    AddLogLevelOption(app);
     app.require_subcommand(1);
     AddStoreCommands(app);
+    AddBackupCommands(app);
     AddOperatorCommands(app);
     AddCompanyCommands(app);
     AddImportCommands(app);
     AddDemoCommands(app);
     AddServeCommand(app);
 
-    if (RefuseUnknownCommand(app, argc, argv)) return 2;
+    if (RefuseUnknownCommand(app, argc, argv)) return kExitUsage;
     try {
         // The chosen command runs inside parse, from its callback.
-        CLI11_PARSE(app, argc, argv);
-        return 0;
+        app.parse(argc, argv);
+        return kExitSuccess;
+    } catch (const CLI::ParseError& e) {
+        return ExitOnParseError(app, e);
     } catch (const std::exception& e) {
         std::cerr << "pendencias-server: " << e.what() << std::endl;
-        return 1;
+        return kExitFailed;
     }
 }

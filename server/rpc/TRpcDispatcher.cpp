@@ -183,7 +183,7 @@ TRpcReply TRpcDispatcher::Fail(std::uint32_t msgId, const std::string& text, boo
 }
 
 TRpcReply TRpcDispatcher::InternalError(const TRpcRequest& request, const std::string& cause, bool close) {
-    LogRpc(peer_ + ": " + Escaped(request.Method) + " failed: " + cause);
+    LogRpc(peer_ + ": " + Escaped(request.Method) + " failed: " + cause, ELogLevel::Error);
     return Fail(request.MsgId,
                 "internal error of the application server while running " + Escaped(request.Method) +
                     "; the server's log has the details",

@@ -1,0 +1,52 @@
+#include <iostream>
+#include <memory>
+
+#include "Commands.h"
+#include "store/StoreBackup.h"
+
+namespace server {
+
+namespace {
+
+// Stores below this size are copied in a moment: no progress lines.
+constexpr std::uint64_t kProgressFromBytes = 64ull << 20;
+
+struct TBackupCommandOptions {
+    std::string Db, To;
+    bool Overwrite = false;
+};
+
+std::string Mib(std::uint64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20) + " MiB"; }
+
+// One line on standard error at each tenth of a large store.
+std::function<void(const TBackupProgress&)> ProgressLines() {
+    return [shown = 0](const TBackupProgress& progress) mutable {
+        if (progress.TotalBytes < kProgressFromBytes) return;
+        const int tenth = static_cast<int>(progress.CopiedBytes * 10 / progress.TotalBytes);
+        if (tenth <= shown) return;
+        shown = tenth;
+        std::cerr << "cópia: " << tenth * 10 << "% (" << Mib(progress.CopiedBytes) << " de " << Mib(progress.TotalBytes)
+                  << ")" << std::endl;
+    };
+}
+
+void Backup(const TBackupCommandOptions& options) {
+    const TBackupProgress copied = BackupStore({options.Db, options.To, options.Overwrite, 4096, ProgressLines()});
+    std::cout << "cópia de segurança de " << options.Db << " gravada em " << options.To << " ("
+              << Mib(copied.TotalBytes) << ")" << std::endl;
+}
+
+}  // namespace
+
+void AddBackupCommands(CLI::App& app) {
+    auto options = std::make_shared<TBackupCommandOptions>();
+    auto* backup = AddDatabaseCommand(
+        app, "backup",
+        "grava uma cópia consistente do banco de dados, mesmo com o servidor em uso; a cópia é criada com modo 0600",
+        options->Db);
+    backup->add_option("--to", options->To, "o arquivo da cópia")->required();
+    backup->add_flag("--overwrite", options->Overwrite, "substitui o arquivo da cópia, se já existir");
+    backup->callback([options] { Backup(*options); });
+}
+
+}  // namespace server

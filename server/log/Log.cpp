@@ -1,0 +1,78 @@
+#include "Log.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace server {
+
+namespace {
+
+std::atomic<ELogLevel> threshold{ELogLevel::Info};
+
+constexpr std::array<const char*, 4> kNames = {"error", "warning", "info", "debug"};
+constexpr std::array<int, 4> kJournalPriorities = {3, 4, 6, 7};
+
+// Whether standard error is the journal stream systemd named: JOURNAL_STREAM
+// holds "device:inode" of that stream, and a program whose standard error was
+// redirected since must not take the journal's form.
+bool StderrIsJournal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    struct stat status {};
+    if (!stream || fstat(STDERR_FILENO, &status) != 0) return false;
+    const std::string own =
+        std::to_string(static_cast<unsigned long long>(status.st_dev)) + ":" + std::to_string(status.st_ino);
+    return own == stream;
+}
+
+void WriteJournalLine(ELogLevel level, std::string_view line) {
+    std::fprintf(stderr, "<%d>%.*s\n", kJournalPriorities[static_cast<int>(level)], static_cast<int>(line.size()),
+                 line.data());
+}
+
+void WriteStampedLine(ELogLevel level, std::string_view line) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::fprintf(stderr, "%s %s %.*s\n", stamp, LogLevelName(level), static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace
+
+void Log(ELogLevel level, std::string_view line) {
+    if (level > threshold.load(std::memory_order_relaxed)) return;
+    static const bool journal = StderrIsJournal();
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    if (journal)
+        WriteJournalLine(level, line);
+    else
+        WriteStampedLine(level, line);
+    std::fflush(stderr);
+}
+
+void LogError(std::string_view line) { Log(ELogLevel::Error, line); }
+void LogWarning(std::string_view line) { Log(ELogLevel::Warning, line); }
+void LogInfo(std::string_view line) { Log(ELogLevel::Info, line); }
+void LogDebug(std::string_view line) { Log(ELogLevel::Debug, line); }
+
+void SetLogThreshold(ELogLevel level) { threshold.store(level, std::memory_order_relaxed); }
+
+std::optional<ELogLevel> ParseLogLevel(std::string_view name) {
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        if (name == kNames[i]) return static_cast<ELogLevel>(i);
+    return std::nullopt;
+}
+
+const char* LogLevelName(ELogLevel level) { return kNames[static_cast<int>(level)]; }
+
+}  // namespace server

@@ -1,0 +1,37 @@
+#pragma once
+// The server's log: one line per event on standard error, whole lines even
+// when several threads write at once. Each line carries its level, and lines
+// below the threshold (info by default) are dropped.
+//
+// Two forms, chosen once from the environment:
+// - started by systemd with standard error on the journal (JOURNAL_STREAM
+//   names the stream standard error is, sd-daemon(3)): "<3>line", the
+//   priority prefix journald reads (3 error, 4 warning, 6 info, 7 debug) and
+//   no time stamp, since the journal stamps every line itself;
+// - otherwise: "2026-01-05T13:30:00Z warning line", the UTC time and the
+//   level's name.
+//
+// A line starts with the part that writes it ("rpc ...", "admin ...") and
+// names what a client sent only through Escaped (log/Escaped.h), never a
+// password.
+#include <optional>
+#include <string_view>
+
+namespace server {
+
+enum class ELogLevel { Error, Warning, Info, Debug };
+
+void LogError(std::string_view line);
+void LogWarning(std::string_view line);
+void LogInfo(std::string_view line);
+void LogDebug(std::string_view line);
+void Log(ELogLevel level, std::string_view line);
+
+// Lines of this level and more severe ones are written.
+void SetLogThreshold(ELogLevel threshold);
+
+// "error", "warning", "info" or "debug"; nullopt for anything else.
+std::optional<ELogLevel> ParseLogLevel(std::string_view name);
+const char* LogLevelName(ELogLevel level);
+
+}  // namespace server

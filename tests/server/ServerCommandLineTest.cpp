@@ -1,0 +1,186 @@
+// What pendencias-server's command line promises as a whole, through the
+// real binary: its exit codes, its config file, its log's two forms, and the
+// backup of a store being served.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "StartServing.h"
+#include "TChildProcess.h"
+#include "TTempDir.h"
+#include "store/TSqliteConnection.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TResult {
+    int Exit = -1;
+    std::string Out, Err;
+};
+
+class ServerCommandLineTest : public ::testing::Test {
+protected:
+    TResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+        TChildProcess command(PM_SERVER_BIN, args, input);
+        const auto code = command.Wait(60s);
+        EXPECT_TRUE(code) << args.at(0) << " did not finish";
+        return {code.value_or(-1), command.Out(), command.Err()};
+    }
+
+    std::string Db() const { return (dir.Path() / "pendencias.db").string(); }
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = (dir.Path() / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string Text(const std::string& sql) {
+        server::TSqliteConnection db(Db(), server::TSqliteConnection::TMode::OpenExisting, 1000);
+        auto query = db.Query(sql);
+        return query.Step() ? std::string(query.Text(0)) : "";
+    }
+    void Init() { ASSERT_EQ(Run({"init", "--db", Db(), "--password-iterations", "1000"}).Exit, 0); }
+
+    TTempDir dir{"pm-cli-"};
+};
+
+// Opens a TCP connection to the server and closes it: the server logs it.
+void Knock(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
+// Waits up to 5 s for text on the process's standard error.
+bool WaitForLog(TChildProcess& process, const std::string& text) {
+    for (int i = 0; i < 100 && process.Err().find(text) == std::string::npos; ++i)
+        process.WaitForLine("-- pumps the output meanwhile --", 50ms);
+    return process.Err().find(text) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(ServerCommandLineTest, ExitCodesAreTheDocumentedOnes) {
+    Init();
+    const struct {
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Shown;
+    } cases[] = {
+        {{"--version"}, 0, "pendencias-server " PM_VERSION},
+        {{"serve", "--version"}, 0, "pendencias-server " PM_VERSION},
+        {{"--help"}, 0, "Códigos de saída: 0"},
+        {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
+        {{"add-company", "--db", Db(), "--code", "01"}, 2, "--name is required"},
+        {{"serve", "--db", Db(), "--packet-builders", "0"}, 2, "--packet-builders"},
+        {{"serve", "--db", Db(), "--no-such-option"}, 2, "--no-such-option"},
+        {{"init", "--db", Db(), "--log-level", "verbose"}, 2, "--log-level"},
+        {{"add-company", "--db", Db() + ".none", "--code", "01", "--name", "X"}, 1, "does not exist"},
+    };
+    for (const auto& c : cases) {
+        const TResult r = Run(c.Args);
+        EXPECT_EQ(r.Exit, c.Exit) << c.Args[0] << " " << c.Args.back() << ": " << r.Err;
+        EXPECT_NE((r.Out + r.Err).find(c.Shown), std::string::npos) << c.Args[0] << ": " << r.Out << r.Err;
+    }
+}
+
+TEST_F(ServerCommandLineTest, TheConfigFileSetsEveryOptionAndTheCommandLineWins) {
+    const std::string config = Write("server.ini",
+                                     "# before the sections: every command that has the option\n"
+                                     "db = " +
+                                         Db() +
+                                         "\n"
+                                         "[init]\n"
+                                         "password-iterations = 1000\n"
+                                         "[add-company]\n"
+                                         "name = \"Empresa do Arquivo\"\n"
+                                         "[add-ie]\n"
+                                         "db = " +
+                                         Db() + ".elsewhere\n");
+    ASSERT_EQ(Run({"init", "--config", config}).Exit, 0);
+    EXPECT_EQ(Text("SELECT value FROM settings WHERE name = 'password_iterations'"), "1000");
+    ASSERT_EQ(Run({"add-company", "--config", config, "--code", "01"}).Exit, 0);
+    ASSERT_EQ(Run({"add-company", "--config", config, "--code", "02", "--name", "Empresa da Linha"}).Exit, 0);
+    EXPECT_EQ(Text("SELECT group_concat(name, '|') FROM companies ORDER BY code"),
+              "Empresa do Arquivo|Empresa da Linha");
+    const TResult ie = Run({"add-ie", "--config", config, "--company", "01", "--ie", "1", "--closing-day", "5"});
+    EXPECT_NE(ie.Err.find(".elsewhere does not exist"), std::string::npos) << "the section lost: " << ie.Err;
+}
+
+TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
+    const struct {
+        std::string Text, Error;
+    } cases[] = {
+        {"[serve]\nprot = 1\n", "[serve] prot: o comando serve não tem essa opção"},
+        {"[serv]\nport = 1\n", "seção [serv]: não há comando com esse nome"},
+        {"dbx = 1\n", "'dbx': não é opção do programa nem de nenhum comando"},
+        {"[serve]\npacket-builders = 0\n", "--packet-builders"},
+    };
+    for (const auto& c : cases) {
+        const std::string config = Write("bad.ini", c.Text);
+        const TResult r = Run({"serve", "--db", Db(), "--config", config});
+        EXPECT_EQ(r.Exit, 2) << c.Text;
+        EXPECT_NE(r.Err.find(c.Error), std::string::npos) << r.Err;
+    }
+    const TResult missing = Run({"serve", "--db", Db(), "--config", Db() + ".ini"});
+    EXPECT_EQ(missing.Exit, 2);
+    EXPECT_NE(missing.Err.find(Db() + ".ini"), std::string::npos) << missing.Err;
+}
+
+TEST_F(ServerCommandLineTest, UnderTheJournalLinesCarryAPriorityAndNoStamp) {
+    Init();
+    // JOURNAL_STREAM names the stream that standard error is, as systemd sets it.
+    const std::string asSystemd = "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) exec \"$0\" \"$@\"";
+    for (const std::string level : {"info", "warning"}) {
+        TChildProcess serve("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db(), "--log-level", level});
+        const auto line = serve.WaitForLine("listening on 127.0.0.1:", 10s);
+        ASSERT_TRUE(line) << serve.Err();
+        Knock(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
+        if (level == "info") {
+            EXPECT_TRUE(WaitForLog(serve, "closed")) << serve.Err();
+            EXPECT_EQ(serve.Err().rfind("<6>rpc 127.0.0.1:", 0), 0u) << serve.Err();
+        }
+        ASSERT_EQ(serve.Terminate(10s), 0);
+        if (level == "warning") {
+            EXPECT_EQ(serve.Err(), "") << "info lines below the threshold";
+        }
+    }
+    // Without the journal: the UTC time and the level's name.
+    TServing serving = StartServing(PM_SERVER_BIN, Db(), 10s);
+    Knock(serving.Port);
+    EXPECT_TRUE(WaitForLog(*serving.Process, "Z info rpc 127.0.0.1:")) << serving.Process->Err();
+    ASSERT_EQ(serving.Process->Terminate(10s), 0);
+}
+
+TEST_F(ServerCommandLineTest, BacksUpAStoreBeingServed) {
+    Init();
+    ASSERT_EQ(Run({"add-company", "--db", Db(), "--code", "01", "--name", "Empresa Um"}).Exit, 0);
+    TServing serving = StartServing(PM_SERVER_BIN, Db(), 10s);
+    const std::string copy = (dir.Path() / "copia.db").string();
+    const TResult backup = Run({"backup", "--db", Db(), "--to", copy});
+    ASSERT_EQ(backup.Exit, 0) << backup.Err;
+    EXPECT_NE(backup.Out.find("gravada em " + copy), std::string::npos) << backup.Out;
+    struct stat status {};
+    ASSERT_EQ(stat(copy.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    server::TSqliteConnection db(copy, server::TSqliteConnection::TMode::OpenExisting, 1000);
+    auto name = db.Query("SELECT name FROM companies");
+    ASSERT_TRUE(name.Step());
+    EXPECT_EQ(name.Text(0), "Empresa Um");
+
+    const TResult again = Run({"backup", "--db", Db(), "--to", copy});
+    EXPECT_EQ(again.Exit, 1);
+    EXPECT_NE(again.Err.find("já existe (--overwrite o substitui)"), std::string::npos) << again.Err;
+    EXPECT_EQ(Run({"backup", "--db", Db(), "--to", copy, "--overwrite"}).Exit, 0);
+    EXPECT_EQ(serving.Process->Terminate(10s), 0) << serving.Process->Err();
+}
