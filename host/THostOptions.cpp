@@ -12,8 +12,19 @@ struct TRawOptions {
     bool PasswordStdin = false, OpenOnStart = false;
 };
 
+// The exit codes, as --help and docs/server.md give them; CLI11's own codes
+// (100 and up) never leave the program.
+constexpr int kExitUsage = 2;
+constexpr const char* kExitCodesHelp =
+    "Códigos de saída: 0 concluído (também quando o operador fecha o login); 1 falhou (a mensagem diz por "
+    "quê); 2 linha de comando ou arquivo de configuração inválido, ou login recusado com --password-stdin.\n";
+
 void AddOptions(CLI::App& app, TRawOptions& raw) {
-    app.add_option("--config", raw.Config, "settings file (default: " + DefaultSettingsPath().string() + ")");
+    app.footer(kExitCodesHelp);
+    app.set_version_flag("--version", "pendencias-host " PM_VERSION, "mostra a versão do programa e sai");
+    app.add_option("--config", raw.Config,
+                   "settings file, in place of the system-wide ones and the user's (default: " +
+                       DefaultSettingsPath().string() + " over " + SystemSettingsPaths().back().string() + ")");
     app.add_option("--host", raw.Host, "application server host");
     app.add_option("--port", raw.Port, "application server port");
     app.add_option("--login", raw.Login, "operator login");
@@ -22,15 +33,20 @@ void AddOptions(CLI::App& app, TRawOptions& raw) {
     app.add_option("--render-png", raw.RenderPng,
                    "render the screen into this PNG file once it is up, then close "
                    "(implies --open-on-start; needs --password-stdin and a login)");
-    app.add_option("--package", raw.Package, "the module package (default: beside the host)");
+    app.add_option("--package", raw.Package, "the module package (default: beside the host, else the installed one)");
 }
 
 THostOptions Resolve(const TRawOptions& raw) {
     THostOptions options;
     options.ConfigFileGiven = !raw.Config.empty();
     options.ConfigFile = options.ConfigFileGiven ? std::filesystem::path(raw.Config) : DefaultSettingsPath();
-    if (options.ConfigFileGiven || std::filesystem::exists(options.ConfigFile))
+    if (options.ConfigFileGiven) {
         ReadSettingsFile(options.ConfigFile, options.Settings);
+    } else {
+        for (const auto& path : SystemSettingsPaths())
+            if (std::filesystem::exists(path)) ReadSettingsFile(path, options.Settings);
+        if (std::filesystem::exists(options.ConfigFile)) ReadSettingsFile(options.ConfigFile, options.Settings);
+    }
 
     if (!raw.Host.empty()) options.Settings.ServerHost = raw.Host;
     if (!raw.Port.empty()) options.Settings.ServerPort = ParsePort(raw.Port, "--port");
@@ -41,8 +57,10 @@ THostOptions Resolve(const TRawOptions& raw) {
     options.Package = raw.Package;
 
     if (!options.Settings.ServerPort)
-        throw ESettingsError("no server port: set 'port' in [server] of " + options.ConfigFile.string() +
-                             " or pass --port");
+        throw ESettingsError(
+            "no server port: set 'port' in [server] of " + options.ConfigFile.string() +
+            (options.ConfigFileGiven ? "" : " (or of the system-wide " + SystemSettingsPaths().back().string() + ")") +
+            " or pass --port");
     if (options.RenderPng && !options.PasswordFromStdin)
         throw ESettingsError("--render-png runs without a person: it needs --password-stdin");
     if (options.PasswordFromStdin && options.Settings.Login.empty())
@@ -62,13 +80,14 @@ THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return {std::nullopt, app.exit(e)};
+        // Help and --version are CLI11 "errors" that succeed.
+        return {std::nullopt, app.exit(e) == 0 ? 0 : kExitUsage};
     }
     try {
         return {Resolve(raw), 0};
     } catch (const ESettingsError& e) {
         std::cerr << "pendencias-host: " << e.what() << "\n";
-        return {std::nullopt, 2};
+        return {std::nullopt, kExitUsage};
     }
 }
 

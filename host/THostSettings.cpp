@@ -1,5 +1,6 @@
 #include "THostSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -84,6 +85,22 @@ std::filesystem::path DefaultSettingsPath() {
         return std::filesystem::path(xdg) / "pendencias" / "host.ini";
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home ? home : ".") / ".config" / "pendencias" / "host.ini";
+}
+
+std::vector<std::filesystem::path> SystemSettingsPaths() {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    const std::string list = dirs ? dirs : "";
+    std::vector<std::filesystem::path> paths;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        // Relative entries are ignored, as the XDG specification says.
+        if (list[start] == '/')
+            paths.insert(paths.begin(),
+                         std::filesystem::path(list.substr(start, end - start)) / "pendencias" / "host.ini");
+        start = end + 1;
+    }
+    if (paths.empty()) paths.push_back("/etc/xdg/pendencias/host.ini");
+    return paths;
 }
 
 void ReadSettingsFile(const std::filesystem::path& path, THostSettings& settings) {

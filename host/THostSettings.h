@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -24,9 +25,15 @@ struct THostSettings {
     std::string Login;
 };
 
-// The settings file read when no --config is given:
+// The user's settings file, read when no --config is given:
 // $XDG_CONFIG_HOME/pendencias/host.ini, else ~/.config/pendencias/host.ini.
 std::filesystem::path DefaultSettingsPath();
+
+// The system-wide settings files, read before the user's so that the user's
+// keys win: pendencias/host.ini in each folder of $XDG_CONFIG_DIRS (default
+// /etc/xdg), the least important first (the list names the most important
+// first).
+std::vector<std::filesystem::path> SystemSettingsPaths();
 
 // Reads an INI-like file over settings:
 //   [server]   host = 127.0.0.1   port = 2111

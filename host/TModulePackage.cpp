@@ -9,9 +9,13 @@
 namespace host {
 
 std::filesystem::path TModulePackage::DefaultPath() {
+    constexpr const char* kName = "libPkg_Xnr47300.so";
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::current_path() : self.parent_path()) / "libPkg_Xnr47300.so";
+    const std::filesystem::path folder = error ? std::filesystem::current_path() : self.parent_path();
+    // The build puts it beside the host; the installation in its own folder.
+    if (std::filesystem::exists(folder / kName)) return folder / kName;
+    return (folder / PM_INSTALLED_MODULE_DIR / kName).lexically_normal();
 }
 
 TModulePackage::~TModulePackage() {

@@ -1,6 +1,6 @@
 #pragma once
-// The module the host enters: a package loaded once, on first use, from
-// beside the host, and entered through its exported IniProc.
+// The module the host enters: a package loaded once, on first use, and
+// entered through its exported IniProc.
 #include <filesystem>
 #include <optional>
 
@@ -16,7 +16,8 @@ public:
     TModulePackage& operator=(const TModulePackage&) = delete;
 
     // The package the host loads when none is named: the screen's module
-    // beside the executable.
+    // beside the executable (in the build), else in the installed layout's
+    // folder of the desktop's libraries (cmake/Install.cmake).
     static std::filesystem::path DefaultPath();
 
     const std::filesystem::path& Path() const { return path_; }

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   python3 python3-msgpack tzdata
   xvfb xauth
+  dpkg-dev file systemd
   locales
 )
 

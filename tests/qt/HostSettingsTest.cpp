@@ -2,8 +2,10 @@
 // and how each error names its source.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "TTempDir.h"
 #include "host/THostOptions.h"
@@ -83,6 +85,61 @@ TEST_F(HostSettingsTest, RefusesCommandLinesThatCannotWork) {
     EXPECT_FALSE(Parse({"--config", Write("[server]\n").string()}).Options) << "no port";
     EXPECT_FALSE(Parse({"--config", config, "--password", "x"}).Options) << "no password option exists";
     EXPECT_EQ(Parse({"--config", config, "--port", "0"}).ExitCode, 2);
+}
+
+// The environment variables a test sets, put back as they were.
+class TEnvironmentScope {
+public:
+    void Set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+    ~TEnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            it->second ? setenv(it->first, it->second->c_str(), 1) : unsetenv(it->first);
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(HostSettingsTest, TheUsersFileWinsOverTheSystemWideOnesKeyByKey) {
+    const auto write = [&](const std::filesystem::path& folder, const std::string& text) {
+        std::filesystem::create_directories(dir.Path() / folder / "pendencias");
+        std::ofstream(dir.Path() / folder / "pendencias" / "host.ini") << text;
+    };
+    write("etc-xdg", "[server]\nhost = servidor.empresa\nport = 2111\n[operator]\nlogin = todos\n");
+    write("site", "[server]\nport = 2222\n");
+    write("home", "[operator]\nlogin = ana\n");
+    TEnvironmentScope environment;
+    // The list names the most important folder first; relative ones do not count.
+    environment.Set("XDG_CONFIG_DIRS",
+                    (dir.Path() / "site").string() + ":relative:" + (dir.Path() / "etc-xdg").string());
+    environment.Set("XDG_CONFIG_HOME", (dir.Path() / "home").string());
+
+    auto parsed = Parse({});
+    ASSERT_TRUE(parsed.Options);
+    EXPECT_EQ(parsed.Options->Settings.ServerHost, "servidor.empresa");
+    EXPECT_EQ(parsed.Options->Settings.ServerPort, 2222);
+    EXPECT_EQ(parsed.Options->Settings.Login, "ana");
+
+    // --config takes the place of them all.
+    parsed = Parse({"--config", Write("[server]\nport = 3000\n").string()});
+    ASSERT_TRUE(parsed.Options);
+    EXPECT_EQ(parsed.Options->Settings.ServerHost, "127.0.0.1");
+    EXPECT_EQ(parsed.Options->Settings.Login, "");
+
+    environment.Set("XDG_CONFIG_DIRS", "");
+    EXPECT_EQ(host::SystemSettingsPaths(), std::vector<std::filesystem::path>{"/etc/xdg/pendencias/host.ini"});
+}
+
+TEST_F(HostSettingsTest, ExitCodesAreTheDocumentedOnesNotTheParsersOwn) {
+    const auto config = Write("[server]\nport = 2000\n").string();
+    EXPECT_EQ(Parse({"--version"}).ExitCode, 0);
+    EXPECT_EQ(Parse({"--help"}).ExitCode, 0);
+    EXPECT_EQ(Parse({"--config", config, "--no-such-option"}).ExitCode, 2);
+    EXPECT_EQ(Parse({"--config", config, "--port"}).ExitCode, 2);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+# Two Debian packages from the components of Install.cmake (cpack -G DEB in
+# the build folder):
+#   pendencias-server   the server, its service and config file
+#   pendencias-desktop  the host, the module and the libraries they load
+# Their library dependencies are found by dpkg-shlibdeps from what the
+# programs link; what they need at run time without linking it is listed.
+# The server's system user is declared in a sysusers.d file and made by the
+# postinst with systemd-sysusers (adduser where systemd is absent), which is
+# what Debian's helpers generate for such a file: a fixed user that owns
+# the store, so that the admin commands run as the same user as the service
+# (systemd's DynamicUser could not be logged into for them).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pendencias)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Pendências de Manifestação")
+set(CPACK_PACKAGE_CONTACT "Equipe Pendências de Manifestação <suporte@example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Pendências de Manifestação: closing day of recipient manifestations of NF-e")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL server)
+if(PM_WITH_QT)
+  list(APPEND CPACK_COMPONENTS_ALL desktop)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The programs' own libraries come with them, not from another package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
+
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME pendencias-server)
+set(CPACK_DEBIAN_SERVER_DESCRIPTION "The application server: pendencias-server keeps the notes, companies, IEs and operators in a SQLite store and serves
+them to the desktops; it runs as the systemd service pendencias-server.")
+# Time zones by name, and the tools that make the service's user.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "tzdata, systemd | adduser")
+set(server_scripts postinst prerm postrm)
+list(TRANSFORM server_scripts PREPEND ${CMAKE_BINARY_DIR}/packaging/server/ OUTPUT_VARIABLE server_control)
+foreach(script ${server_scripts})
+  configure_file(packaging/server/${script} ${CMAKE_BINARY_DIR}/packaging/server/${script} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                  WORLD_EXECUTE)
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/server/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/pendencias/server.ini\n")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${server_control} ${CMAKE_BINARY_DIR}/packaging/server/conffiles)
+
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME pendencias-desktop)
+set(CPACK_DEBIAN_DESKTOP_DESCRIPTION "The desktop client: pendencias-host logs the operator in at the application server and opens the screen, a module
+it loads at run time.")
+# The faces the screen's fonts resolve to (metric-compatible).
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "fonts-liberation, fonts-wine")
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/desktop/conffiles
+     "${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/pendencias/host.ini\n")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/desktop/conffiles)
+
+include(CPack)
