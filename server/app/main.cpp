@@ -22,6 +22,15 @@ constexpr const char* kExitCodesHelp =
     "Códigos de saída: 0 o comando foi concluído; 1 o comando falhou (a mensagem diz por quê); "
     "2 linha de comando ou arquivo de configuração inválido.\n";
 
+// Why the program stops: a plain message for the person at the terminal, an
+// error line of the journal under systemd.
+void ReportFailure(const std::string& message) {
+    if (LogGoesToJournal())
+        LogError(message);
+    else
+        std::cerr << message << std::endl;
+}
+
 // CLI11 only says that a command is required when the first word is none.
 bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return false;
@@ -30,7 +39,7 @@ bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
         if (command->get_name() == argv[1]) return false;
         known += (known.empty() ? "" : ", ") + command->get_name();
     }
-    std::cerr << "pendencias-server: unknown command '" << argv[1] << "' (commands: " << known << ")" << std::endl;
+    ReportFailure("pendencias-server: unknown command '" + std::string(argv[1]) + "' (commands: " + known + ")");
     return true;
 }
 
@@ -45,10 +54,11 @@ void AddLogLevelOption(CLI::App& app) {
 // other parse error is a usage error. A config file's error names the file.
 int ExitOnParseError(CLI::App& app, const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::Success*>(&error)) return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
-    std::cerr << "pendencias-server: ";
-    if (dynamic_cast<const CLI::ConfigError*>(&error))
-        std::cerr << "arquivo de configuração " << app.get_config_ptr()->as<std::string>() << ": ";
-    std::cerr << error.what() << "\n(pendencias-server --help lists the commands and their options)" << std::endl;
+    const std::string file = dynamic_cast<const CLI::ConfigError*>(&error)
+                                 ? "arquivo de configuração " + app.get_config_ptr()->as<std::string>() + ": "
+                                 : "";
+    ReportFailure("pendencias-server: " + file + error.what() +
+                  " (pendencias-server --help lists the commands and their options)");
     return kExitUsage;
 }
 
@@ -96,7 +106,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return ExitOnParseError(app, e);
     } catch (const std::exception& e) {
-        std::cerr << "pendencias-server: " << e.what() << std::endl;
+        ReportFailure(std::string("pendencias-server: ") + e.what());
         return kExitFailed;
     }
 }

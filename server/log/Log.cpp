@@ -48,12 +48,16 @@ void WriteStampedLine(ELogLevel level, std::string_view line) {
 
 }  // namespace
 
+bool LogGoesToJournal() {
+    static const bool journal = StderrIsJournal();
+    return journal;
+}
+
 void Log(ELogLevel level, std::string_view line) {
     if (level > threshold.load(std::memory_order_relaxed)) return;
-    static const bool journal = StderrIsJournal();
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
-    if (journal)
+    if (LogGoesToJournal())
         WriteJournalLine(level, line);
     else
         WriteStampedLine(level, line);

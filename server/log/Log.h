@@ -30,6 +30,10 @@ void Log(ELogLevel level, std::string_view line);
 // Lines of this level and more severe ones are written.
 void SetLogThreshold(ELogLevel threshold);
 
+// Whether lines take the journal's form: for the program's own last words,
+// which go to the terminal plain and to the journal as errors.
+bool LogGoesToJournal();
+
 // "error", "warning", "info" or "debug"; nullopt for anything else.
 std::optional<ELogLevel> ParseLogLevel(std::string_view name);
 const char* LogLevelName(ELogLevel level);

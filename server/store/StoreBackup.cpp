@@ -106,6 +106,11 @@ void CheckTarget(const TBackupOptions& options) {
     if (std::filesystem::equivalent(options.Source, options.Target, error))
         Fail(options.Target, "é o próprio banco de dados de origem");
     if (!options.Overwrite) Fail(options.Target, "o arquivo já existe (--overwrite o substitui)");
+    // A database with its write-ahead log beside it is open, or was not
+    // closed cleanly: replacing it would join the copy to another file's log.
+    if (std::filesystem::exists(options.Target.string() + "-wal", error))
+        Fail(options.Target, "está em uso ou não foi fechado (há um " + options.Target.filename().string() +
+                                 "-wal ao lado dele); pare o servidor antes de substituí-lo");
 }
 
 // Copies every page of source into destination, reporting after each step.

@@ -7,7 +7,9 @@
 // 0600, checked (PRAGMA quick_check) and synced, and only then takes the
 // target's name, so a copy that fails half way leaves no file that looks
 // like a backup. An existing target is replaced only when asked, and never
-// when it is the source itself.
+// when it is the source itself or a database in use (its -wal beside it):
+// restoring a backup over a store is the same copy, made while the server
+// is stopped.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

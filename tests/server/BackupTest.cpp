@@ -120,6 +120,11 @@ TEST_F(BackupTest, RefusesToReplaceAFileUnlessToldAndNeverTheSource) {
                   BackupStore(Copy(Source(), Source(), true));
               }).find("é o próprio banco de dados de origem"),
               std::string::npos);
+    {
+        TStore inUse({Target()});  // a store that a backup is restored over, still served
+        EXPECT_NE(ErrorOf<EStoreError>([&] { BackupStore(Copy(Source(), Target(), true)); }).find("está em uso"),
+                  std::string::npos);
+    }
     EXPECT_NE(ErrorOf<EStoreError>([&] {
                   BackupStore(Copy(dir.Path() / "nenhum.db", Target(), true));
               }).find("não existe"),

@@ -155,6 +155,12 @@ TEST_F(ServerCommandLineTest, UnderTheJournalLinesCarryAPriorityAndNoStamp) {
             EXPECT_EQ(serve.Err(), "") << "info lines below the threshold";
         }
     }
+    // A command's failure is an error of the journal.
+    TChildProcess failing("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db() + ".none"});
+    EXPECT_EQ(failing.Wait(10s), 1);
+    EXPECT_EQ(failing.Err().rfind("<3>pendencias-server: database " + Db() + ".none does not exist", 0), 0u)
+        << failing.Err();
+
     // Without the journal: the UTC time and the level's name.
     TServing serving = StartServing(PM_SERVER_BIN, Db(), 10s);
     Knock(serving.Port);
@@ -173,10 +179,12 @@ TEST_F(ServerCommandLineTest, BacksUpAStoreBeingServed) {
     struct stat status {};
     ASSERT_EQ(stat(copy.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    server::TSqliteConnection db(copy, server::TSqliteConnection::TMode::OpenExisting, 1000);
-    auto name = db.Query("SELECT name FROM companies");
-    ASSERT_TRUE(name.Step());
-    EXPECT_EQ(name.Text(0), "Empresa Um");
+    {
+        server::TSqliteConnection db(copy, server::TSqliteConnection::TMode::OpenExisting, 1000);
+        auto name = db.Query("SELECT name FROM companies");
+        ASSERT_TRUE(name.Step());
+        EXPECT_EQ(name.Text(0), "Empresa Um");
+    }
 
     const TResult again = Run({"backup", "--db", Db(), "--to", copy});
     EXPECT_EQ(again.Exit, 1);
