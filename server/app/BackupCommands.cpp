@@ -1,5 +1,8 @@
+#include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "Commands.h"
 #include "store/StoreBackup.h"
@@ -31,7 +34,12 @@ std::function<void(const TBackupProgress&)> ProgressLines() {
 }
 
 void Backup(const TBackupCommandOptions& options) {
-    const TBackupProgress copied = BackupStore({options.Db, options.To, options.Overwrite, 4096, ProgressLines()});
+    TBackupOptions backup;
+    backup.Source = options.Db;
+    backup.Target = options.To;
+    backup.Overwrite = options.Overwrite;
+    backup.Progress = ProgressLines();
+    const TBackupProgress copied = BackupStore(backup);
     std::cout << "cópia de segurança de " << options.Db << " gravada em " << options.To << " ("
               << Mib(copied.TotalBytes) << ")" << std::endl;
 }

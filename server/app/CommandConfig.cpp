@@ -1,6 +1,7 @@
 #include "CommandConfig.h"
 
 #include <memory>
+#include <string>
 
 namespace server {
 
@@ -8,21 +9,42 @@ namespace {
 
 bool IsSectionMark(const CLI::ConfigItem& item) { return item.name == "++" || item.name == "--"; }
 
-std::vector<const CLI::App*> Commands(const CLI::App& app) {
-    return app.get_subcommands([](const CLI::App*) { return true; });
+struct TCommand {
+    std::vector<std::string> Path;  // the names from the program down: {"serve"}
+    const CLI::App* App;
+};
+
+// Every command of app, at any depth.
+void CollectCommands(const CLI::App& app, const std::vector<std::string>& path, std::vector<TCommand>& into) {
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+        std::vector<std::string> own = path;
+        own.push_back(command->get_name());
+        into.push_back({own, command});
+        CollectCommands(*command, own, into);
+    }
+}
+
+std::vector<TCommand> Commands(const CLI::App& app) {
+    std::vector<TCommand> commands;
+    CollectCommands(app, {}, commands);
+    return commands;
+}
+
+std::string Joined(const std::vector<std::string>& path) {
+    std::string text;
+    for (const std::string& name : path) text += (text.empty() ? "" : ".") + name;
+    return text;
 }
 
 // A section that names no command, or a key that is no option of its
 // command: said in the file's own terms rather than CLI11's.
-void CheckSectionKey(const CLI::App& app, const CLI::ConfigItem& item) {
-    const std::string& section = item.parents.front();
+void CheckSectionKey(const std::vector<TCommand>& commands, const CLI::ConfigItem& item) {
+    const std::string section = Joined(item.parents);
     std::string known;
-    for (const CLI::App* command : Commands(app)) {
-        if (command->get_name() != section) {
-            known += (known.empty() ? "" : ", ") + command->get_name();
-            continue;
-        }
-        if (item.parents.size() == 1 && (IsSectionMark(item) || command->get_option_no_throw("--" + item.name))) return;
+    for (const TCommand& command : commands) {
+        known += (known.empty() ? "" : ", ") + Joined(command.Path);
+        if (command.Path != item.parents) continue;
+        if (IsSectionMark(item) || command.App->get_option_no_throw("--" + item.name)) return;
         throw CLI::ConfigError("[" + section + "] " + item.name + ": o comando " + section + " não tem essa opção (" +
                                section + " --help lista as opções)");
     }
@@ -31,12 +53,12 @@ void CheckSectionKey(const CLI::App& app, const CLI::ConfigItem& item) {
 
 // A copy of a key before the sections for each command that has its option;
 // none when no command has it.
-std::vector<CLI::ConfigItem> SpreadOverCommands(const CLI::App& app, const CLI::ConfigItem& item) {
+std::vector<CLI::ConfigItem> SpreadOverCommands(const std::vector<TCommand>& commands, const CLI::ConfigItem& item) {
     std::vector<CLI::ConfigItem> copies;
-    for (const CLI::App* command : Commands(app)) {
-        if (!command->get_option_no_throw("--" + item.name)) continue;
+    for (const TCommand& command : commands) {
+        if (!command.App->get_option_no_throw("--" + item.name)) continue;
         CLI::ConfigItem copy = item;
-        copy.parents = {command->get_name()};
+        copy.parents = command.Path;
         copies.push_back(std::move(copy));
     }
     return copies;
@@ -46,14 +68,15 @@ std::vector<CLI::ConfigItem> SpreadOverCommands(const CLI::App& app, const CLI::
 
 std::vector<CLI::ConfigItem> TCommandConfig::from_config(std::istream& input) const {
     std::vector<CLI::ConfigItem> items = CLI::ConfigBase::from_config(input);
+    const std::vector<TCommand> commands = Commands(app_);
     for (const CLI::ConfigItem& item : items)
-        if (!item.parents.empty()) CheckSectionKey(app_, item);
+        if (!item.parents.empty()) CheckSectionKey(commands, item);
     // CLI11 keeps the first value an option gets, so the copies go last:
     // a command's own section comes first and wins.
     std::vector<CLI::ConfigItem> spread;
     std::erase_if(items, [&](const CLI::ConfigItem& item) {
         if (!item.parents.empty() || IsSectionMark(item) || app_.get_option_no_throw("--" + item.name)) return false;
-        std::vector<CLI::ConfigItem> copies = SpreadOverCommands(app_, item);
+        std::vector<CLI::ConfigItem> copies = SpreadOverCommands(commands, item);
         if (copies.empty())
             throw CLI::ConfigError("'" + item.name + "': não é opção do programa nem de nenhum comando");
         spread.insert(spread.end(), copies.begin(), copies.end());

@@ -58,7 +58,7 @@ int ExitOnParseError(CLI::App& app, const CLI::ParseError& error) {
                                  ? "arquivo de configuração " + app.get_config_ptr()->as<std::string>() + ": "
                                  : "";
     ReportFailure("pendencias-server: " + file + error.what() +
-                  " (pendencias-server --help lists the commands and their options)");
+                  " (pendencias-server --help lista os comandos e suas opções)");
     return kExitUsage;
 }
 

@@ -33,7 +33,11 @@ constexpr int kBusyTimeoutMs = 5000;
 class TConnection {
 public:
     TConnection(const std::filesystem::path& file, int flags) : file_(file) {
-        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) Fail("não foi possível abrir");
+        if (const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+            const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);  // no destructor runs for a constructor that throws
+            throw EStoreError("banco de dados " + file.string() + ": não foi possível abrir: " + reason);
+        }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     }
