@@ -26,7 +26,7 @@ struct TBackupOptions {
     std::filesystem::path Target;
     bool Overwrite = false;
     // Pages copied per step; the read transaction spans all the steps.
-    int PagesPerStep = 4096;
+    int PagesPerStep = 1024;
     // Called after each step.
     std::function<void(const TBackupProgress&)> Progress;
 };

@@ -192,3 +192,19 @@ TEST_F(ServerCommandLineTest, BacksUpAStoreBeingServed) {
     EXPECT_EQ(Run({"backup", "--db", Db(), "--to", copy, "--overwrite"}).Exit, 0);
     EXPECT_EQ(serving.Process->Terminate(10s), 0) << serving.Process->Err();
 }
+
+TEST_F(ServerCommandLineTest, TheCopyOfALargeStoreShowsItsProgress) {
+    Init();
+    {
+        server::TSqliteConnection db(Db(), server::TSqliteConnection::TMode::OpenExisting, 1000);
+        db.Execute(
+            "CREATE TABLE filler (pad BLOB);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80) "
+            "INSERT INTO filler SELECT randomblob(1000000) FROM n;");
+    }
+    const TResult backup = Run({"backup", "--db", Db(), "--to", (dir.Path() / "copia.db").string()});
+    ASSERT_EQ(backup.Exit, 0) << backup.Err;
+    for (const char* step : {"cópia: 10% (", "cópia: 50% (", "cópia: 100% ("})
+        EXPECT_NE(backup.Err.find(step), std::string::npos) << backup.Err;
+    EXPECT_NE(backup.Out.find("(76 MiB)"), std::string::npos) << backup.Out;
+}
