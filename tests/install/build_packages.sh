@@ -15,12 +15,12 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/packages" >"$work/cpa
 # What each package must declare: a library dependency found by
 # dpkg-shlibdeps, and its settings file as a conffile.
 declare -A needs=([server]="libsqlite3-0" [desktop]="libqt6widgets6")
-declare -A conffile=([server]="/etc/pendencias/server.ini" [desktop]="/etc/xdg/pendencias/host.ini")
+declare -A conffile=([server]="etc/pendencias/server.ini" [desktop]="etc/xdg/pendencias/host.ini")
 for kind in "$@"; do
   deb=$(ls "$work/packages"/pendencias-"$kind"_*.deb 2>/dev/null) || fail "no pendencias-$kind package was built"
   depends=$(dpkg-deb --field "$deb" Depends)
   [[ $depends == *"${needs[$kind]}"* ]] || fail "pendencias-$kind does not depend on ${needs[$kind]}: $depends"
-  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx "${conffile[$kind]}" ||
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -q "/${conffile[$kind]}\$" ||
     fail "pendencias-$kind does not keep ${conffile[$kind]} as a conffile"
   dpkg-deb -x "$deb" "$work/unpacked"
   echo "pendencias-$kind: Depends: $depends"

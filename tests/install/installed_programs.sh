@@ -9,9 +9,12 @@ set -euo pipefail
 root=$1 version=$2
 shift 2
 fail() { echo "FAIL: $*" >&2; exit 1; }
-server=$root/usr/bin/pendencias-server
-host=$root/usr/bin/pendencias-host
-config=$root/etc/pendencias/server.ini
+# Where the build's prefix put them (/usr unless told otherwise).
+installed() { find "$root" -path "*/$1" -type f | head -1; }
+server=$(installed bin/pendencias-server)
+host=$(installed bin/pendencias-host)
+config=$(installed etc/pendencias/server.ini)
+[ -n "$server" ] && [ -n "$config" ] || fail "no pendencias-server or server.ini in $root"
 work=$(mktemp -d /tmp/pm-installed-XXXXXX)
 serve_pid=
 cleanup() {
@@ -51,7 +54,7 @@ echo "the installed server: $line"
 if [[ " $* " == *" desktop "* ]]; then
   check_libraries "$host"
   [ "$("$host" --version)" = "pendencias-host $version" ] || fail "pendencias-host --version: $("$host" --version)"
-  sed "s/^port = .*/port = $port/" "$root/etc/xdg/pendencias/host.ini" >"$work/host.ini"
+  sed "s/^port = .*/port = $port/" "$(installed etc/xdg/pendencias/host.ini)" >"$work/host.ini"
   printf '[operator]\nlogin = demo\n' >>"$work/host.ini"
   echo "demo-senha" | QT_QPA_PLATFORM=offscreen timeout 60 "$host" --config "$work/host.ini" --password-stdin \
     --render-png "$work/screen.png" >"$work/host.out" 2>&1 || fail "the installed host failed: $(cat "$work/host.out")"
