@@ -15,11 +15,13 @@ constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
 // A subcommand that works on the database file given by its required --db.
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db);
 
-void AddStoreCommands(CLI::App& app);     // init
-void AddOperatorCommands(CLI::App& app);  // add-operator
-void AddCompanyCommands(CLI::App& app);   // add-company, add-ie
-void AddImportCommands(CLI::App& app);    // import-notes
-void AddDemoCommands(CLI::App& app);      // seed-demo
-void AddServeCommand(CLI::App& app);      // serve, until SIGINT or SIGTERM
+void AddStoreCommands(CLI::App& app);       // init
+void AddOperatorCommands(CLI::App& app);    // add-, list-, show-, change-, remove-operator
+void AddCompanyCommands(CLI::App& app);     // add-, list-, show-, change-, remove-company
+void AddIeCommands(CLI::App& app);          // add-, list-, show-, change-, remove-ie
+void AddConclusionCommands(CLI::App& app);  // conclusions
+void AddImportCommands(CLI::App& app);      // import-notes
+void AddDemoCommands(CLI::App& app);        // seed-demo
+void AddServeCommand(CLI::App& app);        // serve, until SIGINT or SIGTERM
 
 }  // namespace server
