@@ -37,9 +37,8 @@ void ListCompanies(const TCompanyOptions& options) {
 void ShowCompany(const TCompanyOptions& options) {
     TStore store({options.Db, false});
     const TCompanySummary company = store.Company(options.Code);
-    std::cout << "empresa: " << company.Code << '\n'
-              << "nome:    " << company.Name << '\n'
-              << "notas:   " << company.Notes << '\n';
+    PrintFields(std::cout,
+                {{"empresa", company.Code}, {"nome", company.Name}, {"notas", std::to_string(company.Notes)}});
     TTextTable table({"IE", "Dia de fechamento", "Fechamento em vigor", "Aguardando", "Conclusões"});
     for (const TStateRegistrationSummary& ie : store.StateRegistrations(company.Code))
         table.Add({ie.Ie, std::to_string(ie.ClosingDay), FormatDate(ie.ClosingDate), std::to_string(ie.AwaitingNotes),

@@ -61,16 +61,16 @@ void ListIes(const TIeOptions& options) {
 void ShowIe(const TIeOptions& options) {
     TStore store({options.Db, false});
     const TStateRegistrationSummary ie = store.StateRegistration(options.Company, options.Ie);
-    std::cout << "empresa:                 " << ie.Company << " " << ie.CompanyName << '\n'
-              << "IE:                      " << ie.Ie << '\n'
-              << "dia de fechamento:       " << ie.ClosingDay << '\n'
-              << "fechamento em vigor:     " << FormatDate(ie.ClosingDate)
-              << (ie.ClosingConcluded ? " (concluído)" : " (aberto)") << '\n'
-              << "notas aguardando:        " << ie.AwaitingNotes << '\n'
-              << "notas concluídas:        " << ie.ConcludedNotes << '\n'
-              << "conclusões no histórico: " << ie.Conclusions << '\n'
-              << "último fechamento concluído: "
-              << (ie.LastConcludedClosing ? FormatDate(*ie.LastConcludedClosing) : "nenhum") << std::endl;
+    PrintFields(
+        std::cout,
+        {{"empresa", ie.Company + " " + ie.CompanyName},
+         {"IE", ie.Ie},
+         {"dia de fechamento", std::to_string(ie.ClosingDay)},
+         {"fechamento em vigor", FormatDate(ie.ClosingDate) + (ie.ClosingConcluded ? " (concluído)" : " (aberto)")},
+         {"notas aguardando", std::to_string(ie.AwaitingNotes)},
+         {"notas concluídas", std::to_string(ie.ConcludedNotes)},
+         {"conclusões no histórico", std::to_string(ie.Conclusions)},
+         {"último fechamento concluído", ie.LastConcludedClosing ? FormatDate(*ie.LastConcludedClosing) : "nenhum"}});
 }
 
 void ChangeIe(const TIeOptions& options) {

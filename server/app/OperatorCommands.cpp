@@ -71,12 +71,12 @@ void ListOperators(const TOperatorOptions& options) {
 void ShowOperator(const TOperatorOptions& options) {
     TStore store({options.Db, false});
     const TOperatorSummary op = store.Operator(options.Login);
-    std::cout << "operador:               " << op.Login << '\n'
-              << "ativo:                  " << YesNo(op.Enabled) << '\n'
-              << "pode abrir a tela:      " << YesNo(op.MayOpenScreen) << '\n'
-              << "pode concluir:          " << YesNo(op.MayConclude) << '\n'
-              << "iterações da senha:     " << op.PasswordIterations << '\n'
-              << "conclusões no histórico: " << op.Conclusions << std::endl;
+    PrintFields(std::cout, {{"operador", op.Login},
+                            {"ativo", YesNo(op.Enabled)},
+                            {"pode abrir a tela", YesNo(op.MayOpenScreen)},
+                            {"pode concluir", YesNo(op.MayConclude)},
+                            {"iterações da senha", std::to_string(op.PasswordIterations)},
+                            {"conclusões no histórico", std::to_string(op.Conclusions)}});
 }
 
 // "pode concluir: não -> sim" for what the change sets to another value.

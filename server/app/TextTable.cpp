@@ -30,4 +30,11 @@ void TTextTable::Print(std::ostream& out, const std::string& whenEmpty) const {
     }
 }
 
+void PrintFields(std::ostream& out, const TFields& fields) {
+    std::size_t width = 0;
+    for (const auto& [label, value] : fields) width = std::max(width, Utf8::Length(label));
+    for (const auto& [label, value] : fields)
+        out << label << ':' << std::string(width - Utf8::Length(label) + 1, ' ') << value << '\n';
+}
+
 }  // namespace server

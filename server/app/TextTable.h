@@ -1,8 +1,10 @@
 #pragma once
-// A table of text for the terminal: a header line and rows, each column as
-// wide as its widest cell, counted in characters (names carry accents).
+// Text for the terminal, aligned by characters (names carry accents): a
+// table of a header line and rows, each column as wide as its widest cell;
+// and the fields of one record.
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -18,5 +20,9 @@ public:
 private:
     std::vector<std::vector<std::string>> lines_;  // the header first
 };
+
+// One "label: value" line per field, the values aligned.
+using TFields = std::vector<std::pair<std::string, std::string>>;
+void PrintFields(std::ostream& out, const TFields& fields);
 
 }  // namespace server

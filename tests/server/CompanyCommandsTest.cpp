@@ -109,8 +109,9 @@ TEST_F(CompanyCommandsTest, WhatTheRecordOfConclusionsNamesStays) {
     for (const auto& c : cases)
         EXPECT_NE(Refused(c.args).find(c.error), std::string::npos) << c.args[0] << ": " << Refused(c.args);
     const std::string shown = Ok({"show-ie", "--company", "01", "--ie", "100"}).Out;
-    EXPECT_NE(shown.find("fechamento em vigor:     2026-01-10 (concluído)"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("último fechamento concluído: 2026-01-10"), std::string::npos) << shown;
+    EXPECT_EQ(Table(shown).at(3), (std::vector<std::string>{"fechamento em vigor:", "2026-01-10 (concluído)"}))
+        << shown;
+    EXPECT_NE(shown.find("último fechamento concluído: 2026-01-10\n"), std::string::npos) << shown;
     Ok({"change-ie", "--company", "01", "--ie", "100", "--closing-date", "2026-02-10"});
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 2);
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);

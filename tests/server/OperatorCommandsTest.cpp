@@ -61,8 +61,8 @@ TEST_F(OperatorCommandsTest, AnOperatorIsAddedGivenRightsDisabledEnabledResetAnd
     ASSERT_TRUE(reset);
     EXPECT_TRUE(reset->MayOpenScreen && reset->MayConclude) << "the reset changed the rights";
     const std::string shown = Step({"show-operator", "--login", "ana"}).Out;
-    EXPECT_NE(shown.find("ativo:                  sim"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("pode concluir:          sim"), std::string::npos) << shown;
+    EXPECT_EQ(Table(shown).at(1), (std::vector<std::string>{"ativo:", "sim"})) << shown;
+    EXPECT_EQ(Table(shown).at(3), (std::vector<std::string>{"pode concluir:", "sim"})) << shown;
 
     Step({"remove-operator", "--login", "ana"});
     EXPECT_FALSE(LogIn("ana", "second secret"));
