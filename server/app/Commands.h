@@ -8,12 +8,18 @@
 
 #include <string>
 
+#include "core/TDateTime.h"
+
 namespace server {
 
 constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
 
 // A subcommand that works on the database file given by its required --db.
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db);
+
+// The date an option gives as YYYY-MM-DD; fails with EServerError naming
+// what the date is for and the text.
+TDateTime DateOption(const std::string& what, const std::string& text);
 
 void AddStoreCommands(CLI::App& app);       // init
 void AddOperatorCommands(CLI::App& app);    // add-, list-, show-, change-, remove-operator

@@ -5,7 +5,6 @@
 #include "Commands.h"
 #include "TextTable.h"
 #include "admin/BrazilianCsv.h"
-#include "contract/EServerError.h"
 #include "store/DateText.h"
 #include "store/TStore.h"
 
@@ -19,11 +18,8 @@ struct TConclusionsOptions {
     bool Csv = false;
 };
 
-std::optional<TDateTime> ReadDay(const char* option, const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    const auto date = ParseDate(*text);
-    if (!date) throw EServerError(std::string(option) + ": '" + *text + "' não é uma data como 2026-01-31");
-    return date;
+std::optional<TDateTime> Day(const std::string& option, const std::optional<std::string>& text) {
+    return text ? std::optional(DateOption(option, *text)) : std::nullopt;
 }
 
 void PrintTable(const std::vector<TConclusionEntry>& entries) {
@@ -45,8 +41,7 @@ void PrintCsv(const std::vector<TConclusionEntry>& entries) {
 }
 
 void ListConclusions(const TConclusionsOptions& options) {
-    const TConclusionFilter filter{ReadDay("--from", options.From), ReadDay("--to", options.To), options.Company,
-                                   options.Ie};
+    const TConclusionFilter filter{Day("--from", options.From), Day("--to", options.To), options.Company, options.Ie};
     TStore store({options.Db, false});
     const auto entries = store.Conclusions(filter);
     options.Csv ? PrintCsv(entries) : PrintTable(entries);

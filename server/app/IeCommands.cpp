@@ -24,12 +24,6 @@ struct TIeOptions {
     TRemovalLeave Leave;
 };
 
-TDateTime ReadDate(const std::string& what, const std::string& text) {
-    const auto date = ParseDate(text);
-    if (!date) throw EServerError(what + " '" + text + "' não é uma data como 2026-01-31");
-    return *date;
-}
-
 std::string Ie(std::string_view company, std::string_view ie) {
     return "IE " + Escaped(ie) + " da empresa " + Escaped(company);
 }
@@ -37,7 +31,7 @@ std::string Ie(std::string_view company, std::string_view ie) {
 void AddIe(const TIeOptions& options) {
     TStore store({options.Db, false});
     const int day = options.ClosingDay.value_or(0);
-    const TDateTime closing = options.ClosingDate ? ReadDate("a data de fechamento", *options.ClosingDate)
+    const TDateTime closing = options.ClosingDate ? DateOption("a data de fechamento", *options.ClosingDate)
                                                   : FirstClosingOnOrAfter(day, TSystemClock(options.TimeZone).Today());
     store.AddStateRegistration({options.Company, options.Ie, day, closing});
     AuditCommand(Ie(options.Company, options.Ie) + " incluída; dia de fechamento " + std::to_string(day) +
@@ -75,7 +69,7 @@ void ShowIe(const TIeOptions& options) {
 
 void ChangeIe(const TIeOptions& options) {
     TStateRegistrationChange change{options.NewIe, options.ClosingDay, std::nullopt};
-    if (options.ClosingDate) change.ClosingDate = ReadDate("o fechamento em vigor", *options.ClosingDate);
+    if (options.ClosingDate) change.ClosingDate = DateOption("o fechamento em vigor", *options.ClosingDate);
     if (!change.Ie && !change.ClosingDay && !change.ClosingDate)
         throw EServerError("nada a alterar: diga o que muda (--new-ie, --closing-day ou --closing-date)");
     TStore store({options.Db, false});

@@ -50,7 +50,7 @@ TEST_F(ConclusionCommandsTest, TheHistorySaysWhoWhenWhichClosingAndHowManyNotes)
     EXPECT_EQ(Table(Ok({"conclusions", "--to", "2026-02-10"}).Out), (TRows{header, ana}));
     EXPECT_EQ(Table(Ok({"conclusions", "--company", "01", "--ie", "100"}).Out), (TRows{header, ana}));
     EXPECT_EQ(Ok({"conclusions", "--from", "2026-03-01"}).Out, "nenhuma conclusão no período\n");
-    EXPECT_NE(Refused({"conclusions", "--to", "10/02/2026"}).find("--to: '10/02/2026' não é uma data"),
+    EXPECT_NE(Refused({"conclusions", "--to", "10/02/2026"}).find("--to '10/02/2026' não é uma data"),
               std::string::npos);
 }
 
