@@ -16,7 +16,7 @@ const std::vector<std::pair<std::regex, std::string>>& Translations() {
         {std::regex("^A subcommand is required$"), "falta o comando"},
         {std::regex("^Requires at least \\d+ subcommands?$"), "falta o comando"},
         {std::regex("^The following arguments? (?:was|were) not expected: (.*)$"), "argumento(s) inesperado(s): $1"},
-        {std::regex("^Could not convert: (\\S+) = (.*)$"), "$1: o valor '$2' não serve"},
+        {std::regex("^Could not convert: (\\S+) = (.*)$"), "$1: o valor '$2' não é válido"},
         {std::regex("^(\\S+): Value (.*) not in range (.*) to (.*)$"), "$1: o valor $2 não está entre $3 e $4"},
         {std::regex("^(\\S+): (\\d+) required (\\S+) missing$"), "$1: falta o valor"},
         {std::regex("^(\\S+): too many inputs for a flag$"), "$1 não leva valor"},
