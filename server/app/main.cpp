@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "CommandConfig.h"
+#include "CommandLineTexts.h"
 #include "Commands.h"
 #include "log/Log.h"
 #include "rpc/ReplyMemory.h"
@@ -39,7 +40,7 @@ bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
         if (command->get_name() == argv[1]) return false;
         known += (known.empty() ? "" : ", ") + command->get_name();
     }
-    ReportFailure("pendencias-server: unknown command '" + std::string(argv[1]) + "' (commands: " + known + ")");
+    ReportFailure("pendencias-server: comando desconhecido '" + std::string(argv[1]) + "' (comandos: " + known + ")");
     return true;
 }
 
@@ -54,11 +55,12 @@ void AddLogLevelOption(CLI::App& app) {
 // other parse error is a usage error. A config file's error names the file.
 int ExitOnParseError(CLI::App& app, const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::Success*>(&error)) return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
-    const std::string file = dynamic_cast<const CLI::ConfigError*>(&error)
-                                 ? "arquivo de configuração " + app.get_config_ptr()->as<std::string>() + ": "
-                                 : "";
-    ReportFailure("pendencias-server: " + file + error.what() +
-                  " (pendencias-server --help lista os comandos e suas opções)");
+    if (dynamic_cast<const CLI::ConfigError*>(&error))
+        ReportFailure("pendencias-server: arquivo de configuração " + app.get_config_ptr()->as<std::string>() + ": " +
+                      PortugueseParseMessage(error.what()));
+    else
+        ReportFailure("pendencias-server: " + PortugueseParseMessage(error.what()) +
+                      " (use --help para ver as opções)");
     return kExitUsage;
 }
 
@@ -68,7 +70,8 @@ namespace server {
 
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db) {
     CLI::App* command = app.add_subcommand(name, description);
-    command->add_option("--db", db, "the database file")->required();
+    UsePortugueseTexts(*command);
+    command->add_option("--db", db, "o arquivo do banco de dados")->required();
     return command;
 }
 
@@ -78,10 +81,10 @@ int main(int argc, char** argv) {
     // Before any thread starts: the allocator's settings are process-wide.
     BoundReplyMemory();
     CLI::App app{
-        "The application server of the screen Pendências de Manifestação, with its admin commands.\n"
-        "Passwords are read from the terminal (without echo) or from standard input, never from the "
-        "command line.",
+        "O servidor de aplicação da tela Pendências de Manifestação, com seus comandos de administração.\n"
+        "As senhas são lidas do terminal (sem eco) ou da entrada padrão, nunca da linha de comando.",
         "pendencias-server"};
+    UsePortugueseTexts(app);
     app.footer(kExitCodesHelp);
     // The program's own options (--config, --log-level, --version) are also
     // taken after the command's name.
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
     AddBackupCommands(app);
     AddOperatorCommands(app);
     AddCompanyCommands(app);
+    AddIeCommands(app);
+    AddConclusionCommands(app);
     AddImportCommands(app);
     AddDemoCommands(app);
     AddServeCommand(app);

@@ -80,12 +80,12 @@ TEST_F(ServerCommandLineTest, ExitCodesAreTheDocumentedOnes) {
         {{"--version"}, 0, "pendencias-server " PM_VERSION},
         {{"serve", "--version"}, 0, "pendencias-server " PM_VERSION},
         {{"--help"}, 0, "Códigos de saída: 0"},
-        {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
-        {{"add-company", "--db", Db(), "--code", "01"}, 2, "--name is required"},
+        {{"frobnicate"}, 2, "comando desconhecido 'frobnicate'"},
+        {{"add-company", "--db", Db(), "--code", "01"}, 2, "--name é obrigatório"},
         {{"serve", "--db", Db(), "--packet-builders", "0"}, 2, "--packet-builders"},
         {{"serve", "--db", Db(), "--no-such-option"}, 2, "--no-such-option"},
         {{"init", "--db", Db(), "--log-level", "verbose"}, 2, "--log-level"},
-        {{"add-company", "--db", Db() + ".none", "--code", "01", "--name", "X"}, 1, "does not exist"},
+        {{"add-company", "--db", Db() + ".none", "--code", "01", "--name", "X"}, 1, "não existe"},
     };
     for (const auto& c : cases) {
         const TResult r = Run(c.Args);
@@ -114,7 +114,7 @@ TEST_F(ServerCommandLineTest, TheConfigFileSetsEveryOptionAndTheCommandLineWins)
     EXPECT_EQ(Text("SELECT group_concat(name, '|') FROM companies ORDER BY code"),
               "Empresa do Arquivo|Empresa da Linha");
     const TResult ie = Run({"add-ie", "--config", config, "--company", "01", "--ie", "1", "--closing-day", "5"});
-    EXPECT_NE(ie.Err.find(".elsewhere does not exist"), std::string::npos) << "the section lost: " << ie.Err;
+    EXPECT_NE(ie.Err.find(".elsewhere não existe"), std::string::npos) << "the section lost: " << ie.Err;
 }
 
 TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
@@ -158,7 +158,7 @@ TEST_F(ServerCommandLineTest, UnderTheJournalLinesCarryAPriorityAndNoStamp) {
     // A command's failure is an error of the journal.
     TChildProcess failing("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db() + ".none"});
     EXPECT_EQ(failing.Wait(10s), 1);
-    EXPECT_EQ(failing.Err().rfind("<3>pendencias-server: database " + Db() + ".none does not exist", 0), 0u)
+    EXPECT_EQ(failing.Err().rfind("<3>pendencias-server: o banco de dados " + Db() + ".none não existe", 0), 0u)
         << failing.Err();
 
     // Without the journal: the UTC time and the level's name.
