@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QTimer>
 
+#include "TQtFonts.h"
 #include "TQtFormWindow.h"
 #include "TQtInputRouter.h"
 #include "TQtMessageDialog.h"
@@ -269,4 +271,8 @@ void TQtBackend::RunUserAction(const std::function<void()>& action) {
         // still must not cross Qt's event loop, which cannot carry it.
         qCritical("An input handler raised an error that the application does not handle");
     }
+}
+
+int TQtBackend::TextWidth(const TFont& font, const std::string& text) const {
+    return QFontMetrics(ToQFont(font)).horizontalAdvance(QString::fromStdString(text));
 }

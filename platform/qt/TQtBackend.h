@@ -41,6 +41,8 @@ public:
     std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) override;
     void CursorChanged(TCursor cursor) override;
     void PumpWhileWaiting() override;
+    // Measured in the face ToQFont resolves the font to.
+    int TextWidth(const TFont& font, const std::string& text) const override;
     void ControlChanged(TControl& control, TControlChange what) override;
     void ControlDestroyed(TControl& control) override;
 
