@@ -6,7 +6,9 @@
 // for the cells it draws.
 //
 // Keys: Up, Down, Page Up, Page Down, Home and End move the current row
-// (a page is PageRows() rows).
+// (a page is PageRows() rows). With dgTabs and without dgRowSelect, Tab and
+// Shift+Tab move between the columns and leave the grid past the last (first)
+// one; with dgRowSelect the row is the only cell, so they leave the grid.
 //
 // Scrolling: the grid shows whole rows from TopRow down. When the current
 // row moves above TopRow it becomes the top row; when it moves past the
@@ -16,9 +18,7 @@
 // Cells: a cell's text lies CellTextMargin pixels inside its column's left
 // and right edges, and a column line takes the column's last pixel. A text
 // wider than that room is cut where it is drawn; CellHint gives it whole,
-// for a hint where the pointer rests on the cell. With dgTabs and without dgRowSelect, Tab and
-// Shift+Tab move between the columns and leave the grid past the last (first)
-// one; with dgRowSelect the row is the only cell, so they leave the grid.
+// for a hint where the pointer rests on the cell.
 #include <string>
 
 #include "TBorderStyle.h"
