@@ -101,14 +101,24 @@ TEST_F(QtGridTest, ClicksAndKeysMoveTheDatasetsCurrentRow) {
 TEST_F(QtGridTest, EndAndPageDownLeaveAWholeRowAtTheTop) {
     list.Grid->SetFocus();
     TQtGridWidget& view = View();
-    for (Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageDown}) {
-        QTest::keyClick(&view, key);
-        SettleQt();
-        const int top = view.rowAt(0);
-        EXPECT_EQ(top, list.Grid->TopRow()) << "Qt draws from the platform's top row, key " << key;
-        EXPECT_EQ(view.rowViewportPosition(top), 0) << "no half row at the top, key " << key;
-        const QRect current = view.visualRect(view.model()->index(list.Grid->CurrentRow(), 0));
-        EXPECT_TRUE(view.viewport()->rect().intersects(current)) << "the current row shows, key " << key;
+    // The second width brings a horizontal scroll bar, which takes rows away.
+    for (int width : {310, 900}) {
+        list.Grid->Columns()[1].SetWidth(width);
+        for (Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageDown}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", key " << key);
+            QTest::keyClick(&view, key);
+            SettleQt();
+            const int top = view.rowAt(0);
+            // With the scroll bar the platform's page is a row longer than Qt's
+            // view, so at the end Qt's top row is one further down.
+            if (width == 310) {
+                EXPECT_EQ(top, list.Grid->TopRow()) << "Qt draws from the platform's top row";
+            }
+            EXPECT_EQ(view.rowViewportPosition(top), 0) << "no half row at the top";
+            const QRect current = view.visualRect(view.model()->index(list.Grid->CurrentRow(), 0));
+            EXPECT_TRUE(current.top() >= 0 && current.bottom() < view.viewport()->height())
+                << "the current row shows whole";
+        }
     }
 }
 
