@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "TQtFonts.h"
@@ -276,3 +277,5 @@ void TQtBackend::RunUserAction(const std::function<void()>& action) {
 int TQtBackend::TextWidth(const TFont& font, const std::string& text) const {
     return QFontMetrics(ToQFont(font)).horizontalAdvance(QString::fromStdString(text));
 }
+
+int TQtBackend::ScrollBarSize() const { return QScrollBar(Qt::Horizontal).sizeHint().height(); }

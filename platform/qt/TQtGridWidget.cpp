@@ -110,14 +110,6 @@ void TQtGridWidget::ShowCurrentRow() {
     scrollingToTop_ = true;
     verticalScrollBar()->setValue(grid->TopRow());
     scrollingToTop_ = false;
-    // A horizontal scroll bar leaves Qt's view fewer whole rows than the
-    // platform's page: Qt scrolls the current row in whole, and the
-    // platform takes that top row.
-    const QRect shown = visualRect(current);
-    if (shown.top() < 0 || shown.bottom() >= viewport()->height()) {
-        scrollTo(current);
-        grid->SetTopRow(verticalScrollBar()->value());
-    }
 }
 
 void TQtGridWidget::scrollContentsBy(int dx, int dy) {

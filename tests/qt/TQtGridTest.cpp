@@ -109,11 +109,7 @@ TEST_F(QtGridTest, EndAndPageDownLeaveAWholeRowAtTheTop) {
             QTest::keyClick(&view, key);
             SettleQt();
             const int top = view.rowAt(0);
-            // With the scroll bar the platform's page is a row longer than Qt's
-            // view, so at the end Qt's top row is one further down.
-            if (width == 310) {
-                EXPECT_EQ(top, list.Grid->TopRow()) << "Qt draws from the platform's top row";
-            }
+            EXPECT_EQ(top, list.Grid->TopRow()) << "Qt draws from the platform's top row";
             EXPECT_EQ(view.rowViewportPosition(top), 0) << "no half row at the top";
             const QRect current = view.visualRect(view.model()->index(list.Grid->CurrentRow(), 0));
             EXPECT_TRUE(current.top() >= 0 && current.bottom() < view.viewport()->height())

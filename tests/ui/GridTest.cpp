@@ -18,7 +18,8 @@ protected:
             ++textsAsked;
             text = field->AsString() == "1" ? "Confirmada" : "";
         };
-        list.Grid->SetBounds(0, 0, 400, 17 * 5 + 4);  // a title row and four data rows
+        // A title row and four data rows, and room beside a vertical scroll bar for the columns.
+        list.Grid->SetBounds(0, 0, 600, 17 * 5 + 4);
         list.Grid->SetOptions({dgTitles, dgTabs, dgRowSelect});
         for (const char* name : {"NRACESSONFE", "VRNOTAFISC", "IDSTATUSMANIF"})
             list.Grid->Columns().Add().SetFieldName(name);
@@ -117,6 +118,8 @@ TEST_F(GridTest, ScrollingKeepsWholeRowsAndTheCurrentRowInThePage) {
     EXPECT_EQ(list.Grid->TopRow(), 6) << "never less than a page below the top";
     list.Load(3);
     EXPECT_EQ(list.Grid->TopRow(), 0) << "fewer rows than a page start at the top";
+    list.Grid->SetWidth(300);
+    EXPECT_EQ(list.Grid->PageRows(), 3) << "a horizontal scroll bar takes a row's room";
 }
 
 TEST_F(GridTest, ACellWiderThanItsRoomGivesItsWholeTextAsHint) {

@@ -4,7 +4,7 @@
 
 #include "GridData.h"
 #include "TDBGrid.h"
-#include "TextWidth.h"
+#include "DisplayMetrics.h"
 
 void TColumn::SetFieldName(std::string fieldName) {
     fieldName_ = std::move(fieldName);

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "ControlBorderStyle.h"
+#include "DisplayMetrics.h"
 #include "GridData.h"
 #include "KeyCodes.h"
 #include "LayoutProperties.h"
-#include "TextWidth.h"
 #include "core/TClassInfoBuilder.h"
 #include "data/TDataSource.h"
 
@@ -109,8 +109,14 @@ void TDBGrid::SetSelectedIndex(int column) {
 }
 
 int TDBGrid::PageRows() const {
-    int height = ClientHeight() - (options_.Contains(dgTitles) ? defaultRowHeight_ : 0);
-    return std::max(1, height / defaultRowHeight_);
+    const int rowsHeight = ClientHeight() - (options_.Contains(dgTitles) ? defaultRowHeight_ : 0);
+    const int scrollBar = ScrollBarSize();
+    const bool vertical = RowCount() * defaultRowHeight_ > rowsHeight;
+    int columnsWidth = 0;
+    for (int i = 0; i < columns_.Count(); ++i)
+        if (columns_[i].Visible()) columnsWidth += columns_[i].Width();
+    const bool horizontal = columnsWidth > ClientWidth() - (vertical ? scrollBar : 0);
+    return std::max(1, (rowsHeight - (horizontal ? scrollBar : 0)) / defaultRowHeight_);
 }
 
 void TDBGrid::SetTopRow(int row) {

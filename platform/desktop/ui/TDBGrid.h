@@ -64,7 +64,10 @@ public:
     // The column of the current cell (0 with dgRowSelect).
     int SelectedIndex() const { return selectedIndex_; }
     void SetSelectedIndex(int column);
-    // Rows in a page: the data rows that fit the client height.
+    // Rows in a page: the whole data rows that fit the client height below
+    // the title row, above a horizontal scroll bar when the visible columns
+    // are wider than the client width (less a vertical one when the rows
+    // overflow).
     int PageRows() const;
     // The first row shown (0 without rows); see Scrolling above.
     int TopRow() const { return topRow_; }
