@@ -100,6 +100,9 @@ TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
 TEST_F(GridTest, ScrollingKeepsWholeRowsAndTheCurrentRowInThePage) {
     list.Load(10);
     ASSERT_EQ(list.Grid->PageRows(), 4);
+    list.Grid->SetName("dbgNotas");
+    TScriptedUser user;
+    user.Click("dbgNotas");
     struct TStep {
         std::uint16_t Key;
         int Current;
@@ -107,11 +110,14 @@ TEST_F(GridTest, ScrollingKeepsWholeRowsAndTheCurrentRowInThePage) {
     };
     for (TStep step : {TStep{VK_END, 9, 6}, TStep{VK_UP, 8, 6}, TStep{VK_PRIOR, 4, 4}, TStep{VK_HOME, 0, 0},
                        TStep{VK_NEXT, 4, 1}, TStep{VK_NEXT, 8, 5}, TStep{VK_NEXT, 9, 6}}) {
-        std::uint16_t key = step.Key;
-        list.Grid->KeyDown(key, {});
-        EXPECT_EQ(list.Grid->CurrentRow(), step.Current) << step.Key;
-        EXPECT_EQ(list.Grid->TopRow(), step.Top) << step.Key;
+        user.Press(step.Key).Do([this, step](TForm&) {
+            EXPECT_EQ(list.Grid->CurrentRow(), step.Current) << step.Key;
+            EXPECT_EQ(list.Grid->TopRow(), step.Top) << step.Key;
+        });
     }
+    user.CloseForm();
+    list.Form->ShowModal();
+
     list.Grid->SetTopRow(2);  // the user scrolled back without moving the current row
     EXPECT_EQ(list.Grid->TopRow(), 2);
     list.Grid->SetTopRow(99);
