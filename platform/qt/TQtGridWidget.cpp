@@ -106,10 +106,12 @@ void TQtGridWidget::ShowCurrentRow() {
         highlight ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear;
     if (grid->Options().Contains(dgRowSelect)) flags |= QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(current, flags);
-    scrollTo(current);  // the column into view; the rows follow the platform's top row
-    scrollingToTop_ = true;
+    // The column into view; the rows from the platform's top row. Qt's own
+    // scrolling here is not the user's.
+    followingTopRow_ = true;
+    scrollTo(current);
     verticalScrollBar()->setValue(grid->TopRow());
-    scrollingToTop_ = false;
+    followingTopRow_ = false;
 }
 
 void TQtGridWidget::scrollContentsBy(int dx, int dy) {
@@ -133,7 +135,7 @@ void TQtGridWidget::StartAtAWholeRow() {
 }
 
 void TQtGridWidget::TopRowScrolled(int top) {
-    if (TDBGrid* grid = Grid(); grid && !scrollingToTop_) grid->SetTopRow(top);
+    if (TDBGrid* grid = Grid(); grid && !followingTopRow_) grid->SetTopRow(top);
 }
 
 void TQtGridWidget::MousePress(const QPoint& position, bool doubleClick) {

@@ -40,5 +40,5 @@ private:
 
     TQtGridModel* model_;
     bool applyingWidths_ = false;
-    bool scrollingToTop_ = false;
+    bool followingTopRow_ = false;
 };

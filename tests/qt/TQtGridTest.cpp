@@ -2,6 +2,7 @@
 // cells Qt draws only, and whose selection is the dataset's current row.
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -116,6 +117,11 @@ TEST_F(QtGridTest, EndAndPageDownLeaveAWholeRowAtTheTop) {
                 << "the current row shows whole";
         }
     }
+    const int current = list.Grid->CurrentRow();
+    view.verticalScrollBar()->setValue(100);  // the user scrolls
+    EXPECT_EQ(list.Grid->TopRow(), 100);
+    EXPECT_EQ(view.rowAt(0), 100);
+    EXPECT_EQ(list.Grid->CurrentRow(), current) << "scrolling does not move the current row";
 }
 
 TEST_F(QtGridTest, ACutCellShowsItsWholeTextWhereThePointerRests) {
