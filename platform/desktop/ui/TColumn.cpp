@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "DisplayMetrics.h"
 #include "GridData.h"
 #include "TDBGrid.h"
-#include "DisplayMetrics.h"
 
 void TColumn::SetFieldName(std::string fieldName) {
     fieldName_ = std::move(fieldName);
