@@ -4,8 +4,9 @@
 // Layouts are drawn in pixels for the faces they name, so a font resolves
 // first to a face with the same metrics (LaidOutFace), and only when that is
 // missing to the sans fallbacks. The metric faces come from Debian packages:
-// fonts-wine's scalable "Tahoma" with its real bold stands for the dialog
-// faces ("MS Sans Serif" and its kin), fonts-liberation's faces for the core
+// fonts-wine's scalable "Tahoma" with its own bold face (the bold's widths,
+// though its strokes are hardly heavier) stands for the dialog faces
+// ("MS Sans Serif" and its kin), fonts-liberation's faces for the core
 // faces ("Arial" -> "Liberation Sans", ...). Their files are registered with
 // Qt from the packages' folders on first use, as fontconfig may not know the
 // fonts-wine folder. fonts-wine's own "MS Sans Serif" is a bitmap with one
