@@ -56,7 +56,9 @@ void CheckTheTexts(TForm& form, TQtFormWindow& window) {
     for (const TLaidOutText& t : Texts) {
         SCOPED_TRACE(t.Control);
         auto* widget = window.findChild<QWidget*>(t.Control);
-        ASSERT_NE(widget, nullptr);
+        auto* control = dynamic_cast<TControl*>(form.FindComponent(t.Control));
+        ASSERT_TRUE(widget && control);
+        EXPECT_EQ(QString::fromStdString(control->Caption()), t.Text) << "the text the screen shows";
         const QFontInfo face(widget->font());
         EXPECT_EQ(face.family(), LaidOutFace("MS Sans Serif")) << "the laid-out face, not a fallback";
         EXPECT_EQ(face.bold(), t.Bold);
