@@ -16,7 +16,6 @@
 #include "framework/TClientSession.h"
 #include "qt/TQtBackend.h"
 #include "ui/TApplication.h"
-#include "wire/RpcProtocol.h"
 
 namespace {
 
@@ -28,17 +27,16 @@ std::optional<std::string> ReadPasswordFromStdin() {
 }
 
 // What the login dialog tells the person when the server did not accept
-// the login; nullopt when it did.
-std::optional<QString> Complaint(const host::TLoginCheck& check, const QString& server) {
+// the login; nullopt when it did. A failure's own text names the server,
+// says what happened and what to check.
+std::optional<QString> Complaint(const host::TLoginCheck& check) {
     switch (check.Verdict) {
         case host::TLoginVerdict::Accepted: return std::nullopt;
         case host::TLoginVerdict::Refused: return QString("Usuário ou senha incorretos.");
         case host::TLoginVerdict::Unreachable:
-            return "Não foi possível falar com o servidor de aplicação em " + server +
-                   ". Verifique a rede e tente de novo.\n(" + QString::fromStdString(check.Detail) + ")";
         case host::TLoginVerdict::Failed: break;
     }
-    return "O servidor de aplicação não conseguiu verificar o login: " + QString::fromStdString(check.Detail);
+    return QString::fromStdString(check.Detail);
 }
 
 // An unattended run cannot ask again: it says why it cannot log in.
@@ -46,7 +44,7 @@ bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& 
     if (check.Verdict == host::TLoginVerdict::Accepted) return true;
     if (check.Verdict == host::TLoginVerdict::Refused)
         std::cerr << "pendencias-host: the application server at " << server.toStdString() << " refused login \""
-                  << options.Settings.Login << "\": " << RpcProtocol::LoginRefused << "\n";
+                  << options.Settings.Login << "\": login or password refused\n";
     else
         std::cerr << "pendencias-host: cannot log in: " << check.Detail << "\n";
     return false;
@@ -78,7 +76,7 @@ bool LogIn(const host::THostOptions& options, const QString& server) {
         }
     } else {
         host::TLoginDialog dialog(options.Settings.Login, server,
-                                  [&](const host::TLogin& entered) { return Complaint(check(entered), server); });
+                                  [&](const host::TLogin& entered) { return Complaint(check(entered)); });
         login = dialog.Ask();
         if (!login) return false;
     }

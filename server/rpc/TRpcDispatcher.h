@@ -50,7 +50,8 @@ private:
     TRpcReply Authorize(const TRpcRequest& request);
     TRpcReply Invoke(const TRpcRequest& request);
     TRpcReply Answer(const TRpcRequest& request, const Variant& result);
-    TRpcReply Fail(std::uint32_t msgId, const std::string& text, bool close = false);
+    // The error reply of refusal, with its text and code.
+    TRpcReply Fail(std::uint32_t msgId, const EServerError& refusal, bool close = false);
     TRpcReply InternalError(const TRpcRequest& request, const std::string& cause, bool close = false);
     TServerObject* FindObject(const std::string& name) const;
 

@@ -74,7 +74,8 @@ TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
         {"wrong password", WriteConfig(server),
          "the application server at 127.0.0.1:" + std::to_string(server.Port()) +
              " refused login \"demo\": login or password refused"},
-        {"no server", WriteConfig(server, UnusedPort()), "cannot log in: cannot connect to the application server at"},
+        {"no server", WriteConfig(server, UnusedPort()),
+         "cannot log in: Não foi possível conectar ao servidor de aplicação em"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
