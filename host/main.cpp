@@ -26,19 +26,6 @@ std::optional<std::string> ReadPasswordFromStdin() {
     return password;
 }
 
-// What the login dialog tells the person when the server did not accept
-// the login; nullopt when it did. A failure's own text names the server,
-// says what happened and what to check.
-std::optional<QString> Complaint(const host::TLoginCheck& check) {
-    switch (check.Verdict) {
-        case host::TLoginVerdict::Accepted: return std::nullopt;
-        case host::TLoginVerdict::Refused: return QString("Usuário ou senha incorretos.");
-        case host::TLoginVerdict::Unreachable:
-        case host::TLoginVerdict::Failed: break;
-    }
-    return QString::fromStdString(check.Detail);
-}
-
 // An unattended run cannot ask again: it says why it cannot log in.
 bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& options, const QString& server) {
     if (check.Verdict == host::TLoginVerdict::Accepted) return true;
@@ -76,7 +63,11 @@ bool LogIn(const host::THostOptions& options, const QString& server) {
         }
     } else {
         host::TLoginDialog dialog(options.Settings.Login, server,
-                                  [&](const host::TLogin& entered) { return Complaint(check(entered)); });
+                                  [&](const host::TLogin& entered) -> std::optional<QString> {
+                                      if (auto complaint = host::LoginComplaint(check(entered)))
+                                          return QString::fromStdString(*complaint);
+                                      return std::nullopt;
+                                  });
         login = dialog.Ask();
         if (!login) return false;
     }
