@@ -29,8 +29,9 @@ public:
     TRpcReply Handle(const msgpack::object& message);
     // The reply to a frame that could not be read; the connection closes after it.
     TRpcReply Refuse(const std::string& why);
-    // The error reply to a call of the server object that is not run, why
-    // after the method's name; the connection stays open.
+    // The error reply to a call of the server object that is not run for
+    // want of room for its reply (why goes to the log); the connection stays
+    // open.
     TRpcReply Decline(const msgpack::object& message, const std::string& why);
 
     bool Authenticated() const { return caller_.has_value(); }
