@@ -1,11 +1,13 @@
 #pragma once
 // A layer's message catalogue: an enum of its messages and a table that
-// gives each its text (an entry may carry more, as the server's codes do), in Brazilian Portuguese, whose placeholders
-// {1} to {n} take the values in the order given. Message<Id>(values...) picks the table through the enum's
-// Catalogue(id) (found by argument-dependent lookup) and checks at compile time that the values fill the placeholders.
+// gives each its text in Brazilian Portuguese (an entry may carry more, as
+// the server's codes do). Placeholders {1} to {n} take the values in the
+// order given. Message<Id>(values...) finds the table through the enum's
+// Catalogue(id), by argument-dependent lookup, and checks at compile time
+// that the values fill the placeholders.
 //
-// How the texts read: what failed, with which value, and what to do, each
-// a sentence of its own ("A IE '123' tem 20 caracteres; o máximo é 16.").
+// How the texts read: what failed, with which value, and what to do
+// ("A empresa '31' não está cadastrada. Verifique o código da empresa.").
 #include <cstddef>
 #include <initializer_list>
 #include <string>
