@@ -116,6 +116,6 @@ end
         FAIL() << "accepted";
     } catch (const ELayoutError& e) {
         EXPECT_EQ(e.Line(), 2);
-        EXPECT_NE(e.Message().find("must be nested in a TClientDataSet"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("deve estar dentro de um TClientDataSet"), std::string::npos) << e.Message();
     }
 }
