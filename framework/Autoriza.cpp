@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "FrameworkMessages.h"
 #include "SessionRoutines.h"
 #include "TNetConnection.h"
 #include "core/Exceptions.h"
@@ -11,10 +12,6 @@
 #include "ui/TApplication.h"
 
 namespace {
-
-constexpr const char* kCaption = "Autorização";
-constexpr const char* kRefused = "Senha incorreta ou operação não autorizada.";
-constexpr const char* kCancelled = "Operação não autorizada: a senha não foi informada.";
 
 // Wipes the password's memory however Autoriza is left.
 class TPasswordWipe {
@@ -30,19 +27,20 @@ private:
     std::string& password_;
 };
 
-bool Refuse(const char* text) {
-    MessageDlg(text, mtWarning, {mbOK}, 0);
+bool Refuse(TFrameworkText text) {
+    MessageDlg(std::string(TextOf(text)), mtWarning, {mbOK}, 0);
     return false;
 }
 
 }  // namespace
 
 bool Autoriza(TNetConnection* connection, const std::string& operation) {
-    if (!connection) throw Exception("Autoriza of operation " + operation + " needs a connection");
+    if (!connection) throw Exception(Message<TFrameworkText::AuthorizeWithoutConnection>(operation));
     std::optional<std::string> password =
-        Application->Backend().AskPassword(kCaption, "Senha do operador " + Operador() + ":");
-    if (!password) return Refuse(kCancelled);
+        Application->Backend().AskPassword(std::string(TextOf(TFrameworkText::AuthorizeCaption)),
+                                           Message<TFrameworkText::AuthorizePrompt>(Operador()));
+    if (!password) return Refuse(TFrameworkText::AuthorizeCancelled);
     TPasswordWipe wipe(*password);
-    if (!connection->Authorize(operation, *password)) return Refuse(kRefused);
+    if (!connection->Authorize(operation, *password)) return Refuse(TFrameworkText::AuthorizeRefused);
     return true;
 }

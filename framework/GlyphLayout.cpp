@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "FrameworkMessages.h"
 #include "core/Exceptions.h"
 #include "core/TLayoutConvert.h"
 #include "ui/TSpeedButton.h"
 
 namespace {
-
-std::string LineName(std::size_t index, const std::string& line) {
-    return "glyph line " + std::to_string(index + 1) + " '" + line + "'";
-}
 
 std::optional<std::uint32_t> ParseRgb(std::string_view hex) {
     if (hex.size() != 6) return std::nullopt;
@@ -44,27 +41,28 @@ TBitmap GlyphFromLines(const std::vector<std::string>& lines) {
         const std::string& line = lines[index];
         std::optional<std::uint32_t> rgb;
         if (line.size() == 8 && line[1] == '=') rgb = ParseRgb(std::string_view(line).substr(2));
-        if (!rgb) throw Exception(LineName(index, line) + " is not a palette entry c=RRGGBB");
+        if (!rgb) throw Exception(Message<TFrameworkText::GlyphNotPaletteEntry>(std::to_string(index + 1), line));
         palette[static_cast<unsigned char>(line[0])] = rgb;
     }
     const std::size_t firstRow = index;
-    if (firstRow == lines.size()) throw Exception("the glyph has no pixel rows");
+    if (firstRow == lines.size()) throw Exception(std::string(TextOf(TFrameworkText::GlyphWithoutRows)));
     const std::size_t width = lines[firstRow].size();
-    if (width == 0) throw Exception(LineName(firstRow, lines[firstRow]) + " is empty");
+    if (width == 0)
+        throw Exception(Message<TFrameworkText::GlyphEmptyRow>(std::to_string(firstRow + 1), lines[firstRow]));
 
     TBitmap bitmap;
     bitmap.SetSize(static_cast<int>(width), static_cast<int>(lines.size() - firstRow));
     for (; index < lines.size(); ++index) {
         const std::string& line = lines[index];
-        if (IsPaletteLine(line)) throw Exception(LineName(index, line) + ": palette entries must come before the rows");
+        const std::string number = std::to_string(index + 1);
+        if (IsPaletteLine(line)) throw Exception(Message<TFrameworkText::GlyphPaletteAfterRows>(number, line));
         if (line.size() != width)
-            throw Exception(LineName(index, line) + " is " + std::to_string(line.size()) +
-                            " pixels wide, the first row " + std::to_string(width));
+            throw Exception(Message<TFrameworkText::GlyphRowWidth>(number, line, std::to_string(line.size()),
+                                                                   std::to_string(width)));
         for (std::size_t x = 0; x < width; ++x) {
             const auto& rgb = palette[static_cast<unsigned char>(line[x])];
             if (!rgb)
-                throw Exception(LineName(index, line) + ": character '" + std::string(1, line[x]) +
-                                "' has no palette entry");
+                throw Exception(Message<TFrameworkText::GlyphUnknownCharacter>(number, line, std::string(1, line[x])));
             bitmap.SetPixel(static_cast<int>(x), static_cast<int>(index - firstRow), *rgb);
         }
     }

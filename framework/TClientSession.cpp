@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include "FrameworkMessages.h"
 #include "core/Exceptions.h"
 
 TClientSession& TClientSession::Instance() {
@@ -21,8 +22,7 @@ void TClientSession::SetPassword(std::string_view password) {
 void TClientSession::SetHost(std::string host) { host_ = std::move(host); }
 
 void TClientSession::SetPort(int port) {
-    if (port < 1 || port > 65535)
-        throw Exception("server port " + std::to_string(port) + " is not between 1 and 65535");
+    if (port < 1 || port > 65535) throw Exception(Message<TFrameworkText::SessionBadPort>(std::to_string(port)));
     port_ = port;
 }
 

@@ -1,5 +1,6 @@
 #include "TMessages.h"
 
+#include "FrameworkMessages.h"
 #include "core/Exceptions.h"
 #include "core/TClassInfoBuilder.h"
 
@@ -10,13 +11,11 @@ void TMessages::SetMessages(std::vector<std::string> lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const auto bar = line.find('|');
-        auto refuse = [&](const std::string& why) {
-            throw Exception("message line " + std::to_string(i + 1) + " '" + line + "' " + why);
-        };
-        if (bar == std::string::npos) refuse("has no '|' between key and text");
-        if (bar == 0) refuse("has an empty key");
+        const std::string number = std::to_string(i + 1);
+        if (bar == std::string::npos) throw Exception(Message<TFrameworkText::MessageLineWithoutBar>(number, line));
+        if (bar == 0) throw Exception(Message<TFrameworkText::MessageLineWithoutKey>(number, line));
         if (!texts.emplace(line.substr(0, bar), line.substr(bar + 1)).second)
-            refuse("repeats the key " + line.substr(0, bar));
+            throw Exception(Message<TFrameworkText::MessageLineRepeatsKey>(number, line, line.substr(0, bar)));
     }
     lines_ = std::move(lines);
     texts_ = std::move(texts);
@@ -24,8 +23,7 @@ void TMessages::SetMessages(std::vector<std::string> lines) {
 
 const std::string& TMessages::Msg(std::string_view key) const {
     const auto found = texts_.find(key);
-    if (found == texts_.end())
-        throw Exception("message table " + Name() + " has no message with key '" + std::string(key) + "'");
+    if (found == texts_.end()) throw Exception(Message<TFrameworkText::MessageKeyMissing>(Name(), key));
     return found->second;
 }
 

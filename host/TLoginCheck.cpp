@@ -21,4 +21,14 @@ TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const std::s
     }
 }
 
+std::optional<std::string> LoginComplaint(const TLoginCheck& check) {
+    switch (check.Verdict) {
+        case TLoginVerdict::Accepted: return std::nullopt;
+        case TLoginVerdict::Refused: return "Usuário ou senha incorretos.";
+        case TLoginVerdict::Unreachable:
+        case TLoginVerdict::Failed: break;
+    }
+    return check.Detail;
+}
+
 }  // namespace host

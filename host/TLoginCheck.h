@@ -3,6 +3,7 @@
 // operator's, before anything is loaded, so that a login dialog can let the
 // person try again. Opens no server object; the password is not kept.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,10 @@ struct TLoginCheck {
 
 TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const std::string& login,
                        std::string_view password);
+
+// What the login dialog tells the person when the server did not accept
+// the login; nullopt when it did. A failure's own text names the server,
+// says what happened and what to check, so nothing is added to it.
+std::optional<std::string> LoginComplaint(const TLoginCheck& check);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include "core/Exceptions.h"
+#include "core/PlatformMessages.h"
 
 namespace host {
 
@@ -32,7 +33,7 @@ void TModulePackage::Enter() {
         auto* entry = reinterpret_cast<void (*)()>(dlsym(handle.Library, "IniProc"));
         if (!entry) {
             UnloadPackage(handle);
-            throw Exception(path_.string() + " exports no IniProc: it is not a module the host can enter");
+            throw Exception(Message<TPlatformText::PackageNotAModule>(path_.string()));
         }
         handle_ = handle;
         iniProc_ = entry;

@@ -16,7 +16,6 @@
 #include "framework/TClientSession.h"
 #include "qt/TQtBackend.h"
 #include "ui/TApplication.h"
-#include "wire/RpcProtocol.h"
 
 namespace {
 
@@ -27,26 +26,12 @@ std::optional<std::string> ReadPasswordFromStdin() {
     return password;
 }
 
-// What the login dialog tells the person when the server did not accept
-// the login; nullopt when it did.
-std::optional<QString> Complaint(const host::TLoginCheck& check, const QString& server) {
-    switch (check.Verdict) {
-        case host::TLoginVerdict::Accepted: return std::nullopt;
-        case host::TLoginVerdict::Refused: return QString("Usuário ou senha incorretos.");
-        case host::TLoginVerdict::Unreachable:
-            return "Não foi possível falar com o servidor de aplicação em " + server +
-                   ". Verifique a rede e tente de novo.\n(" + QString::fromStdString(check.Detail) + ")";
-        case host::TLoginVerdict::Failed: break;
-    }
-    return "O servidor de aplicação não conseguiu verificar o login: " + QString::fromStdString(check.Detail);
-}
-
 // An unattended run cannot ask again: it says why it cannot log in.
 bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& options, const QString& server) {
     if (check.Verdict == host::TLoginVerdict::Accepted) return true;
     if (check.Verdict == host::TLoginVerdict::Refused)
         std::cerr << "pendencias-host: the application server at " << server.toStdString() << " refused login \""
-                  << options.Settings.Login << "\": " << RpcProtocol::LoginRefused << "\n";
+                  << options.Settings.Login << "\": login or password refused\n";
     else
         std::cerr << "pendencias-host: cannot log in: " << check.Detail << "\n";
     return false;
@@ -78,7 +63,11 @@ bool LogIn(const host::THostOptions& options, const QString& server) {
         }
     } else {
         host::TLoginDialog dialog(options.Settings.Login, server,
-                                  [&](const host::TLogin& entered) { return Complaint(check(entered), server); });
+                                  [&](const host::TLogin& entered) -> std::optional<QString> {
+                                      if (auto complaint = host::LoginComplaint(check(entered)))
+                                          return QString::fromStdString(*complaint);
+                                      return std::nullopt;
+                                  });
         login = dialog.Ask();
         if (!login) return false;
     }

@@ -2,6 +2,7 @@
 
 #include "PendenciasPackets.h"
 #include "TCallArguments.h"
+#include "contract/ServerMessages.h"
 #include "log/AuditLog.h"
 #include "log/Escaped.h"
 #include "store/DateText.h"
@@ -16,7 +17,7 @@ namespace {
 void CheckIsCaller(const TCallArguments& args, std::size_t position, const TOperator& caller) {
     const std::string named = args.Text(position, kLoginMax);
     if (named != caller.Login)
-        args.Fail(position, Quoted(named) + " is not the authenticated operator " + Quoted(caller.Login));
+        throw Refusal<TServerText::NotTheOperator>(args.Method(), Quoted(named), Quoted(caller.Login));
 }
 
 }  // namespace
@@ -34,28 +35,23 @@ TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned pack
 
 Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) {
     const auto found = methods_.find(method);
-    if (found == methods_.end()) throw EServerError("unknown method " + Quoted(method) + " of " + std::string(Name()));
-    try {
-        return (this->*found->second)(caller, args);
-    } catch (const EServerError& e) {
-        throw EServerError(found->first + ": " + e.what());
-    }
+    if (found == methods_.end()) throw Refusal<TServerText::UnknownMethod>(Quoted(method), Name());
+    return (this->*found->second)(caller, args);
 }
 
 TOperatorRecord TRdmPendencias::CurrentRights(const TOperator& caller) {
     auto record = store_.FindOperator(caller.Login);
-    if (!record) throw EServerError("operator " + Quoted(caller.Login) + " no longer exists");
-    if (!record->Enabled) throw EServerError("operator " + Quoted(caller.Login) + " is disabled");
+    if (!record) throw Refusal<TServerText::OperatorGone>(Quoted(caller.Login));
+    if (!record->Enabled) throw Refusal<TServerText::OperatorDisabled>(Quoted(caller.Login));
     return *record;
 }
 
 void TRdmPendencias::CheckMayOpenScreen(const TOperator& caller) {
-    if (!CurrentRights(caller).MayOpenScreen)
-        throw EServerError("operator " + Quoted(caller.Login) + " may not open this screen");
+    if (!CurrentRights(caller).MayOpenScreen) throw Refusal<TServerText::MayNotOpenScreen>(Quoted(caller.Login));
 }
 
 Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<Variant>& args) {
-    const TCallArguments checked(args, {"operator"});
+    const TCallArguments checked(__func__, args, {TextOf(TServerText::ArgumentOperator)});
     CheckIsCaller(checked, 1, caller);
     const auto record = store_.FindOperator(caller.Login);
     if (!record || !record->Enabled || !record->MayOpenScreen) return false;
@@ -66,27 +62,30 @@ Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<V
 }
 
 Variant TRdmPendencias::AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args) {
-    const TCallArguments checked(args, {});
+    const TCallArguments checked(__func__, args, {});
     CheckMayOpenScreen(caller);
     store_.BringClosingsCurrent();
     return Variant();
 }
 
 Variant TRdmPendencias::getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args) {
-    const TCallArguments checked(args, {});
+    const TCallArguments checked(__func__, args, {});
     CheckMayOpenScreen(caller);
     return FilterPacket(store_.DueClosings(clock_.Today()));
 }
 
 Variant TRdmPendencias::getPendencias(const TOperator& caller, const std::vector<Variant>& args) {
-    const TCallArguments checked(args, {"company code", "IE"});
+    const TCallArguments checked(__func__, args,
+                                 {TextOf(TServerText::ArgumentCompanyCode), TextOf(TServerText::ArgumentIe)});
     const std::string company = checked.Text(1, kCompanyCodeLength), ie = checked.Text(2, kIeMax);
     CheckMayOpenScreen(caller);
     return AwaitingNotesPacket(store_, packetBuilders_, company, ie);
 }
 
 Variant TRdmPendencias::SetConclusao(const TOperator& caller, const std::vector<Variant>& args) {
-    const TCallArguments checked(args, {"company code", "IE", "closing date", "operator"});
+    const TCallArguments checked(__func__, args,
+                                 {TextOf(TServerText::ArgumentCompanyCode), TextOf(TServerText::ArgumentIe),
+                                  TextOf(TServerText::ArgumentClosingDate), TextOf(TServerText::ArgumentOperator)});
     TConclusionRequest request{checked.Text(1, kCompanyCodeLength), checked.Text(2, kIeMax), checked.DateTime(3),
                                caller.Login};
     CheckIsCaller(checked, 4, caller);

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "RpcLog.h"
+#include "contract/ServerMessages.h"
 #include "wire/EWireError.h"
 #include "wire/RpcProtocol.h"
 
@@ -27,7 +28,7 @@ TRpcDispatcher::TRpcDispatcher(TAuthenticator& auth, const std::vector<TServerOb
 
 TRpcReply TRpcDispatcher::Refuse(const std::string& why) {
     LogRpc(peer_ + ": " + why + "; closing");
-    return Fail(RpcProtocol::ConnectionMsgId, why, true);
+    return Fail(RpcProtocol::ConnectionMsgId, EServerError(why, TRpcErrorCode::UnreadableRequest), true);
 }
 
 TRpcReply TRpcDispatcher::Decline(const msgpack::object& message, const std::string& why) {
@@ -38,7 +39,7 @@ TRpcReply TRpcDispatcher::Decline(const msgpack::object& message, const std::str
         return Handle(message);  // refused as unreadable before anything runs
     }
     LogRpc(peer_ + ": " + Escaped(request.Method) + " declined: " + why);
-    return Fail(request.MsgId, request.Method + ": " + why);
+    return Fail(request.MsgId, Refusal<TServerText::NoRoomForReply>(Escaped(request.Method)));
 }
 
 TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
@@ -50,16 +51,16 @@ TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
         // is about the connection. Before the handshake nothing is let by.
         if (!e.MsgId()) return Refuse(e.Message());
         if (!Authenticated()) LogRpc(peer_ + ": " + e.Message() + " before the handshake; closing");
-        return Fail(*e.MsgId(), e.Message(), !Authenticated());
+        return Fail(*e.MsgId(), EServerError(e.Message(), TRpcErrorCode::UnreadableRequest), !Authenticated());
     }
     if (!Authenticated()) {
         if (request.Method == RpcProtocol::ConnectMethod) return Connect(request);
         if (request.Method == RpcProtocol::LoginMethod) return VerifyLogin(request);
         LogRpc(peer_ + ": called " + Escaped(request.Method) + " before the handshake; closing");
-        return Fail(request.MsgId, "the first call must be " + std::string(RpcProtocol::ConnectMethod), true);
+        return Fail(request.MsgId, Refusal<TServerText::HandshakeFirst>(RpcProtocol::ConnectMethod), true);
     }
     if (request.Method == RpcProtocol::ConnectMethod)
-        return Fail(request.MsgId, "this connection is already open for " + Escaped(caller_->Login));
+        return Fail(request.MsgId, Refusal<TServerText::AlreadyConnected>(Escaped(caller_->Login)));
     if (request.Method == RpcProtocol::AuthorizeMethod) return Authorize(request);
     return Invoke(request);
 }
@@ -81,23 +82,18 @@ TServerObject* TRpcDispatcher::FindObject(const std::string& name) const {
 
 TRpcReply TRpcDispatcher::Connect(const TRpcRequest& request) {
     if (!AllTexts(request.Params, 4))
-        return Fail(request.MsgId,
-                    std::string(RpcProtocol::ConnectMethod) +
-                        " needs 4 texts: server object name, GUID, login and password",
-                    true);
+        return Fail(request.MsgId, Refusal<TServerText::ConnectArguments>(RpcProtocol::ConnectMethod), true);
     const std::string name = request.Params[0].AsString();
     const std::string guid = request.Params[1].AsString();
     const std::string login = request.Params[2].AsString();
     TServerObject* object = FindObject(name);
     if (!object) {
-        const std::string text = "unknown server object " + Escaped(name);
-        LogRpc(peer_ + ": handshake refused: " + text);
-        return Fail(request.MsgId, text, true);
+        LogRpc(peer_ + ": handshake refused: unknown server object " + Escaped(name));
+        return Fail(request.MsgId, Refusal<TServerText::UnknownServerObject>(Escaped(name)), true);
     }
     if (!SameGuid(guid, object->Guid())) {
-        const std::string text = "GUID " + Escaped(guid) + " does not match server object " + Escaped(name);
-        LogRpc(peer_ + ": handshake refused: " + text);
-        return Fail(request.MsgId, text, true);
+        LogRpc(peer_ + ": handshake refused: GUID " + Escaped(guid) + " does not match server object " + Escaped(name));
+        return Fail(request.MsgId, Refusal<TServerText::GuidMismatch>(Escaped(guid), Escaped(name)), true);
     }
     TRpcReply refusal;
     std::optional<TOperator> caller = Authenticate(request, "handshake", login, request.Params[3].AsString(), refusal);
@@ -110,7 +106,7 @@ TRpcReply TRpcDispatcher::Connect(const TRpcRequest& request) {
 
 TRpcReply TRpcDispatcher::VerifyLogin(const TRpcRequest& request) {
     if (!AllTexts(request.Params, 2))
-        return Fail(request.MsgId, std::string(RpcProtocol::LoginMethod) + " needs 2 texts: login and password", true);
+        return Fail(request.MsgId, Refusal<TServerText::LoginArguments>(RpcProtocol::LoginMethod), true);
     TRpcReply refusal;
     const std::optional<TOperator> verified =
         Authenticate(request, "login check", request.Params[0].AsString(), request.Params[1].AsString(), refusal);
@@ -132,17 +128,16 @@ std::optional<TOperator> TRpcDispatcher::Authenticate(const TRpcRequest& request
         return std::nullopt;
     }
     if (!found) {
-        LogRpc(peer_ + ": " + std::string(step) + " refused for login " + Escaped(login) + ": " +
-               std::string(RpcProtocol::LoginRefused));
-        refusal = Fail(request.MsgId, std::string(RpcProtocol::LoginRefused), true);
+        LogRpc(peer_ + ": " + std::string(step) + " refused for login " + Escaped(login) +
+               ": login or password refused");
+        refusal = Fail(request.MsgId, Refusal<TServerText::LoginRefused>(), true);
     }
     return found;
 }
 
 TRpcReply TRpcDispatcher::Authorize(const TRpcRequest& request) {
     if (!AllTexts(request.Params, 2))
-        return Fail(request.MsgId,
-                    std::string(RpcProtocol::AuthorizeMethod) + " needs 2 texts: operation and password");
+        return Fail(request.MsgId, Refusal<TServerText::AuthorizeArguments>(RpcProtocol::AuthorizeMethod));
     try {
         const bool granted = auth_.Authorize(*caller_, request.Params[1].AsString(), request.Params[0].AsString());
         if (!granted)
@@ -150,7 +145,7 @@ TRpcReply TRpcDispatcher::Authorize(const TRpcRequest& request) {
                    Escaped(request.Params[0].AsString()));
         return Answer(request, Variant(granted));
     } catch (const EServerError& e) {
-        return Fail(request.MsgId, e.what());
+        return Fail(request.MsgId, e);
     } catch (const std::exception& e) {
         return InternalError(request, e.what());
     }
@@ -159,10 +154,10 @@ TRpcReply TRpcDispatcher::Authorize(const TRpcRequest& request) {
 TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request) {
     try {
         const Variant result = object_->Invoke(*caller_, request.Method, request.Params);
-        if (result.IsError()) return Fail(request.MsgId, result.ErrorText());
+        if (result.IsError()) return Fail(request.MsgId, EServerError(result.ErrorText()));
         return Answer(request, result);
     } catch (const EServerError& e) {
-        return Fail(request.MsgId, e.what());
+        return Fail(request.MsgId, e);
     } catch (const std::exception& e) {
         return InternalError(request, e.what());
     } catch (...) {
@@ -172,22 +167,19 @@ TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request) {
 
 TRpcReply TRpcDispatcher::Answer(const TRpcRequest& request, const Variant& result) {
     try {
-        return {EncodeResponse({request.MsgId, std::nullopt, result}), false};
+        return {EncodeResponse({request.MsgId, std::nullopt, result, std::nullopt}), false};
     } catch (const EWireError& e) {
         return InternalError(request, "its result cannot be sent: " + e.Message());
     }
 }
 
-TRpcReply TRpcDispatcher::Fail(std::uint32_t msgId, const std::string& text, bool close) {
-    return {EncodeResponse({msgId, text, Variant()}), close};
+TRpcReply TRpcDispatcher::Fail(std::uint32_t msgId, const EServerError& refusal, bool close) {
+    return {EncodeResponse({msgId, refusal.what(), Variant(), static_cast<std::uint32_t>(refusal.Code())}), close};
 }
 
 TRpcReply TRpcDispatcher::InternalError(const TRpcRequest& request, const std::string& cause, bool close) {
     LogRpc(peer_ + ": " + Escaped(request.Method) + " failed: " + cause, ELogLevel::Error);
-    return Fail(request.MsgId,
-                "internal error of the application server while running " + Escaped(request.Method) +
-                    "; the server's log has the details",
-                close);
+    return Fail(request.MsgId, Refusal<TServerText::InternalError>(Escaped(request.Method)), close);
 }
 
 }  // namespace server

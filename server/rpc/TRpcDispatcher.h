@@ -29,8 +29,9 @@ public:
     TRpcReply Handle(const msgpack::object& message);
     // The reply to a frame that could not be read; the connection closes after it.
     TRpcReply Refuse(const std::string& why);
-    // The error reply to a call of the server object that is not run, why
-    // after the method's name; the connection stays open.
+    // The error reply to a call of the server object that is not run for
+    // want of room for its reply (why goes to the log); the connection stays
+    // open.
     TRpcReply Decline(const msgpack::object& message, const std::string& why);
 
     bool Authenticated() const { return caller_.has_value(); }
@@ -50,7 +51,8 @@ private:
     TRpcReply Authorize(const TRpcRequest& request);
     TRpcReply Invoke(const TRpcRequest& request);
     TRpcReply Answer(const TRpcRequest& request, const Variant& result);
-    TRpcReply Fail(std::uint32_t msgId, const std::string& text, bool close = false);
+    // The error reply of refusal, with its text and code.
+    TRpcReply Fail(std::uint32_t msgId, const EServerError& refusal, bool close = false);
     TRpcReply InternalError(const TRpcRequest& request, const std::string& cause, bool close = false);
     TServerObject* FindObject(const std::string& name) const;
 

@@ -1,6 +1,6 @@
 #include "FieldRules.h"
 
-#include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
 #include "core/Utf8.h"
 
 namespace server {
@@ -19,18 +19,17 @@ std::string Quoted(std::string_view text) {
 
 void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty) {
     if (const auto bad = Utf8::FirstInvalidOffset(text))
-        throw EServerError(std::string(field) + " is not valid UTF-8 (byte " + std::to_string(*bad) + ")");
-    if (text.empty() && !mayBeEmpty) throw EServerError(std::string(field) + " must not be empty");
+        throw Refusal<TServerText::FieldNotUtf8>(field, std::to_string(*bad));
+    if (text.empty() && !mayBeEmpty) throw Refusal<TServerText::FieldEmpty>(field);
     const std::size_t length = Utf8::Length(text);
     if (length > maxChars)
-        throw EServerError(std::string(field) + " " + Quoted(text) + " has " + std::to_string(length) +
-                           " characters, more than the " + std::to_string(maxChars) + " allowed");
+        throw Refusal<TServerText::TextTooLong>(field, Quoted(text), std::to_string(length), std::to_string(maxChars));
 }
 
 void CheckCompanyCode(std::string_view code) {
     CheckText("company code", code, kCompanyCodeLength);
     if (code.size() != kCompanyCodeLength || code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9')
-        throw EServerError("company code " + Quoted(code) + " must be two digits");
+        throw Refusal<TServerText::CompanyCodeDigits>(Quoted(code));
 }
 
 }  // namespace server

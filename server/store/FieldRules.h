@@ -1,7 +1,8 @@
 #pragma once
 // The limits of the store's texts, shared by the admin commands and the
-// remote methods. Every check raises EServerError with a text that names
-// the field and the value; lengths count characters, not bytes.
+// remote methods. Every check raises the server catalogue's refusal
+// (contract/ServerMessages.h) naming the field and the value; lengths count
+// characters, not bytes.
 #include <cstddef>
 #include <string>
 #include <string_view>

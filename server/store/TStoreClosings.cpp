@@ -1,30 +1,40 @@
 // The store's closings: their conclusion and how they move on.
 #include <algorithm>
+#include <cstdio>
 
 #include "ClosingRule.h"
 #include "DateText.h"
 #include "EStoreError.h"
 #include "FieldRules.h"
 #include "TStore.h"
-#include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
 
 namespace server {
 
 namespace {
 
+// A stored date as the user reads it, 18/12/2026.
+std::string UserDate(const std::string& stored) {
+    const std::optional<TDateTime> date = ParseDate(stored);
+    if (!date) return stored;
+    const TDateTimeParts parts = date->Decode();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.Day, parts.Month, parts.Year);
+    return text;
+}
+
 void CheckMayConclude(TSqliteConnection& db, const std::string& login) {
     auto query = db.Query("SELECT may_conclude AND enabled FROM operators WHERE login = ?1", login);
-    if (!query.Step() || query.Integer(0) == 0)
-        throw EServerError("operator " + Quoted(login) + " may not conclude manifestations");
+    if (!query.Step() || query.Integer(0) == 0) throw Refusal<TServerText::MayNotConclude>(Quoted(login));
 }
 
 // The closing in force of the pair, which must exist.
 std::string ClosingInForce(TSqliteConnection& db, const TConclusionRequest& request) {
     if (!db.Query("SELECT 1 FROM companies WHERE code = ?1", request.Company).Step())
-        throw EServerError("company " + Quoted(request.Company) + " is not registered");
+        throw Refusal<TServerText::UnknownCompany>(Quoted(request.Company));
     auto query = db.Query("SELECT closing_date FROM state_registrations WHERE company = ?1 AND ie = ?2",
                           request.Company, request.Ie);
-    if (!query.Step()) throw EServerError("company " + Quoted(request.Company) + " has no IE " + Quoted(request.Ie));
+    if (!query.Step()) throw Refusal<TServerText::UnknownIe>(Quoted(request.Company), Quoted(request.Ie));
     return std::string(query.Text(0));
 }
 
@@ -37,11 +47,11 @@ bool IsConcluded(TSqliteConnection& db, const TConclusionRequest& request, const
 
 void CheckOpen(const TConclusionRequest& request, const std::string& date, const std::string& inForce,
                TDateTime today) {
-    const std::string pair = "company " + Quoted(request.Company) + " IE " + Quoted(request.Ie);
     if (date != inForce)
-        throw EServerError(pair + " has no open closing on " + date + "; its closing in force is on " + inForce);
+        throw Refusal<TServerText::ClosingNotOpen>(Quoted(request.Company), Quoted(request.Ie), UserDate(date),
+                                                   UserDate(inForce));
     if (inForce > FormatDate(today))
-        throw EServerError("the closing of " + pair + " on " + inForce + " has not come yet");
+        throw Refusal<TServerText::ClosingNotDue>(Quoted(request.Company), Quoted(request.Ie), UserDate(inForce));
 }
 
 std::int64_t AwaitingCount(TSqliteConnection& db, const TConclusionRequest& request) {

@@ -23,7 +23,7 @@ TEST(Variant, ConvertsOnlyWhatHasAClearMeaning) {
         Variant("abc").AsBoolean();
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "Could not convert variant of type Text 'abc' into type Boolean");
+        EXPECT_EQ(e.Message(), "O valor 'abc' (texto) não pode ser convertido em lógico.");
     }
 }
 

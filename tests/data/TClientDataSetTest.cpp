@@ -44,10 +44,12 @@ TEST_F(TClientDataSetTest, ClosedUntilTheFirstPacket) {
     EXPECT_TRUE(ds.IsEmpty());
     EXPECT_EQ(ds.RecordCount(), 0);
     EXPECT_EQ(ds.RecNo(), 0);
-    EXPECT_EQ(ErrorOf([&] { ds.Next(); }), "cdsPendencias: cannot move in a closed dataset");
-    EXPECT_EQ(ErrorOf([&] { ds.EmptyDataSet(); }), "cdsPendencias: cannot empty a closed dataset");
+    EXPECT_EQ(ErrorOf([&] { ds.Next(); }),
+              "cdsPendencias: não é possível percorrer o conjunto de dados, pois ele está fechado.");
+    EXPECT_EQ(ErrorOf([&] { ds.EmptyDataSet(); }),
+              "cdsPendencias: não é possível esvaziar o conjunto de dados, pois ele está fechado.");
     EXPECT_EQ(ErrorOf([&] { cds.Key->AsString(); }),
-              "Field NRACESSONFE of cdsPendencias: cannot read a closed dataset");
+              "Campo NRACESSONFE de cdsPendencias: não é possível ler o conjunto de dados, pois ele está fechado.");
 }
 
 TEST_F(TClientDataSetTest, LoadsAndNavigates) {
@@ -77,7 +79,7 @@ TEST_F(TClientDataSetTest, LoadsAndNavigates) {
     EXPECT_EQ(cds.Status->AsString(), "5");
     ds.SetRecNo(2);
     EXPECT_EQ(cds.Issued->AsDateTime(), TDateTime::EncodeDate(2026, 12, 2));
-    EXPECT_EQ(ErrorOf([&] { ds.SetRecNo(4); }), "cdsPendencias: no record 4 among 3");
+    EXPECT_EQ(ErrorOf([&] { ds.SetRecNo(4); }), "cdsPendencias: não há registro 4; o conjunto de dados tem 3.");
     EXPECT_EQ(ds.RecNo(), 2);
 
     ASSERT_EQ(ds.FieldCount(), 8);
@@ -85,7 +87,7 @@ TEST_F(TClientDataSetTest, LoadsAndNavigates) {
     EXPECT_EQ(ds.Fields(7), cds.CompanyName);
     EXPECT_EQ(ds.FieldByName("VRNOTAFISC"), cds.Value);
     EXPECT_EQ(ds.FindField("vrnotafisc"), nullptr);
-    EXPECT_EQ(ErrorOf([&] { ds.FieldByName("NRNOTA"); }), "cdsPendencias: no field named NRNOTA");
+    EXPECT_EQ(ErrorOf([&] { ds.FieldByName("NRNOTA"); }), "cdsPendencias: não há campo com o nome NRNOTA.");
 }
 
 TEST_F(TClientDataSetTest, NullIsNotZero) {
@@ -149,7 +151,8 @@ TEST_F(TClientDataSetTest, DisplayTextAtReadsTheDrawnRowWithoutMovingTheCurrentO
     EXPECT_EQ(cds.Status->AsString(), "1") << "the row being read returns after a failing handler";
     EXPECT_EQ(cds.Name->AsStringAt(2), "Gama");
     EXPECT_EQ(cds.Key->DisplayTextAt(2), "35261200000000000000550010000000031000000033");
-    EXPECT_EQ(ErrorOf([&] { cds.Key->DisplayTextAt(3); }), "Field NRACESSONFE of cdsPendencias: no row 3 among 3");
+    EXPECT_EQ(ErrorOf([&] { cds.Key->DisplayTextAt(3); }),
+              "Campo NRACESSONFE de cdsPendencias: não há linha 3; o conjunto de dados tem 3.");
     EXPECT_THROW(cds.Key->DisplayTextAt(-1), EDatabaseError);
 }
 
@@ -186,9 +189,9 @@ TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
         std::string refusal;
     } cases[] = {
         {"missing field", packetOf(without("DTEMISSAO"), [](auto&) {}),
-         "cdsPendencias: the data packet has no field DTEMISSAO"},
+         "cdsPendencias: o pacote de dados recebido não tem o campo DTEMISSAO."},
         {"another kind", packetOf(wrongKind, [](auto&) {}),
-         "cdsPendencias: field VRNOTAFISC is Float, the data packet's is String"},
+         "cdsPendencias: o campo VRNOTAFISC é do tipo número, mas o pacote de dados o traz como texto."},
         {"text longer than Size",
          packetOf(unlimited,
                   [](TDataPacketWriter& w) {
@@ -196,8 +199,10 @@ TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
                       w.AppendRow();
                       w.SetString(6, "123");
                   }),
-         "cdsPendencias: field CDEMPRESA holds 2 characters, the data packet's row 1 has a longer text"},
-        {"empty bytes", TDataPacket(), "cdsPendencias: Invalid data packet at byte 0: truncated"},
+         "cdsPendencias: o campo CDEMPRESA comporta 2 caracteres, mas a linha 1 do pacote de dados traz um texto mais "
+         "longo."},
+        {"empty bytes", TDataPacket(),
+         "cdsPendencias: o pacote de dados recebido é inválido (Invalid data packet at byte 0: truncated"},
         {"truncated", TDataPacket(good.substr(0, good.size() - 8)), "truncated"},
         {"trailing garbage", TDataPacket(good + std::string(8, '\0')), "8 bytes of trailing garbage"},
         {"invalid UTF-8", TDataPacket(badText), "column NMRAZSOCEMIT: text is not valid UTF-8"},
@@ -252,7 +257,7 @@ TEST_F(TClientDataSetTest, RefusesFieldListsThatCannotBeMatched) {
     EXPECT_EQ(ErrorOf([&] {
                   ds->SetData(TDataPacketWriter({{"N", TFieldKind::Integer}}).Finish());
               }),
-              "TClientDataSet: two fields are named N");
+              "TClientDataSet: há dois campos com o nome N.");
     delete b;
     ds->SetData(TDataPacketWriter({{"N", TFieldKind::Integer}}).Finish());
     EXPECT_EQ(ds->FieldCount(), 1);
@@ -322,7 +327,7 @@ TEST_F(TClientDataSetTest, FieldsLeaveTheirDataSetWhenDestroyed) {
     EXPECT_EQ(field->DisplayLabel(), "VRNOTAFISC");
     field->SetDisplayLabel("Valor");
     EXPECT_EQ(field->DisplayLabel(), "Valor");
-    EXPECT_EQ(field->DisplayWidth(), 10);
+    EXPECT_EQ(field->DisplayWidth(), 14) << "an amount up to 999.999.999,99";
     delete field;
     EXPECT_EQ(ds->FieldCount(), 0);
     EXPECT_THROW(TFloatField(&owner).SetParentComponent(&owner), EDatabaseError);

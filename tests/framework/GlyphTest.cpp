@@ -23,13 +23,13 @@ TEST(GlyphLayout, RefusesMalformedPicturesNamingTheLine) {
         std::vector<std::string> lines;
         const char* named;
     } cases[] = {
-        {{"o=80800", "o"}, "line 1 'o=80800'"},
-        {{"o=80800G", "o"}, "line 1"},
-        {{"oo=808000", "o"}, "line 1"},
-        {{"o=808000"}, "no pixel rows"},
-        {{"o=808000", "oo", "o"}, "line 3 'o'"},
+        {{"o=80800", "o"}, "linha 1 ('o=80800')"},
+        {{"o=80800G", "o"}, "linha 1"},
+        {{"oo=808000", "o"}, "linha 1"},
+        {{"o=808000"}, "não tem linhas de pixels"},
+        {{"o=808000", "oo", "o"}, "linha 3 ('o')"},
         {{"o=808000", "ox"}, "'x'"},
-        {{"o=808000", "oo", "k=000000"}, "line 3"},
+        {{"o=808000", "oo", "k=000000"}, "linha 3"},
     };
     for (const auto& c : cases) {
         try {

@@ -30,9 +30,9 @@ TEST(TMessages, RefusesMalformedLinesNamingThemAndKeepsWhatItHeld) {
         std::vector<std::string> lines;
         const char* named;
     } cases[] = {
-        {{"A|a", "sem barra"}, "line 2 'sem barra'"},
-        {{"|texto"}, "line 1 '|texto'"},
-        {{"A|a", "B|b", "A|outra"}, "line 3 'A|outra'"},
+        {{"A|a", "sem barra"}, "linha 2 ('sem barra')"},
+        {{"|texto"}, "linha 1 ('|texto')"},
+        {{"A|a", "B|b", "A|outra"}, "linha 3 ('A|outra')"},
     };
     for (const auto& c : cases) {
         TMessages table(nullptr);

@@ -119,15 +119,15 @@ TEST(Package, AFormOfThePackageLivesUntilTheUnloadAndComesBackAfresh) {
 TEST(Package, RefusesWhatCannotBeLoadedAsAPackage) {
     const std::string missing = "/nonexistent/libnothing.so";
     EXPECT_EQ(ErrorOf([&] { LoadPackage(missing); }),
-              "Could not load package " + missing + ": " + missing +
-                  ": cannot open shared object file: No such file or directory");
+              "Não foi possível carregar o pacote " + missing + ": " + missing +
+                  ": cannot open shared object file: No such file or directory.");
 
     EXPECT_EQ(ErrorOf([] { LoadPackage(NOT_A_PACKAGE); }),
-              std::string(NOT_A_PACKAGE) + " is not a package: it does not export GetPackageInfoTable");
+              std::string(NOT_A_PACKAGE) + " não é um pacote: ele não exporta GetPackageInfoTable.");
     EXPECT_FALSE(IsLoaded(NOT_A_PACKAGE));
 
     EXPECT_EQ(ErrorOf([] { LoadPackage(FAILING_PACKAGE); }),
-              std::string("Initializing package ") + FAILING_PACKAGE + " failed: the settings are missing");
+              std::string("A inicialização do pacote ") + FAILING_PACKAGE + " falhou: the settings are missing");
     EXPECT_FALSE(IsLoaded(FAILING_PACKAGE));
 
     EXPECT_EQ(ErrorOf([] { PackageInfo(TPackageHandle{}); }), "PackageInfo: the handle is not of a loaded package");
@@ -137,7 +137,7 @@ TEST(Package, APackagePinnedByUniqueSymbolsIsReportedOnUnload) {
     TPackageHandle package = LoadPackage(PINNED_PACKAGE);
     EXPECT_EQ(Entry<int()>(package, "Increment")(), 1);
     EXPECT_EQ(ErrorOf([&] { UnloadPackage(package); }),
-              std::string("Package ") + PINNED_PACKAGE +
-                  " stayed loaded after unloading; build it with pm_add_package, so that no unique "
-                  "symbol pins it in memory");
+              std::string("O pacote ") + PINNED_PACKAGE +
+                  " continuou carregado depois de descarregado; gere-o com pm_add_package, para que nenhum símbolo "
+                  "único o prenda na memória.");
 }

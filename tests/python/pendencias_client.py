@@ -13,7 +13,12 @@ SERVER_GUID = "{14B2C613-5177-472B-9361-6E1603D10E83}"
 
 
 class ServerError(Exception):
-    """An error reply: the server's text."""
+    """An error reply: the server's text, and its code (docs/protocol.md,
+    "Error codes"; None from a peer that gives none)."""
+
+    def __init__(self, text, code=None):
+        super().__init__(text)
+        self.code = code
 
 
 class ConnectionClosed(Exception):
@@ -67,7 +72,7 @@ class Connection:
             self.close()
             raise ConnectionClosed("response to %d, not %d" % (msgid, self._msgid))
         if error is not None:
-            raise ServerError(error)
+            raise ServerError(error, result if isinstance(result, int) else None)
         return result
 
     def receive(self):

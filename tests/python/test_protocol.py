@@ -64,15 +64,16 @@ class Protocol(unittest.TestCase):
 
     def test_handshake_refusals(self):
         cases = [
-            ({"name": "XNR47300.rdmOutro"}, 'unknown server object "XNR47300.rdmOutro"'),
-            ({"guid": "{00000000-0000-0000-0000-000000000000}"}, "does not match server object"),
-            ({"password": "errada"}, "login or password refused"),
-            ({"login": "ninguem"}, "login or password refused"),
+            ({"name": "XNR47300.rdmOutro"}, 103, 'O objeto servidor "XNR47300.rdmOutro" não existe'),
+            ({"guid": "{00000000-0000-0000-0000-000000000000}"}, 104, "não é o do objeto servidor"),
+            ({"password": "errada"}, 105, "Login ou senha recusados."),
+            ({"login": "ninguem"}, 105, "Login ou senha recusados."),
         ]
-        for change, text in cases:
+        for change, code, text in cases:
             with self.subTest(change=change):
                 with self.assertRaises(ServerError) as refused:
                     self.connect(**change)
+                self.assertEqual(refused.exception.code, code)
                 self.assertIn(text, str(refused.exception))
 
     def test_every_method_main_path(self):
@@ -104,13 +105,15 @@ class Protocol(unittest.TestCase):
     def operator_checks(self, demo, leitor):
         with self.assertRaises(ServerError) as other:
             demo.call("getAbreTela", "leitor")
-        self.assertIn("is not the authenticated operator", str(other.exception))
+        self.assertEqual(other.exception.code, 205)
+        self.assertIn("não é o operador conectado", str(other.exception))
         self.assertIs(leitor.call("$authorize", "OP_DEVE_AUTENTICADA", "leitor-senha"), False)
         filters = read_packet(demo.call("getFiltroPendencia"))
         row = filters[-1]
         with self.assertRaises(ServerError) as refused:
             leitor.call("SetConclusao", row["CDEMPRESA"], row["CDINSCESTA"], wall_clock(row["DTFECHMANIF"]), "leitor")
-        self.assertIn("may not conclude", str(refused.exception))
+        self.assertEqual(refused.exception.code, 301)
+        self.assertIn("não tem permissão para concluir", str(refused.exception))
 
     def test_bad_requests_get_error_replies(self):
         with self.connect() as connection:
@@ -118,20 +121,21 @@ class Protocol(unittest.TestCase):
 
     def bad_requests(self, connection):
         cases = [
-            (("nosuch",), "unknown method"),
-            (("getPendencias", "01"), "getPendencias"),
-            (("getPendencias", "01", 5), "getPendencias"),
-            (("getPendencias", "01", "1" * 17), "getPendencias"),
-            (("getPendencias", "01", {"a": 1}), "maps are not supported"),
+            (("nosuch",), 200, "O método 'nosuch' não existe"),
+            (("getPendencias", "01"), 201, "getPendencias espera 2"),
+            (("getPendencias", "01", 5), 202, "getPendencias: o argumento 2 (IE)"),
+            (("getPendencias", "01", "1" * 17), 204, "tem 17 caracteres, mais que os 16 permitidos"),
+            (("getPendencias", "01", {"a": 1}), 100, "maps are not supported"),
         ]
-        for call, text in cases:
+        for call, code, text in cases:
             with self.subTest(call=call):
                 with self.assertRaises(ServerError) as failed:
                     connection.call(*call)
+                self.assertEqual(failed.exception.code, code)
                 self.assertIn(text, str(failed.exception))
-        # Bytes that are no valid UTF-8, sent as a str of the right length.
+#Bytes that are no valid UTF - 8, sent as a str of the right length.
         connection.send_raw(b"\x94\x00\x63\xadgetPendencias\x92\xa201\xa2\xc3\x28")
-        self.assertEqual(connection.receive()[1:3], [0x63, "getPendencias, argument 2: text is not valid UTF-8 (byte 0)"])
+        self.assertEqual(connection.receive()[1:], [0x63, "getPendencias, argument 2: text is not valid UTF-8 (byte 0)", 100])
         self.assertIs(connection.call("getAbreTela", "demo"), True)  # still served
 
     def test_unreadable_frame_closes_with_a_notice(self):

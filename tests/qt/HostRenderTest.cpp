@@ -2,17 +2,14 @@
 // server seeded with the demo, the host logging in from standard input,
 // loading the module, and rendering the screen to a PNG kept as an artifact.
 #include <QImage>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "TChildProcess.h"
 #include "TServerProcess.h"
+#include "UnusedPort.h"
 
 namespace {
 
@@ -23,19 +20,6 @@ std::string WriteConfig(const TServerProcess& server, int port = 0) {
     std::ofstream(path) << "[server]\nhost = 127.0.0.1\nport = " << (port ? port : server.Port())
                         << "\n[operator]\nlogin = " << DemoLogin << "\n";
     return path.string();
-}
-
-// A loopback port that nobody listens on (closed again at once).
-int UnusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 const std::string BinDir = PM_BIN_DIR;
@@ -74,7 +58,8 @@ TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
         {"wrong password", WriteConfig(server),
          "the application server at 127.0.0.1:" + std::to_string(server.Port()) +
              " refused login \"demo\": login or password refused"},
-        {"no server", WriteConfig(server, UnusedPort()), "cannot log in: cannot connect to the application server at"},
+        {"no server", WriteConfig(server, UnusedPort()),
+         "cannot log in: Não foi possível conectar ao servidor de aplicação em"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -10,7 +10,10 @@
 #include <functional>
 #include <vector>
 
+#include "EnglishWords.h"
 #include "QtTestSupport.h"
+#include "UnusedPort.h"
+#include "host/TLoginCheck.h"
 #include "host/TLoginDialog.h"
 
 namespace {
@@ -96,4 +99,16 @@ TEST(TLoginDialog, SairGivesUpAfterARefusal) {
                          [&] { Button(dialog, "Sair")->click(); }});
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(login.has_value());
+}
+
+TEST(TLoginDialog, AServerThatIsNotThereIsToldInPortugueseAlone) {
+    const std::uint16_t port = UnusedPort();
+    const host::TLoginCheck check = host::CheckLogin("127.0.0.1", port, "ana", "s3cret");
+    EXPECT_EQ(check.Verdict, host::TLoginVerdict::Unreachable);
+    const std::optional<std::string> complaint = host::LoginComplaint(check);
+    ASSERT_TRUE(complaint.has_value());
+    EXPECT_EQ(*complaint, "Não foi possível conectar ao servidor de aplicação em 127.0.0.1:" + std::to_string(port) +
+                              ": a conexão foi recusada. Verifique se o servidor de aplicação está em execução e se o "
+                              "endereço e a porta nas configurações estão corretos.");
+    EXPECT_EQ(EnglishWords(*complaint), std::vector<std::string>{});
 }

@@ -44,7 +44,9 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
         std::vector<std::string> args;
         std::string input, error;
     } cases[] = {
-        {{"add-company", "--db", Db(), "--code", "1", "--name", "X"}, "", "company code '1' must be two digits"},
+        {{"add-company", "--db", Db(), "--code", "1", "--name", "X"},
+         "",
+         "O código da empresa '1' deve ter dois dígitos"},
         {{"add-company", "--db", Db() + ".missing", "--code", "01", "--name", "X"}, "", "não existe"},
         {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10"},
          "",

@@ -102,7 +102,7 @@ TEST_F(CompanyCommandsTest, WhatTheRecordOfConclusionsNamesStays) {
         {{"change-ie", "--company", "01", "--ie", "100", "--closing-date", "2026-02-30"},
          "o fechamento em vigor '2026-02-30' não é uma data"},
         {{"change-ie", "--company", "01", "--ie", "100"}, "nada a alterar"},
-        {{"change-company", "--code", "01", "--name", ""}, "company name must not be empty"},
+        {{"change-company", "--code", "01", "--name", ""}, "deve ser informado"},
         {{"show-company", "--code", "09"}, "a empresa '09' não está cadastrada"},
         {{"list-ies", "--company", "09"}, "a empresa '09' não está cadastrada"},
     };

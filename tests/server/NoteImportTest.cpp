@@ -125,11 +125,11 @@ TEST_F(NoteImportTest, ABadFileNamesEveryBadLineAndImportsNothing) {
         {5, "value '1.234,56' is not a number"},
         {6, "manifestation status '6' is not one of 0-5"},
         {7, "situation '7' is not one of 0-6"},
-        {8, "issuer name must not be empty"},
+        {8, "O campo issuer name deve ser informado."},
         {9, "company '01' has no IE '999'"},
         {10, "repeats line 2"},
         {11, "has 4 fields, the header 8"},
-        {12, "251 characters, more than the 250"},
+        {12, "251 caracteres, mais que os 250"},
     };
     ASSERT_EQ(problems.size(), std::size(expected));
     for (std::size_t i = 0; i < problems.size(); ++i) {

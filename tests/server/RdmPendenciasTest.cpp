@@ -68,11 +68,12 @@ protected:
     }
 
     // The error text of a call that must fail.
+    // The refusal's code, then its text: "401 A empresa '77' não está cadastrada. ..."
     std::string Refusal(const TOperator& caller, std::string_view method, std::vector<Variant> args = {}) {
         try {
             Call(caller, method, std::move(args));
         } catch (const EServerError& e) {
-            return e.what();
+            return std::to_string(static_cast<std::uint32_t>(e.Code())) + " " + e.what();
         }
         ADD_FAILURE() << method << " did not fail";
         return {};
@@ -120,9 +121,10 @@ TEST_F(RdmTest, AbreTelaKeepsAnEarlierClosingThatIsStillOpen) {
 
 TEST_F(RdmTest, AbreTelaRefusesAnOperatorOtherThanTheCaller) {
     EXPECT_EQ(Refusal(ana, "getAbreTela", {"bia"}),
-              "getAbreTela: argument 1 (operator) 'bia' is not the authenticated operator 'ana'");
-    EXPECT_NE(Refusal(ana, "getAbreTela", {""}).find("is not the authenticated operator"), std::string::npos);
-    EXPECT_NE(Refusal(ana, "getAbreTela", {"ANA"}).find("is not the authenticated operator"), std::string::npos);
+              "205 getAbreTela: o operador 'bia' informado não é o operador conectado, 'ana'. Entre de novo no "
+              "sistema.");
+    EXPECT_NE(Refusal(ana, "getAbreTela", {""}).find("não é o operador conectado"), std::string::npos);
+    EXPECT_NE(Refusal(ana, "getAbreTela", {"ANA"}).find("não é o operador conectado"), std::string::npos);
 }
 
 TEST_F(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
@@ -131,28 +133,39 @@ TEST_F(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
         std::vector<Variant> args;
         std::string error;
     } cases[] = {
-        {"getPendencias", {"01", 123}, "getPendencias: argument 2 (IE) must be text, got Integer"},
-        {"getPendencias", {Variant(), "1"}, "getPendencias: argument 1 (company code) must be text, got Null"},
-        {"getPendencias", {"01"}, "getPendencias: expects 2 arguments (company code, IE), got 1"},
+        {"getPendencias", {"01", 123}, "202 getPendencias: o argumento 2 (IE) deve ser texto, mas veio inteiro."},
+        {"getPendencias",
+         {Variant(), "1"},
+         "202 getPendencias: o argumento 1 (código da empresa) deve ser texto, mas veio vazio."},
+        {"getPendencias", {"01"}, "201 getPendencias espera 2 argumento(s) (código da empresa, IE), mas recebeu 1."},
         {"getPendencias",
          {"001", "1"},
-         "getPendencias: argument 1 (company code) has 3 characters, more than the 2 allowed"},
+         "204 O campo código da empresa ('001') tem 3 caracteres, mais que os 2 permitidos. Informe no máximo 2 "
+         "caracteres."},
         {"getPendencias",
          {"01", std::string(17, '9')},
-         "getPendencias: argument 2 (IE) has 17 characters, more than the 16 allowed"},
-        {"getPendencias", {"01", "\xFF"}, "getPendencias: argument 2 (IE) is not valid UTF-8 (byte 0)"},
-        {"getFiltroPendencia", {"x"}, "getFiltroPendencia: expects 0 arguments, got 1"},
-        {"AtualizaDatasPendencias", {1}, "AtualizaDatasPendencias: expects 0 arguments, got 1"},
-        {"getAbreTela", {}, "getAbreTela: expects 1 argument (operator), got 0"},
-        {"getAbreTela", {true}, "getAbreTela: argument 1 (operator) must be text, got Boolean"},
+         "204 O campo IE ('99999999999999999') tem 17 caracteres, mais que os 16 permitidos. Informe no máximo 16 "
+         "caracteres."},
+        {"getPendencias", {"01", "\xFF"}, "203 getPendencias: o argumento 2 (IE) não é UTF-8 válido (byte 0)."},
+        {"getFiltroPendencia", {"x"}, "201 getFiltroPendencia espera 0 argumento(s), mas recebeu 1."},
+        {"AtualizaDatasPendencias", {1}, "201 AtualizaDatasPendencias espera 0 argumento(s), mas recebeu 1."},
+        {"getAbreTela", {}, "201 getAbreTela espera 1 argumento(s) (operador), mas recebeu 0."},
+        {"getAbreTela", {true}, "202 getAbreTela: o argumento 1 (operador) deve ser texto, mas veio lógico."},
         {"SetConclusao",
          {"01", "1", "2026-01-10", "ana"},
-         "SetConclusao: argument 3 (closing date) must be DateTime, got Text"},
+         "202 SetConclusao: o argumento 3 (data de fechamento) deve ser data e hora, mas veio texto."},
         {"SetConclusao",
          {"01", "1", Date(2026, 1, 10)},
-         "SetConclusao: expects 4 arguments (company code, IE, closing date, operator), got 3"},
-        {"getpendencias", {"01", "1"}, "unknown method 'getpendencias' of " + std::string(kRdmPendenciasName)},
-        {"", {}, "unknown method '' of " + std::string(kRdmPendenciasName)},
+         "201 SetConclusao espera 4 argumento(s) (código da empresa, IE, data de fechamento, operador), mas recebeu "
+         "3."},
+        {"getpendencias",
+         {"01", "1"},
+         "200 O método 'getpendencias' não existe em " + std::string(kRdmPendenciasName) +
+             ". Verifique se o módulo e o servidor são da mesma versão."},
+        {"",
+         {},
+         "200 O método '' não existe em " + std::string(kRdmPendenciasName) +
+             ". Verifique se o módulo e o servidor são da mesma versão."},
     };
     for (const auto& c : cases) EXPECT_EQ(Refusal(ana, c.method, c.args), c.error) << c.method;
 }
@@ -289,7 +302,10 @@ TEST_F(RdmTest, TheDataMethodsNeedTheRightToOpenTheScreen) {
     for (const auto& [method, args] : {std::pair<std::string, std::vector<Variant>>{"getFiltroPendencia", {}},
                                        {"getPendencias", {"01", "1"}},
                                        {"AtualizaDatasPendencias", {}}})
-        EXPECT_EQ(Refusal(cid, method, args), method + ": operator 'cid' may not open this screen");
+        EXPECT_EQ(Refusal(cid, method, args),
+                  "301 O operador 'cid' não tem permissão para abrir esta tela. Peça a permissão ao administrador "
+                  "do sistema.")
+            << method;
 }
 
 TEST_F(RdmTest, ConclusionRecordsOnceTakesTheNotesOutAndARepeatSucceeds) {
@@ -311,9 +327,11 @@ TEST_F(RdmTest, ADisabledOperatorSeesNothingAndMayDoNothingInAnOpenSession) {
     Import({Note("01", "100", 1)});
     store->ChangeOperator("ana", {.Enabled = false});
     EXPECT_FALSE(AbreTela(ana));
-    EXPECT_EQ(Refusal(ana, "getFiltroPendencia"), "getFiltroPendencia: operator 'ana' is disabled");
+    EXPECT_EQ(Refusal(ana, "getFiltroPendencia"),
+              "302 O operador 'ana' está desativado. Peça ao administrador do sistema que o reative.");
     EXPECT_EQ(Refusal(ana, "SetConclusao", {"01", "100", Date(2026, 1, 10), "ana"}),
-              "SetConclusao: operator 'ana' may not conclude manifestations");
+              "301 O operador 'ana' não tem permissão para concluir manifestações. Peça a permissão ao "
+              "administrador do sistema.");
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 0);
 }
 
@@ -340,20 +358,31 @@ TEST_F(RdmTest, ConclusionIsRefusedWithoutTheRightOrAnOpenClosingAndWritesNothin
         std::vector<Variant> args;
         std::string error;
     } cases[] = {
-        {bia, {"01", "100", Date(2026, 1, 10), "bia"}, "SetConclusao: operator 'bia' may not conclude manifestations"},
+        {bia,
+         {"01", "100", Date(2026, 1, 10), "bia"},
+         "301 O operador 'bia' não tem permissão para concluir manifestações. Peça a permissão ao administrador do "
+         "sistema."},
         {ana,
          {"01", "100", Date(2026, 1, 10), "bia"},
-         "SetConclusao: argument 4 (operator) 'bia' is not the authenticated operator 'ana'"},
+         "205 SetConclusao: o operador 'bia' informado não é o operador conectado, 'ana'. Entre de novo no "
+         "sistema."},
         {ana,
          {"01", "100", Date(2026, 1, 9), "ana"},
-         "SetConclusao: company '01' IE '100' has no open closing on 2026-01-09; its closing in force is on "
-         "2026-01-10"},
-        {ana, {"01", "999", Date(2026, 1, 10), "ana"}, "SetConclusao: company '01' has no IE '999'"},
-        {ana, {"77", "100", Date(2026, 1, 10), "ana"}, "SetConclusao: company '77' is not registered"},
-        {ana, {"", "", Date(2026, 1, 10), "ana"}, "SetConclusao: company '' is not registered"},
+         "403 A empresa '01', IE '100', não tem fechamento aberto em 09/01/2026; o fechamento em vigor é em "
+         "10/01/2026. Atualize a tela e tente de novo."},
+        {ana,
+         {"01", "999", Date(2026, 1, 10), "ana"},
+         "402 A empresa '01' não tem a IE '999'. Verifique a IE informada."},
+        {ana,
+         {"77", "100", Date(2026, 1, 10), "ana"},
+         "401 A empresa '77' não está cadastrada. Verifique o código da empresa."},
+        {ana,
+         {"", "", Date(2026, 1, 10), "ana"},
+         "401 A empresa '' não está cadastrada. Verifique o código da empresa."},
         {ana,
          {"01", "300", Date(2026, 1, 20), "ana"},
-         "SetConclusao: the closing of company '01' IE '300' on 2026-01-20 has not come yet"},
+         "404 O fechamento da empresa '01', IE '300', em 20/01/2026 ainda não chegou. Conclua-o a partir dessa "
+         "data."},
     };
     for (const auto& c : cases) EXPECT_EQ(Refusal(c.caller, "SetConclusao", c.args), c.error);
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 0);

@@ -65,7 +65,7 @@ TEST_F(ServerOverWireTest, TheScreensCallsFromOpeningToConclusion) {
     EXPECT_EQ(Awaiting("01", "100"), 0u);
     const Variant refused = server.Call("getAbreTela", {"bia"});
     ASSERT_TRUE(refused.IsError());
-    EXPECT_NE(refused.ErrorText().find("is not the authenticated operator"), std::string::npos) << refused.ErrorText();
+    EXPECT_NE(refused.ErrorText().find("não é o operador conectado"), std::string::npos) << refused.ErrorText();
 }
 
 TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "WireFakes.h"
+#include "wire/RpcErrorCode.h"
 
 namespace {
 
@@ -104,7 +105,9 @@ TEST(ReplyMemory, ACallWithoutRoomInTimeIsDeclinedAndTheConnectionStaysOpen) {
     ASSERT_TRUE(declined.has_value() && declined->Error.has_value());
     EXPECT_EQ(declined->MsgId, 3u);
     EXPECT_EQ(*declined->Error,
-              "pieces: no room for its reply in the server's memory for replies within 300 ms; try again later");
+              "O servidor de aplicação não tem memória livre agora para a resposta de \"pieces\". Tente de novo em "
+              "instantes.");
+    EXPECT_EQ(declined->ErrorCode, static_cast<std::uint32_t>(TRpcErrorCode::ServerBusy));
 
     EXPECT_EQ(Pieces(first.Receive()).Bytes(), PiecesPacket(BigPieces).Bytes());
     second.Send(Request(4, "pieces", {Variant(std::int64_t{1})}));

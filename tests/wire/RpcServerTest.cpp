@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WireFakes.h"
+#include "wire/RpcErrorCode.h"
 
 using namespace std::string_literals;
 using server::kRdmPendenciasGuid;
@@ -90,19 +91,21 @@ TEST(TRpcServer, AnswersBadRequestsAndGoesOnServing) {
 
 TEST(TRpcServer, LetsNothingBeforeTheHandshake) {
     TServerThread server;
-    const std::pair<std::string, const char*> cases[] = {
+    const std::tuple<std::string, const char*, TRpcErrorCode> cases[] = {
         {std::string(Request(1, "whoami", {}).data(), Request(1, "whoami", {}).size()),
-         "the first call must be $connect"},
-        {RawRequest(2, "$connect", "\x92\xA1x\xA1y"), "$connect needs 4 texts"},
-        {RawRequest(3, "echo", "\x91\x80"), "maps are not supported"},
+         "A primeira chamada de uma conexão deve ser $connect.", TRpcErrorCode::HandshakeFirst},
+        {RawRequest(2, "$connect", "\x92\xA1x\xA1y"), "$connect precisa de 4 textos",
+         TRpcErrorCode::HandshakeArguments},
+        {RawRequest(3, "echo", "\x91\x80"), "maps are not supported", TRpcErrorCode::UnreadableRequest},
     };
-    for (const auto& [bytes, message] : cases) {
+    for (const auto& [bytes, message, code] : cases) {
         SCOPED_TRACE(message);
         TRawClient client(server.Port());
         client.Send(bytes);
         const auto reply = client.Receive();
         ASSERT_TRUE(reply.has_value() && reply->Error.has_value());
         EXPECT_NE(reply->Error->find(message), std::string::npos) << *reply->Error;
+        EXPECT_EQ(reply->ErrorCode, static_cast<std::uint32_t>(code));
         EXPECT_TRUE(client.ClosedWithin(std::chrono::milliseconds(3000)));
     }
 }
@@ -204,9 +207,9 @@ TEST(TRpcServer, ChecksALoginAloneThenCloses) {
         std::optional<std::string> Error;  // nullopt: answered true
     } cases[] = {
         {"right password", {"ana", "s3cret"}, std::nullopt},
-        {"wrong password", {"ana", "Wr0ngPassw0rd"}, "login or password refused"},
-        {"unknown login", {"zeca", "s3cret"}, "login or password refused"},
-        {"not two texts", {"ana"}, "$login needs 2 texts: login and password"},
+        {"wrong password", {"ana", "Wr0ngPassw0rd"}, "Login ou senha recusados."},
+        {"unknown login", {"zeca", "s3cret"}, "Login ou senha recusados."},
+        {"not two texts", {"ana"}, "$login precisa de 2 textos: login e senha."},
     };
     testing::internal::CaptureStderr();
     {

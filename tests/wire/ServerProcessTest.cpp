@@ -74,9 +74,9 @@ TEST_F(ServerProcessTest, RefusesHandshakesWithTheServersReason) {
         const char* Message;
     } cases[] = {
         {"other object", "XNR47300.rdmOutro", kRdmPendenciasGuid, DemoPassword,
-         "unknown server object \"XNR47300.rdmOutro\""},
-        {"other GUID", kRdmPendenciasName, otherGuid, DemoPassword, "does not match server object"},
-        {"wrong password", kRdmPendenciasName, kRdmPendenciasGuid, "demo-senha!", "login or password refused"},
+         "O objeto servidor \"XNR47300.rdmOutro\" não existe"},
+        {"other GUID", kRdmPendenciasName, otherGuid, DemoPassword, "não é o do objeto servidor"},
+        {"wrong password", kRdmPendenciasName, kRdmPendenciasGuid, "demo-senha!", "Login ou senha recusados."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -122,17 +122,18 @@ TEST_F(ServerProcessTest, MethodErrorsComeBackAsErrorValues) {
         const char* Message;
     } cases[] = {
         {"another operator", [&] { return demo->AppServer().Call("getAbreTela", {"leitor"}); },
-         "is not the authenticated operator"},
+         "não é o operador conectado"},
         {"another operator concludes", [&] { return Conclude(*demo, pair, "leitor"); },
-         "is not the authenticated operator"},
-        {"may not conclude", [&] { return Conclude(*leitor, pair, "leitor"); }, "may not conclude"},
-        {"may not open", [&] { return nada->AppServer().Call("getFiltroPendencia", {}); }, "may not open this screen"},
-        {"not the closing in force", [&] { return Conclude(*demo, wrongDate); }, "SetConclusao"},
-        {"argument count", [&] { return demo->AppServer().Call("getPendencias", {"01"}); }, "getPendencias"},
-        {"argument kind", [&] { return demo->AppServer().Call("getPendencias", {"01", 123}); }, "getPendencias"},
+         "não é o operador conectado"},
+        {"may not conclude", [&] { return Conclude(*leitor, pair, "leitor"); }, "não tem permissão para concluir"},
+        {"may not open", [&] { return nada->AppServer().Call("getFiltroPendencia", {}); },
+         "não tem permissão para abrir esta tela"},
+        {"not the closing in force", [&] { return Conclude(*demo, wrongDate); }, "não tem fechamento aberto em 01/01/2001"},
+        {"argument count", [&] { return demo->AppServer().Call("getPendencias", {"01"}); }, "getPendencias espera 2"},
+        {"argument kind", [&] { return demo->AppServer().Call("getPendencias", {"01", 123}); }, "getPendencias: o argumento 2"},
         {"IE too long", [&] { return demo->AppServer().Call("getPendencias", {"01", std::string(17, '1')}); },
-         "getPendencias"},
-        {"unknown method", [&] { return demo->AppServer().Call("getNada", {}); }, "unknown method"},
+         "tem 17 caracteres, mais que os 16 permitidos"},
+        {"unknown method", [&] { return demo->AppServer().Call("getNada", {}); }, "O método 'getNada' não existe"},
     };
     // clang-format on
     for (const Case& c : cases) {

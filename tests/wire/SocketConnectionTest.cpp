@@ -2,6 +2,8 @@
 // against servers that refuse, hang or vanish.
 #include <gtest/gtest.h>
 
+#include <asio/error.hpp>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,6 +18,7 @@
 #include "core/TClassInfoBuilder.h"
 #include "core/WaitPump.h"
 #include "layout/TLayoutReader.h"
+#include "net/ConnectionMessages.h"
 #include "net/ESocketError.h"
 
 namespace {
@@ -116,11 +119,12 @@ TEST(TSocketConnection, RefusedHandshakesSayWhyAndLeaveItClosed) {
         const char* Name;
         std::string ServerName, Guid, Login, Password, Message;
     } cases[] = {
-        {"other object", "XNR47300.rdmOutro", guid, "ana", "s3cret", "unknown server object \"XNR47300.rdmOutro\""},
+        {"other object", "XNR47300.rdmOutro", guid, "ana", "s3cret",
+         "recusou a conexão: O objeto servidor \"XNR47300.rdmOutro\" não existe neste servidor de aplicação."},
         {"other GUID", name, "{00000000-0000-0000-0000-000000000000}", "ana", "s3cret",
-         "GUID \"{00000000-0000-0000-0000-000000000000}\" does not match server object \"" + name + "\""},
-        {"wrong password", name, guid, "ana", "S3CRET", "login or password refused"},
-        {"unknown login", name, guid, "zeca", "s3cret", "login or password refused"},
+         "O GUID \"{00000000-0000-0000-0000-000000000000}\" não é o do objeto servidor \"" + name + "\"."},
+        {"wrong password", name, guid, "ana", "S3CRET", "Login ou senha recusados."},
+        {"unknown login", name, guid, "zeca", "s3cret", "Login ou senha recusados."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -171,8 +175,8 @@ TEST(TSocketConnection, ErrorRepliesFollowThrowException) {
     } cases[] = {
         {"fail", "no closing for company 01"},
         {"errorValue", "refused as a value"},
-        {"crash", "internal error of the application server while running \"crash\""},
-        {"badText", "internal error of the application server while running \"badText\""},
+        {"crash", "Erro interno do servidor de aplicação ao executar \"crash\"; o log do servidor tem os detalhes."},
+        {"badText", "Erro interno do servidor de aplicação ao executar \"badText\""},
     };
     auto connection = ConnectionTo(server.Port());
     for (const Case& c : cases) {
@@ -254,9 +258,17 @@ TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
         const char* Method;
         std::vector<const char*> Parts;
     } cases[] = {
-        {"nobody listens", unused, "whoami", {"cannot connect to the application server at 127.0.0.1:", "refused"}},
-        {"never accepted", deaf.Port(), "whoami", {"127.0.0.1:", "within 300 ms"}},
-        {"reply too slow", server.Port(), "sleep", {"did not answer sleep within 300 ms"}},
+        {"nobody listens",
+         unused,
+         "whoami",
+         {"Não foi possível conectar ao servidor de aplicação em 127.0.0.1:",
+          ": a conexão foi recusada. Verifique se "
+          "o servidor de aplicação está em execução"}},
+        {"never accepted",
+         deaf.Port(),
+         "whoami",
+         {"O servidor de aplicação em 127.0.0.1:", "não aceitou a conexão em 300 ms."}},
+        {"reply too slow", server.Port(), "sleep", {"não respondeu a sleep em 300 ms."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -283,8 +295,8 @@ TEST(TSocketConnection, AServerThatVanishesMidCallGivesAnError) {
     const std::string raised = ErrorOf([&] {
         connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")});
     });
-    EXPECT_TRUE(Contains(raised, "connection to the application server at 127.0.0.1:" + std::to_string(server.Port()) +
-                                     " lost during getPendencias"))
+    EXPECT_TRUE(Contains(raised, "A conexão com o servidor de aplicação em 127.0.0.1:" + std::to_string(server.Port()) +
+                                     " caiu durante getPendencias: "))
         << raised;
     EXPECT_FALSE(connection->Connected());
 }
@@ -295,7 +307,7 @@ TEST(TSocketConnection, RefusesRepliesOverItsLimit) {
     connection->SetMaxReplyBytes(1000);
     const std::string raised =
         ErrorOf([&] { connection->AppServer().Call("echo", {Variant(TDataPacket(std::string(2000, 'x')))}); });
-    EXPECT_TRUE(Contains(raised, "could not be read: a message of more than 1000 bytes")) << raised;
+    EXPECT_TRUE(Contains(raised, "não pôde ser lida (a resposta passa de 1000 bytes)")) << raised;
     EXPECT_FALSE(connection->Connected());
 }
 
@@ -311,7 +323,7 @@ TEST(TSocketConnection, PumpsWhileWaitingAndRefusesACallFromThePump) {
     connection->AppServer().Call("sleep", {Variant(200)});
     SetWaitPump(nullptr);
     EXPECT_GE(pumped, 3);  // about every 30 ms
-    EXPECT_TRUE(Contains(nested, "another call to the application server is still waiting")) << nested;
+    EXPECT_TRUE(Contains(nested, "outra chamada ao servidor de aplicação ainda aguarda resposta")) << nested;
 }
 
 TEST(TSocketConnection, ManyClientsAtOnce) {
@@ -415,6 +427,31 @@ TEST(TSocketConnection, VerifyLoginTellsARefusalFromAnUnreachableServer) {
         unreachable->VerifyLogin();
         ADD_FAILURE() << "verified against nobody";
     } catch (const ESocketError& e) {
-        EXPECT_TRUE(Contains(e.Message(), "cannot connect to the application server at 127.0.0.1:")) << e.Message();
+        EXPECT_TRUE(Contains(e.Message(), "Não foi possível conectar ao servidor de aplicação em 127.0.0.1:"))
+            << e.Message();
+    }
+}
+
+TEST(TSocketConnection, TheCommonSystemErrorsAreToldInTheUsersWords) {
+    const struct {
+        std::error_code Error;
+        const char* What;
+        const char* Check;
+    } cases[] = {
+        {asio::error::connection_refused, "a conexão foi recusada", "está em execução"},
+        {asio::error::timed_out, "o tempo de espera se esgotou", "Verifique a rede"},
+        {asio::error::host_unreachable, "a rede não alcança o servidor", "endereço do servidor"},
+        {asio::error::network_unreachable, "a rede não alcança o servidor", "endereço do servidor"},
+        {asio::error::connection_reset, "a conexão foi interrompida pelo outro lado", "Tente de novo"},
+        {asio::error::host_not_found, "o nome servidor.exemplo não foi encontrado", "nome do servidor"},
+        {asio::error::host_not_found_try_again, "o nome servidor.exemplo não foi encontrado", "nome do servidor"},
+        {std::make_error_code(std::errc::permission_denied), "o sistema informou \"Permission denied\"",
+         "Tente de novo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Error.message());
+        const TSystemErrorText text = DescribeSystemError(c.Error, "servidor.exemplo");
+        EXPECT_EQ(text.What, c.What);
+        EXPECT_TRUE(Contains(text.Check, c.Check)) << text.Check;
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Exceptions.h"
+#include "PlatformMessages.h"
 
 namespace {
 constexpr std::int64_t kMsPerDay = 86'400'000;
@@ -17,9 +18,10 @@ TDateTime TDateTime::Encode(const TDateTimeParts& p) {
     const bool timeOk = p.Hour >= 0 && p.Hour < 24 && p.Minute >= 0 && p.Minute < 60 && p.Second >= 0 &&
                         p.Second < 60 && p.Millisecond >= 0 && p.Millisecond < 1000;
     if (!ymd.ok() || !timeOk || p.Year < 1 || p.Year > 9999)
-        throw EConvertError("Invalid date-time " + std::to_string(p.Year) + "-" + std::to_string(p.Month) + "-" +
-                            std::to_string(p.Day) + " " + std::to_string(p.Hour) + ":" + std::to_string(p.Minute) +
-                            ":" + std::to_string(p.Second) + "." + std::to_string(p.Millisecond));
+        throw EConvertError(Message<TPlatformText::InvalidDateTime>(
+            std::to_string(p.Day) + "/" + std::to_string(p.Month) + "/" + std::to_string(p.Year) + " " +
+            std::to_string(p.Hour) + ":" + std::to_string(p.Minute) + ":" + std::to_string(p.Second) + "." +
+            std::to_string(p.Millisecond)));
     const std::int64_t days = sys_days{ymd}.time_since_epoch().count();
     return TDateTime(days * kMsPerDay + ((p.Hour * 60 + p.Minute) * 60 + p.Second) * 1000LL + p.Millisecond);
 }

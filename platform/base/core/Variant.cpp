@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "Exceptions.h"
+#include "PlatformMessages.h"
 
 const char* Variant::KindName(TKind kind) {
     switch (kind) {
@@ -22,17 +23,31 @@ const char* Variant::KindName(TKind kind) {
     return "?";
 }
 
+std::string_view Variant::KindText(TKind kind) {
+    switch (kind) {
+        case TKind::Null: return TextOf(TPlatformText::KindNull);
+        case TKind::Boolean: return TextOf(TPlatformText::KindBoolean);
+        case TKind::Integer: return TextOf(TPlatformText::KindInteger);
+        case TKind::Double: return TextOf(TPlatformText::KindNumber);
+        case TKind::Text: return TextOf(TPlatformText::KindText);
+        case TKind::DateTime: return TextOf(TPlatformText::KindDateTime);
+        case TKind::DataPacket: return TextOf(TPlatformText::KindDataPacket);
+        case TKind::Array: return TextOf(TPlatformText::KindArray);
+        case TKind::Error: return TextOf(TPlatformText::KindError);
+    }
+    return "?";
+}
+
 void Variant::FailConversion(TKind wanted) const {
     if (IsError()) throw Exception(ErrorText());
-    std::string shown;
     switch (Kind()) {
         case TKind::Null:
         case TKind::DataPacket:
-        case TKind::Array: break;
-        default: shown = " '" + AsString() + "'";
+        case TKind::Array: throw EConvertError(Message<TPlatformText::ConvertKind>(KindText(Kind()), KindText(wanted)));
+        default:
+            throw EConvertError(Message<TPlatformText::ConvertValue>("'" + AsString() + "'", KindText(Kind()),
+                                                                     KindText(wanted)));
     }
-    throw EConvertError(std::string("Could not convert variant of type ") + KindName(Kind()) + shown + " into type " +
-                        KindName(wanted));
 }
 
 bool Variant::AsBoolean() const {

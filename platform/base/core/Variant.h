@@ -38,6 +38,8 @@ public:
 
     TKind Kind() const { return static_cast<TKind>(value_.index()); }
     static const char* KindName(TKind kind);
+    // The kind in the user's words, for the texts the user reads ("texto").
+    static std::string_view KindText(TKind kind);
     bool IsNull() const { return Kind() == TKind::Null; }
     bool IsError() const { return Kind() == TKind::Error; }
 

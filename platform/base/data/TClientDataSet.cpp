@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "core/PlatformMessages.h"
 #include "core/TClassInfoBuilder.h"
 #include "data/EDatabaseError.h"
 #include "data/TDataPacketReader.h"
@@ -20,8 +21,8 @@ TClientDataSet::~TClientDataSet() {
 
 const std::string& TClientDataSet::DisplayName() const { return Name().empty() ? ClassInfo().Name : Name(); }
 
-void TClientDataSet::CheckActive(const char* operation) const {
-    if (!active_) throw EDatabaseError(DisplayName() + ": cannot " + operation + " a closed dataset");
+void TClientDataSet::CheckActive(std::string_view operation) const {
+    if (!active_) throw EDatabaseError(Message<TPlatformText::DataSetClosed>(DisplayName(), operation));
 }
 
 void TClientDataSet::Close() {
@@ -37,22 +38,23 @@ std::vector<std::size_t> TClientDataSet::MatchFields(const TPacketTable& table) 
     std::set<std::string_view> names;
     for (const TField* field : fields_) {
         const std::string& name = field->FieldName();
-        if (name.empty()) throw EDatabaseError(DisplayName() + ": field " + field->Name() + " has no FieldName");
-        if (!names.insert(name).second) throw EDatabaseError(DisplayName() + ": two fields are named " + name);
+        if (name.empty())
+            throw EDatabaseError(Message<TPlatformText::DataSetFieldWithoutName>(DisplayName(), field->Name()));
+        if (!names.insert(name).second)
+            throw EDatabaseError(Message<TPlatformText::DataSetFieldTwice>(DisplayName(), name));
         const auto column = table.FindColumn(name);
-        if (!column) throw EDatabaseError(DisplayName() + ": the data packet has no field " + name);
+        if (!column) throw EDatabaseError(Message<TPlatformText::DataSetPacketLacksField>(DisplayName(), name));
         const TFieldKind kind = table.Column(*column).Kind;
         if (kind != field->DataType())
-            throw EDatabaseError(DisplayName() + ": field " + name + " is " + FieldKindName(field->DataType()) +
-                                 ", the data packet's is " + FieldKindName(kind));
+            throw EDatabaseError(Message<TPlatformText::DataSetFieldKind>(
+                DisplayName(), name, FieldKindText(field->DataType()), FieldKindText(kind)));
         if (const auto* text = dynamic_cast<const TStringField*>(field)) {
             const int declared = table.Column(*column).Size;
             const bool fits = declared != 0 && declared <= text->Size();
             if (!fits)
                 if (const auto row = table.FirstTextLongerThan(*column, static_cast<std::size_t>(text->Size())))
-                    throw EDatabaseError(DisplayName() + ": field " + name + " holds " + std::to_string(text->Size()) +
-                                         " characters, the data packet's row " + std::to_string(*row) +
-                                         " has a longer text");
+                    throw EDatabaseError(Message<TPlatformText::DataSetTextTooLong>(
+                        DisplayName(), name, std::to_string(text->Size()), std::to_string(*row)));
         }
         columns.push_back(*column);
     }
@@ -64,12 +66,12 @@ void TClientDataSet::SetData(const TDataPacket& packet) {
         try {
             return TDataPacketReader::Read(packet);
         } catch (const EDatabaseError& e) {
-            throw EDatabaseError(DisplayName() + ": " + e.Message());
+            throw EDatabaseError(Message<TPlatformText::DataSetPacketUnreadable>(DisplayName(), e.Message()));
         }
     }();
     if (table.RowCount() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw EDatabaseError(DisplayName() + ": the data packet has too many rows (" +
-                             std::to_string(table.RowCount()) + ")");
+        throw EDatabaseError(Message<TPlatformText::DataSetTooManyRows>(DisplayName(),
+                                                                        std::to_string(table.RowCount())));
     const std::vector<std::size_t> columns = MatchFields(table);
     // Nothing below fails: the dataset changes all at once.
     table_ = std::move(table);
@@ -80,7 +82,7 @@ void TClientDataSet::SetData(const TDataPacket& packet) {
 }
 
 void TClientDataSet::EmptyDataSet() {
-    CheckActive("empty");
+    CheckActive(TextOf(TPlatformText::VerbEmpty));
     table_ = table_.Emptied();
     MoveTo(0, true, true);
     Notify(TDataChange::Contents);
@@ -95,17 +97,17 @@ void TClientDataSet::MoveTo(std::size_t row, bool bof, bool eof) {
 }
 
 void TClientDataSet::First() {
-    CheckActive("move in");
+    CheckActive(TextOf(TPlatformText::VerbMoveIn));
     MoveTo(0, true, IsEmpty());
 }
 
 void TClientDataSet::Last() {
-    CheckActive("move in");
+    CheckActive(TextOf(TPlatformText::VerbMoveIn));
     MoveTo(IsEmpty() ? 0 : table_.RowCount() - 1, IsEmpty(), true);
 }
 
 void TClientDataSet::Next() {
-    CheckActive("move in");
+    CheckActive(TextOf(TPlatformText::VerbMoveIn));
     if (row_ + 1 < table_.RowCount())
         MoveTo(row_ + 1, false, false);
     else
@@ -113,7 +115,7 @@ void TClientDataSet::Next() {
 }
 
 void TClientDataSet::Prior() {
-    CheckActive("move in");
+    CheckActive(TextOf(TPlatformText::VerbMoveIn));
     if (row_ > 0)
         MoveTo(row_ - 1, false, false);
     else
@@ -121,10 +123,10 @@ void TClientDataSet::Prior() {
 }
 
 void TClientDataSet::SetRecNo(int recNo) {
-    CheckActive("move in");
+    CheckActive(TextOf(TPlatformText::VerbMoveIn));
     if (recNo < 1 || recNo > RecordCount())
-        throw EDatabaseError(DisplayName() + ": no record " + std::to_string(recNo) + " among " +
-                             std::to_string(RecordCount()));
+        throw EDatabaseError(Message<TPlatformText::DataSetNoRecord>(DisplayName(), std::to_string(recNo),
+                                                                     std::to_string(RecordCount())));
     MoveTo(static_cast<std::size_t>(recNo - 1), false, false);
 }
 
@@ -136,7 +138,7 @@ TField* TClientDataSet::FindField(std::string_view fieldName) const {
 
 TField* TClientDataSet::FieldByName(std::string_view fieldName) const {
     if (TField* field = FindField(fieldName)) return field;
-    throw EDatabaseError(DisplayName() + ": no field named " + std::string(fieldName));
+    throw EDatabaseError(Message<TPlatformText::DataSetNoField>(DisplayName(), fieldName));
 }
 
 void TClientDataSet::AddField(TField* field) {

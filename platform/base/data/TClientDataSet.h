@@ -70,7 +70,7 @@ private:
     void RemoveDataSource(TDataSource* source);
     void Notify(TDataChange change);
 
-    void CheckActive(const char* operation) const;
+    void CheckActive(std::string_view operation) const;
     void MoveTo(std::size_t row, bool bof, bool eof);
     std::vector<std::size_t> MatchFields(const TPacketTable& table) const;
     const std::string& DisplayName() const;

@@ -1,5 +1,6 @@
 #include "data/TField.h"
 
+#include "core/PlatformMessages.h"
 #include "core/TClassInfoBuilder.h"
 #include "data/EDatabaseError.h"
 #include "data/TClientDataSet.h"
@@ -29,14 +30,14 @@ TField::~TField() {
 }
 
 std::string TField::Describe() const {
-    std::string text = "Field " + (fieldName_.empty() ? Name() : fieldName_);
-    if (dataSet_) text += " of " + dataSet_->DisplayName();
-    return text;
+    const std::string& name = fieldName_.empty() ? Name() : fieldName_;
+    return dataSet_ ? Message<TPlatformText::FieldOfDataSet>(name, dataSet_->DisplayName())
+                    : Message<TPlatformText::FieldAlone>(name);
 }
 
 void TField::SetFieldName(std::string name) {
     if (dataSet_ && dataSet_->Active())
-        throw EDatabaseError(Describe() + ": cannot be renamed to " + name + " while the dataset is active");
+        throw EDatabaseError(Message<TPlatformText::FieldRenamedWhileActive>(Describe(), name));
     fieldName_ = std::move(name);
 }
 
@@ -52,7 +53,7 @@ void TField::SetVisible(bool visible) {
 }
 
 void TField::SetDisplayWidth(int width) {
-    if (width < 0) throw EDatabaseError(Describe() + ": negative DisplayWidth " + std::to_string(width));
+    if (width < 0) throw EDatabaseError(Message<TPlatformText::FieldNegativeWidth>(Describe(), std::to_string(width)));
     displayWidth_ = width;
     if (dataSet_) dataSet_->Notify(TDataChange::Fields);
 }
@@ -61,8 +62,7 @@ void TField::SetDataSet(TClientDataSet* dataSet) {
     if (dataSet == dataSet_) return;
     for (TClientDataSet* affected : {dataSet_, dataSet})
         if (affected && affected->Active())
-            throw EDatabaseError(Describe() + ": the fields of " + affected->DisplayName() +
-                                 " cannot change while it is active");
+            throw EDatabaseError(Message<TPlatformText::FieldsChangeWhileActive>(Describe(), affected->DisplayName()));
     if (dataSet_) dataSet_->RemoveField(this);
     if (dataSet) dataSet->AddField(this);
 }
@@ -70,14 +70,15 @@ void TField::SetDataSet(TClientDataSet* dataSet) {
 void TField::SetParentComponent(TComponent* parent) {
     auto* dataSet = dynamic_cast<TClientDataSet*>(parent);
     if (!dataSet)
-        throw EDatabaseError(Describe() + " must be nested in a TClientDataSet, not in " +
-                             (parent ? parent->ClassInfo().Name : std::string("nothing")));
+        throw EDatabaseError(Message<TPlatformText::FieldOutsideDataSet>(
+            Describe(), parent ? parent->ClassInfo().Name : std::string(TextOf(TPlatformText::NoComponent))));
     SetDataSet(dataSet);
 }
 
 std::optional<std::size_t> TField::ReadRow() const {
-    if (!dataSet_) throw EDatabaseError(Describe() + ": the field belongs to no dataset");
-    if (!dataSet_->Active()) throw EDatabaseError(Describe() + ": cannot read a closed dataset");
+    if (!dataSet_) throw EDatabaseError(Message<TPlatformText::FieldWithoutDataSet>(Describe()));
+    if (!dataSet_->Active())
+        throw EDatabaseError(Message<TPlatformText::DataSetClosed>(Describe(), TextOf(TPlatformText::VerbRead)));
     if (dataSet_->readRow_) return dataSet_->readRow_;
     if (dataSet_->IsEmpty()) return std::nullopt;
     return dataSet_->row_;
@@ -88,8 +89,9 @@ bool TField::IsNull() const {
     return !row || dataSet_->table_.IsNull(column_, *row);
 }
 
-void TField::FailConversion(const char* wanted) const {
-    throw EConvertError(Describe() + ": a " + FieldKindName(DataType()) + " field cannot be read as " + wanted);
+void TField::FailConversion(TFieldKind wanted) const {
+    throw EConvertError(Message<TPlatformText::FieldReadAs>(Describe(), FieldKindText(DataType()),
+                                                            FieldKindText(wanted)));
 }
 
 std::string TField::AsString() const {
@@ -107,7 +109,7 @@ std::string TField::AsString() const {
 }
 
 double TField::AsFloat() const {
-    if (DataType() != TFieldKind::Float && DataType() != TFieldKind::Integer) FailConversion("Float");
+    if (DataType() != TFieldKind::Float && DataType() != TFieldKind::Integer) FailConversion(TFieldKind::Float);
     if (IsNull()) return 0;
     const std::size_t row = *ReadRow();
     if (DataType() == TFieldKind::Integer) return static_cast<double>(dataSet_->table_.Integer(column_, row));
@@ -115,13 +117,13 @@ double TField::AsFloat() const {
 }
 
 TDateTime TField::AsDateTime() const {
-    if (DataType() != TFieldKind::DateTime) FailConversion("DateTime");
+    if (DataType() != TFieldKind::DateTime) FailConversion(TFieldKind::DateTime);
     if (IsNull()) return TDateTime();
     return dataSet_->table_.DateTime(column_, *ReadRow());
 }
 
 std::int64_t TField::AsInteger() const {
-    if (DataType() != TFieldKind::Integer) FailConversion("Integer");
+    if (DataType() != TFieldKind::Integer) FailConversion(TFieldKind::Integer);
     if (IsNull()) return 0;
     return dataSet_->table_.Integer(column_, *ReadRow());
 }
@@ -140,8 +142,8 @@ std::string TField::Text() const { return GetText(false); }
 std::string TField::ReadAt(int row, std::string (TField::*read)() const) const {
     ReadRow();  // fails for a missing or closed dataset
     if (row < 0 || row >= dataSet_->RecordCount())
-        throw EDatabaseError(Describe() + ": no row " + std::to_string(row) + " among " +
-                             std::to_string(dataSet_->RecordCount()));
+        throw EDatabaseError(Message<TPlatformText::FieldNoRow>(Describe(), std::to_string(row),
+                                                                std::to_string(dataSet_->RecordCount())));
     TClientDataSet::TReadRowScope scope(*dataSet_, static_cast<std::size_t>(row));
     return (this->*read)();
 }

@@ -79,7 +79,7 @@ private:
     std::string ReadAt(int row, std::string (TField::*read)() const) const;
     // The row that values are read from, nullopt for a dataset without rows.
     std::optional<std::size_t> ReadRow() const;
-    [[noreturn]] void FailConversion(const char* wanted) const;
+    [[noreturn]] void FailConversion(TFieldKind wanted) const;
     std::string Describe() const;
 
     std::string fieldName_;

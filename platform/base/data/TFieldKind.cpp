@@ -1,5 +1,7 @@
 #include "data/TFieldKind.h"
 
+#include "core/PlatformMessages.h"
+
 const char* FieldKindName(TFieldKind kind) {
     switch (kind) {
         case TFieldKind::String: return "String";
@@ -9,4 +11,15 @@ const char* FieldKindName(TFieldKind kind) {
         case TFieldKind::Boolean: return "Boolean";
     }
     return "unknown kind";
+}
+
+std::string_view FieldKindText(TFieldKind kind) {
+    switch (kind) {
+        case TFieldKind::String: return TextOf(TPlatformText::KindText);
+        case TFieldKind::Float: return TextOf(TPlatformText::KindNumber);
+        case TFieldKind::DateTime: return TextOf(TPlatformText::KindDateTime);
+        case TFieldKind::Integer: return TextOf(TPlatformText::KindInteger);
+        case TFieldKind::Boolean: return TextOf(TPlatformText::KindBoolean);
+    }
+    return "?";
 }

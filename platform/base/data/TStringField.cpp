@@ -1,10 +1,13 @@
 #include "data/TStringField.h"
 
+#include "core/PlatformMessages.h"
 #include "core/TClassInfoBuilder.h"
 #include "data/EDatabaseError.h"
 
 void TStringField::SetSize(int size) {
-    if (size < 1) throw EDatabaseError("Field " + FieldName() + ": Size " + std::to_string(size) + " is not positive");
+    if (size < 1)
+        throw EDatabaseError(Message<TPlatformText::FieldSizeNotPositive>(
+            Message<TPlatformText::FieldAlone>(FieldName()), std::to_string(size)));
     size_ = size;
 }
 

@@ -100,7 +100,10 @@ TEncodedResponse EncodeResponse(const TRpcResponse& response) {
     packer.pack_uint32(response.MsgId);
     if (response.Error) {
         PackText(packer, Sanitised(*response.Error));
-        packer.pack_nil();
+        if (response.ErrorCode)
+            packer.pack_uint32(*response.ErrorCode);
+        else
+            packer.pack_nil();
     } else if (response.Result.Kind() == Variant::TKind::DataPacket) {
         packer.pack_nil();
         encoded.Body = response.Result.AsDataPacket();
@@ -150,6 +153,11 @@ TRpcResponse DecodeResponse(const msgpack::object& message) {
         std::string text(field[2].via.str.ptr, field[2].via.str.size);
         if (!Utf8::IsValid(text)) throw EWireError("the error text of a response is not valid UTF-8", response.MsgId);
         response.Error = std::move(text);
+        // Peers that give no code send nil; anything else but a code is
+        // not ours to read.
+        if (field[3].type == msgpack::type::POSITIVE_INTEGER &&
+            field[3].via.u64 <= std::numeric_limits<std::uint32_t>::max())
+            response.ErrorCode = static_cast<std::uint32_t>(field[3].via.u64);
         return response;
     }
     if (field[2].type != msgpack::type::NIL)

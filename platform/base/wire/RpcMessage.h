@@ -1,7 +1,8 @@
 #pragma once
 // The two messages of the protocol (docs/protocol.md):
 //   request  [0, msgid, method, params]
-//   response [1, msgid, error, result]   error: nil or a text
+//   response [1, msgid, error, result]   error: nil or a text; with a text,
+//                                          result: the error's code or nil
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct TRpcResponse {
     std::uint32_t MsgId = 0;
     std::optional<std::string> Error;  // set: the call failed, Result is Null
     Variant Result;
+    // With Error, the code of the failure (TRpcErrorCode) when the peer gave
+    // one; a number this end does not know is kept as it came.
+    std::optional<std::uint32_t> ErrorCode = std::nullopt;
 };
 
 msgpack::sbuffer EncodeRequest(const TRpcRequest& request);

@@ -21,11 +21,6 @@ inline constexpr std::string_view AuthorizeMethod = "$authorize";
 // its connection, [login, password] -> true; the server closes it after.
 inline constexpr std::string_view LoginMethod = "$login";
 
-// The refusal of $connect and $login alike: it never says whether the login
-// or the password was wrong. A client may match it to tell a refusal from
-// other failures.
-inline constexpr std::string_view LoginRefused = "login or password refused";
-
 // Decoding limits that hold whatever the frame size limit: they keep a few
 // bytes of input from making the decoder reserve much memory.
 inline constexpr std::size_t MaxArrayItems = 65536;

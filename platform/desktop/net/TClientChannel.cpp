@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include "ConnectionMessages.h"
 #include "ESocketError.h"
 #include "TResponseReader.h"
 #include "core/WaitPump.h"
@@ -18,7 +19,7 @@ using asio::ip::tcp;
 
 constexpr std::chrono::milliseconds PumpInterval{30};
 
-std::string Milliseconds(std::chrono::milliseconds timeout) { return std::to_string(timeout.count()) + " ms"; }
+std::string Milliseconds(std::chrono::milliseconds timeout) { return std::to_string(timeout.count()); }
 
 }  // namespace
 
@@ -102,12 +103,12 @@ void TClientChannel::Connect(const std::string& host, std::uint16_t port, std::c
     if (!impl_->Await(done, deadline)) {
         impl_->Abandon(done);
         impl_->Shut();
-        throw ESocketError("no connection to the application server at " + endpoint_ + " within " +
-                           Milliseconds(timeout));
+        throw ESocketError(Message<TConnectionText::ConnectTimedOut>(endpoint_, Milliseconds(timeout)));
     }
     if (result) {
         impl_->Shut();
-        throw ESocketError("cannot connect to the application server at " + endpoint_ + ": " + result.message());
+        const TSystemErrorText system = DescribeSystemError(result, host);
+        throw ESocketError(Message<TConnectionText::CannotConnect>(endpoint_, system.What, system.Check));
     }
     asio::error_code ignored;
     impl_->socket.set_option(tcp::no_delay(true), ignored);
@@ -116,7 +117,7 @@ void TClientChannel::Connect(const std::string& host, std::uint16_t port, std::c
 
 TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::string_view what,
                                       std::chrono::milliseconds timeout) {
-    if (!IsOpen()) throw ESocketError("not connected to the application server at " + endpoint_);
+    if (!IsOpen()) throw ESocketError(Message<TConnectionText::NotConnected>(endpoint_));
     const auto deadline = Clock::now() + timeout;
     auto fail = [&](const std::string& why) -> ESocketError {
         impl_->Shut();
@@ -124,13 +125,12 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
     };
     auto timedOut = [&](const bool& done) -> ESocketError {
         impl_->Abandon(done);
-        return fail("the application server at " + endpoint_ + " did not answer " + std::string(what) + " within " +
-                    Milliseconds(timeout));
+        return fail(Message<TConnectionText::NoAnswer>(endpoint_, what, Milliseconds(timeout)));
     };
     auto lost = [&](const asio::error_code& ec) -> ESocketError {
-        const std::string why = ec == asio::error::eof ? "the server closed it" : ec.message();
-        return fail("connection to the application server at " + endpoint_ + " lost during " + std::string(what) +
-                    ": " + why);
+        const std::string why = ec == asio::error::eof ? std::string(TextOf(TConnectionText::ServerClosedIt))
+                                                       : DescribeSystemError(ec, endpoint_).What;
+        return fail(Message<TConnectionText::ConnectionLost>(endpoint_, what, why));
     };
 
     bool done = false;
@@ -147,8 +147,7 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
         try {
             if (auto response = impl_->reader->Next()) return std::move(*response);
         } catch (const EWireError& e) {
-            throw fail("the reply of the application server at " + endpoint_ + " to " + std::string(what) +
-                       " could not be read: " + e.Message());
+            throw fail(Message<TConnectionText::ReplyUnreadable>(endpoint_, what, e.Message()));
         }
         const std::span<char> room = impl_->reader->Buffer();
         done = false;

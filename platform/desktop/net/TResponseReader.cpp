@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ConnectionMessages.h"
 #include "wire/EWireError.h"
 
 namespace {
@@ -91,7 +92,7 @@ std::optional<TRpcResponse> TResponseReader::Next() {
 
 std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head) {
     if (head.HeadBytes + head.PacketBytes > maxResponseBytes_)
-        throw EWireError("a message of more than " + std::to_string(maxResponseBytes_) + " bytes was refused");
+        throw EWireError(Message<TConnectionText::ReplyTooLarge>(std::to_string(maxResponseBytes_)));
     packetMsgId_ = head.MsgId;
     packet_ = std::make_shared_for_overwrite<char[]>(head.PacketBytes);
     packetBytes_ = head.PacketBytes;

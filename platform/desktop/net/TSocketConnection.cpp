@@ -2,9 +2,11 @@
 
 #include <openssl/crypto.h>
 
+#include "ConnectionMessages.h"
 #include "ESocketError.h"
 #include "TClientChannel.h"
 #include "core/TClassInfoBuilder.h"
+#include "wire/RpcErrorCode.h"
 #include "wire/RpcMessage.h"
 #include "wire/RpcProtocol.h"
 
@@ -23,19 +25,16 @@ void CheckAnswers(const TRpcResponse& response, std::uint32_t msgId, TClientChan
     if (response.MsgId == msgId) return;
     channel.Close();
     if (response.MsgId == RpcProtocol::ConnectionMsgId && response.Error)
-        throw ESocketError("the application server at " + channel.Endpoint() +
-                           " closed the connection: " + *response.Error);
-    throw ESocketError("the application server at " + channel.Endpoint() + " answered request " +
-                       std::to_string(response.MsgId) + " instead of " + std::to_string(msgId));
+        throw ESocketError(Message<TConnectionText::ServerClosedConnection>(channel.Endpoint(), *response.Error));
+    throw ESocketError(Message<TConnectionText::WrongResponse>(channel.Endpoint(), std::to_string(response.MsgId),
+                                                               std::to_string(msgId)));
 }
 
 // Raised when a blocking call runs again from within the wait pump.
 class TCallGuard {
 public:
     TCallGuard(bool& calling, std::string_view method) : calling_(calling) {
-        if (calling_)
-            throw ESocketError("cannot call " + std::string(method) +
-                               ": another call to the application server is still waiting");
+        if (calling_) throw ESocketError(Message<TConnectionText::CallWhileWaiting>(method));
         calling_ = true;
     }
     ~TCallGuard() { calling_ = false; }
@@ -75,17 +74,17 @@ TSocketConnection::~TSocketConnection() {
 }
 
 void TSocketConnection::SetConnectTimeout(int ms) {
-    if (ms <= 0) throw Exception("ConnectTimeout must be a positive number of milliseconds, not " + std::to_string(ms));
+    if (ms <= 0) throw Exception(Message<TConnectionText::BadTimeout>("ConnectTimeout", std::to_string(ms)));
     connectTimeout_ = ms;
 }
 
 void TSocketConnection::SetReplyTimeout(int ms) {
-    if (ms <= 0) throw Exception("ReplyTimeout must be a positive number of milliseconds, not " + std::to_string(ms));
+    if (ms <= 0) throw Exception(Message<TConnectionText::BadTimeout>("ReplyTimeout", std::to_string(ms)));
     replyTimeout_ = ms;
 }
 
 void TSocketConnection::SetMaxReplyBytes(std::int64_t bytes) {
-    if (bytes <= 0) throw Exception("MaxReplyBytes must be positive, not " + std::to_string(bytes));
+    if (bytes <= 0) throw Exception(Message<TConnectionText::BadMaxReplyBytes>(std::to_string(bytes)));
     maxReplyBytes_ = bytes;
 }
 
@@ -109,8 +108,8 @@ void TSocketConnection::DoBeforeConnect() {
 
 std::uint16_t TSocketConnection::CheckedPort() const {
     if (port_ <= 0 || port_ > 65535)
-        throw ESocketError("cannot connect to the application server at " + host_ + ":" + std::to_string(port_) +
-                           ": the port must be between 1 and 65535");
+        throw ESocketError(Message<TConnectionText::BadPort>(host_ + ":" + std::to_string(port_),
+                                                             std::to_string(port_)));
     return static_cast<std::uint16_t>(port_);
 }
 
@@ -128,7 +127,7 @@ void TSocketConnection::Open() {
 
 void TSocketConnection::Connect(TClientChannel& channel) {
     DoBeforeConnect();
-    if (host_.empty()) throw ESocketError("cannot connect to the application server: no host is set");
+    if (host_.empty()) throw ESocketError(std::string(TextOf(TConnectionText::NoHost)));
     const std::uint16_t port = CheckedPort();
     channel.Connect(host_, port, std::chrono::milliseconds(connectTimeout_), static_cast<std::size_t>(maxReplyBytes_));
 }
@@ -150,12 +149,12 @@ TRpcResponse TSocketConnection::ExchangeSecret(TClientChannel& channel, std::str
 }
 
 void TSocketConnection::Handshake() {
-    const TRpcResponse response = ExchangeSecret(*channel_, RpcProtocol::ConnectMethod,
-                                                 {serverName_, serverGuid_, login_, password_}, "the handshake");
+    const TRpcResponse response =
+        ExchangeSecret(*channel_, RpcProtocol::ConnectMethod, {serverName_, serverGuid_, login_, password_},
+                       TextOf(TConnectionText::StepHandshake));
     if (response.Error) {
         channel_->Close();
-        throw ESocketError("the application server at " + channel_->Endpoint() +
-                           " refused the connection: " + *response.Error);
+        throw ESocketError(Message<TConnectionText::HandshakeRefused>(channel_->Endpoint(), *response.Error));
     }
 }
 
@@ -184,11 +183,11 @@ bool TSocketConnection::Authorize(std::string_view operation, std::string_view p
     TCallGuard guard(calling_, RpcProtocol::AuthorizeMethod);
     EnsureOpen();
     const TRpcResponse response = ExchangeSecret(*channel_, RpcProtocol::AuthorizeMethod, {operation, password},
-                                                 "the authorization of " + std::string(operation));
+                                                 Message<TConnectionText::StepAuthorization>(operation));
     if (response.Error) throw Exception(*response.Error);
     if (response.Result.Kind() != Variant::TKind::Boolean)
-        throw ESocketError("the application server answered the authorization of " + std::string(operation) + " with " +
-                           Variant::KindName(response.Result.Kind()) + " instead of a boolean");
+        throw ESocketError(Message<TConnectionText::AuthorizeNotBoolean>(channel_->Endpoint(), operation,
+                                                                         Variant::KindText(response.Result.Kind())));
     return response.Result.AsBoolean();
 }
 
@@ -197,16 +196,14 @@ bool TSocketConnection::VerifyLogin() {
     TClientChannel channel;
     Connect(channel);
     const TRpcResponse response =
-        ExchangeSecret(channel, RpcProtocol::LoginMethod, {login_, password_}, "the check of the login");
+        ExchangeSecret(channel, RpcProtocol::LoginMethod, {login_, password_}, TextOf(TConnectionText::StepLoginCheck));
     channel.Close();
     if (response.Error) {
-        if (*response.Error == RpcProtocol::LoginRefused) return false;
-        throw Exception("the application server at " + channel.Endpoint() +
-                        " did not check the login: " + *response.Error);
+        if (response.ErrorCode == static_cast<std::uint32_t>(TRpcErrorCode::LoginRefused)) return false;
+        throw Exception(Message<TConnectionText::LoginNotChecked>(channel.Endpoint(), *response.Error));
     }
     if (response.Result.Kind() != Variant::TKind::Boolean || !response.Result.AsBoolean())
-        throw ESocketError("the application server at " + channel.Endpoint() +
-                           " answered the check of the login with " + Variant::KindName(response.Result.Kind()) +
-                           " instead of true");
+        throw ESocketError(Message<TConnectionText::LoginNotTrue>(channel.Endpoint(),
+                                                                  Variant::KindText(response.Result.Kind())));
     return true;
 }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/Exceptions.h"
+#include "core/PlatformMessages.h"
 #include "core/TComponent.h"
 #include "ui/TApplication.h"
 
@@ -67,18 +68,16 @@ void DestroyComponentsOfLibrary(TComponent& owner, const void* base) {
 // unique symbols, thread-local destructors) would keep its storage for the
 // next load.
 void CloseLibrary(void* library, const std::string& path) {
-    if (dlclose(library) != 0) throw Exception("Could not unload package " + path + ": " + LoaderError());
+    if (dlclose(library) != 0) throw Exception(Message<TPlatformText::PackageNotUnloaded>(path, LoaderError()));
     if (void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         dlclose(still);
-        throw Exception("Package " + path +
-                        " stayed loaded after unloading; build it with pm_add_package, so that "
-                        "no unique symbol pins it in memory");
+        throw Exception(Message<TPlatformText::PackageStaysLoaded>(path));
     }
 }
 
-[[noreturn]] void NotAPackage(void* library, const std::string& path, const std::string& why) {
+[[noreturn]] void NotAPackage(void* library, const std::string& path, TPlatformText why) {
     dlclose(library);
-    throw Exception(path + " is not a package: " + why);
+    throw Exception(Message<TPlatformText::PackageNotAPackage>(path, TextOf(why)));
 }
 
 TLoadedPackage& Loaded(TPackageHandle handle, const char* what) {
@@ -92,7 +91,7 @@ TLoadedPackage& Loaded(TPackageHandle handle, const char* what) {
 TPackageHandle LoadPackage(const std::string& path) {
     dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw Exception("Could not load package " + path + ": " + LoaderError());
+    if (!library) throw Exception(Message<TPlatformText::PackageNotLoaded>(path, LoaderError()));
     auto known = LoadedPackages().find(library);
     if (known != LoadedPackages().end()) {
         ++known->second.LoadCount;
@@ -101,19 +100,20 @@ TPackageHandle LoadPackage(const std::string& path) {
 
     using TGetInfo = const TPackageInfoTable*();
     auto* getInfo = Entry<TGetInfo>(library, "GetPackageInfoTable");
-    if (!getInfo) NotAPackage(library, path, "it does not export GetPackageInfoTable");
+    if (!getInfo) NotAPackage(library, path, TPlatformText::PackageLacksInfoTable);
     auto* initialize = Entry<void()>(library, "Initialize");
     auto* finalize = Entry<void()>(library, "Finalize");
-    if (!initialize || !finalize) NotAPackage(library, path, "it does not export Initialize and Finalize");
+    if (!initialize || !finalize) NotAPackage(library, path, TPlatformText::PackageLacksEntries);
     const TPackageInfoTable* info = getInfo();
-    if (!info || !info->Name) NotAPackage(library, path, "GetPackageInfoTable gives no table");
+    if (!info || !info->Name) NotAPackage(library, path, TPlatformText::PackageEmptyInfoTable);
     Dl_info where;
-    if (!dladdr(reinterpret_cast<void*>(getInfo), &where)) NotAPackage(library, path, "its entry points are not in it");
+    if (!dladdr(reinterpret_cast<void*>(getInfo), &where))
+        NotAPackage(library, path, TPlatformText::PackageEntriesElsewhere);
 
     TLoadedPackage package{path, info, where.dli_fbase, finalize};
     if (std::string error = Run(initialize); !error.empty()) {
         CloseLibrary(library, path);
-        throw Exception("Initializing package " + path + " failed: " + error);
+        throw Exception(Message<TPlatformText::PackageInitializeFailed>(path, error));
     }
     LoadedPackages().emplace(library, std::move(package));
     return {library};
@@ -131,7 +131,7 @@ void UnloadPackage(TPackageHandle handle) {
     std::string error = Run(package.Finalize);
     DestroyComponentsOfLibrary(*Application, package.Base);
     CloseLibrary(handle.Library, package.Path);
-    if (!error.empty()) throw Exception("Finalizing package " + package.Path + " failed: " + error);
+    if (!error.empty()) throw Exception(Message<TPlatformText::PackageFinalizeFailed>(package.Path, error));
 }
 
 const TPackageInfoTable& PackageInfo(TPackageHandle handle) { return *Loaded(handle, "PackageInfo").Info; }

@@ -5,6 +5,7 @@
 #include "ComponentName.h"
 #include "ControlBorderStyle.h"
 #include "KeyCodes.h"
+#include "core/PlatformMessages.h"
 #include "core/TClassInfoBuilder.h"
 #include "core/Utf8.h"
 
@@ -197,8 +198,8 @@ void TMaskEdit::DoExit() {
     if (!mask_.Empty() && modified_) {
         int missing = mask_.FirstMissing(Buffer());
         if (missing >= 0)
-            throw EEditError("Invalid input value in " + NameOf(*this) + ": position " + std::to_string(missing + 1) +
-                             " of the mask '" + mask_.Text() + "' must be filled");
+            throw EEditError(Message<TPlatformText::MaskIncomplete>(NameOf(*this), std::to_string(missing + 1),
+                                                                    mask_.Text()));
     }
     TWinControl::DoExit();
 }
