@@ -10,6 +10,12 @@
 # folder of their own, found through an RPATH relative to the program
 # ($ORIGIN), so that the tree works wherever it is unpacked (DESTDIR).
 # Each package carries the base library it needs, so either installs alone.
+#
+# Installing and packaging take the build as it stands and never build: a
+# package is made of what was built and tested, and the packages' test does
+# not relink programs under the tests running beside it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(PM_DESKTOP_LIBDIR ${CMAKE_INSTALL_LIBDIR}/pendencias)
 set(PM_SERVER_LIBDIR ${CMAKE_INSTALL_LIBDIR}/pendencias-server)
 set(PM_SERVER_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/pendencias-server)

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "CommandAudit.h"
 #include "Commands.h"
+#include "log/Escaped.h"
 #include "store/StoreBackup.h"
 
 namespace server {
@@ -40,6 +42,9 @@ void Backup(const TBackupCommandOptions& options) {
     backup.Overwrite = options.Overwrite;
     backup.Progress = ProgressLines();
     const TBackupProgress copied = BackupStore(backup);
+    // A copy over an existing file may be a store restored from a backup.
+    AuditCommand("cópia de segurança de " + Escaped(options.Db) + " gravada em " + Escaped(options.To) +
+                 (options.Overwrite ? " (substituindo o que havia)" : ""));
     std::cout << "cópia de segurança de " << options.Db << " gravada em " << options.To << " ("
               << Mib(copied.TotalBytes) << ")" << std::endl;
 }

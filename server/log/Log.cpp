@@ -1,6 +1,7 @@
 #include "Log.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>

@@ -189,7 +189,10 @@ TEST_F(ServerCommandLineTest, BacksUpAStoreBeingServed) {
     const TResult again = Run({"backup", "--db", Db(), "--to", copy});
     EXPECT_EQ(again.Exit, 1);
     EXPECT_NE(again.Err.find("já existe (--overwrite o substitui)"), std::string::npos) << again.Err;
-    EXPECT_EQ(Run({"backup", "--db", Db(), "--to", copy, "--overwrite"}).Exit, 0);
+    const TResult restore = Run({"backup", "--db", Db(), "--to", copy, "--overwrite"});
+    EXPECT_EQ(restore.Exit, 0) << restore.Err;
+    EXPECT_NE(restore.Err.find("auditoria: usuário "), std::string::npos)
+        << "a replaced file tells who: " << restore.Err;
     EXPECT_EQ(serving.Process->Terminate(10s), 0) << serving.Process->Err();
 }
 
