@@ -17,7 +17,8 @@ struct TRawOptions {
 constexpr int kExitUsage = 2;
 constexpr const char* kExitCodesHelp =
     "Códigos de saída: 0 concluído (também quando o operador fecha o login); 1 falhou (a mensagem diz por "
-    "quê); 2 linha de comando ou arquivo de configuração inválido, ou login recusado com --password-stdin.\n";
+    "quê); 2 linha de comando ou arquivo de configuração inválido, ou, com --password-stdin, login recusado ou "
+    "servidor fora de alcance.\n";
 
 void AddOptions(CLI::App& app, TRawOptions& raw) {
     app.footer(kExitCodesHelp);

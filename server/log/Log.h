@@ -11,7 +11,7 @@
 // - otherwise: "2026-01-05T13:30:00Z warning line", the UTC time and the
 //   level's name.
 //
-// A line starts with the part that writes it ("rpc ...", "admin ...") and
+// A line starts with the part that writes it ("rpc ...", "auditoria: ...") and
 // names what a client sent only through Escaped (log/Escaped.h), never a
 // password.
 #include <optional>
