@@ -6,6 +6,6 @@
 
 namespace server {
 
-void LogAudit(std::string_view what) { LogInfo("auditoria: " + std::string(what)); }
+void LogAudit(std::string_view what) { LogNotice("auditoria: " + std::string(what)); }
 
 }  // namespace server

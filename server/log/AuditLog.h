@@ -1,8 +1,9 @@
 #pragma once
 // The audit trail: one line in the server's log for every change of the
 // store, by an admin command or by a client's conclusion, saying who did
-// what (and what stood before, where useful). Never a password. An info
-// line of the log (Log.h) that starts with "auditoria:".
+// what (and what stood before, where useful). Never a password. A notice of
+// the log (Log.h), so written whatever its threshold, that starts with
+// "auditoria:".
 #include <string_view>
 
 namespace server {

@@ -18,8 +18,8 @@ namespace {
 
 std::atomic<ELogLevel> threshold{ELogLevel::Info};
 
-constexpr std::array<const char*, 4> kNames = {"error", "warning", "info", "debug"};
-constexpr std::array<int, 4> kJournalPriorities = {3, 4, 6, 7};
+constexpr std::array<const char*, 5> kNames = {"error", "warning", "notice", "info", "debug"};
+constexpr std::array<int, 5> kJournalPriorities = {3, 4, 5, 6, 7};
 
 // Whether standard error is the journal stream systemd named: JOURNAL_STREAM
 // holds "device:inode" of that stream, and a program whose standard error was
@@ -55,7 +55,7 @@ bool LogGoesToJournal() {
 }
 
 void Log(ELogLevel level, std::string_view line) {
-    if (level > threshold.load(std::memory_order_relaxed)) return;
+    if (level != ELogLevel::Notice && level > threshold.load(std::memory_order_relaxed)) return;
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
     if (LogGoesToJournal())
@@ -67,6 +67,7 @@ void Log(ELogLevel level, std::string_view line) {
 
 void LogError(std::string_view line) { Log(ELogLevel::Error, line); }
 void LogWarning(std::string_view line) { Log(ELogLevel::Warning, line); }
+void LogNotice(std::string_view line) { Log(ELogLevel::Notice, line); }
 void LogInfo(std::string_view line) { Log(ELogLevel::Info, line); }
 void LogDebug(std::string_view line) { Log(ELogLevel::Debug, line); }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The server's log: one line per event on standard error, whole lines even
 // when several threads write at once. Each line carries its level, and lines
-// below the threshold (info by default) are dropped.
+// below the threshold (info by default) are dropped, but for notices: they
+// keep what must stay on record (the audit trail, log/AuditLog.h) and are
+// written whatever the threshold.
 //
 // Two forms, chosen once from the environment:
 // - started by systemd with standard error on the journal (JOURNAL_STREAM
 //   names the stream standard error is, sd-daemon(3)): "<3>line", the
-//   priority prefix journald reads (3 error, 4 warning, 6 info, 7 debug) and
+//   priority prefix journald reads (3 error, 4 warning, 5 notice, 6 info,
+//   7 debug) and
 //   no time stamp, since the journal stamps every line itself;
 // - otherwise: "2026-01-05T13:30:00Z warning line", the UTC time and the
 //   level's name.
@@ -19,10 +22,11 @@
 
 namespace server {
 
-enum class ELogLevel { Error, Warning, Info, Debug };
+enum class ELogLevel { Error, Warning, Notice, Info, Debug };
 
 void LogError(std::string_view line);
 void LogWarning(std::string_view line);
+void LogNotice(std::string_view line);
 void LogInfo(std::string_view line);
 void LogDebug(std::string_view line);
 void Log(ELogLevel level, std::string_view line);
@@ -34,7 +38,7 @@ void SetLogThreshold(ELogLevel threshold);
 // which go to the terminal plain and to the journal as errors.
 bool LogGoesToJournal();
 
-// "error", "warning", "info" or "debug"; nullopt for anything else.
+// "error", "warning", "notice", "info" or "debug"; nullopt for anything else.
 std::optional<ELogLevel> ParseLogLevel(std::string_view name);
 const char* LogLevelName(ELogLevel level);
 

@@ -189,9 +189,10 @@ TEST_F(ServerCommandLineTest, BacksUpAStoreBeingServed) {
     const TResult again = Run({"backup", "--db", Db(), "--to", copy});
     EXPECT_EQ(again.Exit, 1);
     EXPECT_NE(again.Err.find("já existe (--overwrite o substitui)"), std::string::npos) << again.Err;
-    const TResult restore = Run({"backup", "--db", Db(), "--to", copy, "--overwrite"});
+    // The audit line stays whatever the log's threshold.
+    const TResult restore = Run({"backup", "--db", Db(), "--to", copy, "--overwrite", "--log-level", "error"});
     EXPECT_EQ(restore.Exit, 0) << restore.Err;
-    EXPECT_NE(restore.Err.find("auditoria: usuário "), std::string::npos)
+    EXPECT_NE(restore.Err.find("Z notice auditoria: usuário "), std::string::npos)
         << "a replaced file tells who: " << restore.Err;
     EXPECT_EQ(serving.Process->Terminate(10s), 0) << serving.Process->Err();
 }
