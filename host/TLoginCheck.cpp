@@ -1,19 +1,23 @@
 #include "TLoginCheck.h"
 
 #include "net/ESocketError.h"
+#include "net/ETrustError.h"
 #include "net/TSocketConnection.h"
 
 namespace host {
 
-TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const std::string& login,
-                       std::string_view password) {
+TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust,
+                       const std::string& login, std::string_view password) {
     TSocketConnection connection;
     connection.SetHost(host);
     connection.SetPort(port);
+    connection.SetServerTrust(trust);
     connection.SetLogin(login);
     connection.SetPassword(password);
     try {
         return {connection.VerifyLogin() ? TLoginVerdict::Accepted : TLoginVerdict::Refused, {}};
+    } catch (const ETrustError& e) {
+        return {TLoginVerdict::Untrusted, e.Message()};
     } catch (const ESocketError& e) {
         return {TLoginVerdict::Unreachable, e.Message()};
     } catch (const Exception& e) {

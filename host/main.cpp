@@ -33,6 +33,7 @@ std::optional<QString> Complaint(const host::TLoginCheck& check, const QString& 
     switch (check.Verdict) {
         case host::TLoginVerdict::Accepted: return std::nullopt;
         case host::TLoginVerdict::Refused: return QString("Usuário ou senha incorretos.");
+        case host::TLoginVerdict::Untrusted: return QString::fromStdString(check.Detail);
         case host::TLoginVerdict::Unreachable:
             return "Não foi possível falar com o servidor de aplicação em " + server +
                    ". Verifique a rede e tente de novo.\n(" + QString::fromStdString(check.Detail) + ")";
@@ -60,8 +61,10 @@ bool LogIn(const host::THostOptions& options, const QString& server) {
     TClientSession& session = TClientSession::Instance();
     session.SetHost(options.Settings.ServerHost);
     session.SetPort(*options.Settings.ServerPort);
+    session.SetServerTrust(options.Settings.Trust);
     const auto check = [&](const host::TLogin& login) {
-        return host::CheckLogin(options.Settings.ServerHost, *options.Settings.ServerPort, login.Login, login.Password);
+        return host::CheckLogin(options.Settings.ServerHost, *options.Settings.ServerPort, options.Settings.Trust,
+                                login.Login, login.Password);
     };
     std::optional<host::TLogin> login;
     if (options.PasswordFromStdin) {

@@ -9,7 +9,9 @@
 
 #include "Commands.h"
 #include "auth/TPasswordAuthenticator.h"
+#include "contract/EServerError.h"
 #include "rdm/TRdmPendencias.h"
+#include "rpc/DescriptorLimit.h"
 #include "rpc/TRpcServer.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
@@ -24,7 +26,21 @@ struct TServeOptions {
     std::string TimeZone = kDefaultTimeZone;
     unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
+    std::string Certificate, PrivateKey;
+    bool PlainTcp = false;
+    TPendingConnections::TCaps PendingCaps;
 };
+
+// The connections waiting for their handshake may hold at most half of the
+// process's descriptors: the rest serve sessions, the store and the log.
+void CheckCapsFit(const TPendingConnections::TCaps& caps) {
+    const std::size_t descriptors = RaiseDescriptorLimit();
+    if (descriptors != 0 && caps.Total > descriptors / 2)
+        throw EServerError("--max-pending " + std::to_string(caps.Total) + " is more than half of the " +
+                           std::to_string(descriptors) + " descriptors this process may open");
+    std::cerr << "descriptor limit " << descriptors << "; at most " << caps.Total
+              << " connections before their handshake, " << caps.PerAddress << " from one address" << std::endl;
+}
 
 // SIGINT and SIGTERM blocked in every thread (threads inherit the mask), so
 // that only the thread waiting for them receives them.
@@ -43,6 +59,7 @@ void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
+    CheckCapsFit(options.PendingCaps);
     TStore store({options.Db, false});
     TPasswordAuthenticator authenticator(store);
     TRdmPendencias rdm(store, clock, options.PacketBuilders);
@@ -50,6 +67,9 @@ void Serve(const TServeOptions& options) {
     config.Address = options.Listen;
     config.Port = options.Port;
     config.ReplyMemoryBytes = options.ReplyMemoryMib << 20;
+    config.Tls = {options.Certificate, options.PrivateKey};
+    config.PlainTcp = options.PlainTcp;
+    config.PendingCaps = options.PendingCaps;
     TRpcServer rpc(config, authenticator, {&rdm});
 
     std::thread stopper([&] {
@@ -86,7 +106,29 @@ void AddServeCommand(CLI::App& app) {
                      "MiB of replies being built or waiting to be sent; further calls wait for room")
         ->capture_default_str()
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
-    serve->callback([options] { Serve(*options); });
+    auto* certificate = serve->add_option("--certificate", options->Certificate,
+                                          "PEM file of the server's TLS certificate, then its issuers");
+    auto* key = serve->add_option("--private-key", options->PrivateKey,
+                                  "PEM file of the certificate's private key, readable by its owner alone (0600)");
+    auto* plain = serve->add_flag("--plain-tcp", options->PlainTcp,
+                                  "no TLS: for loopback and tests only (clients must ask for plain TCP too)");
+    certificate->needs(key)->excludes(plain);
+    key->needs(certificate)->excludes(plain);
+    serve
+        ->add_option("--max-pending", options->PendingCaps.Total,
+                     "connections that have not finished their handshake; the oldest goes when one more comes")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+    serve
+        ->add_option("--max-pending-per-address", options->PendingCaps.PerAddress,
+                     "the same, from one client address (IPv6: one /64)")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+    serve->callback([options] {
+        if (!options->PlainTcp && options->Certificate.empty())
+            throw EServerError("serve needs --certificate and --private-key for TLS, or --plain-tcp (loopback and tests)");
+        Serve(*options);
+    });
 }
 
 }  // namespace server

@@ -30,7 +30,7 @@ class ServerProcess:
         run("init", "--db", db)
         run("seed-demo", "--db", db, "--operator", "demo", password=PASSWORD + "\n")
         run("add-operator", "--db", db, "--login", "leitor", "--may-open", password="leitor-senha\n")
-        self.process = subprocess.Popen([SERVER, "serve", "--db", db, "--port", "0"], stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([SERVER, "serve", "--db", db, "--port", "0", "--plain-tcp"], stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         ready, _, _ = select.select([self.process.stdout], [], [], 30)
         line = self.process.stdout.readline() if ready else ""

@@ -21,7 +21,7 @@ namespace {
 std::string WriteConfig(const TServerProcess& server, int port = 0) {
     const auto path = server.Dir() / ("host-" + std::to_string(port) + ".ini");
     std::ofstream(path) << "[server]\nhost = 127.0.0.1\nport = " << (port ? port : server.Port())
-                        << "\n[operator]\nlogin = " << DemoLogin << "\n";
+                        << "\nplain-tcp = yes\n[operator]\nlogin = " << DemoLogin << "\n";
     return path.string();
 }
 

@@ -98,7 +98,8 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
         {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: access key"},
         {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "cannot read"},
         {{"add-company", "--db", Db(), "--code", "01"}, "", "--name is required"},
-        {{"serve", "--db", Db(), "--listen", "not an address"}, "", "not an address"},
+        {{"serve", "--db", Db(), "--plain-tcp", "--listen", "not an address"}, "", "not an address"},
+        {{"serve", "--db", Db()}, "", "serve needs --certificate and --private-key for TLS, or --plain-tcp"},
         {{"frobnicate"}, "", "frobnicate"},
     };
     for (const auto& c : cases) {
@@ -133,7 +134,7 @@ TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
 
 TEST_F(AdminCommandsTest, ServeAnnouncesItsPortAndStopsCleanlyOnSigterm) {
     Init();
-    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db()});
+    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db(), "--plain-tcp"});
     const auto line = serve.WaitForLine("listening on", std::chrono::seconds(10));
     ASSERT_TRUE(line) << "no announcement: " << serve.Err();
     EXPECT_EQ(serve.Out().rfind("listening on 127.0.0.1:", 0), 0u) << "the first line: " << serve.Out();

@@ -23,7 +23,9 @@ protected:
         Import({Note("01", "100", 1), Note("01", "100", 2)});
         auth = std::make_unique<TPasswordAuthenticator>(*store);
         rdm = std::make_unique<TRdmPendencias>(*store, clock);
-        rpc = std::make_unique<TRpcServer>(TRpcServerConfig{}, *auth, std::vector<TServerObject*>{rdm.get()});
+        TRpcServerConfig config;
+        config.PlainTcp = true;
+        rpc = std::make_unique<TRpcServer>(config, *auth, std::vector<TServerObject*>{rdm.get()});
         serving = std::thread([this] { rpc->Run(); });
     }
     void TearDown() override {
@@ -35,6 +37,7 @@ protected:
         auto c = std::make_unique<TSocketConnection>();
         c->SetHost("127.0.0.1");
         c->SetPort(rpc->Port());
+        c->SetServerTrust(TServerTrust::Plain());
         c->SetServerName(std::string(rdm->Name()));
         c->SetServerGUID(std::string(rdm->Guid()));
         c->SetLogin(login);

@@ -130,7 +130,8 @@ void TSocketConnection::Connect(TClientChannel& channel) {
     DoBeforeConnect();
     if (host_.empty()) throw ESocketError("cannot connect to the application server: no host is set");
     const std::uint16_t port = CheckedPort();
-    channel.Connect(host_, port, std::chrono::milliseconds(connectTimeout_), static_cast<std::size_t>(maxReplyBytes_));
+    channel.Connect(host_, port, serverTrust_, std::chrono::milliseconds(connectTimeout_),
+                    static_cast<std::size_t>(maxReplyBytes_));
 }
 
 TRpcResponse TSocketConnection::ExchangeSecret(TClientChannel& channel, std::string_view method,
