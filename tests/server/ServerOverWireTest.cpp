@@ -76,3 +76,26 @@ TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {
     EXPECT_THROW(c->Open(), Exception);
     EXPECT_FALSE(c->Connected());
 }
+
+// A NUL in a quoted argument must not end the reply's text there, nor may a
+// line break or another control character pass as it is.
+TEST_F(ServerOverWireTest, ErrorTextsQuoteArgumentsWhole) {
+    using namespace std::string_literals;
+    const struct {
+        std::string Method;
+        std::vector<Variant> Args;
+        std::string Error;
+    } cases[] = {
+        {"get\0Pendencias"s, {}, "unknown method 'get\\x00Pendencias' of " + std::string(rdm->Name())},
+        {"getAbreTela", {Variant("bia\0ana"s)}, "'bia\\x00ana' is not the authenticated operator 'ana'"},
+        {"SetConclusao",
+         {Variant("0\n"s), Variant("100"), Date(2026, 1, 10), Variant("ana")},
+         "company '0\\x0A' is not registered"},
+    };
+    auto c = Connect("ana", "ana's secret");
+    for (const auto& test : cases) {
+        const Variant refused = c->AppServer().Call(test.Method, test.Args);
+        ASSERT_TRUE(refused.IsError()) << test.Error;
+        EXPECT_NE(refused.ErrorText().find(test.Error), std::string::npos) << refused.ErrorText();
+    }
+}

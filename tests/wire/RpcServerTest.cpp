@@ -184,6 +184,23 @@ TEST(TRpcServer, CutsOffAClientThatDoesNotReadItsReplies) {
     EXPECT_TRUE(StillServes(server.Port()));
 }
 
+// A reply that the kernel takes whole into its send buffer, for a client
+// whose small receive buffer holds a little of it and that reads none: the
+// writes are done, yet the reply is not read, and the stall limit counts,
+// not the idle limit.
+TEST(TRpcServer, CutsOffAClientThatDoesNotReadAReplyTheKernelHolds) {
+    server::TRpcServerConfig config = TestConfig();
+    config.StallTimeout = std::chrono::milliseconds(300);
+    config.IdleTimeout = std::chrono::milliseconds(20000);
+    TServerThread server(config);
+    TRawClient greedy(server.Port(), 2048);
+    greedy.Handshake();
+    greedy.Send(Request(3, "pieces", {Variant(std::int64_t{64})}));  // some 256 KB
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(greedy.ClosedWithin(std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(StillServes(server.Port()));
+}
+
 TEST(TRpcServer, NeverLogsPasswords) {
     testing::internal::CaptureStderr();
     {
