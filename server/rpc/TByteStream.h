@@ -21,7 +21,11 @@ public:
 
     virtual ~TByteStream() = default;
 
-    // TLS: the server's side of the TLS handshake; TCP: nothing to do.
+    // TLS: the server's side of the TLS handshake; TCP: nothing to do. A
+    // TLS stream whose peer begins with anything but a TLS handshake record
+    // (a client sending plain msgpack) fails with NotTlsError() at once, and
+    // from then on writes in plain TCP: the one message it sends so is the
+    // notice that tells the client, before it is closed.
     virtual void AsyncBegin(TDone done) = 0;
     virtual void AsyncReadSome(asio::mutable_buffer room, TTransferred done) = 0;
     virtual void AsyncWriteSome(std::span<const asio::const_buffer> pieces, TTransferred done) = 0;
@@ -35,6 +39,8 @@ public:
     // closing it at once (which cancels what is pending).
     virtual asio::ip::tcp::socket& Socket() = 0;
 };
+
+asio::error_code NotTlsError();
 
 // tls null: plain TCP.
 std::unique_ptr<TByteStream> MakeByteStream(asio::ip::tcp::socket socket, asio::ssl::context* tls);

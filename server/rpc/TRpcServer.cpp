@@ -96,6 +96,7 @@ private:
             auto session =
                 std::make_shared<TRpcSession>(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr), config_,
                                               auth_, objects_, budget_, pending_);
+            session->Admit();
             asio::post(strand, [session] { session->Start(); });
             Accept();
         });

@@ -59,11 +59,9 @@ TRpcSession::~TRpcSession() {
     pending_.Leave(pendingTicket_);
 }
 
-void TRpcSession::Start() {
-    LogRpc(peer_ + ": connected");
+void TRpcSession::Admit() {
     asio::ip::tcp::socket& socket = stream_->Socket();
     asio::error_code error;
-    socket.set_option(asio::ip::tcp::no_delay(true), error);
     const asio::ip::address address = socket.remote_endpoint(error).address();
     pendingTicket_ = pending_.Admit(address, [weak = weak_from_this(), strand = socket.get_executor()] {
         asio::post(strand, [weak] {
@@ -72,6 +70,13 @@ void TRpcSession::Start() {
                 self->Shut("closed to make room for newer connections: too many have not finished their handshake");
         });
     });
+}
+
+void TRpcSession::Start() {
+    if (closed_) return;  // made room for a newer one before it started
+    LogRpc(peer_ + ": connected");
+    asio::error_code ignored;
+    stream_->Socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     Await(TWait::Handshake);
     Tick();
     stream_->AsyncBegin([self = shared_from_this()](const asio::error_code& error) { self->OnBegun(error); });
@@ -79,6 +84,10 @@ void TRpcSession::Start() {
 
 void TRpcSession::OnBegun(const asio::error_code& error) {
     if (closed_) return;
+    if (error == NotTlsError()) {
+        Send(dispatcher_.Refuse("this server takes TLS connections only; plain TCP must be asked for on both sides"));
+        return;
+    }
     if (error) {
         Shut("TLS handshake failed: " + error.message());
         return;
@@ -108,7 +117,8 @@ void TRpcSession::ReadNext() {
 void TRpcSession::OnRead(const asio::error_code& error, std::size_t bytes) {
     if (closed_) return;
     if (error) {
-        Shut(error == asio::error::eof ? "closed by the client" : "read failed: " + error.message());
+        const bool ended = error == asio::error::eof || error == asio::ssl::error::stream_truncated;
+        Shut(ended ? "closed by the client" : "read failed: " + error.message());
         return;
     }
     reader_.Consumed(bytes);

@@ -34,6 +34,9 @@ public:
     TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TAuthenticator& auth,
                 const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending);
     ~TRpcSession();
+    // Counts the connection against the pending caps, in the order the
+    // connections came; before Start.
+    void Admit();
     void Start();  // on the stream's strand
 
 private:

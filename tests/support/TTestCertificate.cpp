@@ -109,7 +109,8 @@ TTestCertificate MakeSelfSignedCertificate(const std::filesystem::path& dir, con
 
 TTestAuthority MakeCertificateSignedByAuthority(const std::filesystem::path& dir, const std::string& name) {
     const TKey authorityKey = NewKey();
-    const TCert authority = NewCertificate(authorityKey.get(), "test authority", nullptr, nullptr, true);
+    const std::string authorityName = name + " test authority";
+    const TCert authority = NewCertificate(authorityKey.get(), authorityName.c_str(), nullptr, nullptr, true);
     const TKey key = NewKey();
     const TCert certificate = NewCertificate(key.get(), "localhost", authority.get(), authorityKey.get(), false);
     TTestAuthority made{dir / (name + "-ca.pem"), Write(dir, name, certificate.get(), key.get())};

@@ -40,6 +40,7 @@ std::string VerifyReason(long code, const std::string& host) {
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
         case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE: return "o emissor do certificado não é conhecido";
+        case X509_V_ERR_CERT_SIGNATURE_FAILURE: return "a assinatura do certificado não confere";
         case X509_V_ERR_HOSTNAME_MISMATCH:
         case X509_V_ERR_IP_ADDRESS_MISMATCH: return "o certificado não é de " + host;
         default: return X509_verify_cert_error_string(code);
