@@ -6,8 +6,8 @@
 
 namespace host {
 
-TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust,
-                       const std::string& login, std::string_view password) {
+TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust, const std::string& login,
+                       std::string_view password) {
     TSocketConnection connection;
     connection.SetHost(host);
     connection.SetPort(port);

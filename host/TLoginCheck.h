@@ -23,7 +23,7 @@ struct TLoginCheck {
     std::string Detail;  // what went wrong, naming the server; empty when accepted or refused
 };
 
-TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust,
-                       const std::string& login, std::string_view password);
+TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust, const std::string& login,
+                       std::string_view password);
 
 }  // namespace host

@@ -126,7 +126,8 @@ void AddServeCommand(CLI::App& app) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
     serve->callback([options] {
         if (!options->PlainTcp && options->Certificate.empty())
-            throw EServerError("serve needs --certificate and --private-key for TLS, or --plain-tcp (loopback and tests)");
+            throw EServerError(
+                "serve needs --certificate and --private-key for TLS, or --plain-tcp (loopback and tests)");
         Serve(*options);
     });
 }

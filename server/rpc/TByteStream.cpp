@@ -30,7 +30,9 @@ class TPlainStream final : public TByteStream {
 public:
     explicit TPlainStream(asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
 
-    void AsyncBegin(TDone done) override { asio::post(socket_.get_executor(), [done] { done({}); }); }
+    void AsyncBegin(TDone done) override {
+        asio::post(socket_.get_executor(), [done] { done({}); });
+    }
 
     void AsyncReadSome(asio::mutable_buffer room, TTransferred done) override {
         socket_.async_read_some(room, std::move(done));

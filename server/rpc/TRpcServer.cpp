@@ -93,9 +93,8 @@ private:
             }
             // The session starts on its own strand, where the caps may close it.
             const auto strand = socket.get_executor();
-            auto session =
-                std::make_shared<TRpcSession>(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr), config_,
-                                              auth_, objects_, budget_, pending_);
+            auto session = std::make_shared<TRpcSession>(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr),
+                                                         config_, auth_, objects_, budget_, pending_);
             session->Admit();
             asio::post(strand, [session] { session->Start(); });
             Accept();

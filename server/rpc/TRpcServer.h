@@ -28,7 +28,7 @@ struct TRpcServerConfig {
     bool PlainTcp = false;
     // Connections that have not finished their handshake (TPendingConnections).
     TPendingConnections::TCaps PendingCaps;
-    unsigned Threads = 0;    // 0: hardware concurrency
+    unsigned Threads = 0;  // 0: hardware concurrency
     std::size_t MaxFrameBytes = 16 << 20;
     std::chrono::milliseconds HandshakeTimeout{10000}, IdleTimeout{300000}, StallTimeout{30000};
     // The bytes of replies being built or waiting to be sent

@@ -43,8 +43,7 @@ std::chrono::milliseconds TickOf(const TRpcServerConfig& config) {
 }  // namespace
 
 TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TAuthenticator& auth,
-                         const std::vector<TServerObject*>& objects, TReplyBudget& budget,
-                         TPendingConnections& pending)
+                         const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending)
     : stream_(std::move(stream)),
       ticker_(stream_->Socket().get_executor()),
       config_(config),
@@ -139,11 +138,12 @@ void TRpcSession::Answer(msgpack::object_handle message) {
     admissionPending_ = std::move(message);
     // Called on the thread that made room, so the call is posted back to
     // this session's strand; a session gone meanwhile has left the budget.
-    const bool now = budget_.Ask(ticket_, *method, [weak = weak_from_this(), strand = stream_->Socket().get_executor()] {
-        asio::post(strand, [weak] {
-            if (const auto self = weak.lock()) self->RunAdmitted();
+    const bool now =
+        budget_.Ask(ticket_, *method, [weak = weak_from_this(), strand = stream_->Socket().get_executor()] {
+            asio::post(strand, [weak] {
+                if (const auto self = weak.lock()) self->RunAdmitted();
+            });
         });
-    });
     if (now)
         RunAdmitted();
     else

@@ -35,7 +35,7 @@ std::string Reason(const asio::error_code& error) {
 }  // namespace
 
 void RequireOwnerOnly(const std::filesystem::path& file, const char* what) {
-    struct stat status{};
+    struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
         throw EServerError(std::string(what) + " " + file.string() + " cannot be read: " + std::strerror(errno));
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
@@ -68,8 +68,8 @@ asio::ssl::context MakeServerTlsContext(const TServerTlsFiles& files) {
     if (error)
         throw EServerError("private key file " + files.PrivateKey.string() + " cannot be used: " + Reason(error));
     if (SSL_CTX_check_private_key(native) != 1)
-        throw EServerError("private key file " + files.PrivateKey.string() +
-                           " does not match the certificate of " + files.CertificateChain.string());
+        throw EServerError("private key file " + files.PrivateKey.string() + " does not match the certificate of " +
+                           files.CertificateChain.string());
     return context;
 }
 

@@ -60,8 +60,8 @@ protected:
     void SetUp() override {
         server::TRpcServerConfig config;
         config.PlainTcp = true;
-        server = std::make_unique<server::TRpcServer>(config, authenticator,
-                                                      std::vector<server::TServerObject*>{&object});
+        server =
+            std::make_unique<server::TRpcServer>(config, authenticator, std::vector<server::TServerObject*>{&object});
         serving = std::thread([this] { server->Run(); });
         SignIn("maria", "s3nha");
         connection.SetServerName(kServerName);

@@ -117,7 +117,8 @@ TEST_F(TlsTest, ACaFileVerifiesTheCertificatesItSigned) {
     unreadable->SetPort(server.Port());
     const auto failure = FailureOpening(*unreadable);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(Contains(failure->Text, "Não foi possível ler o arquivo de autoridades certificadoras")) << failure->Text;
+    EXPECT_TRUE(Contains(failure->Text, "Não foi possível ler o arquivo de autoridades certificadoras"))
+        << failure->Text;
 }
 
 TEST_F(TlsTest, TheServerRefusesAPrivateKeyOthersMayRead) {
@@ -152,7 +153,8 @@ TEST_F(TlsTest, PlainTcpOnOneSideOnlyGetsNoCallThrough) {
     auto tlsClient = ConnectionTrusting(plainServer.Port(), TServerTrust::Pinned(selfSigned.Sha256));
     const auto failure = FailureOpening(*tlsClient);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(Contains(failure->Text, "A conexão segura (TLS) com o servidor de aplicação em 127.0.0.1:")) << failure->Text;
+    EXPECT_TRUE(Contains(failure->Text, "A conexão segura (TLS) com o servidor de aplicação em 127.0.0.1:"))
+        << failure->Text;
 
     server::TRpcServerConfig neither = TestConfig();
     neither.PlainTcp = false;

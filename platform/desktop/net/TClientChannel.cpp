@@ -206,7 +206,8 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
         const long verdict = SSL_get_verify_result(ssl);
         if (verdict != X509_V_OK) {
             impl_->Shut();
-            throw ETrustError(TlsTexts::CertificateRefused(endpoint_, TlsTexts::VerifyReason(verdict, host), trust.CaFile));
+            throw ETrustError(TlsTexts::CertificateRefused(endpoint_, TlsTexts::VerifyReason(verdict, host),
+                                                           trust.CaFile));
         }
         throw fail(TlsTexts::HandshakeFailed(endpoint_, TlsReason(error)));
     }

@@ -15,10 +15,10 @@ std::string HandshakeFailed(const std::string& endpoint, const std::string& reas
 }
 
 std::string CertificateRefused(const std::string& endpoint, const std::string& reason, const std::string& caFile) {
-    const std::string against = caFile.empty() ? "as autoridades certificadoras do sistema"
-                                               : "as autoridades certificadoras de " + caFile;
-    return "O certificado do servidor de aplicação em " + endpoint + " foi recusado: " + reason +
-           " (verificado com " + against + ").";
+    const std::string against =
+        caFile.empty() ? "as autoridades certificadoras do sistema" : "as autoridades certificadoras de " + caFile;
+    return "O certificado do servidor de aplicação em " + endpoint + " foi recusado: " + reason + " (verificado com " +
+           against + ").";
 }
 
 std::string FingerprintMismatch(const std::string& endpoint, const std::string& expected, const std::string& received) {
@@ -36,7 +36,8 @@ std::string VerifyReason(long code, const std::string& host) {
         case X509_V_ERR_CERT_HAS_EXPIRED: return "o certificado expirou";
         case X509_V_ERR_CERT_NOT_YET_VALID: return "o certificado ainda não é válido";
         case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT: return "o certificado é autoassinado";
-        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN: return "a cadeia do certificado termina numa autoridade desconhecida";
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+            return "a cadeia do certificado termina numa autoridade desconhecida";
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
         case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE: return "o emissor do certificado não é conhecido";
