@@ -40,7 +40,10 @@ class Trust:
     ca_file and the host name."""
 
     def __init__(self, plain=False, pin=None, ca_file=None):
-        self.plain, self.pin, self.ca_file = plain, pin, ca_file
+        self.plain, self.ca_file = plain, ca_file
+        # 64 hex digits, colons optional, as "AB:CD:..."
+        digits = pin.replace(":", "").upper() if pin else None
+        self.pin = ":".join(digits[i:i + 2] for i in range(0, len(digits), 2)) if digits else None
 
     def secure(self, sock, host):
         if self.plain:
@@ -56,10 +59,10 @@ class Trust:
         sock = context.wrap_socket(sock, server_hostname=host)
         if self.pin:
             received = fingerprint(sock.getpeercert(binary_form=True))
-            if received != self.pin.upper():
+            if received != self.pin:
                 sock.close()
                 raise CertificateRefused("the certificate of %s is not the pinned one: expected %s, received %s"
-                                         % (host, self.pin.upper(), received))
+                                         % (host, self.pin, received))
         return sock
 
 

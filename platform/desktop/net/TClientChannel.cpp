@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -26,16 +25,6 @@ using asio::ip::tcp;
 constexpr std::chrono::milliseconds PumpInterval{30};
 
 std::string Milliseconds(std::chrono::milliseconds timeout) { return std::to_string(timeout.count()) + " ms"; }
-
-// OpenSSL's reason for the last failure, or the error's own text.
-std::string TlsReason(const asio::error_code& error) {
-    const unsigned long code = ERR_peek_last_error();
-    ERR_clear_error();
-    if (code == 0) return error.message();
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
-}
 
 // The end of the stream, with the server's close_notify or without.
 bool ClosedByPeer(const asio::error_code& error) {
@@ -179,7 +168,7 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
         context.load_verify_file(trust.CaFile, error);
     else if (!pinned)
         context.set_default_verify_paths(error);
-    if (error) throw fail(TlsTexts::CannotReadCaFile(endpoint_, trust.CaFile, TlsReason(error)));
+    if (error) throw fail(TlsTexts::CannotReadCaFile(endpoint_, trust.CaFile, error.message()));
     // A pin alone stands for the certificate whoever signed it: checked once the handshake is done.
     context.set_verify_mode(pinned && trust.CaFile.empty() ? asio::ssl::verify_none : asio::ssl::verify_peer);
 
@@ -209,7 +198,7 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
             throw ETrustError(TlsTexts::CertificateRefused(endpoint_, TlsTexts::VerifyReason(verdict, host),
                                                            trust.CaFile));
         }
-        throw fail(TlsTexts::HandshakeFailed(endpoint_, TlsReason(error)));
+        throw fail(TlsTexts::HandshakeFailed(endpoint_, error.message()));
     }
     if (pinned) CheckFingerprint(trust.PinnedSha256);
 }
