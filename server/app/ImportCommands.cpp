@@ -2,9 +2,11 @@
 #include <iostream>
 #include <memory>
 
+#include "CommandAudit.h"
 #include "Commands.h"
 #include "admin/NoteImport.h"
 #include "contract/EServerError.h"
+#include "rpc/RpcLog.h"
 #include "store/TStore.h"
 
 namespace server {
@@ -21,6 +23,7 @@ void ImportNotes(const TImportNotesOptions& options) {
     if (!csv) throw EServerError("cannot read " + options.Csv);
     try {
         const std::size_t count = ImportNotesCsv(store, csv);
+        AuditCommand(std::to_string(count) + " nota(s) importada(s) de " + Escaped(options.Csv));
         std::cout << "imported " << count << " notes from " << options.Csv << std::endl;
     } catch (const EImportError& e) {
         constexpr std::size_t kShown = 100;
@@ -37,9 +40,9 @@ void ImportNotes(const TImportNotesOptions& options) {
 
 void AddImportCommands(CLI::App& app) {
     auto options = std::make_shared<TImportNotesOptions>();
-    auto* import =
-        AddDatabaseCommand(app, "import-notes", "import received notes from a CSV file, all or none", options->Db);
-    import->add_option("--csv", options->Csv, "the CSV file (docs/server.md)")->required();
+    auto* import = AddDatabaseCommand(app, "import-notes",
+                                      "importa notas recebidas de um arquivo CSV, todas ou nenhuma", options->Db);
+    import->add_option("--csv", options->Csv, "o arquivo CSV (docs/server.md)")->required();
     import->callback([options] { ImportNotes(*options);
 });
 }  // namespace server

@@ -36,8 +36,8 @@ struct TServeOptions {
 void CheckCapsFit(const TPendingConnections::TCaps& caps) {
     const std::size_t descriptors = RaiseDescriptorLimit();
     if (descriptors != 0 && caps.Total > descriptors / 2)
-        throw EServerError("--max-pending " + std::to_string(caps.Total) + " is more than half of the " +
-                           std::to_string(descriptors) + " descriptors this process may open");
+        throw EServerError("--max-pending " + std::to_string(caps.Total) + " passa da metade dos " +
+                           std::to_string(descriptors) + " descritores que este processo pode abrir");
     std::cerr << "descriptor limit " << descriptors << "; at most " << caps.Total
               << " connections before their handshake, " << caps.PerAddress << " from one address" << std::endl;
 }
@@ -92,42 +92,51 @@ void Serve(const TServeOptions& options) {
 
 void AddServeCommand(CLI::App& app) {
     auto options = std::make_shared<TServeOptions>();
-    auto* serve = AddDatabaseCommand(app, "serve", "serve the screen's clients until SIGINT or SIGTERM", options->Db);
-    serve->add_option("--listen", options->Listen, "the address to listen on")->capture_default_str();
-    serve->add_option("--port", options->Port, "the port; 0 lets the system pick one")->capture_default_str();
-    serve->add_option("--time-zone", options->TimeZone, "the zone of 'today'")->capture_default_str();
+    auto* serve =
+        AddDatabaseCommand(app, "serve", "atende os clientes da tela até receber SIGINT ou SIGTERM", options->Db);
+    serve->add_option("--listen", options->Listen, "o endereço em que escuta")->capture_default_str();
+    serve->add_option("--port", options->Port, "a porta; 0 deixa o sistema escolher")->capture_default_str();
+    serve->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")->capture_default_str();
     serve
         ->add_option("--packet-builders", options->PacketBuilders,
-                     "threads that build the data packets of long lists, started with the server")
+                     "threads que montam os pacotes de dados das listas longas, iniciadas com o servidor")
         ->capture_default_str()
-        ->check(CLI::Range(1u, 64u));
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(1u, 64u).description("de 1 a 64"));
     serve
         ->add_option("--reply-memory-mib", options->ReplyMemoryMib,
-                     "MiB of replies being built or waiting to be sent; further calls wait for room")
+                     "MiB das respostas em montagem ou à espera de envio; as chamadas seguintes esperam espaço")
         ->capture_default_str()
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
-    auto* certificate = serve->add_option("--certificate", options->Certificate,
-                                          "PEM file of the server's TLS certificate, then its issuers");
-    auto* key = serve->add_option("--private-key", options->PrivateKey,
-                                  "PEM file of the certificate's private key, readable by its owner alone (0600)");
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
+    auto* certificate = serve
+                            ->add_option("--certificate", options->Certificate,
+                                         "arquivo PEM do certificado TLS do servidor, seguido dos de seus emissores")
+                            ->type_name("ARQUIVO");
+    auto* key = serve
+                    ->add_option("--private-key", options->PrivateKey,
+                                 "arquivo PEM da chave privada do certificado, legível só pelo dono (0600)")
+                    ->type_name("ARQUIVO");
     auto* plain = serve->add_flag("--plain-tcp", options->PlainTcp,
-                                  "no TLS: for loopback and tests only (clients must ask for plain TCP too)");
+                                  "sem TLS: só para loopback e testes (os clientes também pedem TCP simples)");
     certificate->needs(key)->excludes(plain);
     key->needs(certificate)->excludes(plain);
     serve
         ->add_option("--max-pending", options->PendingCaps.Total,
-                     "connections that have not finished their handshake; the oldest goes when one more comes")
+                     "conexões que ainda não concluíram o handshake; a mais antiga sai quando chega mais uma")
         ->capture_default_str()
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
     serve
         ->add_option("--max-pending-per-address", options->PendingCaps.PerAddress,
-                     "the same, from one client address (IPv6: one /64)")
+                     "o mesmo, vindas de um endereço de cliente (IPv6: uma rede /64)")
         ->capture_default_str()
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
     serve->callback([options] {
         if (!options->PlainTcp && options->Certificate.empty())
             throw EServerError(
-                "serve needs --certificate and --private-key for TLS, or --plain-tcp (loopback and tests)");
+                "serve precisa de --certificate e --private-key para TLS, ou de --plain-tcp (loopback e testes)");
         Serve(*options);
     });
 }

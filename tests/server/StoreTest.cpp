@@ -129,13 +129,13 @@ TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
         {"letters", company("A1", "X"), "must be two digits"},
         {"name too long", company("02", name41), "41 characters, more than the 40"},
         {"empty name", company("02", ""), "must not be empty"},
-        {"duplicate company", company("01", "Outra"), "already exists"},
-        {"IE of unknown company", ie("09", "1", 10), "not registered"},
+        {"duplicate company", company("01", "Outra"), "já existe"},
+        {"IE of unknown company", ie("09", "1", 10), "não está cadastrada"},
         {"IE too long", ie("01", std::string(17, '1'), 10), "more than the 16"},
         {"empty IE", ie("01", "", 10), "must not be empty"},
-        {"closing day 0", ie("01", "9", 0), "not a day of the month"},
-        {"closing day 32", ie("01", "9", 32), "not a day of the month"},
-        {"duplicate IE", ie("01", "123", 5), "already has IE"},
+        {"closing day 0", ie("01", "9", 0), "não é um dia do mês"},
+        {"closing day 32", ie("01", "9", 32), "não é um dia do mês"},
+        {"duplicate IE", ie("01", "123", 5), "já tem a IE"},
     };
     for (const auto& c : cases) {
         try {
@@ -161,7 +161,7 @@ TEST_F(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     AddOperator("ana", true, true);
     AddPair("01", "123", Date(2026, 1, 10));
     Import({Note("01", "123", 1)});
-    ASSERT_EQ(store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0)),
+    ASSERT_EQ(store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0)).Outcome,
               TConclusionOutcome::Recorded);
     const char* tampering[] = {
         "UPDATE conclusions SET operator = 'ana', closing_date = '2026-01-11'",
@@ -230,7 +230,8 @@ TEST_F(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
     std::vector<std::thread> writers;
     for (int w = 0; w < 8; ++w)
         writers.emplace_back([&] {
-            const auto outcome = store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0));
+            const auto outcome =
+                store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0)).Outcome;
             ++(outcome == TConclusionOutcome::Recorded ? recorded : repeated);
         });
     for (auto& t : writers) t.join();
