@@ -34,7 +34,7 @@ from server_process import PASSWORD, run  # noqa: E402
 HOST_WAITS = 10.0
 
 
-def serve(server, folder, descriptors):
+def serve(server, folder, descriptors, log):
     """The server on a fresh demo database, over TLS with a certificate of its own, under a descriptor limit."""
     pin = subprocess.run([os.path.join(ROOT, "scripts", "make-certificate.sh"), folder], check=True,
                          capture_output=True, text=True).stdout.strip()
@@ -47,7 +47,7 @@ def serve(server, folder, descriptors):
 
     process = subprocess.Popen([server, "serve", "--db", db, "--port", "0", "--certificate",
                                 os.path.join(folder, "server.pem"), "--private-key", os.path.join(folder, "server.key")],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, preexec_fn=limit)
+                               stdout=subprocess.PIPE, stderr=log, text=True, preexec_fn=limit)
     ready, _, _ = select.select([process.stdout], [], [], 30)
     line = process.stdout.readline() if ready else ""
     if not line.startswith("listening on "):
@@ -116,12 +116,13 @@ def main():
     parser.add_argument("--sockets", type=int, default=1100)
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--descriptors", type=int, default=1024, help="the server's descriptor limit, soft and hard")
+    parser.add_argument("--server-log", help="where the server's log goes (default: nowhere)")
     options = parser.parse_args()
 
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, max(soft, options.sockets + 256)), hard))
-    with tempfile.TemporaryDirectory() as folder:
-        process, port, pin = serve(options.server, folder, options.descriptors)
+    with tempfile.TemporaryDirectory() as folder, open(options.server_log or os.devnull, "w") as log:
+        process, port, pin = serve(options.server, folder, options.descriptors, log)
         trust = Trust(pin=pin)
         try:
             session = Connection("127.0.0.1", port, "demo", PASSWORD, trust=trust, timeout=HOST_WAITS)
@@ -136,19 +137,24 @@ def main():
             hammer.start()
             time.sleep(1)  # the sockets are up
             logins, failures, calls = [], [], []
-            next_login = time.monotonic()
-            while hammer.is_alive():
-                started = time.monotonic()
-                session.call("getAbreTela", "demo")
-                calls.append(time.monotonic() - started)
-                if time.monotonic() >= next_login:
-                    next_login += 0.5
+
+            def log_in_every_half_second():
+                while hammer.is_alive():
                     started = time.monotonic()
                     try:
                         logins.append(timed_login(port, trust))
                     except Exception as e:  # noqa: BLE001 - every failure is counted and shown
                         failures.append("%.2f s: %s" % (time.monotonic() - started, e))
+                    time.sleep(max(0.0, started + 0.5 - time.monotonic()))
+
+            prober = threading.Thread(target=log_in_every_half_second, daemon=True)
+            prober.start()
+            while hammer.is_alive():
+                started = time.monotonic()
+                session.call("getAbreTela", "demo")
+                calls.append(time.monotonic() - started)
                 time.sleep(0.02)
+            prober.join()
             session.close()
         finally:
             process.terminate()

@@ -1,5 +1,6 @@
 #include "TPendingConnections.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace server {
@@ -27,15 +28,19 @@ TPendingConnections::TTicket TPendingConnections::Admit(const asio::ip::address&
             while (entries_.size() >= caps_.Total) leaving.push_back(Remove(Victim(nullptr)));
         ticket = next_++;
         ++perAddress_[address];
-        entries_.emplace(ticket, TEntry{std::move(address), false, std::move(close)});
+        entries_.emplace(ticket, TEntry{std::move(address), TProgress::Silent, std::move(close)});
     }
     for (const TClose& leave : leaving) leave();
     return ticket;
 }
 
-void TPendingConnections::Spoke(TTicket ticket) {
+void TPendingConnections::Heard(TTicket ticket) { Advance(ticket, TProgress::Heard); }
+void TPendingConnections::Spoke(TTicket ticket) { Advance(ticket, TProgress::Spoke); }
+
+void TPendingConnections::Advance(TTicket ticket, TProgress progress) {
     const std::lock_guard lock(mutex_);
-    if (const auto entry = entries_.find(ticket); entry != entries_.end()) entry->second.Spoke = true;
+    if (const auto entry = entries_.find(ticket); entry != entries_.end())
+        entry->second.Progress = std::max(entry->second.Progress, progress);
 }
 
 void TPendingConnections::Leave(TTicket ticket) {
@@ -50,13 +55,13 @@ std::size_t TPendingConnections::Count() const {
 }
 
 TPendingConnections::TEntries::iterator TPendingConnections::Victim(const std::string* address) {
-    auto oldest = entries_.end();
+    auto victim = entries_.end();
     for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
         if (address && entry->second.Address != *address) continue;
-        if (!entry->second.Spoke) return entry;
-        if (oldest == entries_.end()) oldest = entry;
+        if (entry->second.Progress == TProgress::Silent) return entry;
+        if (victim == entries_.end() || entry->second.Progress < victim->second.Progress) victim = entry;
     }
-    return oldest;
+    return victim;
 }
 
 TPendingConnections::TClose TPendingConnections::Remove(TEntries::iterator entry) {

@@ -69,6 +69,11 @@ void TRpcSession::Admit() {
                 self->Shut("closed to make room for newer connections: too many have not finished their handshake");
         });
     });
+    // A client's first bytes have often come by the time it is accepted:
+    // counted at once, it is not taken for a silent socket while it waits
+    // for its strand on a busy server.
+    int waiting = 0;
+    if (::ioctl(socket.native_handle(), FIONREAD, &waiting) == 0 && waiting > 0) pending_.Heard(pendingTicket_);
 }
 
 void TRpcSession::Start() {
@@ -78,6 +83,18 @@ void TRpcSession::Start() {
     stream_->Socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     Await(TWait::Handshake);
     Tick();
+    // The first bytes tell a client from a silent socket, for the caps.
+    stream_->Socket().async_wait(asio::socket_base::wait_read,
+                                 [self = shared_from_this()](const asio::error_code& error) { self->OnHeard(error); });
+}
+
+void TRpcSession::OnHeard(const asio::error_code& error) {
+    if (closed_) return;
+    if (error) {
+        Shut("read failed: " + error.message());
+        return;
+    }
+    pending_.Heard(pendingTicket_);
     stream_->AsyncBegin([self = shared_from_this()](const asio::error_code& error) { self->OnBegun(error); });
 }
 

@@ -44,6 +44,7 @@ private:
     // What the running deadline waits for, named in the log when it passes.
     enum class TWait { Nothing, Handshake, NextRequest, RestOfRequest, ClientReading, Lingering, ReplyMemory };
 
+    void OnHeard(const asio::error_code& error);
     void OnBegun(const asio::error_code& error);
     void ReadNext();
     void OnRead(const asio::error_code& error, std::size_t bytes);

@@ -49,16 +49,17 @@ TEST(TPendingConnections, TheOldestOfAllMakesRoomUnderTheTotalCap) {
     EXPECT_EQ(r.Closed(), Names{"a"});
 }
 
-TEST(TPendingConnections, ASilentConnectionGoesBeforeOneThatSpoke) {
-    TRecorder r({10, 2});
-    const auto speaking = r.Admit("speaking", "10.0.0.1");
+TEST(TPendingConnections, ThoseThatGotLeastFarGoFirstThenTheOldest) {
+    TRecorder r({10, 3});
+    r.Pending().Spoke(r.Admit("spoke", "10.0.0.1"));
+    r.Pending().Heard(r.Admit("heard", "10.0.0.1"));
     r.Admit("silent", "10.0.0.1");
-    r.Pending().Spoke(speaking);
-    const auto fresh = r.Admit("new", "10.0.0.1");
+    r.Pending().Heard(r.Admit("a", "10.0.0.1"));
     EXPECT_EQ(r.Closed(), Names{"silent"});
-    r.Pending().Spoke(fresh);
-    r.Admit("newer", "10.0.0.1");  // no silent one left: the oldest goes
-    EXPECT_EQ(r.Closed(), Names{"speaking"});
+    r.Admit("b", "10.0.0.1");  // none silent: the oldest of those heard
+    EXPECT_EQ(r.Closed(), Names{"heard"});
+    r.Admit("c", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{"b"});
 }
 
 TEST(TPendingConnections, ThoseDoneWithTheirHandshakeLeaveRoom) {
