@@ -12,6 +12,7 @@
 #include "contract/EServerError.h"
 #include "rdm/TRdmPendencias.h"
 #include "rpc/DescriptorLimit.h"
+#include "rpc/RpcLog.h"
 #include "rpc/TRpcServer.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
@@ -38,8 +39,8 @@ void CheckCapsFit(const TPendingConnections::TCaps& caps) {
     if (descriptors != 0 && caps.Total > descriptors / 2)
         throw EServerError("--max-pending " + std::to_string(caps.Total) + " passa da metade dos " +
                            std::to_string(descriptors) + " descritores que este processo pode abrir");
-    std::cerr << "descriptor limit " << descriptors << "; at most " << caps.Total
-              << " connections before their handshake, " << caps.PerAddress << " from one address" << std::endl;
+    LogRpc("descriptor limit " + std::to_string(descriptors) + "; at most " + std::to_string(caps.Total) +
+           " connections before their handshake, " + std::to_string(caps.PerAddress) + " from one address");
 }
 
 // SIGINT and SIGTERM blocked in every thread (threads inherit the mask), so
