@@ -50,6 +50,7 @@ std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port) {
     auto connection = std::make_unique<TSocketConnection>();
     connection->SetHost("127.0.0.1");
     connection->SetPort(port);
+    connection->SetServerTrust(TServerTrust::Plain());
     connection->SetServerName(std::string(server::kRdmPendenciasName));
     connection->SetServerGUID(std::string(server::kRdmPendenciasGuid));
     connection->SetLogin(Login);

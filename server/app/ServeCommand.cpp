@@ -9,7 +9,10 @@
 
 #include "Commands.h"
 #include "auth/TPasswordAuthenticator.h"
+#include "contract/EServerError.h"
 #include "rdm/TRdmPendencias.h"
+#include "rpc/DescriptorLimit.h"
+#include "rpc/RpcLog.h"
 #include "rpc/TRpcServer.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
@@ -24,7 +27,21 @@ struct TServeOptions {
     std::string TimeZone = kDefaultTimeZone;
     unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
+    std::string Certificate, PrivateKey;
+    bool PlainTcp = false;
+    TPendingConnections::TCaps PendingCaps;
 };
+
+// The connections waiting for their handshake may hold at most half of the
+// process's descriptors: the rest serve sessions, the store and the log.
+void CheckCapsFit(const TPendingConnections::TCaps& caps) {
+    const std::size_t descriptors = RaiseDescriptorLimit();
+    if (descriptors != 0 && caps.Total > descriptors / 2)
+        throw EServerError("--max-pending " + std::to_string(caps.Total) + " passa da metade dos " +
+                           std::to_string(descriptors) + " descritores que este processo pode abrir");
+    LogRpc("descriptor limit " + std::to_string(descriptors) + "; at most " + std::to_string(caps.Total) +
+           " connections before their handshake, " + std::to_string(caps.PerAddress) + " from one address");
+}
 
 // SIGINT and SIGTERM blocked in every thread (threads inherit the mask), so
 // that only the thread waiting for them receives them.
@@ -43,6 +60,7 @@ void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
+    CheckCapsFit(options.PendingCaps);
     TStore store({options.Db, false});
     TPasswordAuthenticator authenticator(store);
     TRdmPendencias rdm(store, clock, options.PacketBuilders);
@@ -50,6 +68,9 @@ void Serve(const TServeOptions& options) {
     config.Address = options.Listen;
     config.Port = options.Port;
     config.ReplyMemoryBytes = options.ReplyMemoryMib << 20;
+    config.Tls = {options.Certificate, options.PrivateKey};
+    config.PlainTcp = options.PlainTcp;
+    config.PendingCaps = options.PendingCaps;
     TRpcServer rpc(config, authenticator, {&rdm});
 
     std::thread stopper([&] {
@@ -89,7 +110,36 @@ void AddServeCommand(CLI::App& app) {
         ->capture_default_str()
         ->type_name("INTEIRO")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
-    serve->callback([options] { Serve(*options); });
+    auto* certificate = serve
+                            ->add_option("--certificate", options->Certificate,
+                                         "arquivo PEM do certificado TLS do servidor, seguido dos de seus emissores")
+                            ->type_name("ARQUIVO");
+    auto* key = serve
+                    ->add_option("--private-key", options->PrivateKey,
+                                 "arquivo PEM da chave privada do certificado, legível só pelo dono (0600)")
+                    ->type_name("ARQUIVO");
+    auto* plain = serve->add_flag("--plain-tcp", options->PlainTcp,
+                                  "sem TLS: só para loopback e testes (os clientes também pedem TCP simples)");
+    certificate->needs(key)->excludes(plain);
+    key->needs(certificate)->excludes(plain);
+    serve
+        ->add_option("--max-pending", options->PendingCaps.Total,
+                     "conexões que ainda não concluíram o handshake; a mais antiga sai quando chega mais uma")
+        ->capture_default_str()
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
+    serve
+        ->add_option("--max-pending-per-address", options->PendingCaps.PerAddress,
+                     "o mesmo, vindas de um endereço de cliente (IPv6: uma rede /64)")
+        ->capture_default_str()
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
+    serve->callback([options] {
+        if (!options->PlainTcp && options->Certificate.empty())
+            throw EServerError(
+                "serve precisa de --certificate e --private-key para TLS, ou de --plain-tcp (loopback e testes)");
+        Serve(*options);
+    });
 }
 
 }  // namespace server

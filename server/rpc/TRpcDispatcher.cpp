@@ -68,7 +68,7 @@ TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
 std::optional<std::string_view> TRpcDispatcher::ObjectMethod(const msgpack::object& message) const {
     if (!Authenticated() || message.type != msgpack::type::ARRAY || message.via.array.size != 4) return std::nullopt;
     const msgpack::object& method = message.via.array.ptr[2];
-    if (method.type != msgpack::type::STR) return std::nullopt;
+    if (method.type != msgpack::type::STR || message.via.array.ptr[3].type != msgpack::type::ARRAY) return std::nullopt;
     const std::string_view name(method.via.str.ptr, method.via.str.size);
     if (name == RpcProtocol::ConnectMethod || name == RpcProtocol::AuthorizeMethod) return std::nullopt;
     return name;

@@ -1,5 +1,7 @@
 #include "FieldRules.h"
 
+#include <cstdio>
+
 #include "contract/ServerMessages.h"
 #include "core/Utf8.h"
 
@@ -10,7 +12,16 @@ std::string Quoted(std::string_view text) {
     std::string out = "'";
     std::size_t offset = 0, shown = 0;
     while (offset < text.size() && shown < kShown) {
-        Utf8::Append(out, Utf8::Decode(text, offset));
+        const char32_t c = Utf8::Decode(text, offset);
+        // A NUL would end the text where it is read as a C string (an
+        // exception's what()), and other controls would forge lines.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            Utf8::Append(out, c);
+        }
         ++shown;
     }
     out += offset < text.size() ? "...'" : "'";

@@ -15,8 +15,9 @@ constexpr std::size_t kIeMax = 16;
 constexpr std::size_t kIssuerNameMax = 250;
 constexpr std::size_t kLoginMax = 64;
 
-// text in single quotes for an error message, cut after a few dozen
-// characters so that an oversized input does not flood the reply.
+// text in single quotes for an error message, control characters (NUL
+// too) escaped as \xNN, cut after a few dozen characters so that an
+// oversized input does not flood the reply.
 std::string Quoted(std::string_view text);
 
 // Valid UTF-8 of at most maxChars characters, and not empty unless allowed.

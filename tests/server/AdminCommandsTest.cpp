@@ -63,7 +63,8 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
         {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: access key"},
         {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "cannot read"},
         {{"add-company", "--db", Db(), "--code", "01"}, "", "--name é obrigatório"},
-        {{"serve", "--db", Db(), "--listen", "not an address"}, "", "not an address"},
+        {{"serve", "--db", Db(), "--plain-tcp", "--listen", "not an address"}, "", "not an address"},
+        {{"serve", "--db", Db()}, "", "serve precisa de --certificate e --private-key para TLS, ou de --plain-tcp"},
         {{"frobnicate"}, "", "frobnicate"},
     };
     for (const auto& c : cases) {
@@ -98,7 +99,7 @@ TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
 
 TEST_F(AdminCommandsTest, ServeAnnouncesItsPortAndStopsCleanlyOnSigterm) {
     Init();
-    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db()});
+    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db(), "--plain-tcp"});
     const auto line = serve.WaitForLine("listening on", std::chrono::seconds(10));
     ASSERT_TRUE(line) << "no announcement: " << serve.Err();
     EXPECT_EQ(serve.Out().rfind("listening on 127.0.0.1:", 0), 0u) << "the first line: " << serve.Out();
