@@ -24,9 +24,9 @@ class TRpcServer::TImpl {
 public:
     TImpl(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)
         : config_(std::move(config)),
-          auth_(auth),
           objects_(std::move(objects)),
-          budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }) {
+          budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }),
+          checks_(auth, config_.LoginChecks) {
         asio::error_code error;
         const auto address = asio::ip::make_address(config_.Address, error);
         if (error) throw EServerError("cannot listen on " + Where(config_) + ": not an IP address");
@@ -80,13 +80,12 @@ private:
                 retry_.async_wait([this](const asio::error_code&) { Accept(); });
                 return;
             }
-            std::make_shared<TRpcSession>(std::move(socket), config_, auth_, objects_, budget_)->Start();
+            std::make_shared<TRpcSession>(std::move(socket), config_, checks_, objects_, budget_)->Start();
             Accept();
         });
     }
 
     TRpcServerConfig config_;
-    TAuthenticator& auth_;
     std::vector<TServerObject*> objects_;
     bool stopping_ = false;
     TReplyBudget budget_;  // outlives the sessions, which io_ holds
@@ -95,6 +94,9 @@ private:
     asio::steady_timer retry_{io_};
     asio::strand<asio::io_context::executor_type> trimStrand_{asio::make_strand(io_)};
     asio::steady_timer trimTimer_{trimStrand_};
+    // After io_, so it goes first: its threads post replies to the sessions'
+    // strands until they are joined.
+    TLoginChecks checks_;
 };
 
 TRpcServer::TRpcServer(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)

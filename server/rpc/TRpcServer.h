@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TLoginChecks.h"
 #include "TReplyBudget.h"
 #include "contract/TAuthenticator.h"
 #include "contract/TServerObject.h"
@@ -32,6 +33,9 @@ struct TRpcServerConfig {
     // between the calls of a client loading list after list, far shorter
     // than the time an idle server should hold a burst's memory.
     std::chrono::milliseconds QuietBeforeTrim{200};
+    // The password checks of logins and $authorize, on threads of their
+    // own, and the throttling of failed logins (TLoginChecks).
+    TLoginChecksConfig LoginChecks;
 };
 
 class TRpcServer {

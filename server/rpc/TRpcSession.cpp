@@ -14,6 +14,17 @@ constexpr std::size_t ReadChunkBytes = 64 * 1024;
 // moment lets the refusal reach it instead of being lost in a reset.
 constexpr std::chrono::milliseconds LingerTime{1000};
 
+// An IPv6 client is counted by its /64, the block one subscriber gets.
+std::string ThrottledAddressOf(const asio::ip::tcp::socket& socket) {
+    asio::error_code error;
+    const asio::ip::address address = socket.remote_endpoint(error).address();
+    if (error) return "unknown";
+    if (!address.is_v6() || address.to_v6().is_v4_mapped()) return address.to_string();
+    asio::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
 std::string PeerOf(const asio::ip::tcp::socket& socket) {
     asio::error_code error;
     const auto endpoint = socket.remote_endpoint(error);
@@ -31,14 +42,16 @@ std::chrono::milliseconds TickOf(const TRpcServerConfig& config) {
 
 }  // namespace
 
-TRpcSession::TRpcSession(asio::ip::tcp::socket socket, const TRpcServerConfig& config, TAuthenticator& auth,
+TRpcSession::TRpcSession(asio::ip::tcp::socket socket, const TRpcServerConfig& config, TLoginChecks& checks,
                          const std::vector<TServerObject*>& objects, TReplyBudget& budget)
     : socket_(std::move(socket)),
       ticker_(socket_.get_executor()),
       config_(config),
       peer_(PeerOf(socket_)),
+      address_(ThrottledAddressOf(socket_)),
+      checks_(checks),
       reader_(config.MaxFrameBytes),
-      dispatcher_(auth, objects, peer_),
+      dispatcher_(objects, peer_),
       budget_(budget) {}
 
 TRpcSession::~TRpcSession() { budget_.Leave(ticket_); }
@@ -88,7 +101,7 @@ void TRpcSession::Answer(msgpack::object_handle message) {
     Await(TWait::Nothing);
     const std::optional<std::string_view> method = dispatcher_.ObjectMethod(message.get());
     if (!method) {
-        Send(dispatcher_.Handle(message.get()));
+        Respond(dispatcher_.Handle(message.get()));
         return;
     }
     admissionPending_ = std::move(message);
@@ -110,9 +123,31 @@ void TRpcSession::RunAdmitted() {
     const msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
     Await(TWait::Nothing);
-    TRpcReply reply = dispatcher_.Handle(message.get());
+    TRpcReply reply = std::get<TRpcReply>(dispatcher_.Handle(message.get()));  // a call of the server object
     budget_.Settle(ticket_, reply.Bytes.Head.size() + reply.Bytes.Body.Size());
     Send(std::move(reply));
+}
+
+void TRpcSession::Respond(TRpcAnswer answer) {
+    if (TRpcReply* reply = std::get_if<TRpcReply>(&answer)) {
+        Send(std::move(*reply));
+        return;
+    }
+    Check(std::get<TRpcCheck>(std::move(answer)));
+}
+
+void TRpcSession::Check(TRpcCheck check) {
+    check.Password.Address = address_;
+    TPasswordCheck password = check.Password;
+    // Decided on a thread of the checks', so the reply is posted back to
+    // this session's strand; a session gone meanwhile needs none.
+    checks_.Submit(std::move(password), [weak = weak_from_this(), strand = socket_.get_executor(),
+                                         check = std::move(check)](TCheckOutcome outcome) {
+        asio::post(strand, [weak, check, outcome = std::move(outcome)] {
+            const auto self = weak.lock();
+            if (self && !self->closed_) self->Send(self->dispatcher_.Finish(check, outcome));
+        });
+    });
 }
 
 void TRpcSession::Send(TRpcReply reply) {

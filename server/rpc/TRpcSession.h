@@ -7,7 +7,9 @@
 // its reply freed at once. A call of the server object runs once the reply
 // budget admits it; meanwhile the session waits on nothing but its ticket,
 // and a call not admitted within ReplyMemoryWait gets an error reply instead.
-// Everything of a session runs on its own strand.
+// A request that checks a password waits for its check (TLoginChecks, whose
+// own bound on waiting holds meanwhile), and its reply comes back to the
+// strand. Everything of a session runs on its own strand.
 #include <asio.hpp>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TLoginChecks.h"
 #include "TReplyBudget.h"
 #include "TRpcDispatcher.h"
 #include "TRpcServer.h"
@@ -24,7 +27,7 @@ namespace server {
 
 class TRpcSession : public std::enable_shared_from_this<TRpcSession> {
 public:
-    TRpcSession(asio::ip::tcp::socket socket, const TRpcServerConfig& config, TAuthenticator& auth,
+    TRpcSession(asio::ip::tcp::socket socket, const TRpcServerConfig& config, TLoginChecks& checks,
                 const std::vector<TServerObject*>& objects, TReplyBudget& budget);
     ~TRpcSession();
     void Start();
@@ -40,6 +43,8 @@ private:
     // other request is answered at once.
     void Answer(msgpack::object_handle message);
     void RunAdmitted();
+    void Respond(TRpcAnswer answer);
+    void Check(TRpcCheck check);
     void OnDeadline();
     void Send(TRpcReply reply);
     void WriteSome();
@@ -60,6 +65,8 @@ private:
     asio::steady_timer ticker_;
     const TRpcServerConfig& config_;
     std::string peer_;
+    std::string address_;  // what failed logins count by
+    TLoginChecks& checks_;
     TFrameReader reader_;
     TRpcDispatcher dispatcher_;
     TReplyBudget& budget_;
