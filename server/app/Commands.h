@@ -15,6 +15,10 @@ constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
 // A subcommand that works on the database file given by its required --db.
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db);
 
+// --allow-readable-store: without it, the command refuses a database file
+// that other users may read (store/StoreFiles.h).
+void AddAllowReadableStoreFlag(CLI::App& command, bool& allow);
+
 void AddStoreCommands(CLI::App& app);     // init
 void AddOperatorCommands(CLI::App& app);  // add-operator
 void AddCompanyCommands(CLI::App& app);   // add-company, add-ie

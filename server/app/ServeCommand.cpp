@@ -9,8 +9,10 @@
 
 #include "Commands.h"
 #include "auth/TPasswordAuthenticator.h"
+#include "contract/EServerError.h"
 #include "rdm/TRdmPendencias.h"
 #include "rpc/TRpcServer.h"
+#include "store/StoreFiles.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
 
@@ -18,13 +20,37 @@ namespace server {
 
 namespace {
 
+unsigned MinutesOf(std::chrono::seconds time) {
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::minutes>(time).count());
+}
+
 struct TServeOptions {
     std::string Db, Listen = "127.0.0.1";
     std::uint16_t Port = 0;
     std::string TimeZone = kDefaultTimeZone;
     unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
+    bool AllowReadableStore = false;
+    unsigned LoginThreads = TLoginChecksConfig{}.Threads;
+    unsigned FreeFailures = TLoginThrottleSettings{}.FreeFailures;
+    unsigned BlockAfter = TLoginThrottleSettings{}.BlockAfter;
+    unsigned BlockMinutes = MinutesOf(TLoginThrottleSettings{}.BlockFor);
+    unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
 };
+
+TLoginChecksConfig LoginChecksOf(const TServeOptions& options) {
+    if (options.ForgetMinutes < options.BlockMinutes)
+        throw EServerError("--login-forget-minutes " + std::to_string(options.ForgetMinutes) +
+                           " is shorter than --login-block-minutes " + std::to_string(options.BlockMinutes) +
+                           ": a block would end when its failures are forgotten");
+    TLoginChecksConfig checks;
+    checks.Threads = options.LoginThreads;
+    checks.Throttle.FreeFailures = options.FreeFailures;
+    checks.Throttle.BlockAfter = options.BlockAfter;
+    checks.Throttle.BlockFor = std::chrono::minutes(options.BlockMinutes);
+    checks.Throttle.ForgetAfter = std::chrono::minutes(options.ForgetMinutes);
+    return checks;
+}
 
 // SIGINT and SIGTERM blocked in every thread (threads inherit the mask), so
 // that only the thread waiting for them receives them.
@@ -43,6 +69,7 @@ void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
+    if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
     TPasswordAuthenticator authenticator(store);
     TRdmPendencias rdm(store, clock, options.PacketBuilders);
@@ -50,6 +77,7 @@ void Serve(const TServeOptions& options) {
     config.Address = options.Listen;
     config.Port = options.Port;
     config.ReplyMemoryBytes = options.ReplyMemoryMib << 20;
+    config.LoginChecks = LoginChecksOf(options);
     TRpcServer rpc(config, authenticator, {&rdm});
 
     std::thread stopper([&] {
@@ -86,6 +114,30 @@ void AddServeCommand(CLI::App& app) {
                      "MiB of replies being built or waiting to be sent; further calls wait for room")
         ->capture_default_str()
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+    serve
+        ->add_option("--login-threads", options->LoginThreads,
+                     "threads that check passwords, apart from those serving open sessions")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 64u));
+    serve
+        ->add_option("--login-free-failures", options->FreeFailures,
+                     "failed logins of a login, or from an address, before further attempts wait")
+        ->capture_default_str()
+        ->check(CLI::Range(0u, 1000u));
+    serve
+        ->add_option("--login-block-after", options->BlockAfter,
+                     "failed logins after which the login or address is blocked")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 1000u));
+    serve->add_option("--login-block-minutes", options->BlockMinutes, "how long a block lasts after its last failure")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 24u * 60u));
+    serve
+        ->add_option("--login-forget-minutes", options->ForgetMinutes,
+                     "how long after its last failure a login or address starts afresh")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 7u * 24u * 60u));
+    AddAllowReadableStoreFlag(*serve, options->AllowReadableStore);
     serve->callback([options] { Serve(*options); });
 }
 
