@@ -1,5 +1,8 @@
 #include "TLoginChecks.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "LoginTag.h"
@@ -9,6 +12,7 @@ namespace server {
 
 namespace {
 
+constexpr int CheckNice = 10;
 constexpr const char* BusyNotice = "the server is busy checking other logins; try again in a few seconds";
 
 }  // namespace
@@ -17,6 +21,7 @@ TLoginChecks::TLoginChecks(TAuthenticator& auth, TLoginChecksConfig config)
     : auth_(auth), config_(config), throttle_(config.Throttle) {
     for (unsigned i = 0; i < std::max(1u, config_.Threads); ++i)
         threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
+    threads_.emplace_back([this](std::stop_token stop) { AnswerPaused(stop); });
 }
 
 TLoginChecks::~TLoginChecks() {
@@ -26,47 +31,59 @@ TLoginChecks::~TLoginChecks() {
 
 void TLoginChecks::Submit(TPasswordCheck check, TDone done) {
     TJob job{std::move(check), std::move(done), {}, TClock::now()};
-    TAnswers answers;
     try {
         job.LoginTag = LoginTag(job.Check.Login);
     } catch (const std::exception& e) {
-        answers.emplace_back(std::move(job), TCheckOutcome{TCheckOutcome::TKind::Failed, {}, {}, e.what()});
-        Answer(answers);
+        job.Done({TCheckOutcome::TKind::Failed, {}, {}, e.what()});
         return;
     }
-    {
-        const std::lock_guard lock(mutex_);
-        job.Rank = throttle_.Failures(job.Check.Address, job.Came);
-        if (auto notice = Throttled(job, job.Came)) {
-            TCheckOutcome outcome = Deferred(job, std::move(*notice));
-            answers.emplace_back(std::move(job), std::move(outcome));
-        } else if (queue_.size() < config_.QueueLength) {
-            queue_.push_back(std::move(job));
-        } else if (const auto worst = LatestWorst(); worst->Rank > job.Rank) {
-            TCheckOutcome outcome = Deferred(*worst, BusyNotice);
-            answers.emplace_back(std::move(*worst), std::move(outcome));
-            queue_.erase(worst);
-            queue_.push_back(std::move(job));
-        } else {
-            TCheckOutcome outcome = Deferred(job, BusyNotice);
-            answers.emplace_back(std::move(job), std::move(outcome));
-        }
+    const std::lock_guard lock(mutex_);
+    job.Rank = throttle_.Failures(job.Check.Address, job.Came);
+    if (auto notice = Throttled(job, job.Came)) {
+        Pause(std::move(job), std::move(*notice));
+    } else if (queue_.size() < config_.QueueLength) {
+        queue_.push_back(std::move(job));
+        wake_.notify_one();
+    } else if (const auto worst = LatestWorst(); worst->Rank > job.Rank) {
+        Pause(std::move(*worst), BusyNotice);
+        queue_.erase(worst);
+        queue_.push_back(std::move(job));
+    } else {
+        Pause(std::move(job), BusyNotice);
     }
-    wake_.notify_one();
-    Answer(answers);
 }
 
 void TLoginChecks::Serve(std::stop_token stop) {
+    // Below the threads that serve sessions, so that where cores are few a
+    // flood of logins still leaves them theirs (Linux sets nice per thread).
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), CheckNice);
     while (!stop.stop_requested()) {
-        TAnswers answers;
         std::optional<TJob> job;
         {
             std::unique_lock lock(mutex_);
             if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
-            job = TakeNext(TClock::now(), answers);
+            job = TakeNext(TClock::now());
         }
-        Answer(answers);
         if (job) Decide(std::move(*job));
+    }
+}
+
+void TLoginChecks::AnswerPaused(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (!stop.stop_requested()) {
+        if (paused_.empty()) {
+            pausedChanged_.wait(lock, stop, [&] { return !paused_.empty(); });
+            continue;
+        }
+        if (paused_.front().Due > TClock::now()) {
+            pausedChanged_.wait_until(lock, stop, paused_.front().Due, [] { return false; });
+            continue;
+        }
+        TPaused due = std::move(paused_.front());
+        paused_.pop_front();
+        lock.unlock();
+        due.Job.Done(std::move(due.Outcome));
+        lock.lock();
     }
 }
 
@@ -76,14 +93,13 @@ std::deque<TLoginChecks::TJob>::iterator TLoginChecks::LatestWorst() {
     return std::prev(worst.base());
 }
 
-std::optional<TLoginChecks::TJob> TLoginChecks::TakeNext(TClock::time_point now, TAnswers& answers) {
+std::optional<TLoginChecks::TJob> TLoginChecks::TakeNext(TClock::time_point now) {
     for (auto late = queue_.begin(); late != queue_.end();) {
         if (now - late->Came < config_.MaxWait) {
             ++late;
             continue;
         }
-        TCheckOutcome outcome = Deferred(*late, BusyNotice);
-        answers.emplace_back(std::move(*late), std::move(outcome));
+        Pause(std::move(*late), BusyNotice);
         late = queue_.erase(late);
     }
     const auto best =
@@ -95,12 +111,14 @@ std::optional<TLoginChecks::TJob> TLoginChecks::TakeNext(TClock::time_point now,
 }
 
 void TLoginChecks::Decide(TJob job) {
-    std::optional<std::string> notice;
     {
         const std::lock_guard lock(mutex_);
-        notice = Throttled(job, TClock::now());
+        if (auto notice = Throttled(job, TClock::now())) {
+            Pause(std::move(job), std::move(*notice));
+            return;
+        }
     }
-    TCheckOutcome outcome = notice ? Deferred(job, std::move(*notice)) : Check(job);
+    TCheckOutcome outcome = Check(job);
     if (outcome.Kind == TCheckOutcome::TKind::Refused && !job.Check.Caller) {
         std::vector<std::string> blocks;
         {
@@ -133,12 +151,10 @@ std::optional<std::string> TLoginChecks::Throttled(const TJob& job, TClock::time
     return throttle_.Refusal(job.LoginTag, job.Check.Address, now);
 }
 
-TCheckOutcome TLoginChecks::Deferred(const TJob& job, std::string notice) {
-    return {TCheckOutcome::TKind::Deferred, {}, job.LoginTag, std::move(notice)};
-}
-
-void TLoginChecks::Answer(TAnswers& answers) {
-    for (auto& [job, outcome] : answers) job.Done(std::move(outcome));
+void TLoginChecks::Pause(TJob job, std::string notice) {
+    TCheckOutcome outcome{TCheckOutcome::TKind::Deferred, {}, job.LoginTag, std::move(notice)};
+    paused_.push_back({TClock::now() + config_.Pause, std::move(job), std::move(outcome)});
+    pausedChanged_.notify_one();
 }
 
 }  // namespace server

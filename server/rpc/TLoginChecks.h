@@ -4,17 +4,19 @@
 // the threads that serve open sessions and a flood of logins cannot slow
 // those down.
 //
-// A check is submitted with what to call once it is decided: within Submit
-// when it is refused at once, else on one of Threads threads. Logins pass the throttle
-// (TLoginThrottle) twice: when they come, so that a refused one takes no
-// room, and when their turn comes, so that the outcomes decided meanwhile
-// count. The queue holds at most QueueLength checks and takes the checks of
-// the addresses with the fewest failures first, in the order they came
-// among equals: a client on a clean address waits for the checks already
-// running, not for those of a flood. When it is full, the check of the
-// address with the most failures (the latest among equals) is answered as
-// Busy, the one that came unless another has more; so is a check that waited
-// MaxWait without its turn. Busy counts as no failure.
+// A check is submitted with what to call once it is decided, on one of
+// Threads threads. Logins pass the throttle (TLoginThrottle) twice: when they
+// come, so that a refused one takes no room, and when their turn comes, so
+// that the outcomes decided meanwhile count. The queue holds at most
+// QueueLength checks and takes the checks of the addresses with the fewest
+// failures first, in the order they came among equals: a client on a clean
+// address waits for the checks already running, not for those of a flood.
+// When it is full, the check of the address with the most failures (the
+// latest among equals) is turned away as busy, the one that came unless
+// another has more; so is a check that waited MaxWait without its turn.
+// Busy counts as no failure. Whatever is not checked, throttled or busy, is
+// answered after Pause, on a thread of its own: a client that tries again
+// at once cannot make the server answer it in a loop.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -35,6 +37,7 @@ struct TLoginChecksConfig {
     unsigned Threads = 2;
     std::size_t QueueLength = 64;
     std::chrono::milliseconds MaxWait{5000};
+    std::chrono::milliseconds Pause{1000};
     TLoginThrottleSettings Throttle;
 };
 
@@ -68,12 +71,13 @@ public:
 
     TLoginChecks(TAuthenticator& auth, TLoginChecksConfig config);
     // Stops the threads once their checks are decided; the checks still
-    // queued are dropped unanswered.
+    // queued and the answers still paused are dropped.
     ~TLoginChecks();
     TLoginChecks(const TLoginChecks&) = delete;
     TLoginChecks& operator=(const TLoginChecks&) = delete;
 
-    // done is called once, under no lock of these checks'.
+    // done is called once, under no lock, on a thread of these checks' (or
+    // within Submit when not even the login's tag can be made).
     void Submit(TPasswordCheck check, TDone done);
 
 private:
@@ -85,10 +89,14 @@ private:
         TClock::time_point Came;
         unsigned Rank = 0;  // the address's failures when it came
     };
-    // A job answered without a check, for after the lock is released.
-    using TAnswers = std::vector<std::pair<TJob, TCheckOutcome>>;
+    struct TPaused {
+        TClock::time_point Due;
+        TJob Job;
+        TCheckOutcome Outcome;
+    };
 
     void Serve(std::stop_token stop);
+    void AnswerPaused(std::stop_token stop);
     void Decide(TJob job);
     TCheckOutcome Check(const TJob& job);
     // Under the lock: the notice when the throttle refuses job now.
@@ -96,17 +104,19 @@ private:
     // Under the lock: the queued job of the address with the most failures,
     // the latest among equals; the queue is not empty.
     std::deque<TJob>::iterator LatestWorst();
-    // Under the lock: takes the best job, answering those that waited too long.
-    std::optional<TJob> TakeNext(TClock::time_point now, TAnswers& answers);
-    static TCheckOutcome Deferred(const TJob& job, std::string notice);
-    static void Answer(TAnswers& answers);
+    // Under the lock: takes the best job, turning away those that waited too long.
+    std::optional<TJob> TakeNext(TClock::time_point now);
+    // Under the lock: job is answered, unchecked, with notice after Pause.
+    void Pause(TJob job, std::string notice);
 
     TAuthenticator& auth_;
     const TLoginChecksConfig config_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
+    std::condition_variable_any pausedChanged_;
     TLoginThrottle throttle_;
     std::deque<TJob> queue_;
+    std::deque<TPaused> paused_;         // in the order they are due: every pause is as long
     std::vector<std::jthread> threads_;  // last: they stop before the rest goes
 };
 

@@ -72,8 +72,9 @@ void TLoginThrottle::MakeRoom(TRecords& records, TClock::time_point now) {
 std::chrono::seconds TLoginThrottle::Delay(unsigned failures) const {
     if (failures >= settings_.BlockAfter) return settings_.BlockFor;
     if (failures < settings_.FreeFailures) return std::chrono::seconds(0);
-    // 2^6 s is past MaxDelay already: the shift never overflows.
-    const unsigned doublings = std::min(failures - settings_.FreeFailures, 6u);
+    // The first wait is 1 s, even with no free failures; 2^6 s is past
+    // MaxDelay already, so the shift never overflows.
+    const unsigned doublings = std::min(failures - std::max(settings_.FreeFailures, 1u), 6u);
     return std::min({std::chrono::seconds(1LL << doublings), MaxDelay, settings_.BlockFor});
 }
 

@@ -62,6 +62,7 @@ TLoginChecksConfig OneThread(std::size_t queueLength) {
     TLoginChecksConfig config;
     config.Threads = 1;
     config.QueueLength = queueLength;
+    config.Pause = 0ms;
     return config;
 }
 
