@@ -119,15 +119,20 @@ void TLoginChecks::Decide(TJob job) {
         }
     }
     TCheckOutcome outcome = Check(job);
-    if (outcome.Kind == TCheckOutcome::TKind::Refused && !job.Check.Caller) {
-        std::vector<std::string> blocks;
-        {
-            const std::lock_guard lock(mutex_);
-            blocks = throttle_.Failed(job.LoginTag, job.Check.Address, TClock::now());
-        }
-        for (const std::string& block : blocks) LogRpc(block);
-    }
+    if (!job.Check.Caller) Count(job, outcome);
     job.Done(std::move(outcome));
+}
+
+void TLoginChecks::Count(const TJob& job, const TCheckOutcome& outcome) {
+    std::vector<std::string> blocks;
+    {
+        const std::lock_guard lock(mutex_);
+        if (outcome.Kind == TCheckOutcome::TKind::Accepted)
+            throttle_.Succeeded(job.LoginTag, job.Check.Address, TClock::now());
+        else if (outcome.Kind == TCheckOutcome::TKind::Refused)
+            blocks = throttle_.Failed(job.LoginTag, job.Check.Address, TClock::now());
+    }
+    for (const std::string& block : blocks) LogRpc(block);
 }
 
 TCheckOutcome TLoginChecks::Check(const TJob& job) {

@@ -99,6 +99,8 @@ private:
     void AnswerPaused(std::stop_token stop);
     void Decide(TJob job);
     TCheckOutcome Check(const TJob& job);
+    // A login's outcome, for the throttle; logs the blocks it begins.
+    void Count(const TJob& job, const TCheckOutcome& outcome);
     // Under the lock: the notice when the throttle refuses job now.
     std::optional<std::string> Throttled(const TJob& job, TClock::time_point now);
     // Under the lock: the queued job of the address with the most failures,

@@ -11,6 +11,10 @@ std::string RetryNotice(std::string_view whose, TLoginThrottle::TClock::duration
     return "too many failed logins " + std::string(whose) + "; try again in " + std::to_string(seconds) + " s";
 }
 
+std::string PairOf(std::string_view loginTag, std::string_view address) {
+    return std::string(loginTag) + " " + std::string(address);
+}
+
 }  // namespace
 
 std::optional<std::string> TLoginThrottle::Refusal(std::string_view loginTag, std::string_view address,
@@ -18,8 +22,17 @@ std::optional<std::string> TLoginThrottle::Refusal(std::string_view loginTag, st
     const TRecord* from = Find(addresses_, address, now);
     if (from && now < from->Until) return RetryNotice("from this address", from->Until - now);
     const TRecord* of = Find(logins_, loginTag, now);
-    if (from && of && now < of->Until) return RetryNotice("for this login", of->Until - now);
+    if (from && of && now < of->Until && !successes_.contains(PairOf(loginTag, address)))
+        return RetryNotice("for this login", of->Until - now);
     return std::nullopt;
+}
+
+void TLoginThrottle::Succeeded(std::string_view loginTag, std::string_view address, TClock::time_point now) {
+    std::string pair = PairOf(loginTag, address);
+    if (successes_.size() >= settings_.MaxRecords && !successes_.contains(pair))
+        successes_.erase(std::min_element(successes_.begin(), successes_.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; }));
+    successes_[std::move(pair)] = now;
 }
 
 unsigned TLoginThrottle::Failures(std::string_view address, TClock::time_point now) {

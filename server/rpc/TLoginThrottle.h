@@ -10,16 +10,16 @@
 //   FreeFailures <= f < BlockAfter   1 s, doubling with each further failure, at most MaxDelay
 //   f >= BlockAfter                  BlockFor: the login or address is blocked
 // counted from the last failure. A record with no failure for ForgetAfter is
-// forgotten. A success changes no record: it neither proves the earlier
+// forgotten. A success clears no failure: it neither proves the earlier
 // failures were the owner's nor should it give guessing a fresh start.
 //
 // An attempt is refused, unchecked, while its address waits, or while its
-// login waits and its address has a failure on record. An address with no
-// failure passes a waiting or blocked login: an attacker cannot lock a real
-// person out of their own clean machine, and the attacker's own addresses
-// each get at most one guess at a blocked login before they are held too.
-// Logins unknown to the store are counted like the others, so the answers
-// never tell which logins exist.
+// login waits and its address has a failure on record, unless the login has
+// succeeded from that address before. So an attacker cannot lock a person
+// out of a machine they have logged in from, nor out of a clean one, while
+// the attacker's own addresses each get at most one guess at a blocked login
+// before they are held too. Logins unknown to the store are counted like
+// the others, so the answers never tell which logins exist.
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -35,8 +35,8 @@ struct TLoginThrottleSettings {
     unsigned BlockAfter = 20;
     std::chrono::seconds BlockFor{15 * 60};
     std::chrono::seconds ForgetAfter{60 * 60};
-    // Records kept per kind (logins, addresses); past it the forgotten ones
-    // go, then the oldest.
+    // Records kept per kind (logins, addresses, pairs of login and address
+    // that succeeded); past it the forgotten ones go, then the oldest.
     std::size_t MaxRecords = 100'000;
 };
 
@@ -56,6 +56,8 @@ public:
     // A check that found the password wrong; returns the log lines of the
     // blocks it began.
     std::vector<std::string> Failed(std::string_view loginTag, std::string_view address, TClock::time_point now);
+    // A check that found the password right.
+    void Succeeded(std::string_view loginTag, std::string_view address, TClock::time_point now);
 
 private:
     struct TRecord {
@@ -76,6 +78,8 @@ private:
     const TLoginThrottleSettings settings_;
     TRecords logins_;
     TRecords addresses_;
+    // The last success of each login at each address, by "tag address".
+    std::unordered_map<std::string, TClock::time_point> successes_;
 };
 
 }  // namespace server

@@ -48,13 +48,17 @@ TEST(TLoginThrottle, WaitsGrowWithEachFailureUpToABlock) {
     EXPECT_EQ(throttle.Refusal("#other", "10.0.0.2", T0), std::nullopt) << "another address";
 }
 
-TEST(TLoginThrottle, ABlockedLoginHoldsBackAddressesThatFailedButNotCleanOnes) {
+TEST(TLoginThrottle, ABlockedLoginHoldsBackAddressesThatFailedButNotCleanOrKnownOnes) {
     TLoginThrottle throttle(Settings());
-    // One guess from each of five addresses: none waits, the login is blocked.
-    for (int i = 1; i <= 5; ++i) throttle.Failed("#ana", "10.0.0." + std::to_string(i), T0);
+    // Ana's own machine: she got in, then mistyped once.
+    throttle.Succeeded("#ana", "10.0.0.7", T0);
+    throttle.Failed("#ana", "10.0.0.7", T0);
+    // One guess from each of four more addresses: none waits, the login is blocked.
+    for (int i = 1; i <= 4; ++i) throttle.Failed("#ana", "10.0.0." + std::to_string(i), T0);
     EXPECT_EQ(throttle.Refusal("#ana", "10.0.0.1", T0 + 1s),
               "too many failed logins for this login; try again in 599 s");
     EXPECT_EQ(throttle.Refusal("#ana", "10.0.9.9", T0 + 1s), std::nullopt) << "a clean address";
+    EXPECT_EQ(throttle.Refusal("#ana", "10.0.0.7", T0 + 1s), std::nullopt) << "where ana logged in before";
     EXPECT_EQ(throttle.Refusal("#bia", "10.0.0.1", T0 + 1s), std::nullopt) << "another login";
 }
 
