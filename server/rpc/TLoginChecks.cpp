@@ -75,8 +75,10 @@ void TLoginChecks::AnswerPaused(std::stop_token stop) {
             pausedChanged_.wait(lock, stop, [&] { return !paused_.empty(); });
             continue;
         }
-        if (paused_.front().Due > TClock::now()) {
-            pausedChanged_.wait_until(lock, stop, paused_.front().Due, [] { return false; });
+        // Every pause is as long: the first paused is the first due, and a
+        // later one cannot be due sooner.
+        if (const TClock::time_point due = paused_.front().Due; due > TClock::now()) {
+            pausedChanged_.wait_until(lock, stop, due, [] { return false; });
             continue;
         }
         TPaused due = std::move(paused_.front());
