@@ -96,6 +96,26 @@ void Serve(const TServeOptions& options) {
     stopper.join();
 }
 
+// A count of serve's within [low, high], its default shown in the help.
+void AddCount(CLI::App& serve, const char* name, unsigned& value, const char* description, unsigned low,
+              unsigned high) {
+    serve.add_option(name, value, description)->capture_default_str()->check(CLI::Range(low, high));
+}
+
+// The password checks and the throttle of failed logins (TLoginChecksConfig).
+void AddLoginOptions(CLI::App& serve, TServeOptions& options) {
+    AddCount(serve, "--login-threads", options.LoginThreads,
+             "threads that check passwords, apart from those serving open sessions", 1, 64);
+    AddCount(serve, "--login-free-failures", options.FreeFailures,
+             "failed logins of a login, or from an address, before further attempts wait", 0, 1000);
+    AddCount(serve, "--login-block-after", options.BlockAfter,
+             "failed logins after which the login or address is blocked", 1, 1000);
+    AddCount(serve, "--login-block-minutes", options.BlockMinutes, "how long a block lasts after its last failure", 1,
+             24 * 60);
+    AddCount(serve, "--login-forget-minutes", options.ForgetMinutes,
+             "how long after its last failure a login or address starts afresh", 1, 7 * 24 * 60);
+}
+
 }  // namespace
 
 void AddServeCommand(CLI::App& app) {
@@ -114,29 +134,7 @@ void AddServeCommand(CLI::App& app) {
                      "MiB of replies being built or waiting to be sent; further calls wait for room")
         ->capture_default_str()
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
-    serve
-        ->add_option("--login-threads", options->LoginThreads,
-                     "threads that check passwords, apart from those serving open sessions")
-        ->capture_default_str()
-        ->check(CLI::Range(1u, 64u));
-    serve
-        ->add_option("--login-free-failures", options->FreeFailures,
-                     "failed logins of a login, or from an address, before further attempts wait")
-        ->capture_default_str()
-        ->check(CLI::Range(0u, 1000u));
-    serve
-        ->add_option("--login-block-after", options->BlockAfter,
-                     "failed logins after which the login or address is blocked")
-        ->capture_default_str()
-        ->check(CLI::Range(1u, 1000u));
-    serve->add_option("--login-block-minutes", options->BlockMinutes, "how long a block lasts after its last failure")
-        ->capture_default_str()
-        ->check(CLI::Range(1u, 24u * 60u));
-    serve
-        ->add_option("--login-forget-minutes", options->ForgetMinutes,
-                     "how long after its last failure a login or address starts afresh")
-        ->capture_default_str()
-        ->check(CLI::Range(1u, 7u * 24u * 60u));
+    AddLoginOptions(*serve, *options);
     AddAllowReadableStoreFlag(*serve, options->AllowReadableStore);
     serve->callback([options] { Serve(*options); });
 }
