@@ -14,12 +14,17 @@
 #include "rpc/DescriptorLimit.h"
 #include "rpc/RpcLog.h"
 #include "rpc/TRpcServer.h"
+#include "store/StoreFiles.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
 
 namespace server {
 
 namespace {
+
+unsigned MinutesOf(std::chrono::seconds time) {
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::minutes>(time).count());
+}
 
 struct TServeOptions {
     std::string Db, Listen = "127.0.0.1";
@@ -30,6 +35,12 @@ struct TServeOptions {
     std::string Certificate, PrivateKey;
     bool PlainTcp = false;
     TPendingConnections::TCaps PendingCaps;
+    bool AllowReadableStore = false;
+    unsigned LoginThreads = TLoginChecksConfig{}.Threads;
+    unsigned FreeFailures = TLoginThrottleSettings{}.FreeFailures;
+    unsigned BlockAfter = TLoginThrottleSettings{}.BlockAfter;
+    unsigned BlockMinutes = MinutesOf(TLoginThrottleSettings{}.BlockFor);
+    unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
 };
 
 // The connections waiting for their handshake may hold at most half of the
@@ -41,6 +52,20 @@ void CheckCapsFit(const TPendingConnections::TCaps& caps) {
                            std::to_string(descriptors) + " descritores que este processo pode abrir");
     LogRpc("descriptor limit " + std::to_string(descriptors) + "; at most " + std::to_string(caps.Total) +
            " connections before their handshake, " + std::to_string(caps.PerAddress) + " from one address");
+}
+
+TLoginChecksConfig LoginChecksOf(const TServeOptions& options) {
+    if (options.ForgetMinutes < options.BlockMinutes)
+        throw EServerError("--login-forget-minutes " + std::to_string(options.ForgetMinutes) +
+                           " é menor que --login-block-minutes " + std::to_string(options.BlockMinutes) +
+                           ": um bloqueio acabaria quando suas falhas fossem esquecidas");
+    TLoginChecksConfig checks;
+    checks.Threads = options.LoginThreads;
+    checks.Throttle.FreeFailures = options.FreeFailures;
+    checks.Throttle.BlockAfter = options.BlockAfter;
+    checks.Throttle.BlockFor = std::chrono::minutes(options.BlockMinutes);
+    checks.Throttle.ForgetAfter = std::chrono::minutes(options.ForgetMinutes);
+    return checks;
 }
 
 // SIGINT and SIGTERM blocked in every thread (threads inherit the mask), so
@@ -61,6 +86,7 @@ void Serve(const TServeOptions& options) {
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
     CheckCapsFit(options.PendingCaps);
+    if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
     TPasswordAuthenticator authenticator(store);
     TRdmPendencias rdm(store, clock, options.PacketBuilders);
@@ -71,6 +97,7 @@ void Serve(const TServeOptions& options) {
     config.Tls = {options.Certificate, options.PrivateKey};
     config.PlainTcp = options.PlainTcp;
     config.PendingCaps = options.PendingCaps;
+    config.LoginChecks = LoginChecksOf(options);
     TRpcServer rpc(config, authenticator, {&rdm});
 
     std::thread stopper([&] {
@@ -87,6 +114,26 @@ void Serve(const TServeOptions& options) {
         throw;
     }
     stopper.join();
+}
+
+// A count of serve's within [low, high], its default shown in the help.
+void AddCount(CLI::App& serve, const char* name, unsigned& value, const char* description, unsigned low,
+              unsigned high) {
+    serve.add_option(name, value, description)->capture_default_str()->check(CLI::Range(low, high));
+}
+
+// The password checks and the throttle of failed logins (TLoginChecksConfig).
+void AddLoginOptions(CLI::App& serve, TServeOptions& options) {
+    AddCount(serve, "--login-threads", options.LoginThreads,
+             "threads que verificam senhas, à parte das que atendem as sessões abertas", 1, 64);
+    AddCount(serve, "--login-free-failures", options.FreeFailures,
+             "logins recusados de um login, ou de um endereço, antes que as tentativas seguintes esperem", 0, 1000);
+    AddCount(serve, "--login-block-after", options.BlockAfter,
+             "logins recusados depois dos quais o login ou o endereço fica bloqueado", 1, 1000);
+    AddCount(serve, "--login-block-minutes", options.BlockMinutes,
+             "minutos que um bloqueio dura depois da última falha", 1, 24 * 60);
+    AddCount(serve, "--login-forget-minutes", options.ForgetMinutes,
+             "minutos depois da última falha em que um login ou endereço recomeça do zero", 1, 7 * 24 * 60);
 }
 
 }  // namespace
@@ -134,6 +181,8 @@ void AddServeCommand(CLI::App& app) {
         ->capture_default_str()
         ->type_name("INTEIRO")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
+    AddLoginOptions(*serve, *options);
+    AddAllowReadableStoreFlag(*serve, options->AllowReadableStore);
     serve->callback([options] {
         if (!options->PlainTcp && options->Certificate.empty())
             throw EServerError(

@@ -33,11 +33,11 @@ class TRpcServer::TImpl {
 public:
     TImpl(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)
         : config_(std::move(config)),
-          auth_(auth),
           objects_(std::move(objects)),
           tls_(TlsOf(config_)),
           pending_(config_.PendingCaps),
-          budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }) {
+          budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }),
+          checks_(auth, config_.LoginChecks) {
         asio::error_code error;
         const auto address = asio::ip::make_address(config_.Address, error);
         if (error) throw EServerError("cannot listen on " + Where(config_) + ": not an IP address");
@@ -94,7 +94,7 @@ private:
             // The session starts on its own strand, where the caps may close it.
             const auto strand = socket.get_executor();
             auto session = std::make_shared<TRpcSession>(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr),
-                                                         config_, auth_, objects_, budget_, pending_);
+                                                         config_, checks_, objects_, budget_, pending_);
             session->Admit();
             asio::post(strand, [session] { session->Start(); });
             Accept();
@@ -102,7 +102,6 @@ private:
     }
 
     TRpcServerConfig config_;
-    TAuthenticator& auth_;
     std::vector<TServerObject*> objects_;
     std::optional<asio::ssl::context> tls_;
     TPendingConnections pending_;
@@ -113,6 +112,9 @@ private:
     asio::steady_timer retry_{io_};
     asio::strand<asio::io_context::executor_type> trimStrand_{asio::make_strand(io_)};
     asio::steady_timer trimTimer_{trimStrand_};
+    // After io_, so it goes first: its threads post replies to the sessions'
+    // strands until they are joined.
+    TLoginChecks checks_;
 };
 
 TRpcServer::TRpcServer(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TLoginChecks.h"
 #include "TPendingConnections.h"
 #include "TReplyBudget.h"
 #include "TServerTls.h"
@@ -41,6 +42,9 @@ struct TRpcServerConfig {
     // between the calls of a client loading list after list, far shorter
     // than the time an idle server should hold a burst's memory.
     std::chrono::milliseconds QuietBeforeTrim{200};
+    // The password checks of logins and $authorize, on threads of their
+    // own, and the throttling of failed logins (TLoginChecks).
+    TLoginChecksConfig LoginChecks;
 };
 
 class TRpcServer {

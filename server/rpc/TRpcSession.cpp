@@ -25,6 +25,17 @@ std::size_t QueuedBytes(asio::ip::tcp::socket& socket) {
     return static_cast<std::size_t>(queued);
 }
 
+// An IPv6 client is counted by its /64, the block one subscriber gets.
+std::string ThrottledAddressOf(const asio::ip::tcp::socket& socket) {
+    asio::error_code error;
+    const asio::ip::address address = socket.remote_endpoint(error).address();
+    if (error) return "unknown";
+    if (!address.is_v6() || address.to_v6().is_v4_mapped()) return address.to_string();
+    asio::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
 std::string PeerOf(const asio::ip::tcp::socket& socket) {
     asio::error_code error;
     const auto endpoint = socket.remote_endpoint(error);
@@ -42,14 +53,16 @@ std::chrono::milliseconds TickOf(const TRpcServerConfig& config) {
 
 }  // namespace
 
-TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TAuthenticator& auth,
+TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TLoginChecks& checks,
                          const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending)
     : stream_(std::move(stream)),
       ticker_(stream_->Socket().get_executor()),
       config_(config),
       peer_(PeerOf(stream_->Socket())),
+      address_(ThrottledAddressOf(stream_->Socket())),
+      checks_(checks),
       reader_(config.MaxFrameBytes),
-      dispatcher_(auth, objects, peer_),
+      dispatcher_(objects, peer_),
       budget_(budget),
       pending_(pending) {}
 
@@ -149,7 +162,7 @@ void TRpcSession::Answer(msgpack::object_handle message) {
     if (!dispatcher_.Authenticated()) pending_.Spoke(pendingTicket_);
     const std::optional<std::string_view> method = dispatcher_.ObjectMethod(message.get());
     if (!method) {
-        Send(dispatcher_.Handle(message.get()));
+        Respond(dispatcher_.Handle(message.get()));
         return;
     }
     admissionPending_ = std::move(message);
@@ -172,9 +185,31 @@ void TRpcSession::RunAdmitted() {
     const msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
     Await(TWait::Nothing);
-    TRpcReply reply = dispatcher_.Handle(message.get());
+    TRpcReply reply = std::get<TRpcReply>(dispatcher_.Handle(message.get()));  // a call of the server object
     budget_.Settle(ticket_, reply.Bytes.Head.size() + reply.Bytes.Body.Size());
     Send(std::move(reply));
+}
+
+void TRpcSession::Respond(TRpcAnswer answer) {
+    if (TRpcReply* reply = std::get_if<TRpcReply>(&answer)) {
+        Send(std::move(*reply));
+        return;
+    }
+    Check(std::get<TRpcCheck>(std::move(answer)));
+}
+
+void TRpcSession::Check(TRpcCheck check) {
+    check.Password.Address = address_;
+    TPasswordCheck password = check.Password;
+    // Decided on a thread of the checks', so the reply is posted back to
+    // this session's strand; a session gone meanwhile needs none.
+    checks_.Submit(std::move(password), [weak = weak_from_this(), strand = stream_->Socket().get_executor(),
+                                         check = std::move(check)](TCheckOutcome outcome) {
+        asio::post(strand, [weak, check, outcome = std::move(outcome)] {
+            const auto self = weak.lock();
+            if (self && !self->closed_) self->Send(self->dispatcher_.Finish(check, outcome));
+        });
+    });
 }
 
 void TRpcSession::Send(TRpcReply reply) {

@@ -12,7 +12,9 @@
 // may close it to make room for a newer one. A call of the server object runs once the reply
 // budget admits it; meanwhile the session waits on nothing but its ticket,
 // and a call not admitted within ReplyMemoryWait gets an error reply instead.
-// Everything of a session runs on its own strand.
+// A request that checks a password waits for its check (TLoginChecks, whose
+// own bound on waiting holds meanwhile), and its reply comes back to the
+// strand. Everything of a session runs on its own strand.
 #include <asio.hpp>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "TByteStream.h"
+#include "TLoginChecks.h"
 #include "TPendingConnections.h"
 #include "TReplyBudget.h"
 #include "TRpcDispatcher.h"
@@ -31,7 +34,7 @@ namespace server {
 
 class TRpcSession : public std::enable_shared_from_this<TRpcSession> {
 public:
-    TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TAuthenticator& auth,
+    TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TLoginChecks& checks,
                 const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending);
     ~TRpcSession();
     // Counts the connection against the pending caps, in the order the
@@ -52,6 +55,8 @@ private:
     // other request is answered at once.
     void Answer(msgpack::object_handle message);
     void RunAdmitted();
+    void Respond(TRpcAnswer answer);
+    void Check(TRpcCheck check);
     void OnDeadline();
     void Send(TRpcReply reply);
     void WriteSome();
@@ -74,6 +79,8 @@ private:
     asio::steady_timer ticker_;
     const TRpcServerConfig& config_;
     std::string peer_;
+    std::string address_;  // what failed logins count by
+    TLoginChecks& checks_;
     TFrameReader reader_;
     TRpcDispatcher dispatcher_;
     TReplyBudget& budget_;

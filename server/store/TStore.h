@@ -27,7 +27,7 @@ constexpr int kMinPasswordIterations = 1'000;
 
 struct TStoreOptions {
     std::filesystem::path File;
-    bool Create = false;       // make the file when it does not exist
+    bool Create = false;       // make the file, its owner's alone, when it does not exist
     int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
 };
 

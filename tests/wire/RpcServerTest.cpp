@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WireFakes.h"
+#include "rpc/LoginTag.h"
 #include "wire/RpcErrorCode.h"
 
 using namespace std::string_literals;
@@ -204,23 +205,33 @@ TEST(TRpcServer, CutsOffAClientThatDoesNotReadAReplyTheKernelHolds) {
     EXPECT_TRUE(StillServes(server.Port()));
 }
 
-TEST(TRpcServer, NeverLogsPasswords) {
+// A refused login may be a password typed into the login field: the log
+// names it by its tag alone.
+TEST(TRpcServer, NeverLogsPasswordsNorRefusedLogins) {
+    const std::string typedAsLogin = "Senha-Digitada-No-Login";
     testing::internal::CaptureStderr();
     {
         TServerThread server;
-        TRawClient refused(server.Port());
-        refused.Send(EncodeTextRequest(1, "$connect",
-                                       {kRdmPendenciasName, kRdmPendenciasGuid, "ana", "Wr0ngPassw0rd"}));
-        ASSERT_TRUE(refused.Receive().has_value());
+        for (const std::string& login : {std::string("ana"), typedAsLogin}) {
+            TRawClient refused(server.Port());
+            refused.Send(EncodeTextRequest(1, "$connect",
+                                           {kRdmPendenciasName, kRdmPendenciasGuid, login, "Wr0ngPassw0rd"}));
+            ASSERT_TRUE(refused.Receive().has_value());
+        }
         TRawClient accepted(server.Port());
         accepted.Handshake("ana", "s3cret");
         accepted.Send(EncodeTextRequest(2, "$authorize", {"OP_DEVE_AUTENTICADA", "s3cret"}));
         ASSERT_TRUE(accepted.Receive().has_value());
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("handshake refused for login \"ana\": login or password refused"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos);
-    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+    for (const std::string& login : {std::string("ana"), typedAsLogin})
+        EXPECT_NE(log.find("handshake refused for login " + server::LoginTag(login) + ": login or password refused"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(log.find("login \"ana\""), std::string::npos) << log;
+    EXPECT_EQ(log.find(typedAsLogin), std::string::npos) << log;
+    EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 }
 
 TEST(TRpcServer, ChecksALoginAloneThenCloses) {
@@ -256,7 +267,9 @@ TEST(TRpcServer, ChecksALoginAloneThenCloses) {
         EXPECT_TRUE(StillServes(server.Port()));
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("login check refused for login \"ana\": login or password refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("login check refused for login " + server::LoginTag("ana") + ": login or password refused"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("login of operator \"ana\" verified"), std::string::npos) << log;
     EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos);
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
