@@ -19,18 +19,24 @@ std::string Quoted(std::string_view text) {
 
 void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty) {
     if (const auto bad = Utf8::FirstInvalidOffset(text))
-        throw EServerError(std::string(field) + " is not valid UTF-8 (byte " + std::to_string(*bad) + ")");
-    if (text.empty() && !mayBeEmpty) throw EServerError(std::string(field) + " must not be empty");
+        throw EServerError(std::string(field) + " não é UTF-8 válido (byte " + std::to_string(*bad) + ")");
+    if (!mayBeEmpty && text.find_first_not_of(" \t") == std::string_view::npos)
+        throw EServerError(std::string(field) + (text.empty() ? "" : " " + Quoted(text)) + " não pode ficar em branco");
     const std::size_t length = Utf8::Length(text);
     if (length > maxChars)
-        throw EServerError(std::string(field) + " " + Quoted(text) + " has " + std::to_string(length) +
-                           " characters, more than the " + std::to_string(maxChars) + " allowed");
+        throw EServerError(std::string(field) + " " + Quoted(text) + " tem " + std::to_string(length) +
+                           " caracteres, mais que os " + std::to_string(maxChars) + " permitidos");
 }
 
 void CheckCompanyCode(std::string_view code) {
-    CheckText("company code", code, kCompanyCodeLength);
+    CheckText("código da empresa", code, kCompanyCodeLength);
     if (code.size() != kCompanyCodeLength || code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9')
-        throw EServerError("company code " + Quoted(code) + " must be two digits");
+        throw EServerError("código da empresa " + Quoted(code) + " deve ter dois dígitos");
+}
+
+std::optional<std::string> CodeProblem(std::string_view field, std::string_view code, char first, char last) {
+    if (code.size() == 1 && code[0] >= first && code[0] <= last) return std::nullopt;
+    return std::string(field) + " " + Quoted(code) + " não é um de " + first + " a " + last;
 }
 
 }  // namespace server

@@ -2,6 +2,7 @@
 #include "ClosingRule.h"
 #include "DateText.h"
 #include "FieldRules.h"
+#include "IeComparison.h"
 #include "TStore.h"
 #include "contract/EServerError.h"
 
@@ -68,7 +69,7 @@ void TStore::SetPasswordIterations(int iterations) {
 
 void TStore::AddCompany(const TCompany& company) {
     CheckCompanyCode(company.Code);
-    CheckText("company name", company.Name, kCompanyNameMax);
+    CheckText("nome da empresa", company.Name, kCompanyNameMax);
     Write([&](TSqliteConnection& db) {
         if (Exists(db, "SELECT 1 FROM companies WHERE code = ?1", company.Code))
             throw EServerError("company " + Quoted(company.Code) + " already exists");
@@ -88,6 +89,9 @@ void TStore::AddStateRegistration(const TStateRegistration& registration) {
                    registration.Ie))
             throw EServerError("company " + Quoted(registration.Company) + " already has IE " +
                                Quoted(registration.Ie));
+        if (const auto same = RegisteredIes(db, registration.Company, registration.Ie); !same.empty())
+            throw EServerError("a empresa " + Quoted(registration.Company) + " já tem a IE " + Quoted(same.front()) +
+                               ", a mesma que " + Quoted(registration.Ie) + " sem pontuação");
         db.Run("INSERT INTO state_registrations (company, ie, closing_day, closing_date) VALUES (?1, ?2, ?3, ?4)",
                registration.Company, registration.Ie, registration.ClosingDay, FormatDate(registration.ClosingDate));
     });

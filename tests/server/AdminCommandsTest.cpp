@@ -64,7 +64,7 @@ TEST_F(AdminCommandsTest, BuildADatabaseStepByStep) {
         << "01;123456789;" << Key(2) << ";Emitente Dois;2026-01-06;;1;2\n";
     const TResult import = Run({"import-notes", "--db", Db(), "--csv", (dir.Path() / "notes.csv").string()});
     EXPECT_EQ(import.Exit, 0) << import.Err;
-    EXPECT_NE(import.Out.find("imported 2 notes"), std::string::npos) << import.Out;
+    EXPECT_NE(import.Out.find("2 novas"), std::string::npos) << import.Out;
     EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE login = 'ana' AND may_open_screen AND may_conclude "
                     "AND password_iterations = 1000"),
               1);
@@ -81,7 +81,9 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
         std::vector<std::string> args;
         std::string input, error;
     } cases[] = {
-        {{"add-company", "--db", Db(), "--code", "1", "--name", "X"}, "", "company code '1' must be two digits"},
+        {{"add-company", "--db", Db(), "--code", "1", "--name", "X"},
+         "",
+         "código da empresa '1' deve ter dois dígitos"},
         {{"add-company", "--db", Db() + ".missing", "--code", "01", "--name", "X"}, "", "does not exist"},
         {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10"},
          "",
@@ -95,8 +97,8 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
          "unknown time zone 'Mars/Base'"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "", "no password given"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "\n", "must not be empty"},
-        {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: access key"},
-        {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "cannot read"},
+        {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: chave de acesso"},
+        {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "não foi possível ler"},
         {{"add-company", "--db", Db(), "--code", "01"}, "", "--name is required"},
         {{"serve", "--db", Db(), "--listen", "not an address"}, "", "not an address"},
         {{"frobnicate"}, "", "frobnicate"},

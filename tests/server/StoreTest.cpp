@@ -125,17 +125,19 @@ TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
         std::function<void()> write;
         const char* message;
     } cases[] = {
-        {"one digit", company("1", "X"), "must be two digits"},
-        {"letters", company("A1", "X"), "must be two digits"},
-        {"name too long", company("02", name41), "41 characters, more than the 40"},
-        {"empty name", company("02", ""), "must not be empty"},
+        {"one digit", company("1", "X"), "deve ter dois dígitos"},
+        {"letters", company("A1", "X"), "deve ter dois dígitos"},
+        {"name too long", company("02", name41), "41 caracteres, mais que os 40"},
+        {"empty name", company("02", ""), "não pode ficar em branco"},
+        {"blank name", company("02", "   "), "não pode ficar em branco"},
         {"duplicate company", company("01", "Outra"), "already exists"},
         {"IE of unknown company", ie("09", "1", 10), "not registered"},
-        {"IE too long", ie("01", std::string(17, '1'), 10), "more than the 16"},
-        {"empty IE", ie("01", "", 10), "must not be empty"},
+        {"IE too long", ie("01", std::string(17, '1'), 10), "mais que os 16"},
+        {"empty IE", ie("01", "", 10), "não pode ficar em branco"},
         {"closing day 0", ie("01", "9", 0), "not a day of the month"},
         {"closing day 32", ie("01", "9", 32), "not a day of the month"},
         {"duplicate IE", ie("01", "123", 5), "already has IE"},
+        {"IE written with punctuation", ie("01", "1.2-3", 5), "já tem a IE '123', a mesma que '1.2-3' sem pontuação"},
     };
     for (const auto& c : cases) {
         try {
