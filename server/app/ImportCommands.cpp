@@ -19,11 +19,15 @@ struct TImportNotesOptions {
     bool DryRun = false;
 };
 
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string Counts(const TImportSummary& s) {
-    return std::to_string(s.New) + " novas, " + std::to_string(s.Updated) + " atualizadas, " +
-           std::to_string(s.Unchanged) + " inalteradas" +
-           (s.Concluded ? " (" + std::to_string(s.Concluded) + " delas já concluídas)" : "") + ", " +
-           std::to_string(s.Refused) + " linhas recusadas";
+    return Counted(s.New, "nova", "novas") + ", " + Counted(s.Updated, "atualizada", "atualizadas") + ", " +
+           Counted(s.Unchanged, "inalterada", "inalteradas") +
+           (s.Concluded ? " (" + Counted(s.Concluded, "já concluída", "delas já concluídas") + ")" : "") + ", " +
+           Counted(s.Refused, "linha recusada", "linhas recusadas");
 }
 
 void ImportNotes(const TImportNotesOptions& options) {
@@ -39,8 +43,8 @@ void ImportNotes(const TImportNotesOptions& options) {
     } catch (const EImportError& e) {
         for (const TImportProblem& p : e.Problems())
             std::cerr << options.Csv << (p.Line ? ":" + std::to_string(p.Line) : "") << ": " << p.Message << '\n';
-        throw EServerError(options.Csv + " recusado com " + std::to_string(e.Problems().size()) +
-                           " problema(s): " + Counts(e.Summary()) + "; nada foi gravado" +
+        throw EServerError(options.Csv + " recusado com " + Counted(e.Problems().size(), "problema", "problemas") +
+                           ": " + Counts(e.Summary()) + "; nada foi gravado" +
                            (options.DryRun ? " (simulação, --dry-run)" : ""));
     }
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <sstream>
 
 #include "ServerFixture.h"
+#include "TChildProcess.h"
 #include "admin/NoteImport.h"
 #include "admin/SpreadsheetValues.h"
 #include "admin/TCsvReader.h"
@@ -64,7 +68,8 @@ TEST(CsvReader, AQuoteLeftOpenIsReportedAtItsLineAndHidesNoLaterLine) {
         {"closed by a later quote",
          "a;b\nc;\"open\nx;\"y\"\nz;w\n",
          {{1, {"a", "b"}}, {2, {}}, {3, {"x", "y"}}, {4, {"z", "w"}}}},
-        {"a later record of another field count", "c;\"open\nx;y\";z\nu;v\n",
+        {"a later record of another field count",
+         "c;\"open\nx;y\";z\nu;v\n",
          {{1, {}}, {2, {"x", "y\"", "z"}}, {3, {"u", "v"}}}},
         {"text after a closing quote", "a;\"x\"y;b\nc;d\n", {{1, {}}, {2, {"c", "d"}}}},
         {"a field over lines that fits stays one record",
@@ -407,4 +412,49 @@ TEST_F(NoteImportTest, HeaderProblemsAreNamedAndAnUnknownEncodingRefused) {
     }
     std::istringstream in(Csv({}));
     EXPECT_THROW(ImportNotesCsv(*store, in, {At(2026, 3, 1, 12, 0), "UTF-16"}), EServerError);
+}
+
+// The command as an office runs it: every problem printed, however many, the
+// summary, a dry run that writes nothing, its messages in Portuguese.
+TEST_F(NoteImportTest, TheCommandPrintsEveryProblemAndTheSummary) {
+    const auto run = [&](const std::string& csv, const std::vector<std::string>& extra) {
+        std::ofstream(dir.Path() / "notes.csv", std::ios::binary) << csv;
+        std::vector<std::string> args = {"import-notes", "--db", File().string(), "--csv",
+                                         (dir.Path() / "notes.csv").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        TChildProcess command(PM_SERVER_BIN, args);
+        const auto code = command.Wait(std::chrono::seconds(60));
+        EXPECT_TRUE(code) << "import-notes did not finish";
+        return std::make_tuple(code.value_or(-1), command.Out(), command.Err());
+    };
+    std::vector<std::string> bad;
+    for (int i = 0; i < 150; ++i) bad.push_back(Row(KeyOf(300 + i), "Emitente;05/01/2026;1,00;0;9"));
+    const auto [refused, refusedOut, refusedErr] = run(Csv(bad), {});
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(std::count(refusedErr.begin(), refusedErr.end(), '\n'), 151) << refusedErr;
+    EXPECT_NE(refusedErr.find("notes.csv:151: situação '9' não é um de 0 a 6"), std::string::npos) << refusedErr;
+    EXPECT_NE(refusedErr.find("recusado com 150 problemas: 0 novas, 0 atualizadas, 0 inalteradas, 150 linhas "
+                              "recusadas; nada foi gravado"),
+              std::string::npos)
+        << refusedErr;
+
+    const std::string good = Csv({Row(KeyOf(1), "Emitente 1;05/01/2026 10:30;101,00;0;0"), Row(KeyOf(5))});
+    const std::int64_t before = Count("SELECT count(*) FROM received_notes");
+    const auto [dry, dryOut, dryErr] = run(good, {"--dry-run", "--time-zone", "UTC"});
+    EXPECT_EQ(dry, 0) << dryErr;
+    EXPECT_NE(dryOut.find("1 nova, 0 atualizadas, 1 inalterada, 0 linhas recusadas; simulação (--dry-run): nada "
+                          "foi gravado"),
+              std::string::npos)
+        << dryOut;
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), before);
+    const auto [wet, wetOut, wetErr] = run(good, {"--encoding", "windows-1252"});
+    EXPECT_EQ(wet, 0) << wetErr;
+    EXPECT_NE(wetOut.find("; importação gravada"), std::string::npos) << wetOut;
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), before + 1);
+
+    const auto [unknown, unknownOut, unknownErr] = run(good, {"--encoding", "EBCDIC"});
+    EXPECT_NE(unknown, 0);
+    EXPECT_NE(unknownErr.find("codificação 'EBCDIC' desconhecida"), std::string::npos) << unknownErr;
+    const auto [help, helpOut, helpErr] = run(good, {"--help"});
+    EXPECT_NE(helpOut.find("sem gravar nada"), std::string::npos) << helpOut;
 }
