@@ -160,9 +160,27 @@ char ReadCode(const std::string& field, const char* name, char last, std::vector
     return '0';
 }
 
+// The lines with problems of their own do not go to the store, which finds
+// an unknown company or IE of the others; for those lines the store is
+// asked for that apart, once for each company and IE.
+class TRegistrationProblems {
+public:
+    explicit TRegistrationProblems(TStore& store) : store_(store) {}
+
+    std::optional<std::string> Problem(const std::string& company, const std::string& ie) {
+        const auto [known, fresh] = problems_.try_emplace(company + "|" + ie);
+        if (fresh) known->second = store_.StateRegistrationProblem(company, ie);
+        return known->second;
+    }
+
+private:
+    TStore& store_;
+    std::map<std::string, std::optional<std::string>> problems_;
+};
+
 // The note of a record; every problem of its own values into problems.
 TReceivedNote ReadNote(const TCsvRecord& record, const THeader& header, TDateTime now,
-                       std::vector<std::string>& problems) {
+                       TRegistrationProblems& registrations, std::vector<std::string>& problems) {
     if (record.Problem) {
         problems.push_back(*record.Problem);
         return {};
@@ -176,6 +194,7 @@ TReceivedNote ReadNote(const TCsvRecord& record, const THeader& header, TDateTim
     TReceivedNote note;
     note.Company = field(CDEMPRESA);
     Collect(problems, [&] { CheckCompanyCode(note.Company); });
+    const bool companyCodeRight = problems.empty();
     note.Ie = field(CDINSCESTA);
     bool keyWellFormed = false;
     note.AccessKey = ReadAccessKey(field(NRACESSONFE), keyWellFormed, problems);
@@ -185,6 +204,7 @@ TReceivedNote ReadNote(const TCsvRecord& record, const THeader& header, TDateTim
     note.Value = ReadValue(field(VRNOTAFISC), problems);
     note.ManifestationStatus = ReadCode(field(IDSTATUSMANIF), "status de manifestação", '5', problems);
     note.Situation = ReadCode(field(IDSITUACAO), "situação", '6', problems);
+    if (!problems.empty() && companyCodeRight) Collect(problems, registrations.Problem(note.Company, note.Ie));
     return note;
 }
 
@@ -196,7 +216,8 @@ struct TReadNotes {
 
 // The lines with problems already found (their encoding) go to the store no
 // more.
-TReadNotes ReadNotes(std::istream& text, TDateTime now, std::vector<TImportProblem>& problems) {
+TReadNotes ReadNotes(std::istream& text, TStore& store, TDateTime now, std::vector<TImportProblem>& problems) {
+    TRegistrationProblems registrations(store);
     std::set<std::size_t> refused;
     for (const TImportProblem& p : problems) refused.insert(p.Line);
     TCsvReader reader(text, kCsvSeparator);
@@ -207,7 +228,7 @@ TReadNotes ReadNotes(std::istream& text, TDateTime now, std::vector<TImportProbl
     std::map<std::string, std::size_t> firstLineOfKey;
     while (const auto record = reader.Next()) {
         std::vector<std::string> own;
-        TReceivedNote note = ReadNote(*record, *header, now, own);
+        TReceivedNote note = ReadNote(*record, *header, now, registrations, own);
         if (own.empty()) {
             const auto [first, fresh] =
                 firstLineOfKey.emplace(note.Company + "|" + IeComparisonForm(note.Ie) + "|" + note.AccessKey,
@@ -244,7 +265,7 @@ TImportSummary ImportNotesCsv(TStore& store, std::istream& in, const TImportSett
     TDecodedText text = DecodeText(in, settings.Encoding);
     std::vector<TImportProblem> problems = std::move(text.Problems);
     std::istringstream decoded(std::move(text.Utf8));
-    const TReadNotes read = ReadNotes(decoded, settings.Now, problems);
+    const TReadNotes read = ReadNotes(decoded, store, settings.Now, problems);
     // With problems already found, the good lines are still checked against
     // the store, so that one run reports everything, but nothing is written.
     TNoteImportOutcome outcome = store.ImportNotes(read.Notes, settings.DryRun || !problems.empty());

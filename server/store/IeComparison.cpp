@@ -1,5 +1,7 @@
 #include "IeComparison.h"
 
+#include "FieldRules.h"
+
 namespace server {
 
 std::string IeComparisonForm(std::string_view ie) {
@@ -20,6 +22,21 @@ std::vector<std::string> RegisteredIes(TSqliteConnection& db, std::string_view c
     while (query.Step())
         if (IeComparisonForm(query.Text(0)) == form) same.emplace_back(query.Text(0));
     return same;
+}
+
+std::string RegisteredIe(TSqliteConnection& db, std::string_view company, std::string_view ie, std::string& problem) {
+    const auto ies = RegisteredIes(db, company, ie);
+    if (ies.size() == 1) return ies.front();
+    if (ies.empty() && !db.Query("SELECT 1 FROM companies WHERE code = ?1", company).Step())
+        problem = "a empresa " + Quoted(company) + " não está cadastrada";
+    else if (ies.empty())
+        problem = "a empresa " + Quoted(company) + " não tem a IE " + Quoted(ie);
+    else
+        problem = "a IE " + Quoted(ie) + " da empresa " + Quoted(company) +
+                  " é ambígua: " + std::to_string(ies.size()) +
+                  " IEs cadastradas são iguais a ela sem pontuação, a primeira " + Quoted(ies.front()) +
+                  "; escreva uma delas exatamente";
+    return {};
 }
 
 }  // namespace server

@@ -20,4 +20,8 @@ std::string IeComparisonForm(std::string_view ie);
 // one only in a store written before this rule, or by other tools).
 std::vector<std::string> RegisteredIes(TSqliteConnection& db, std::string_view company, std::string_view ie);
 
+// The one IE of company registered under ie; otherwise empty, and in
+// problem why: the company or the IE is not registered, or ie is ambiguous.
+std::string RegisteredIe(TSqliteConnection& db, std::string_view company, std::string_view ie, std::string& problem);
+
 }  // namespace server

@@ -67,6 +67,9 @@ public:
     // find the problems and the counts, write nothing in any case.
     TNoteImportOutcome ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly = false);
 
+    // Why company and ie name no IE registered (IeComparison.h), or nullopt.
+    std::optional<std::string> StateRegistrationProblem(std::string_view company, std::string_view ie);
+
     std::optional<TOperatorRecord> FindOperator(std::string_view login) override;
 
     // Whether some company and IE has a closing that has come by today, is

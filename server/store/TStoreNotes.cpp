@@ -45,23 +45,6 @@ std::optional<std::string> ValueProblem(const TReceivedNote& note) {
     return std::nullopt;
 }
 
-// The note's IE as its company registered it; otherwise empty, and the
-// problem.
-std::string RegisteredIe(TSqliteConnection& db, const TReceivedNote& note, std::string& problem) {
-    const auto ies = RegisteredIes(db, note.Company, note.Ie);
-    if (ies.size() == 1) return ies.front();
-    if (ies.empty() && !db.Query("SELECT 1 FROM companies WHERE code = ?1", note.Company).Step())
-        problem = "a empresa " + Quoted(note.Company) + " não está cadastrada";
-    else if (ies.empty())
-        problem = "a empresa " + Quoted(note.Company) + " não tem a IE " + Quoted(note.Ie);
-    else
-        problem = "a IE " + Quoted(note.Ie) + " da empresa " + Quoted(note.Company) +
-                  " é ambígua: " + std::to_string(ies.size()) +
-                  " IEs cadastradas são iguais a ela sem pontuação, a primeira " + Quoted(ies.front()) +
-                  "; escreva uma delas exatamente";
-    return {};
-}
-
 std::string ValueText(std::optional<double> value) {
     if (!value) return "sem valor";
     char text[64];
@@ -94,7 +77,7 @@ enum class TNoteWrite { New, Updated, Unchanged, Concluded };
 // only this statement, and the batch goes on to report every problem.
 std::variant<TNoteWrite, std::string> WriteNote(TSqliteConnection& db, TReceivedNote note) try {
     std::string problem;
-    note.Ie = RegisteredIe(db, note, problem);
+    note.Ie = RegisteredIe(db, note.Company, note.Ie, problem);
     if (!problem.empty()) return problem;
     if (auto problem = ValueProblem(note)) return *problem;
     const std::string_view status(&note.ManifestationStatus, 1), situation(&note.Situation, 1);
@@ -152,6 +135,13 @@ TNoteImportOutcome TStore::ImportNotes(const std::vector<TReceivedNote>& notes, 
     } catch (const TRejectedBatch&) {
     }
     return outcome;
+}
+
+std::optional<std::string> TStore::StateRegistrationProblem(std::string_view company, std::string_view ie) {
+    std::string problem;
+    Read([&](TSqliteConnection& db) { RegisteredIe(db, company, ie, problem); });
+    if (problem.empty()) return std::nullopt;
+    return problem;
 }
 
 bool TStore::AnyDueClosing(TDateTime today) {

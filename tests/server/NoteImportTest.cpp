@@ -283,10 +283,11 @@ TEST_F(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
              Row(KeyOf(1), "Emitente 1;05/01/2026 10:30;999;0;0"),            // 11: recorded with another value
              Row(KeyOf(48), "Emitente;05/01/2026;1,00;0;0", "07;1"),          // 12: no such company
              Row(KeyOf(49), std::string(251, 'x') + ";05/01/2026;1,00;0;0"),  // 13
+             Row(KeyOf(70), "Emitente;05/01/2026;1,00;8;0", "01;998"),        // 14: its own and the store's
          }),
          "UTF-8",
          false,
-         {1, 0, 0, 0, 11},
+         {1, 0, 0, 0, 12},
          {{3, "data de emissão '31/02/2026' não é uma data válida como 31/01/2026"},
           {3, "valor '1.234' é ambíguo"},
           {3, "status de manifestação '6' não é um de 0 a 5"},
@@ -301,7 +302,9 @@ TEST_F(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
           {10, "valor '1.23,45' tem pontos de milhar fora do lugar"},
           {11, "já está gravada para a empresa '01' IE '110042490114' com outros dados: valor 101 (no arquivo 999)"},
           {12, "a empresa '07' não está cadastrada"},
-          {13, "tem 251 caracteres, mais que os 250 permitidos"}}},
+          {13, "tem 251 caracteres, mais que os 250 permitidos"},
+          {14, "status de manifestação '8' não é um de 0 a 5"},
+          {14, "a empresa '01' não tem a IE '998'"}}},
         {"more problems than any screenful", Csv(manyBadLines), "UTF-8", false, {0, 0, 0, 0, 150}, manyProblems},
         {"each check of the key",
          Csv({
