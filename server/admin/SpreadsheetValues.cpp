@@ -35,7 +35,7 @@ std::optional<std::string> Ungrouped(std::string_view text) {
 // decimal ones; false, with the problem, for misplaced or ambiguous points.
 bool SplitDecimal(std::string_view text, std::string& integer, std::optional<std::string>& decimals,
                   std::string& problem) {
-    const std::string named = "valor " + Quoted(text);
+    const auto named = [&] { return "valor " + Quoted(text); };
     const std::size_t comma = text.find(','), point = text.find('.');
     if (comma != std::string_view::npos) {
         decimals = std::string(text.substr(comma + 1));
@@ -45,7 +45,7 @@ bool SplitDecimal(std::string_view text, std::string& integer, std::optional<std
         } else if (auto digits = Ungrouped(whole); digits && point < comma) {
             integer = *digits;
         } else {
-            problem = named +
+            problem = named() +
                       " tem pontos de milhar fora do lugar (o certo é 1.234.567,89: grupos de três "
                       "dígitos antes da vírgula)";
             return false;
@@ -55,14 +55,14 @@ bool SplitDecimal(std::string_view text, std::string& integer, std::optional<std
         decimals = std::string(text.substr(point + 1));
         if (decimals->size() == 3 && Ungrouped(text)) {
             const std::string thousands = integer + *decimals, decimal = integer + "," + *decimals;
-            problem = named + " é ambíguo: com ponto de milhar seria " + thousands + ", com ponto decimal " + decimal +
-                      "; escreva " + thousands + " ou " + decimal;
+            problem = named() + " é ambíguo: com ponto de milhar seria " + thousands + ", com ponto decimal " +
+                      decimal + "; escreva " + thousands + " ou " + decimal;
             return false;
         }
     } else if (point != std::string_view::npos) {
         const auto digits = Ungrouped(text);
         if (!digits) {
-            problem = named + " tem pontos de milhar fora do lugar (o certo é 1.234.567: grupos de três dígitos)";
+            problem = named() + " tem pontos de milhar fora do lugar (o certo é 1.234.567: grupos de três dígitos)";
             return false;
         }
         integer = *digits;

@@ -47,40 +47,40 @@ std::string NormalizedAccessKey(std::string_view text) {
 }
 
 std::optional<std::string> AccessKeyProblem(std::string_view key) {
-    const std::string named = "chave de acesso " + Quoted(key);
+    const auto named = [&] { return "chave de acesso " + Quoted(key); };
     if (std::any_of(key.begin(), key.end(), [](unsigned char c) { return c >= 0x80; }))
-        return named + " tem caracteres que não são dígitos nem letras A-Z";
-    if (key.size() != kAccessKeyLength) return named + " deve ter 44 caracteres, tem " + std::to_string(key.size());
+        return named() + " tem caracteres que não são dígitos nem letras A-Z";
+    if (key.size() != kAccessKeyLength) return named() + " deve ter 44 caracteres, tem " + std::to_string(key.size());
     for (std::size_t i = 0; i < key.size(); ++i)
         if (!AllowedAt(i + 1, key[i]))
-            return named + " tem '" + std::string(1, key[i]) + "' na posição " + std::to_string(i + 1) +
+            return named() + " tem '" + std::string(1, key[i]) + "' na posição " + std::to_string(i + 1) +
                    ", onde só se admitem " + (InIssuerBase(i + 1) ? "dígitos e letras A-Z" : "dígitos");
     const char expected = Mod11CheckDigit(key.substr(0, kAccessKeyLength - 1));
     if (key.back() != expected)
-        return named + " tem o dígito verificador " + std::string(1, key.back()) + " errado (o certo é " +
+        return named() + " tem o dígito verificador " + std::string(1, key.back()) + " errado (o certo é " +
                std::string(1, expected) + ")";
     return std::nullopt;
 }
 
 std::vector<std::string> AccessKeyContentProblems(std::string_view key) {
-    const std::string named = "chave de acesso " + Quoted(key);
-    if (key.find_first_not_of('0') == std::string_view::npos) return {named + " é toda de zeros"};
+    const auto named = [&] { return "chave de acesso " + Quoted(key); };
+    if (key.find_first_not_of('0') == std::string_view::npos) return {named() + " é toda de zeros"};
     std::vector<std::string> problems;
     const std::string_view state = Field(key, 1, 2), month = Field(key, 5, 6), cnpj = Field(key, 7, 20),
                            model = Field(key, 21, 22);
     if (std::find(kStateCodes.begin(), kStateCodes.end(), state) == kStateCodes.end())
-        problems.push_back(named + " tem o código de UF '" + std::string(state) +
+        problems.push_back(named() + " tem o código de UF '" + std::string(state) +
                            "' (posições 1-2), que não é de nenhum estado");
     if (TwoDigits(month) < 1 || TwoDigits(month) > 12)
-        problems.push_back(named + " tem o mês '" + std::string(month) + "' (posições 5-6), fora de 01 a 12");
+        problems.push_back(named() + " tem o mês '" + std::string(month) + "' (posições 5-6), fora de 01 a 12");
     if (!HasValidCnpjCheckDigits(cnpj))
-        problems.push_back(named + " tem o CNPJ do emitente '" + std::string(cnpj) +
+        problems.push_back(named() + " tem o CNPJ do emitente '" + std::string(cnpj) +
                            "' (posições 7-20) com dígitos verificadores errados (os certos são " +
                            CnpjCheckDigits(cnpj.substr(0, kCnpjBaseLength)) + ")");
     if (model == "65")
-        problems.push_back(named + " tem modelo 65 (NFC-e), sem manifestação do destinatário");
+        problems.push_back(named() + " tem modelo 65 (NFC-e), sem manifestação do destinatário");
     else if (model != "55")
-        problems.push_back(named + " tem modelo '" + std::string(model) +
+        problems.push_back(named() + " tem modelo '" + std::string(model) +
                            "' (posições 21-22); só a NF-e, modelo 55, tem manifestação do destinatário");
     return problems;
 }
