@@ -178,7 +178,8 @@ private:
     std::map<std::string, std::optional<std::string>> problems_;
 };
 
-// The note of a record; every problem of its own values into problems.
+// The note of a record; every problem of its values into problems, and for a
+// line with any, whether its company and IE are registered.
 TReceivedNote ReadNote(const TCsvRecord& record, const THeader& header, TDateTime now,
                        TRegistrationProblems& registrations, std::vector<std::string>& problems) {
     if (record.Problem) {

@@ -9,9 +9,9 @@
 // Every line is checked whole, and every problem of every line is reported:
 // its encoding and its quotes, each field's value, what its access key says
 // (AccessKey.h) and whether it agrees with the issue date, a key repeated in
-// the file, and then, for the lines without problems of their own, their
-// company and IE and the note already recorded under the key
-// (TStore::ImportNotes). A file with any problem writes nothing.
+// the file, its company and IE, and for the lines without problems of their
+// own the note already recorded under the key (TStore::ImportNotes). A file
+// with any problem writes nothing.
 #include <cstddef>
 #include <istream>
 #include <stdexcept>

@@ -79,7 +79,7 @@ std::variant<TNoteWrite, std::string> WriteNote(TSqliteConnection& db, TReceived
     std::string problem;
     note.Ie = RegisteredIe(db, note.Company, note.Ie, problem);
     if (!problem.empty()) return problem;
-    if (auto problem = ValueProblem(note)) return *problem;
+    if (auto invalid = ValueProblem(note)) return *invalid;
     const std::string_view status(&note.ManifestationStatus, 1), situation(&note.Situation, 1);
     auto stored = db.Query(
         "SELECT issuer_name, issued_at, value, manifestation_status, situation, conclusion IS NOT NULL "
@@ -93,7 +93,7 @@ std::variant<TNoteWrite, std::string> WriteNote(TSqliteConnection& db, TReceived
             situation);
         return TNoteWrite::New;
     }
-    if (auto problem = FixedValuesProblem(stored, note)) return *problem;
+    if (auto changed = FixedValuesProblem(stored, note)) return *changed;
     if (stored.Integer(5)) return TNoteWrite::Concluded;
     if (stored.Text(3) == status && stored.Text(4) == situation) return TNoteWrite::Unchanged;
     db.Run(
