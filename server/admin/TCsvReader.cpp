@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "store/FieldRules.h"
+
 namespace server {
 
 namespace {
@@ -18,8 +20,10 @@ std::size_t SkipBlanks(const std::string& text, std::size_t i) {
     return i;
 }
 
-std::string UnclosedQuote(std::size_t field) {
-    return "as aspas que abrem o campo " + std::to_string(field) + " não se fecham nesta linha";
+// opening: the field's text on its line, from its quote on.
+std::string UnclosedQuote(std::size_t field, std::string_view opening) {
+    return "as aspas que abrem o campo " + std::to_string(field) + " (" + Quoted(opening) +
+           ") não se fecham nesta linha";
 }
 
 }  // namespace
@@ -31,9 +35,10 @@ bool TCsvReader::ReadLine(TLine& line) {
         line = std::move(again_.front());
         again_.pop_front();
     } else {
-        if (!std::getline(in_, line.second)) return false;
-        line.first = ++lastLine_;
-        if (!line.second.empty() && line.second.back() == '\r') line.second.pop_back();
+        std::string text;  // line stays as it was at the end of the input
+        if (!std::getline(in_, text)) return false;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        line = {++lastLine_, std::move(text)};
     }
     recordLines_.push_back(line);
     return true;
@@ -50,7 +55,8 @@ std::optional<TCsvRecord> TCsvReader::Next() {
     spanningField_ = 0;
     Split(record, std::move(line));
     if (spanningField_ && (record.Problem || (expectedFields_ && record.Fields.size() != expectedFields_))) {
-        record.Problem = UnclosedQuote(spanningField_);
+        record.Problem =
+            UnclosedQuote(spanningField_, std::string_view(recordLines_.front().second).substr(spanningAt_));
         ReadAgainAfterFirst();
     }
     return record;
@@ -90,10 +96,17 @@ void TCsvReader::Split(TCsvRecord& record, TLine line) {
         const std::size_t start = i;
         i = SkipBlanks(text, i);
         if (i < text.size() && text[i] == '"') {
+            const std::size_t quoteAt = i;
             auto field = Quoted(line, i);
-            if (recordLines_.size() > 1 && !spanningField_) spanningField_ = record.Fields.size() + 1;
+            if (recordLines_.size() > 1 && !spanningField_) {
+                spanningField_ = record.Fields.size() + 1;
+                spanningAt_ = quoteAt;
+            }
             if (!field) {
-                record.Problem = UnclosedQuote(record.Fields.size() + 1);
+                // A field that ran past its line Next names, at the line where it opened.
+                record.Problem = spanningField_
+                                     ? std::string()
+                                     : UnclosedQuote(record.Fields.size() + 1, std::string_view(text).substr(quoteAt));
                 return;
             }
             record.Fields.push_back(std::move(*field));

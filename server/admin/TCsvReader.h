@@ -59,6 +59,7 @@ private:
     std::size_t expectedFields_ = 0;
     std::size_t lastLine_ = 0;
     std::size_t spanningField_ = 0;   // the field of the record that ran past its first line, from 1
+    std::size_t spanningAt_ = 0;      // where its quote is on that line
     std::deque<TLine> again_;         // lines to read before in_'s next
     std::vector<TLine> recordLines_;  // the lines the current record has taken
 };

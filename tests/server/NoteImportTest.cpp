@@ -292,7 +292,7 @@ TEST_F(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
           {3, "valor '1.234' é ambíguo"},
           {3, "status de manifestação '6' não é um de 0 a 5"},
           {3, "situação 'x' não é um de 0 a 6"},
-          {4, "as aspas que abrem o campo 4 não se fecham nesta linha"},
+          {4, "as aspas que abrem o campo 4 ('\"Emitente sem fim;05/01/2026;1,00;0;0') não se fecham nesta linha"},
           {5, "situação '7' não é um de 0 a 6"},
           {6, "a empresa '01' não tem a IE '999'"},
           {7, "a chave de acesso '" + KeyOf(40) + "' repete a da linha 2"},
@@ -398,7 +398,7 @@ TEST_F(NoteImportTest, HeaderProblemsAreNamedAndAnUnknownEncodingRefused) {
          {"falta a coluna IDSTATUSMANIF", "falta a coluna IDSITUACAO"}},
         {Csv({}).substr(0, Csv({}).size() - 1) + ";EXTRA;cdempresa\n",
          {"coluna desconhecida 'EXTRA'", "a coluna CDEMPRESA aparece duas vezes"}},
-        {"a;\"b\n", {"cabeçalho: as aspas que abrem o campo 2 não se fecham nesta linha"}},
+        {"a;\"b\n", {"cabeçalho: as aspas que abrem o campo 2 ('\"b') não se fecham nesta linha"}},
     };
     for (const auto& [text, messages] : cases) {
         std::istringstream in(text);
