@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTimer>
 
+#include "TQtFonts.h"
 #include "TQtFormWindow.h"
 #include "TQtInputRouter.h"
 #include "TQtMessageDialog.h"
@@ -270,3 +273,9 @@ void TQtBackend::RunUserAction(const std::function<void()>& action) {
         qCritical("An input handler raised an error that the application does not handle");
     }
 }
+
+int TQtBackend::TextWidth(const TFont& font, const std::string& text) const {
+    return QFontMetrics(ToQFont(font)).horizontalAdvance(QString::fromStdString(text));
+}
+
+int TQtBackend::ScrollBarSize() const { return QScrollBar(Qt::Horizontal).sizeHint().height(); }

@@ -41,6 +41,10 @@ public:
     std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) override;
     void CursorChanged(TCursor cursor) override;
     void PumpWhileWaiting() override;
+    // Measured in the face ToQFont resolves the font to.
+    int TextWidth(const TFont& font, const std::string& text) const override;
+    // The thickness of the style's horizontal scroll bar, as views lay it out.
+    int ScrollBarSize() const override;
     void ControlChanged(TControl& control, TControlChange what) override;
     void ControlDestroyed(TControl& control) override;
 

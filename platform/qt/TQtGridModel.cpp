@@ -39,6 +39,11 @@ QVariant TQtGridModel::data(const QModelIndex& index, int role) const {
     if (!grid_ || !index.isValid() || index.row() >= rows_) return {};
     const int column = columns_.at(index.column());
     if (role == Qt::DisplayRole) return QString::fromStdString(grid_->CellText(index.row(), column));
+    if (role == Qt::ToolTipRole) {
+        // Asked where the pointer rests: the platform grid says whether the text is cut.
+        const std::string hint = grid_->CellHint(index.row(), column);
+        return hint.empty() ? QVariant() : QVariant(QString::fromStdString(hint));
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter | HorizontalAlignment(grid_->Columns()[column].Alignment()));
     return {};

@@ -2,7 +2,8 @@
 // The rows of a platform data grid as a Qt table model. Qt asks only for
 // the cells it draws, so a long list costs only its visible rows: data()
 // asks the grid for the display text of one cell, which the field's display
-// text handler gives without moving the dataset's current row.
+// text handler gives without moving the dataset's current row. A cell's
+// tooltip is the platform grid's hint for it.
 #include <QAbstractTableModel>
 #include <vector>
 

@@ -2,14 +2,17 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include "TQtFonts.h"
+#include "TQtGridCellDelegate.h"
 #include "TQtGridModel.h"
 #include "ui/TDBGrid.h"
 
 TQtGridWidget::TQtGridWidget(TQtBackend& backend, TDBGrid& grid, QWidget* parent)
     : QTableView(parent), TQtMirror(backend, grid), model_(new TQtGridModel(grid, this)) {
     setModel(model_);
+    setItemDelegate(new TQtGridCellDelegate(grid, *model_, this));
     setFocusPolicy(Qt::NoFocus);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -18,6 +21,9 @@ TQtGridWidget::TQtGridWidget(TQtBackend& backend, TDBGrid& grid, QWidget* parent
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows scroll whole: the scroll bar's value is the platform grid's top row.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) { TopRowScrolled(top); });
     // Rows of one height: Qt then lays out a long list without measuring it.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -51,6 +57,8 @@ void TQtGridWidget::SyncAppearance() {
     // The style's minimum row height would override the grid's own.
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(grid->DefaultRowHeight());
+    // The title row is a row of the grid's height, as the platform's page counts it.
+    horizontalHeader()->setFixedHeight(grid->DefaultRowHeight());
     QPalette colours = palette();
     colours.setColor(QPalette::Base, ToQColor(grid->Color()));
     colours.setColor(QPalette::Text, ToQColor(grid->Font().Color()));
@@ -98,7 +106,36 @@ void TQtGridWidget::ShowCurrentRow() {
         highlight ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear;
     if (grid->Options().Contains(dgRowSelect)) flags |= QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(current, flags);
+    // The column into view; the rows from the platform's top row. Qt's own
+    // scrolling here is not the user's.
+    followingTopRow_ = true;
     scrollTo(current);
+    verticalScrollBar()->setValue(grid->TopRow());
+    followingTopRow_ = false;
+}
+
+void TQtGridWidget::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    StartAtAWholeRow();
+}
+
+void TQtGridWidget::updateGeometries() {
+    QTableView::updateGeometries();
+    StartAtAWholeRow();
+}
+
+void TQtGridWidget::StartAtAWholeRow() {
+    // At the end of its range Qt lines the last row up with the bottom,
+    // which cuts the top row when the rows do not fill the view exactly.
+    const int top = verticalScrollBar()->value();
+    if (top >= verticalHeader()->count() || verticalHeader()->offset() == verticalHeader()->sectionPosition(top))
+        return;
+    verticalHeader()->setOffsetToSectionPosition(top);
+    viewport()->update();
+}
+
+void TQtGridWidget::TopRowScrolled(int top) {
+    if (TDBGrid* grid = Grid(); grid && !followingTopRow_) grid->SetTopRow(top);
 }
 
 void TQtGridWidget::MousePress(const QPoint& position, bool doubleClick) {

@@ -2,7 +2,9 @@
 // A data grid as a QTableView over TQtGridModel: the grid's columns, title
 // font, colour, lines, whole-row selection, no indicator column and no
 // editing. The selected row is the dataset's current row; clicks and keys
-// go to the platform grid, which moves it.
+// go to the platform grid, which moves it. Rows scroll whole, from the
+// platform grid's TopRow; the user's scrolling sets it. Cells are drawn by
+// TQtGridCellDelegate, and a cut cell's tooltip is the grid's hint.
 #include <QTableView>
 
 #include "TQtMirror.h"
@@ -25,13 +27,18 @@ protected:
     void SyncData() override;
     void SyncFocus() override { SyncData(); }
     void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     TDBGrid* Grid() const;
     void ApplyColumnWidths();
     void ShowCurrentRow();
     void ColumnResized(int section, int newSize);
+    void TopRowScrolled(int top);
+    void StartAtAWholeRow();
 
     TQtGridModel* model_;
     bool applyingWidths_ = false;
+    bool followingTopRow_ = false;
 };

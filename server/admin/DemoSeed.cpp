@@ -119,10 +119,10 @@ std::vector<TReceivedNote> DemoNotes(TDateTime today) {
 
 void CheckDemoPossible(TStore& store, const std::string& login) {
     if (store.HasCompanies())
-        throw EServerError("database " + store.File().string() +
-                           " already holds companies; the demo needs a new or empty database");
+        throw EServerError("o banco de dados " + store.File().string() +
+                           " já tem empresas; a demonstração precisa de um banco novo ou vazio");
     CheckText("login", login, kLoginMax);
-    if (store.FindOperator(login)) throw EServerError("operator " + Quoted(login) + " already exists");
+    if (store.FindOperator(login)) throw EServerError("o operador " + Quoted(login) + " já existe");
 }
 
 TDemoSummary SeedDemo(TStore& store, TDateTime now, const std::string& login, const std::string& password) {

@@ -33,7 +33,7 @@ private:
 
 std::string ReadLine(const std::string& what) {
     std::string line;
-    if (!std::getline(std::cin, line)) throw EServerError("no password given: " + what + " ended first");
+    if (!std::getline(std::cin, line)) throw EServerError("nenhuma senha informada: " + what + " terminou antes");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
@@ -41,7 +41,7 @@ std::string ReadLine(const std::string& what) {
 std::string AskTerminal(const std::string& prompt) {
     std::cerr << prompt << std::flush;
     TEchoOff quiet;
-    std::string password = ReadLine("the terminal");
+    std::string password = ReadLine("o terminal");
     std::cerr << '\n';
     return password;
 }
@@ -51,12 +51,12 @@ std::string AskTerminal(const std::string& prompt) {
 std::string ReadNewPassword(const std::string& login) {
     std::string password;
     if (isatty(STDIN_FILENO)) {
-        password = AskTerminal("Password for operator " + login + ": ");
-        if (AskTerminal("Repeat it: ") != password) throw EServerError("the two passwords differ");
+        password = AskTerminal("Senha do operador " + login + ": ");
+        if (AskTerminal("Repita a senha: ") != password) throw EServerError("as duas senhas digitadas são diferentes");
     } else {
-        password = ReadLine("standard input");
+        password = ReadLine("a entrada padrão");
     }
-    if (password.empty()) throw EServerError("the password must not be empty");
+    if (password.empty()) throw EServerError("a senha não pode ser vazia");
     return password;
 }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "core/TDateTime.h"
+
 namespace server {
 
 constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
@@ -15,11 +17,17 @@ constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
 // A subcommand that works on the database file given by its required --db.
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db);
 
-void AddStoreCommands(CLI::App& app);     // init
-void AddOperatorCommands(CLI::App& app);  // add-operator
-void AddCompanyCommands(CLI::App& app);   // add-company, add-ie
-void AddImportCommands(CLI::App& app);    // import-notes
-void AddDemoCommands(CLI::App& app);      // seed-demo
-void AddServeCommand(CLI::App& app);      // serve, until SIGINT or SIGTERM
+// The date an option gives as YYYY-MM-DD; fails with EServerError naming
+// what the date is for and the text.
+TDateTime DateOption(const std::string& what, const std::string& text);
+
+void AddStoreCommands(CLI::App& app);       // init
+void AddOperatorCommands(CLI::App& app);    // add-, list-, show-, change-, remove-operator
+void AddCompanyCommands(CLI::App& app);     // add-, list-, show-, change-, remove-company
+void AddIeCommands(CLI::App& app);          // add-, list-, show-, change-, remove-ie
+void AddConclusionCommands(CLI::App& app);  // conclusions
+void AddImportCommands(CLI::App& app);      // import-notes
+void AddDemoCommands(CLI::App& app);        // seed-demo
+void AddServeCommand(CLI::App& app);        // serve, until SIGINT or SIGTERM
 
 }  // namespace server

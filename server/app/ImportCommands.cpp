@@ -2,9 +2,11 @@
 #include <iostream>
 #include <memory>
 
+#include "CommandAudit.h"
 #include "Commands.h"
 #include "admin/NoteImport.h"
 #include "contract/EServerError.h"
+#include "rpc/RpcLog.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
 
@@ -37,6 +39,7 @@ void ImportNotes(const TImportNotesOptions& options) {
     if (!csv) throw EServerError("não foi possível ler " + options.Csv);
     try {
         const TImportSummary summary = ImportNotesCsv(store, csv, {clock.Now(), options.Encoding, options.DryRun});
+        if (!options.DryRun) AuditCommand("notas importadas de " + Escaped(options.Csv) + ": " + Counts(summary));
         std::cout << options.Csv << ": " << Counts(summary)
                   << (options.DryRun ? "; simulação (--dry-run): nada foi gravado" : "; importação gravada")
                   << std::endl;

@@ -72,20 +72,23 @@ void Serve(const TServeOptions& options) {
 
 void AddServeCommand(CLI::App& app) {
     auto options = std::make_shared<TServeOptions>();
-    auto* serve = AddDatabaseCommand(app, "serve", "serve the screen's clients until SIGINT or SIGTERM", options->Db);
-    serve->add_option("--listen", options->Listen, "the address to listen on")->capture_default_str();
-    serve->add_option("--port", options->Port, "the port; 0 lets the system pick one")->capture_default_str();
-    serve->add_option("--time-zone", options->TimeZone, "the zone of 'today'")->capture_default_str();
+    auto* serve =
+        AddDatabaseCommand(app, "serve", "atende os clientes da tela até receber SIGINT ou SIGTERM", options->Db);
+    serve->add_option("--listen", options->Listen, "o endereço em que escuta")->capture_default_str();
+    serve->add_option("--port", options->Port, "a porta; 0 deixa o sistema escolher")->capture_default_str();
+    serve->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")->capture_default_str();
     serve
         ->add_option("--packet-builders", options->PacketBuilders,
-                     "threads that build the data packets of long lists, started with the server")
+                     "threads que montam os pacotes de dados das listas longas, iniciadas com o servidor")
         ->capture_default_str()
-        ->check(CLI::Range(1u, 64u));
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(1u, 64u).description("de 1 a 64"));
     serve
         ->add_option("--reply-memory-mib", options->ReplyMemoryMib,
-                     "MiB of replies being built or waiting to be sent; further calls wait for room")
+                     "MiB das respostas em montagem ou à espera de envio; as chamadas seguintes esperam espaço")
         ->capture_default_str()
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
     serve->callback([options] { Serve(*options); });
 }
 

@@ -2,7 +2,9 @@
 #include <memory>
 #include <optional>
 
+#include "CommandAudit.h"
 #include "Commands.h"
+#include "rpc/RpcLog.h"
 #include "store/TStore.h"
 
 namespace server {
@@ -16,8 +18,14 @@ struct TInitOptions {
 
 void Init(const TInitOptions& options) {
     TStore store({options.Db, true});
-    if (options.PasswordIterations) store.SetPasswordIterations(*options.PasswordIterations);
-    std::cout << "database " << options.Db << " is at schema version " << store.SchemaVersion() << std::endl;
+    if (options.PasswordIterations) {
+        const int before = store.PasswordIterations();
+        store.SetPasswordIterations(*options.PasswordIterations);
+        AuditCommand("iterações de senha do banco " + Escaped(options.Db) + ": " + std::to_string(before) + " -> " +
+                     std::to_string(*options.PasswordIterations));
+    }
+    std::cout << "banco de dados " << options.Db << " na versão " << store.SchemaVersion() << " do esquema"
+              << std::endl;
 }
 
 }  // namespace
@@ -25,9 +33,9 @@ void Init(const TInitOptions& options) {
 void AddStoreCommands(CLI::App& app) {
     auto options = std::make_shared<TInitOptions>();
     auto* init =
-        AddDatabaseCommand(app, "init", "create a database, or bring an existing one's schema up to date", options->Db);
+        AddDatabaseCommand(app, "init", "cria um banco de dados, ou atualiza o esquema de um existente", options->Db);
     init->add_option("--password-iterations", options->PasswordIterations,
-                     "PBKDF2 iterations for passwords set from now on (lower only for test databases)");
+                     "iterações do PBKDF2 das senhas definidas daqui em diante (menos só em bancos de teste)");
     init->callback([options] { Init(*options); });
 }
 

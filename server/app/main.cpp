@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "CommandLineTexts.h"
 #include "Commands.h"
 #include "rpc/ReplyMemory.h"
 
@@ -18,7 +19,7 @@ bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
         if (command->get_name() == argv[1]) return false;
         known += (known.empty() ? "" : ", ") + command->get_name();
     }
-    std::cerr << "pendencias-server: unknown command '" << argv[1] << "' (commands: " << known << ")" << std::endl;
+    std::cerr << "pendencias-server: comando desconhecido '" << argv[1] << "' (comandos: " << known << ")" << std::endl;
     return true;
 }
 
@@ -28,7 +29,8 @@ namespace server {
 
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db) {
     CLI::App* command = app.add_subcommand(name, description);
-    command->add_option("--db", db, "the database file")->required();
+    UsePortugueseTexts(*command);
+    command->add_option("--db", db, "o arquivo do banco de dados")->required();
     return command;
 }
 
@@ -38,13 +40,15 @@ int main(int argc, char** argv) {
     // Before any thread starts: the allocator's settings are process-wide.
     BoundReplyMemory();
     CLI::App app{
-        "The application server of the screen Pendências de Manifestação, with its admin commands.\n"
-        "Passwords are read from the terminal (without echo) or from standard input, never from the "
-        "command line."};
+        "O servidor de aplicação da tela Pendências de Manifestação, com seus comandos de administração.\n"
+        "As senhas são lidas do terminal (sem eco) ou da entrada padrão, nunca da linha de comando."};
+    UsePortugueseTexts(app);
     app.require_subcommand(1);
     AddStoreCommands(app);
     AddOperatorCommands(app);
     AddCompanyCommands(app);
+    AddIeCommands(app);
+    AddConclusionCommands(app);
     AddImportCommands(app);
     AddDemoCommands(app);
     AddServeCommand(app);

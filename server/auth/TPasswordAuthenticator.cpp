@@ -24,7 +24,8 @@ std::optional<TOperator> TPasswordAuthenticator::Authenticate(std::string_view l
         HashPassword(password, operators_.PasswordIterations());
         return std::nullopt;
     }
-    if (!VerifyPassword(password, record->Password)) return std::nullopt;
+    // A disabled operator costs the same hash: timing does not tell it apart.
+    if (!VerifyPassword(password, record->Password) || !record->Enabled) return std::nullopt;
     return TOperator{record->Login, record->MayOpenScreen, record->MayConclude};
 }
 
@@ -32,7 +33,7 @@ bool TPasswordAuthenticator::Authorize(const TOperator& caller, std::string_view
     const auto right = kOperations.find(operation);
     if (right == kOperations.end()) return false;
     const auto record = operators_.FindOperator(caller.Login);
-    return record && VerifyPassword(password, record->Password) && right->second(*record);
+    return record && VerifyPassword(password, record->Password) && record->Enabled && right->second(*record);
 }
 
 }  // namespace server

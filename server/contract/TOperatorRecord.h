@@ -22,6 +22,7 @@ struct TOperatorRecord {
     TPasswordHash Password;
     bool MayOpenScreen = false;
     bool MayConclude = false;
+    bool Enabled = true;  // a disabled operator is refused at login
 };
 
 }  // namespace server

@@ -2,6 +2,9 @@
 
 #include "PendenciasPackets.h"
 #include "TCallArguments.h"
+#include "rpc/AuditLog.h"
+#include "rpc/RpcLog.h"
+#include "store/DateText.h"
 #include "store/FieldRules.h"
 
 namespace server {
@@ -42,6 +45,7 @@ Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method,
 TOperatorRecord TRdmPendencias::CurrentRights(const TOperator& caller) {
     auto record = store_.FindOperator(caller.Login);
     if (!record) throw EServerError("operator " + Quoted(caller.Login) + " no longer exists");
+    if (!record->Enabled) throw EServerError("operator " + Quoted(caller.Login) + " is disabled");
     return *record;
 }
 
@@ -54,7 +58,7 @@ Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<V
     const TCallArguments checked(args, {"operator"});
     CheckIsCaller(checked, 1, caller);
     const auto record = store_.FindOperator(caller.Login);
-    if (!record || !record->MayOpenScreen) return false;
+    if (!record || !record->Enabled || !record->MayOpenScreen) return false;
     // The screen asks for the refresh of the dates only after a yes, so a
     // concluded closing must move on here or its next one would never show.
     store_.BringClosingsCurrent();
@@ -86,7 +90,11 @@ Variant TRdmPendencias::SetConclusao(const TOperator& caller, const std::vector<
     TConclusionRequest request{checked.Text(1, kCompanyCodeLength), checked.Text(2, kIeMax), checked.DateTime(3),
                                caller.Login};
     CheckIsCaller(checked, 4, caller);
-    store_.Conclude(request, clock_.Now());
+    const TConclusionResult result = store_.Conclude(request, clock_.Now());
+    if (result.Outcome == TConclusionOutcome::Recorded)
+        LogAudit("o operador " + Escaped(caller.Login) + " concluiu o fechamento de " +
+                 FormatDate(request.ClosingDate) + " da empresa " + Escaped(request.Company) + " IE " +
+                 Escaped(request.Ie) + ": " + std::to_string(result.Notes) + " nota(s)");
     return Variant();
 }
 

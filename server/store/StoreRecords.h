@@ -1,6 +1,7 @@
 #pragma once
 // The rows the store takes and gives, as plain values.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,5 +83,86 @@ struct TConclusionRequest {
 };
 
 enum class TConclusionOutcome { Recorded, AlreadyRecorded };
+
+struct TConclusionResult {
+    TConclusionOutcome Outcome = TConclusionOutcome::Recorded;
+    std::int64_t Notes = 0;  // the notes it took; none for a repeat
+};
+
+// What the admin commands show and change. An operator, without its
+// password hash.
+struct TOperatorSummary {
+    std::string Login;
+    bool MayOpenScreen = false;
+    bool MayConclude = false;
+    bool Enabled = true;
+    int PasswordIterations = 0;
+    std::int64_t Conclusions = 0;  // entries of the record of conclusions in its name
+};
+
+// A change of an operator: what is set changes, the rest stays.
+struct TOperatorChange {
+    std::optional<bool> MayOpenScreen{}, MayConclude{}, Enabled{};
+    std::optional<TPasswordHash> Password{};
+};
+
+struct TCompanySummary {
+    std::string Code;
+    std::string Name;
+    std::int64_t StateRegistrations = 0;
+    std::int64_t Notes = 0;
+};
+
+struct TStateRegistrationSummary {
+    std::string Company;
+    std::string CompanyName;
+    std::string Ie;
+    int ClosingDay = 1;
+    TDateTime ClosingDate;  // the closing in force
+    bool ClosingConcluded = false;
+    std::int64_t AwaitingNotes = 0;
+    std::int64_t ConcludedNotes = 0;
+    std::int64_t Conclusions = 0;
+    std::optional<TDateTime> LastConcludedClosing;
+};
+
+// A change of a state registration: its IE (a correction), its closing rule
+// or its closing in force; what is not set stays.
+struct TStateRegistrationChange {
+    std::optional<std::string> Ie{};
+    std::optional<int> ClosingDay{};
+    std::optional<TDateTime> ClosingDate{};
+};
+
+// What a removal may take with it; without leave, dependants refuse it.
+struct TRemovalLeave {
+    bool StateRegistrations = false;
+    bool AwaitingNotes = false;
+};
+
+struct TRemoved {
+    std::int64_t StateRegistrations = 0;
+    std::int64_t Notes = 0;
+};
+
+// An entry of the record of conclusions, with the total value of the notes
+// it took (notes without value count as nothing).
+struct TConclusionEntry {
+    TDateTime ConcludedAt;
+    std::string Operator;
+    std::string Company;
+    std::string CompanyName;
+    std::string Ie;
+    TDateTime ClosingDate;
+    std::int64_t Notes = 0;
+    double NotesValue = 0;
+};
+
+// Which entries: those concluded on the days from From to To (both
+// included), of the company and IE when given.
+struct TConclusionFilter {
+    std::optional<TDateTime> From, To;
+    std::optional<std::string> Company, Ie;
+};
 
 }  // namespace server

@@ -128,9 +128,17 @@ BEGIN
 END;
 )sql";
 
+// An operator can be disabled: kept, with its rights and its conclusions,
+// but refused at login, so that one who leaves is stopped without losing
+// the record of what they did.
+constexpr std::string_view kOperatorsEnabled = R"sql(
+ALTER TABLE operators ADD COLUMN enabled INTEGER NOT NULL DEFAULT 1 CHECK (enabled IN (0, 1));
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates, MoveNotesToIntegerIssueDates},
+    {"operators enabled or disabled", kOperatorsEnabled},
 };
 
 }  // namespace

@@ -7,8 +7,8 @@ namespace server {
 
 TStore::TStore(const TStoreOptions& options) : file_(options.File), busyTimeoutMs_(options.BusyTimeoutMs) {
     if (!options.Create && !std::filesystem::exists(file_))
-        throw EStoreError("database " + file_.string() +
-                          " does not exist (create it with: pendencias-server init --db " + file_.string() + ")");
+        throw EStoreError("o banco de dados " + file_.string() +
+                          " não existe (crie-o com: pendencias-server init --db " + file_.string() + ")");
     writer_ = Open(options.Create ? TSqliteConnection::TMode::Create : TSqliteConnection::TMode::OpenExisting);
     ApplyMigrations(*writer_, StoreMigrations());
 }

@@ -56,6 +56,35 @@ public:
     void AddOperator(const TOperatorRecord& record);
     bool HasCompanies();
 
+    // Admin reads and changes. Each change is one transaction and returns
+    // what stood before, for the audit; an unknown operator, company or IE
+    // fails with EServerError naming it. A removal that others refer to is
+    // refused, saying what and how many, unless leave covers them; what the
+    // record of conclusions names (operators, IEs, their companies) is
+    // never removed, since that record is append-only.
+    std::vector<TOperatorSummary> Operators();
+    TOperatorSummary Operator(std::string_view login);
+    TOperatorSummary ChangeOperator(std::string_view login, const TOperatorChange& change);
+    void RemoveOperator(std::string_view login);
+
+    std::vector<TCompanySummary> Companies();
+    TCompanySummary Company(std::string_view code);
+    TCompanySummary RenameCompany(std::string_view code, std::string_view name);
+    TRemoved RemoveCompany(std::string_view code, const TRemovalLeave& leave);
+
+    // By company code and IE; of one company when given.
+    std::vector<TStateRegistrationSummary> StateRegistrations(std::optional<std::string_view> company = {});
+    TStateRegistrationSummary StateRegistration(std::string_view company, std::string_view ie);
+    // The IE of one with conclusions is not corrected (the record names
+    // it), and the closing in force does not go back to or before a
+    // concluded closing.
+    TStateRegistrationSummary ChangeStateRegistration(std::string_view company, std::string_view ie,
+                                                      const TStateRegistrationChange& change);
+    TRemoved RemoveStateRegistration(std::string_view company, std::string_view ie, const TRemovalLeave& leave);
+
+    // The record of conclusions, by moment of conclusion, company and IE.
+    std::vector<TConclusionEntry> Conclusions(const TConclusionFilter& filter);
+
     // The notes of a batch, all or none, in one transaction. A note not yet
     // recorded for its company and IE is added; one recorded and awaiting
     // conclusion takes the batch's manifestation status and situation; one
@@ -90,7 +119,7 @@ public:
     // a recorded conclusion changes nothing. Fails with EServerError when the
     // operator may not conclude, the pair is unknown, the date is not that of
     // its closing in force, or that closing has not come by today.
-    TConclusionOutcome Conclude(const TConclusionRequest& request, TDateTime now);
+    TConclusionResult Conclude(const TConclusionRequest& request, TDateTime now);
 
     // Moves every IE whose closing in force has been concluded on to its next
     // closing by its rule: the first after both the concluded date and the

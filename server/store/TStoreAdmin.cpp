@@ -1,4 +1,5 @@
-// The store's settings, companies, state registrations and operators.
+// The store's settings, companies and state registrations, as the admin
+// commands add, show, change and remove them.
 #include "ClosingRule.h"
 #include "DateText.h"
 #include "FieldRules.h"
@@ -12,28 +13,6 @@ namespace {
 
 constexpr const char* kPasswordIterations = "password_iterations";
 
-template <std::size_t N>
-std::string ToHex(const std::array<std::uint8_t, N>& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
-int HexDigit(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
-
-// The schema's CHECKs guarantee the length and the digits.
-template <std::size_t N>
-std::array<std::uint8_t, N> FromHex(std::string_view text) {
-    std::array<std::uint8_t, N> bytes{};
-    for (std::size_t i = 0; i < N && 2 * i + 1 < text.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(HexDigit(text[2 * i]) << 4 | HexDigit(text[2 * i + 1]));
-    return bytes;
-}
-
 template <class... TArgs>
 bool Exists(TSqliteConnection& db, const std::string& sql, const TArgs&... args) {
     return db.Query(sql, args...).Step();
@@ -41,7 +20,127 @@ bool Exists(TSqliteConnection& db, const std::string& sql, const TArgs&... args)
 
 void CheckCompanyRegistered(TSqliteConnection& db, std::string_view code) {
     if (!Exists(db, "SELECT 1 FROM companies WHERE code = ?1", code))
-        throw EServerError("company " + Quoted(code) + " is not registered");
+        throw EServerError("a empresa " + Quoted(code) + " não está cadastrada");
+}
+
+void CheckClosingDay(int day) {
+    if (day < kMinClosingDay || day > kMaxClosingDay)
+        throw EServerError("o dia de fechamento " + std::to_string(day) + " não é um dia do mês (1 a 31)");
+}
+
+std::string Pair(std::string_view company, std::string_view ie) {
+    return "a IE " + Quoted(ie) + " da empresa " + Quoted(company);
+}
+
+const std::string kCompanySummaries =
+    "SELECT code, name, (SELECT count(*) FROM state_registrations s WHERE s.company = c.code), "
+    "(SELECT count(*) FROM received_notes n WHERE n.company = c.code) FROM companies c ";
+
+TCompanySummary CompanyRow(const TSqliteStatement& row) {
+    return {std::string(row.Text(0)), std::string(row.Text(1)), row.Integer(2), row.Integer(3)};
+}
+
+TCompanySummary FindCompany(TSqliteConnection& db, std::string_view code) {
+    auto query = db.Query(kCompanySummaries + "WHERE code = ?1", code);
+    if (!query.Step()) throw EServerError("a empresa " + Quoted(code) + " não está cadastrada");
+    return CompanyRow(query);
+}
+
+const std::string kRegistrationSummaries =
+    "SELECT sr.company, c.name, sr.ie, sr.closing_day, sr.closing_date, "
+    "EXISTS (SELECT 1 FROM conclusions k WHERE k.company = sr.company AND k.ie = sr.ie "
+    "AND k.closing_date = sr.closing_date), "
+    "(SELECT count(*) FROM received_notes n WHERE n.company = sr.company AND n.ie = sr.ie "
+    "AND n.conclusion IS NULL), "
+    "(SELECT count(*) FROM received_notes n WHERE n.company = sr.company AND n.ie = sr.ie "
+    "AND n.conclusion IS NOT NULL), "
+    "(SELECT count(*) FROM conclusions k WHERE k.company = sr.company AND k.ie = sr.ie), "
+    "(SELECT max(closing_date) FROM conclusions k WHERE k.company = sr.company AND k.ie = sr.ie) "
+    "FROM state_registrations sr JOIN companies c ON c.code = sr.company ";
+
+TStateRegistrationSummary RegistrationRow(TSqliteConnection& db, const TSqliteStatement& row) {
+    TStateRegistrationSummary summary{std::string(row.Text(0)),
+                                      std::string(row.Text(1)),
+                                      std::string(row.Text(2)),
+                                      static_cast<int>(row.Integer(3)),
+                                      StoredDateTime(row.Text(4), db.File()),
+                                      row.Integer(5) != 0,
+                                      row.Integer(6),
+                                      row.Integer(7),
+                                      row.Integer(8),
+                                      std::nullopt};
+    if (!row.IsNull(9)) summary.LastConcludedClosing = StoredDateTime(row.Text(9), db.File());
+    return summary;
+}
+
+std::vector<TStateRegistrationSummary> FindRegistrations(TSqliteConnection& db, std::string_view company) {
+    std::vector<TStateRegistrationSummary> found;
+    auto query =
+        db.Query(kRegistrationSummaries + "WHERE ?1 = '' OR sr.company = ?1 ORDER BY sr.company, sr.ie", company);
+    while (query.Step()) found.push_back(RegistrationRow(db, query));
+    return found;
+}
+
+TStateRegistrationSummary FindRegistration(TSqliteConnection& db, std::string_view company, std::string_view ie) {
+    CheckCompanyRegistered(db, company);
+    auto query = db.Query(kRegistrationSummaries + "WHERE sr.company = ?1 AND sr.ie = ?2", company, ie);
+    if (!query.Step()) throw EServerError("a empresa " + Quoted(company) + " não tem a IE " + Quoted(ie));
+    return RegistrationRow(db, query);
+}
+
+// The record of conclusions is append-only, and its entries name their IE:
+// an IE with conclusions stays, and so do its concluded notes. Notes still
+// awaiting conclusion go only with leave.
+void CheckRemovable(const TStateRegistrationSummary& ie, const TRemovalLeave& leave) {
+    if (ie.Conclusions > 0)
+        throw EServerError(Pair(ie.Company, ie.Ie) + " tem " + std::to_string(ie.Conclusions) +
+                           " conclusão(ões) no histórico, com " + std::to_string(ie.ConcludedNotes) +
+                           " nota(s) concluída(s); o histórico nunca se apaga, então a IE não pode ser removida");
+    if (ie.AwaitingNotes > 0 && !leave.AwaitingNotes)
+        throw EServerError(Pair(ie.Company, ie.Ie) + " tem " + std::to_string(ie.AwaitingNotes) +
+                           " nota(s) aguardando conclusão; para removê-las junto, use --with-notes");
+}
+
+TRemoved RemoveRegistration(TSqliteConnection& db, const TStateRegistrationSummary& ie) {
+    const int notes = db.Run("DELETE FROM received_notes WHERE company = ?1 AND ie = ?2", ie.Company, ie.Ie);
+    db.Run("DELETE FROM state_registrations WHERE company = ?1 AND ie = ?2", ie.Company, ie.Ie);
+    return {1, notes};
+}
+
+// IEs that agree without punctuation are one (IeComparison.h): ie may not
+// join another of the company's, but the one it corrects.
+void CheckNoOtherIeLike(TSqliteConnection& db, std::string_view company, std::string_view ie,
+                        std::string_view corrected = {}) {
+    for (const std::string& same : RegisteredIes(db, company, ie))
+        if (same != corrected)
+            throw EServerError("a empresa " + Quoted(company) + " já tem a IE " + Quoted(same) + ", a mesma que " +
+                               Quoted(ie) + " sem pontuação");
+}
+
+// A correction of the IE: the row is made anew under the new IE, its notes
+// follow, and the old row goes (the notes' foreign key holds throughout).
+void CorrectIe(TSqliteConnection& db, const TStateRegistrationSummary& before, const std::string& ie) {
+    CheckText("IE", ie, kIeMax);
+    if (before.Conclusions > 0)
+        throw EServerError(Pair(before.Company, before.Ie) + " tem " + std::to_string(before.Conclusions) +
+                           " conclusão(ões) no histórico, que a nomeia e nunca se altera; cadastre a IE " + Quoted(ie) +
+                           " com add-ie");
+    if (Exists(db, "SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", before.Company, ie))
+        throw EServerError("a empresa " + Quoted(before.Company) + " já tem a IE " + Quoted(ie));
+    CheckNoOtherIeLike(db, before.Company, ie, before.Ie);
+    db.Run(
+        "INSERT INTO state_registrations (company, ie, closing_day, closing_date) "
+        "SELECT company, ?3, closing_day, closing_date FROM state_registrations WHERE company = ?1 AND ie = ?2",
+        before.Company, before.Ie, ie);
+    db.Run("UPDATE received_notes SET ie = ?3 WHERE company = ?1 AND ie = ?2", before.Company, before.Ie, ie);
+    db.Run("DELETE FROM state_registrations WHERE company = ?1 AND ie = ?2", before.Company, before.Ie);
+}
+
+void CheckClosingDate(const TStateRegistrationSummary& before, TDateTime date) {
+    if (before.LastConcludedClosing && date <= *before.LastConcludedClosing)
+        throw EServerError("o fechamento em vigor de " + Pair(before.Company, before.Ie) + " não pode ir para " +
+                           FormatDate(date) + ": o fechamento de " + FormatDate(*before.LastConcludedClosing) +
+                           " já foi concluído");
 }
 
 }  // namespace
@@ -57,7 +156,7 @@ int TStore::PasswordIterations() {
 
 void TStore::SetPasswordIterations(int iterations) {
     if (iterations < kMinPasswordIterations)
-        throw EServerError("password iterations " + std::to_string(iterations) + " below the minimum of " +
+        throw EServerError("as iterações de senha " + std::to_string(iterations) + " ficam abaixo do mínimo de " +
                            std::to_string(kMinPasswordIterations));
     Write([&](TSqliteConnection& db) {
         db.Run(
@@ -72,7 +171,7 @@ void TStore::AddCompany(const TCompany& company) {
     CheckText("nome da empresa", company.Name, kCompanyNameMax);
     Write([&](TSqliteConnection& db) {
         if (Exists(db, "SELECT 1 FROM companies WHERE code = ?1", company.Code))
-            throw EServerError("company " + Quoted(company.Code) + " already exists");
+            throw EServerError("a empresa " + Quoted(company.Code) + " já existe");
         db.Run("INSERT INTO companies (code, name) VALUES (?1, ?2)", company.Code, company.Name);
     });
 }
@@ -80,18 +179,13 @@ void TStore::AddCompany(const TCompany& company) {
 void TStore::AddStateRegistration(const TStateRegistration& registration) {
     CheckCompanyCode(registration.Company);
     CheckText("IE", registration.Ie, kIeMax);
-    if (registration.ClosingDay < kMinClosingDay || registration.ClosingDay > kMaxClosingDay)
-        throw EServerError("closing day " + std::to_string(registration.ClosingDay) +
-                           " is not a day of the month (1-31)");
+    CheckClosingDay(registration.ClosingDay);
     Write([&](TSqliteConnection& db) {
         CheckCompanyRegistered(db, registration.Company);
         if (Exists(db, "SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", registration.Company,
                    registration.Ie))
-            throw EServerError("company " + Quoted(registration.Company) + " already has IE " +
-                               Quoted(registration.Ie));
-        if (const auto same = RegisteredIes(db, registration.Company, registration.Ie); !same.empty())
-            throw EServerError("a empresa " + Quoted(registration.Company) + " já tem a IE " + Quoted(same.front()) +
-                               ", a mesma que " + Quoted(registration.Ie) + " sem pontuação");
+            throw EServerError("a empresa " + Quoted(registration.Company) + " já tem a IE " + Quoted(registration.Ie));
+        CheckNoOtherIeLike(db, registration.Company, registration.Ie);
         db.Run("INSERT INTO state_registrations (company, ie, closing_day, closing_date) VALUES (?1, ?2, ?3, ?4)",
                registration.Company, registration.Ie, registration.ClosingDay, FormatDate(registration.ClosingDate));
     });
@@ -103,39 +197,89 @@ bool TStore::HasCompanies() {
     return any;
 }
 
-void TStore::AddOperator(const TOperatorRecord& record) {
-    CheckText("login", record.Login, kLoginMax);
-    if (record.Password.Iterations <= 0)
-        throw EServerError("operator " + Quoted(record.Login) + " has no password hash");
-    Write([&](TSqliteConnection& db) {
-        if (Exists(db, "SELECT 1 FROM operators WHERE login = ?1", record.Login))
-            throw EServerError("operator " + Quoted(record.Login) + " already exists");
-        db.Run(
-            "INSERT INTO operators (login, password_kdf, password_iterations, password_salt, password_hash, "
-            "may_open_screen, may_conclude) VALUES (?1, 'pbkdf2-hmac-sha256', ?2, ?3, ?4, ?5, ?6)",
-            record.Login, record.Password.Iterations, ToHex(record.Password.Salt), ToHex(record.Password.Hash),
-            record.MayOpenScreen, record.MayConclude);
+std::vector<TCompanySummary> TStore::Companies() {
+    std::vector<TCompanySummary> companies;
+    Read([&](TSqliteConnection& db) {
+        auto query = db.Query(kCompanySummaries + "ORDER BY code");
+        while (query.Step()) companies.push_back(CompanyRow(query));
     });
+    return companies;
 }
 
-std::optional<TOperatorRecord> TStore::FindOperator(std::string_view login) {
-    std::optional<TOperatorRecord> found;
+TCompanySummary TStore::Company(std::string_view code) {
+    TCompanySummary company;
+    Read([&](TSqliteConnection& db) { company = FindCompany(db, code); });
+    return company;
+}
+
+TCompanySummary TStore::RenameCompany(std::string_view code, std::string_view name) {
+    CheckText("nome da empresa", name, kCompanyNameMax);
+    TCompanySummary before;
+    Write([&](TSqliteConnection& db) {
+        before = FindCompany(db, code);
+        db.Run("UPDATE companies SET name = ?2 WHERE code = ?1", code, name);
+    });
+    return before;
+}
+
+TRemoved TStore::RemoveCompany(std::string_view code, const TRemovalLeave& leave) {
+    TRemoved removed;
+    Write([&](TSqliteConnection& db) {
+        const TCompanySummary company = FindCompany(db, code);
+        const auto registrations = FindRegistrations(db, company.Code);
+        if (!registrations.empty() && !leave.StateRegistrations)
+            throw EServerError("a empresa " + Quoted(code) + " tem " + std::to_string(registrations.size()) +
+                               " IE(s) e " + std::to_string(company.Notes) +
+                               " nota(s); para remover as IEs junto, use --with-ies");
+        for (const auto& ie : registrations) CheckRemovable(ie, leave);
+        for (const auto& ie : registrations) {
+            const TRemoved one = RemoveRegistration(db, ie);
+            removed.StateRegistrations += one.StateRegistrations;
+            removed.Notes += one.Notes;
+        }
+        db.Run("DELETE FROM companies WHERE code = ?1", code);
+    });
+    return removed;
+}
+
+std::vector<TStateRegistrationSummary> TStore::StateRegistrations(std::optional<std::string_view> company) {
+    std::vector<TStateRegistrationSummary> found;
     Read([&](TSqliteConnection& db) {
-        auto query = db.Query(
-            "SELECT password_iterations, password_salt, password_hash, may_open_screen, "
-            "may_conclude FROM operators WHERE login = ?1",
-            login);
-        if (!query.Step()) return;
-        TOperatorRecord record;
-        record.Login = login;
-        record.Password.Iterations = static_cast<int>(query.Integer(0));
-        record.Password.Salt = FromHex<16>(query.Text(1));
-        record.Password.Hash = FromHex<32>(query.Text(2));
-        record.MayOpenScreen = query.Integer(3) != 0;
-        record.MayConclude = query.Integer(4) != 0;
-        found = std::move(record);
+        if (company) CheckCompanyRegistered(db, *company);
+        found = FindRegistrations(db, company.value_or(""));
     });
     return found;
+}
+
+TStateRegistrationSummary TStore::StateRegistration(std::string_view company, std::string_view ie) {
+    TStateRegistrationSummary found;
+    Read([&](TSqliteConnection& db) { found = FindRegistration(db, company, ie); });
+    return found;
+}
+
+TStateRegistrationSummary TStore::ChangeStateRegistration(std::string_view company, std::string_view ie,
+                                                          const TStateRegistrationChange& change) {
+    if (change.ClosingDay) CheckClosingDay(*change.ClosingDay);
+    TStateRegistrationSummary before;
+    Write([&](TSqliteConnection& db) {
+        before = FindRegistration(db, company, ie);
+        if (change.ClosingDate) CheckClosingDate(before, *change.ClosingDate);
+        db.Run("UPDATE state_registrations SET closing_day = ?3, closing_date = ?4 WHERE company = ?1 AND ie = ?2",
+               company, ie, change.ClosingDay.value_or(before.ClosingDay),
+               FormatDate(change.ClosingDate.value_or(before.ClosingDate)));
+        if (change.Ie && *change.Ie != before.Ie) CorrectIe(db, before, *change.Ie);
+    });
+    return before;
+}
+
+TRemoved TStore::RemoveStateRegistration(std::string_view company, std::string_view ie, const TRemovalLeave& leave) {
+    TRemoved removed;
+    Write([&](TSqliteConnection& db) {
+        const TStateRegistrationSummary found = FindRegistration(db, company, ie);
+        CheckRemovable(found, leave);
+        removed = RemoveRegistration(db, found);
+    });
+    return removed;
 }
 
 }  // namespace server

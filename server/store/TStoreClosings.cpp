@@ -13,7 +13,7 @@ namespace server {
 namespace {
 
 void CheckMayConclude(TSqliteConnection& db, const std::string& login) {
-    auto query = db.Query("SELECT may_conclude FROM operators WHERE login = ?1", login);
+    auto query = db.Query("SELECT may_conclude AND enabled FROM operators WHERE login = ?1", login);
     if (!query.Step() || query.Integer(0) == 0)
         throw EServerError("operator " + Quoted(login) + " may not conclude manifestations");
 }
@@ -51,13 +51,16 @@ std::int64_t AwaitingCount(TSqliteConnection& db, const TConclusionRequest& requ
     return count.Integer(0);
 }
 
-void Record(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
+// Returns how many notes it took.
+std::int64_t Record(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
+    const std::int64_t notes = AwaitingCount(db, request);
     db.Run(
         "INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-        request.Company, request.Ie, date, request.Operator, FormatDateTime(now), AwaitingCount(db, request));
+        request.Company, request.Ie, date, request.Operator, FormatDateTime(now), notes);
     db.Run("UPDATE received_notes SET conclusion = ?3 WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
            request.Company, request.Ie, db.LastInsertRowId());
+    return notes;
 }
 
 struct TConcludedClosing {
@@ -81,20 +84,20 @@ std::vector<TConcludedClosing> ConcludedInForce(TSqliteConnection& db) {
 
 }  // namespace
 
-TConclusionOutcome TStore::Conclude(const TConclusionRequest& request, TDateTime now) {
+TConclusionResult TStore::Conclude(const TConclusionRequest& request, TDateTime now) {
     const std::string date = FormatDate(request.ClosingDate);
-    TConclusionOutcome outcome = TConclusionOutcome::Recorded;
+    TConclusionResult result;
     Write([&](TSqliteConnection& db) {
         CheckMayConclude(db, request.Operator);
         const std::string inForce = ClosingInForce(db, request);
         if (IsConcluded(db, request, date)) {
-            outcome = TConclusionOutcome::AlreadyRecorded;
+            result.Outcome = TConclusionOutcome::AlreadyRecorded;
             return;
         }
         CheckOpen(request, date, inForce, now.DatePart());
-        Record(db, request, date, now);
+        result.Notes = Record(db, request, date, now);
     });
-    return outcome;
+    return result;
 }
 
 int TStore::BringClosingsCurrent() {

@@ -43,7 +43,7 @@ std::string chosenZone;
 
 TSystemClock::TSystemClock(const std::string& zone) : zone_(zone) {
     if (!WellFormedZoneName(zone) || !ZoneExists(zone))
-        throw EServerError("unknown time zone '" + zone + "' (expected a name such as America/Sao_Paulo from " +
+        throw EServerError("fuso horário desconhecido '" + zone + "' (espera-se um nome como America/Sao_Paulo, de " +
                            ZoneDirectory().string() + ")");
     std::lock_guard lock(zoneMutex);
     if (!chosenZone.empty() && chosenZone != zone)

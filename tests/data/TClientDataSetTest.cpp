@@ -322,7 +322,7 @@ TEST_F(TClientDataSetTest, FieldsLeaveTheirDataSetWhenDestroyed) {
     EXPECT_EQ(field->DisplayLabel(), "VRNOTAFISC");
     field->SetDisplayLabel("Valor");
     EXPECT_EQ(field->DisplayLabel(), "Valor");
-    EXPECT_EQ(field->DisplayWidth(), 10);
+    EXPECT_EQ(field->DisplayWidth(), 14) << "an amount up to 999.999.999,99";
     delete field;
     EXPECT_EQ(ds->FieldCount(), 0);
     EXPECT_THROW(TFloatField(&owner).SetParentComponent(&owner), EDatabaseError);

@@ -33,7 +33,7 @@ constexpr std::string_view kLayout = R"(object frmDados: TfrmDados
     end
     object cdsFiltroVRNOTAFISC: TFloatField
       FieldName = 'VRNOTAFISC'
-      DisplayWidth = 14
+      DisplayWidth = 12
     end
   end
   object dtsFiltro: TDataSource
@@ -84,7 +84,7 @@ TEST(DataLayout, DeclaresDataSetsFieldsAndSources) {
     EXPECT_FALSE(form.cdsFiltroDTFECHMANIF->Visible());
     EXPECT_EQ(form.cdsFiltroDTFECHMANIF->DisplayLabel(), "DTFECHMANIF");
     EXPECT_TRUE(form.cdsFiltroIDSITUACAO->FixedChar());
-    EXPECT_EQ(form.cdsFiltroVRNOTAFISC->DisplayWidth(), 14);
+    EXPECT_EQ(form.cdsFiltroVRNOTAFISC->DisplayWidth(), 12);
     EXPECT_EQ(form.dtsFiltro->DataSet(), form.cdsFiltro);
 
     TDataPacketWriter w({{"CDEMPRESA", TFieldKind::String, 2},

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -97,6 +98,25 @@ TEST_F(QtBackendTest, MirrorsTheTreeAt96DpiPositionsInsideFrames) {
     EXPECT_EQ(W(*f.Code).geometry(), QRect(80 + frame, 8 + frame, 30, 21));
     EXPECT_FALSE(W(*f.Ie).isVisible());
     EXPECT_FALSE(W(*f.Search).isEnabled());
+}
+
+TEST_F(QtBackendTest, AFixedWindowOpensWhereItsPlacementRuleSaysWithoutAMaximiseButton) {
+    f.Form->SetLeft(177);
+    f.Form->SetTop(141);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct TCase {
+        TPosition Position;
+        QPoint Centre;
+    };
+    for (TCase c : {TCase{poDesigned, QPoint(177 + 200, 141 + 100)}, TCase{poScreenCenter, screen.center()}}) {
+        f.Form->SetPosition(c.Position);
+        ShowForm();
+        auto& window = static_cast<TQtFormWindow&>(W(*f.Form));
+        EXPECT_LE((window.geometry().center() - c.Centre).manhattanLength(), 4) << c.Position;  // centres round
+        EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint) << "a window that cannot be resized";
+        EXPECT_EQ(window.minimumSize(), window.maximumSize());
+        f.Form->Hide();
+    }
 }
 
 TEST_F(QtBackendTest, TypingGoesThroughTheMaskAndChangeRules) {

@@ -2,8 +2,10 @@
 // cells Qt draws only, and whose selection is the dataset's current row.
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
@@ -95,6 +97,46 @@ TEST_F(QtGridTest, ClicksAndKeysMoveTheDatasetsCurrentRow) {
     EXPECT_EQ(list.Notes->RecNo(), 5000);
     EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(view.model()->index(4999, 0))))
         << "the current row is scrolled into view";
+}
+
+TEST_F(QtGridTest, EndAndPageDownLeaveAWholeRowAtTheTop) {
+    list.Grid->SetFocus();
+    TQtGridWidget& view = View();
+    // The second width brings a horizontal scroll bar, which takes rows away.
+    for (int width : {310, 900}) {
+        list.Grid->Columns()[1].SetWidth(width);
+        for (Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageDown}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", key " << key);
+            QTest::keyClick(&view, key);
+            SettleQt();
+            const int top = view.rowAt(0);
+            EXPECT_EQ(top, list.Grid->TopRow()) << "Qt draws from the platform's top row";
+            EXPECT_EQ(view.rowViewportPosition(top), 0) << "no half row at the top";
+            const QRect current = view.visualRect(view.model()->index(list.Grid->CurrentRow(), 0));
+            EXPECT_TRUE(current.top() >= 0 && current.bottom() < view.viewport()->height())
+                << "the current row shows whole";
+        }
+    }
+    const int current = list.Grid->CurrentRow();
+    view.verticalScrollBar()->setValue(100);  // the user scrolls
+    EXPECT_EQ(list.Grid->TopRow(), 100);
+    EXPECT_EQ(view.rowAt(0), 100);
+    EXPECT_EQ(list.Grid->CurrentRow(), current) << "scrolling does not move the current row";
+}
+
+TEST_F(QtGridTest, ACutCellShowsItsWholeTextWhereThePointerRests) {
+    list.Grid->Columns()[1].SetWidth(40);
+    SettleQt();
+    TQtGridWidget& view = View();
+    auto tooltipAt = [&](int row, int column) {
+        const QPoint at = view.visualRect(view.model()->index(row, column)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &rest);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(2, 0), "") << "a value that fits";
+    EXPECT_EQ(tooltipAt(2, 1), "chave 2") << "cut in 40 pixels";
+    EXPECT_EQ(list.Grid->Columns()[1].Width(), 40) << "the width stays";
 }
 
 TEST_F(QtGridTest, FollowsANewPacketAndAnEmptiedList) {

@@ -137,4 +137,47 @@ TEST_F(DisplayText, TheGridShowsSixColumnsInItsOwnOrderAndNeverTheCompany) {
     EXPECT_EQ(table.RecNo(), 1);
 }
 
+TEST_F(DisplayText, CellsThatDoNotFitTheirColumnGiveTheirWholeTextAsHint) {
+    // The scripted user measures every character as the font's digit (6
+    // pixels); each case is a cut text beside one of the same column that fits.
+    struct TCase {
+        const char* What;
+        int Column;
+        TPendingRow Cut;
+        TPendingRow Fits;
+    };
+    auto note = [](auto change) {
+        TPendingRow row;
+        change(row);
+        return row;
+    };
+    const TCase cases[] = {
+        {"issue date with its time", 2, note([](TPendingRow& r) {
+             r.Issued = TDateTime::Encode({2024, 6, 3, 14, 30, 5});
+         }),
+         note([](TPendingRow& r) { r.Issued = TDateTime::EncodeDate(2024, 6, 3); })},
+        {"situation", 5, note([](TPendingRow& r) { r.Situation = "5"; }),
+         note([](TPendingRow& r) { r.Situation = "1"; })},
+        {"long issuer name", 1, note([](TPendingRow& r) { r.Name = std::string(40, 'x') + " Comércio Ltda"; }),
+         note([](TPendingRow& r) { r.Name = "Comércio de Peças São João Ltda"; })},
+        {"value past the default width", 3, note([](TPendingRow& r) { r.Value = 1234567890.12; }),
+         note([](TPendingRow& r) { r.Value = 999999999.99; })},
+    };
+    // One list: the cut notes first, then those that fit; every other
+    // column of them fits.
+    std::vector<TPendingRow> rows;
+    for (const TCase& c : cases) rows.push_back(c.Cut);
+    for (const TCase& c : cases) rows.push_back(c.Fits);
+    Open(rows);
+    TDBGrid& grid = host.Find<TDBGrid>("dbgPendencias");
+    const int count = static_cast<int>(std::size(cases));
+    for (int i = 0; i < count; ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.What);
+        EXPECT_FALSE(grid.CellText(i, c.Column).empty());
+        EXPECT_EQ(grid.CellHint(i, c.Column), grid.CellText(i, c.Column));
+        EXPECT_EQ(grid.CellHint(count + i, c.Column), "") << grid.CellText(count + i, c.Column);
+    }
+}
+
 }  // namespace

@@ -41,7 +41,8 @@ TEST_F(ScreenLayout, TheWindow) {
     EXPECT_EQ(form.ClientWidth(), 991);
     EXPECT_EQ(form.ClientHeight(), 485);
     EXPECT_EQ(form.BorderStyle(), bsSingle);
-    EXPECT_EQ(form.Position(), poDesigned);
+    // The stored position stays, but the placement rule is the base screen's.
+    EXPECT_EQ(form.Position(), poScreenCenter);
     EXPECT_EQ(form.Left(), 177);
     EXPECT_EQ(form.Top(), 141);
     EXPECT_EQ(Get<TLabel>("lblCodTela").Caption(), "XNR47300");

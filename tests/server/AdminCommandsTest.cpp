@@ -1,60 +1,23 @@
-// The commands of pendencias-server as an operator runs them: exit codes,
-// what they print, what they leave in the database.
+// The commands that build a database, import into it and serve it.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 
-#include "ServerFixture.h"
-#include "TChildProcess.h"
+#include "AdminCommands.h"
 #include "store/DateText.h"
-#include "store/TSqliteConnection.h"
 
 using namespace server;
 using namespace servertest;
 
-namespace {
-
-struct TResult {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-class AdminCommandsTest : public ::testing::Test {
-protected:
-    // Runs the server binary with args, input as its standard input (a pipe,
-    // not a terminal, so passwords come from it).
-    TResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-        TChildProcess command(PM_SERVER_BIN, args, input);
-        const auto code = command.Wait(std::chrono::seconds(60));
-        EXPECT_TRUE(code) << args.at(0) << " did not finish";
-        return {code.value_or(-1), command.Out(), command.Err()};
-    }
-
-    std::string Db() const { return (dir.Path() / "admin.db").string(); }
-
-    std::int64_t Count(const std::string& sql) {
-        TSqliteConnection db(Db(), TSqliteConnection::TMode::OpenExisting, 1000);
-        auto query = db.Query(sql);
-        query.Step();
-        return query.Integer(0);
-    }
-
-    void Init() { ASSERT_EQ(Run({"init", "--db", Db(), "--password-iterations", "1000"}).Exit, 0); }
-
-    TTempDir dir;
-};
-
-}  // namespace
-
 TEST_F(AdminCommandsTest, BuildADatabaseStepByStep) {
     Init();
     EXPECT_EQ(Run({"add-company", "--db", Db(), "--code", "01", "--name", "Empresa Um Ltda"}).Exit, 0);
-    const TResult ie = Run({"add-ie", "--db", Db(), "--company", "01", "--ie", "123456789", "--closing-day", "10",
-                            "--closing-date", "2026-01-10"});
+    const TCommandResult ie = Run({"add-ie", "--db", Db(), "--company", "01", "--ie", "123456789", "--closing-day",
+                                   "10", "--closing-date", "2026-01-10"});
     EXPECT_EQ(ie.Exit, 0) << ie.Err;
-    EXPECT_NE(ie.Out.find("closing on 2026-01-10"), std::string::npos) << ie.Out;
-    const TResult op =
+    EXPECT_NE(ie.Out.find("fechamento em 2026-01-10"), std::string::npos) << ie.Out;
+    const TCommandResult op =
         Run({"add-operator", "--db", Db(), "--login", "ana", "--may-open", "--may-conclude"}, "a secret of ana\n");
     EXPECT_EQ(op.Exit, 0) << op.Err;
     EXPECT_EQ((op.Out + op.Err).find("a secret of ana"), std::string::npos) << "the password was echoed";
@@ -62,7 +25,7 @@ TEST_F(AdminCommandsTest, BuildADatabaseStepByStep) {
         << "CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF;IDSITUACAO\n"
         << "01;123456789;" << Key(1) << ";Emitente Um;2026-01-05 10:00;10,50;0;0\n"
         << "01;123456789;" << Key(2) << ";Emitente Dois;2026-01-06;;1;2\n";
-    const TResult import = Run({"import-notes", "--db", Db(), "--csv", (dir.Path() / "notes.csv").string()});
+    const TCommandResult import = Run({"import-notes", "--db", Db(), "--csv", (dir.Path() / "notes.csv").string()});
     EXPECT_EQ(import.Exit, 0) << import.Err;
     EXPECT_NE(import.Out.find("2 novas"), std::string::npos) << import.Out;
     EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE login = 'ana' AND may_open_screen AND may_conclude "
@@ -84,27 +47,27 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
         {{"add-company", "--db", Db(), "--code", "1", "--name", "X"},
          "",
          "código da empresa '1' deve ter dois dígitos"},
-        {{"add-company", "--db", Db() + ".missing", "--code", "01", "--name", "X"}, "", "does not exist"},
+        {{"add-company", "--db", Db() + ".missing", "--code", "01", "--name", "X"}, "", "não existe"},
         {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10"},
          "",
-         "company '07' is not registered"},
+         "a empresa '07' não está cadastrada"},
         {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--closing-date",
           "2026-02-30"},
          "",
-         "closing date '2026-02-30' is not a date"},
+         "'2026-02-30' não é uma data"},
         {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--time-zone", "Mars/Base"},
          "",
-         "unknown time zone 'Mars/Base'"},
-        {{"add-operator", "--db", Db(), "--login", "bia"}, "", "no password given"},
-        {{"add-operator", "--db", Db(), "--login", "bia"}, "\n", "must not be empty"},
+         "fuso horário desconhecido 'Mars/Base'"},
+        {{"add-operator", "--db", Db(), "--login", "bia"}, "", "nenhuma senha informada"},
+        {{"add-operator", "--db", Db(), "--login", "bia"}, "\n", "a senha não pode ser vazia"},
         {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: chave de acesso"},
         {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "não foi possível ler"},
-        {{"add-company", "--db", Db(), "--code", "01"}, "", "--name is required"},
+        {{"add-company", "--db", Db(), "--code", "01"}, "", "--name é obrigatório"},
         {{"serve", "--db", Db(), "--listen", "not an address"}, "", "not an address"},
         {{"frobnicate"}, "", "frobnicate"},
     };
     for (const auto& c : cases) {
-        const TResult r = Run(c.args, c.input);
+        const TCommandResult r = Run(c.args, c.input);
         EXPECT_NE(r.Exit, 0) << c.args[0];
         EXPECT_NE(r.Err.find(c.error), std::string::npos) << c.args[0] << ": " << r.Err;
     }
@@ -114,12 +77,12 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
 
 TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
     Init();
-    const TResult seed = Run({"seed-demo", "--db", Db(), "--time-zone", "UTC"}, "demo password\n");
+    const TCommandResult seed = Run({"seed-demo", "--db", Db(), "--time-zone", "UTC"}, "demo password\n");
     ASSERT_EQ(seed.Exit, 0) << seed.Err;
     const auto utcDays =
         std::chrono::duration_cast<std::chrono::days>(std::chrono::system_clock::now().time_since_epoch());
     const std::string today = FormatDate(TDateTime::FromUnixMilliseconds(utcDays.count() * 86'400'000));
-    EXPECT_NE(seed.Out.find("closing on " + today), std::string::npos) << seed.Out << " / " << today;
+    EXPECT_NE(seed.Out.find("fechamento em " + today), std::string::npos) << seed.Out << " / " << today;
     EXPECT_EQ(Count("SELECT count(*) FROM companies"), 3);
     EXPECT_EQ(Count("SELECT count(*) FROM state_registrations WHERE closing_date = '" + today + "'"), 6);
     EXPECT_EQ(Count("SELECT count(DISTINCT company || ie) FROM received_notes"), 6) << "an IE without notes";
@@ -128,9 +91,9 @@ TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
     EXPECT_EQ(Count("SELECT count(DISTINCT manifestation_status) FROM received_notes"), 6);
     EXPECT_EQ(Count("SELECT count(DISTINCT situation) FROM received_notes"), 7);
     EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE login = 'demo' AND may_open_screen AND may_conclude"), 1);
-    const TResult again = Run({"seed-demo", "--db", Db(), "--time-zone", "UTC"}, "demo password\n");
+    const TCommandResult again = Run({"seed-demo", "--db", Db(), "--time-zone", "UTC"}, "demo password\n");
     EXPECT_NE(again.Exit, 0);
-    EXPECT_NE(again.Err.find("already holds companies"), std::string::npos) << again.Err;
+    EXPECT_NE(again.Err.find("já tem empresas"), std::string::npos) << again.Err;
 }
 
 TEST_F(AdminCommandsTest, ServeAnnouncesItsPortAndStopsCleanlyOnSigterm) {

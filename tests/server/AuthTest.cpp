@@ -87,6 +87,25 @@ TEST_F(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight)
     EXPECT_FALSE(Auth().Authorize({"ghost", true, true}, "x", "OP_DEVE_AUTENTICADA"));
 }
 
+TEST_F(AuthenticatorTest, ADisabledOperatorIsRefusedUntilEnabledAgain) {
+    const TOperator ana{"ana", true, true};
+    store->ChangeOperator("ana", {.Enabled = false});
+    EXPECT_FALSE(Auth().Authenticate("ana", "ana's secret"));
+    EXPECT_FALSE(Auth().Authorize(ana, "ana's secret", "OP_DEVE_AUTENTICADA"));
+    store->ChangeOperator("ana", {.Enabled = true});
+    EXPECT_TRUE(Auth().Authenticate("ana", "ana's secret"));
+    EXPECT_TRUE(Auth().Authorize(ana, "ana's secret", "OP_DEVE_AUTENTICADA"));
+}
+
+TEST_F(AuthenticatorTest, AResetPasswordReplacesTheOldOneAndKeepsTheRights) {
+    store->ChangeOperator("bia", {.Password = HashPassword("bia's new secret", kTestIterations)});
+    EXPECT_FALSE(Auth().Authenticate("bia", "bia's secret"));
+    const auto bia = Auth().Authenticate("bia", "bia's new secret");
+    ASSERT_TRUE(bia);
+    EXPECT_TRUE(bia->MayOpenScreen);
+    EXPECT_FALSE(bia->MayConclude);
+}
+
 TEST_F(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
     AddOperator("ana", true, true);
     EXPECT_THROW(AddOperator("ana", false, false), EServerError);

@@ -134,7 +134,7 @@ protected:
         AddPair("02", "200", Date(2026, 1, 31));
         AddOperator("ana", true, true);
         Import({DayOne(3)});
-        ASSERT_EQ(store->Conclude({"01", "110042490114", Date(2026, 1, 31), "ana"}, At(2026, 2, 1, 9, 0)),
+        ASSERT_EQ(store->Conclude({"01", "110042490114", Date(2026, 1, 31), "ana"}, At(2026, 2, 1, 9, 0)).Outcome,
                   TConclusionOutcome::Recorded);
         Import({DayOne(1), DayOne(2)});
     }

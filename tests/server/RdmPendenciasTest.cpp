@@ -306,6 +306,31 @@ TEST_F(RdmTest, ConclusionRecordsOnceTakesTheNotesOutAndARepeatSucceeds) {
               1);
 }
 
+TEST_F(RdmTest, ADisabledOperatorSeesNothingAndMayDoNothingInAnOpenSession) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    Import({Note("01", "100", 1)});
+    store->ChangeOperator("ana", {.Enabled = false});
+    EXPECT_FALSE(AbreTela(ana));
+    EXPECT_EQ(Refusal(ana, "getFiltroPendencia"), "getFiltroPendencia: operator 'ana' is disabled");
+    EXPECT_EQ(Refusal(ana, "SetConclusao", {"01", "100", Date(2026, 1, 10), "ana"}),
+              "SetConclusao: operator 'ana' may not conclude manifestations");
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 0);
+}
+
+TEST_F(RdmTest, EachRecordedConclusionLeavesAnAuditLineAndARepeatNone) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    Import({Note("01", "100", 1), Note("01", "100", 2)});
+    testing::internal::CaptureStderr();
+    Conclude(ana, "01", "100", Date(2026, 1, 10));
+    Conclude(ana, "01", "100", Date(2026, 1, 10));
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "auditoria: o operador \"ana\" concluiu o fechamento de 2026-01-10 da empresa \"01\" "
+        "IE \"100\": 2 nota(s)\n";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("auditoria", log.find(line) + 1), std::string::npos) << "a repeat writes nothing: " << log;
+}
+
 TEST_F(RdmTest, ConclusionIsRefusedWithoutTheRightOrAnOpenClosingAndWritesNothing) {
     AddPair("01", "100", Date(2026, 1, 10));
     AddPair("01", "300", Date(2026, 1, 20));

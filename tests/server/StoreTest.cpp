@@ -130,13 +130,13 @@ TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
         {"name too long", company("02", name41), "41 caracteres, mais que os 40"},
         {"empty name", company("02", ""), "não pode ficar em branco"},
         {"blank name", company("02", "   "), "não pode ficar em branco"},
-        {"duplicate company", company("01", "Outra"), "already exists"},
-        {"IE of unknown company", ie("09", "1", 10), "not registered"},
+        {"duplicate company", company("01", "Outra"), "já existe"},
+        {"IE of unknown company", ie("09", "1", 10), "não está cadastrada"},
         {"IE too long", ie("01", std::string(17, '1'), 10), "mais que os 16"},
         {"empty IE", ie("01", "", 10), "não pode ficar em branco"},
-        {"closing day 0", ie("01", "9", 0), "not a day of the month"},
-        {"closing day 32", ie("01", "9", 32), "not a day of the month"},
-        {"duplicate IE", ie("01", "123", 5), "already has IE"},
+        {"closing day 0", ie("01", "9", 0), "não é um dia do mês"},
+        {"closing day 32", ie("01", "9", 32), "não é um dia do mês"},
+        {"duplicate IE", ie("01", "123", 5), "já tem a IE"},
         {"IE written with punctuation", ie("01", "1.2-3", 5), "já tem a IE '123', a mesma que '1.2-3' sem pontuação"},
     };
     for (const auto& c : cases) {
@@ -163,7 +163,7 @@ TEST_F(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     AddOperator("ana", true, true);
     AddPair("01", "123", Date(2026, 1, 10));
     Import({Note("01", "123", 1)});
-    ASSERT_EQ(store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0)),
+    ASSERT_EQ(store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0)).Outcome,
               TConclusionOutcome::Recorded);
     const char* tampering[] = {
         "UPDATE conclusions SET operator = 'ana', closing_date = '2026-01-11'",
@@ -232,7 +232,8 @@ TEST_F(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
     std::vector<std::thread> writers;
     for (int w = 0; w < 8; ++w)
         writers.emplace_back([&] {
-            const auto outcome = store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0));
+            const auto outcome =
+                store->Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0)).Outcome;
             ++(outcome == TConclusionOutcome::Recorded ? recorded : repeated);
         });
     for (auto& t : writers) t.join();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TNotesGrid.h"
+#include "TScriptedUser.h"
 #include "ui/KeyCodes.h"
 
 namespace {
@@ -17,7 +18,8 @@ protected:
             ++textsAsked;
             text = field->AsString() == "1" ? "Confirmada" : "";
         };
-        list.Grid->SetBounds(0, 0, 400, 17 * 5 + 4);  // a title row and four data rows
+        // A title row and four data rows, and room beside a vertical scroll bar for the columns.
+        list.Grid->SetBounds(0, 0, 600, 17 * 5 + 4);
         list.Grid->SetOptions({dgTitles, dgTabs, dgRowSelect});
         for (const char* name : {"NRACESSONFE", "VRNOTAFISC", "IDSTATUSMANIF"})
             list.Grid->Columns().Add().SetFieldName(name);
@@ -77,8 +79,9 @@ TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
     EXPECT_EQ(list.Grid->Columns()[1].Alignment(), taRightJustify);
     EXPECT_EQ(list.Grid->Columns()[2].Alignment(), taLeftJustify);
     EXPECT_EQ(list.Grid->Columns()[0].Width(), 310);
-    // A float shows 10 characters of 6 pixels, more than its title needs.
-    EXPECT_EQ(list.Grid->Columns()[1].Width(), 10 * 6 + 4);
+    // An amount of up to 14 characters (999.999.999,99) of 6 pixels, more
+    // than its title needs, and a margin of 2 pixels on each side.
+    EXPECT_EQ(list.Grid->Columns()[1].Width(), 14 * 6 + 4);
     // A one-character code: its title decides.
     EXPECT_EQ(list.Grid->Columns()[2].Width(), 17 * 6 + 4);
     list.Grid->SetOptions({dgRowSelect});
@@ -92,6 +95,51 @@ TEST_F(GridTest, ColumnsTakeTheirTitleWidthAndAlignmentFromTheirField) {
     EXPECT_EQ(unknown.Title(), "NAOEXISTE");
     EXPECT_EQ(unknown.Width(), 64);
     EXPECT_EQ(unknown.Alignment(), taLeftJustify);
+}
+
+TEST_F(GridTest, ScrollingKeepsWholeRowsAndTheCurrentRowInThePage) {
+    list.Load(10);
+    ASSERT_EQ(list.Grid->PageRows(), 4);
+    list.Grid->SetName("dbgNotas");
+    TScriptedUser user;
+    user.Click("dbgNotas");
+    struct TStep {
+        std::uint16_t Key;
+        int Current;
+        int Top;
+    };
+    for (TStep step : {TStep{VK_END, 9, 6}, TStep{VK_UP, 8, 6}, TStep{VK_PRIOR, 4, 4}, TStep{VK_HOME, 0, 0},
+                       TStep{VK_NEXT, 4, 1}, TStep{VK_NEXT, 8, 5}, TStep{VK_NEXT, 9, 6}}) {
+        user.Press(step.Key).Do([this, step](TForm&) {
+            EXPECT_EQ(list.Grid->CurrentRow(), step.Current) << step.Key;
+            EXPECT_EQ(list.Grid->TopRow(), step.Top) << step.Key;
+        });
+    }
+    user.CloseForm();
+    list.Form->ShowModal();
+
+    list.Grid->SetTopRow(2);  // the user scrolled back without moving the current row
+    EXPECT_EQ(list.Grid->TopRow(), 2);
+    list.Grid->SetTopRow(99);
+    EXPECT_EQ(list.Grid->TopRow(), 6) << "never less than a page below the top";
+    list.Load(3);
+    EXPECT_EQ(list.Grid->TopRow(), 0) << "fewer rows than a page start at the top";
+    list.Grid->SetWidth(300);
+    EXPECT_EQ(list.Grid->PageRows(), 3) << "a horizontal scroll bar takes a row's room";
+}
+
+TEST_F(GridTest, ACellWiderThanItsRoomGivesItsWholeTextAsHint) {
+    TScriptedUser user;  // measures every character as the font's digit: 6 pixels
+    list.Load(3);
+    list.Grid->SetOptions({dgTitles, dgColLines, dgRowSelect});
+    list.Grid->Columns()[0].SetWidth(7 * 6 + 2 * TDBGrid::CellTextMargin + 1);
+    EXPECT_EQ(list.Grid->CellTextRoom(0), 7 * 6);
+    EXPECT_EQ(list.Grid->CellHint(0, 0), "") << "\"chave 0\" takes its room exactly";
+    list.Grid->Columns()[0].SetWidth(list.Grid->Columns()[0].Width() - 1);
+    EXPECT_EQ(list.Grid->CellHint(0, 0), "chave 0");
+    EXPECT_EQ(list.Grid->CellHint(0, 2), "") << "an empty cell";
+    EXPECT_EQ(list.Grid->CellHint(7, 0), "") << "a row that does not exist";
+    EXPECT_EQ(list.Grid->Columns()[0].Width(), 7 * 6 + 2 * TDBGrid::CellTextMargin) << "widths stay as set";
 }
 
 TEST_F(GridTest, TheGridLetsGoOfADataSourceDestroyedFirst) {

@@ -8,5 +8,6 @@ public:
     TFieldKind DataType() const override { return TFieldKind::Float; }
 
 protected:
-    int DefaultDisplayWidth() const override { return 10; }
+    // An amount up to 999.999.999,99 with its separators.
+    int DefaultDisplayWidth() const override { return 14; }
 };

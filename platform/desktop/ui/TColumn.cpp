@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "DisplayMetrics.h"
 #include "GridData.h"
 #include "TDBGrid.h"
-#include "core/Utf8.h"
 
 void TColumn::SetFieldName(std::string fieldName) {
     fieldName_ = std::move(fieldName);
@@ -17,11 +17,10 @@ int TColumn::Width() const {
     if (width_) return *width_;
     TField* field = Field();
     if (!field) return 64;
-    int data = GridData::DisplayWidth(*field) * grid_.Font().DigitWidth();
-    int title = grid_.Options().Contains(dgTitles)
-                    ? static_cast<int>(Utf8::Length(Title())) * grid_.TitleFont().DigitWidth()
-                    : 0;
-    return std::max(data, title) + 4;
+    const int data = TextWidth(grid_.Font(), std::string(GridData::DisplayWidth(*field), '0'));
+    const int title = grid_.Options().Contains(dgTitles) ? TextWidth(grid_.TitleFont(), Title()) : 0;
+    const int line = grid_.Options().Contains(dgColLines) ? 1 : 0;
+    return std::max(data, title) + 2 * TDBGrid::CellTextMargin + line;
 }
 
 void TColumn::SetWidth(int width) {

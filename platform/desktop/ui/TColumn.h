@@ -18,10 +18,12 @@ public:
     // source, no dataset, or no such field).
     TField* Field() const;
 
-    // The explicit width, or the default for its field: the field's display
-    // width in characters times the digit width of the grid's font, or with
-    // dgTitles the title's length times that of the title font when wider,
-    // plus 4 pixels; 64 pixels when the column has no field.
+    // The explicit width, or the default for its field: room for the
+    // field's widest display text, its display width in digits (the widest
+    // characters of numbers and dates) in the grid's font, or with dgTitles
+    // for the title in the title font when wider, plus the cell's margins
+    // and line (TDBGrid::CellTextRoom); 64 pixels when the column has no
+    // field.
     int Width() const;
     void SetWidth(int width);
     bool HasExplicitWidth() const { return width_.has_value(); }

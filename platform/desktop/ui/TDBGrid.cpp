@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ControlBorderStyle.h"
+#include "DisplayMetrics.h"
 #include "GridData.h"
 #include "KeyCodes.h"
 #include "LayoutProperties.h"
@@ -108,13 +109,51 @@ void TDBGrid::SetSelectedIndex(int column) {
 }
 
 int TDBGrid::PageRows() const {
-    int height = ClientHeight() - (options_.Contains(dgTitles) ? defaultRowHeight_ : 0);
-    return std::max(1, height / defaultRowHeight_);
+    const int rowsHeight = ClientHeight() - (options_.Contains(dgTitles) ? defaultRowHeight_ : 0);
+    const int scrollBar = ScrollBarSize();
+    const bool vertical = RowCount() * defaultRowHeight_ > rowsHeight;
+    int columnsWidth = 0;
+    for (int i = 0; i < columns_.Count(); ++i)
+        if (columns_[i].Visible()) columnsWidth += columns_[i].Width();
+    const bool horizontal = columnsWidth > ClientWidth() - (vertical ? scrollBar : 0);
+    return std::max(1, (rowsHeight - (horizontal ? scrollBar : 0)) / defaultRowHeight_);
+}
+
+void TDBGrid::SetTopRow(int row) {
+    const int top = ClampedTopRow(row);
+    if (top == topRow_) return;
+    topRow_ = top;
+    Notify(TControlChange::Data);
+}
+
+int TDBGrid::ClampedTopRow(int row) const { return std::clamp(row, 0, std::max(0, RowCount() - PageRows())); }
+
+void TDBGrid::ScrollToCurrentRow() {
+    const int current = CurrentRow();
+    int top = topRow_;
+    if (current >= 0 && current < top) top = current;
+    if (current >= top + PageRows()) top = current - PageRows() + 1;
+    topRow_ = ClampedTopRow(top);
+}
+
+int TDBGrid::CellTextRoom(int column) const {
+    if (column < 0 || column >= columns_.Count()) return 0;
+    const int line = options_.Contains(dgColLines) ? 1 : 0;
+    return std::max(0, columns_[column].Width() - 2 * CellTextMargin - line);
+}
+
+std::string TDBGrid::CellHint(int row, int column) const {
+    std::string text = CellText(row, column);
+    if (text.empty() || TextWidth(Font(), text) <= CellTextRoom(column)) return {};
+    return text;
 }
 
 int TDBGrid::FrameWidth() const { return borderStyle_ == bsSingle ? 2 : 0; }
 
-void TDBGrid::DataChanged() { Notify(TControlChange::Data); }
+void TDBGrid::DataChanged() {
+    ScrollToCurrentRow();
+    Notify(TControlChange::Data);
+}
 
 void TDBGrid::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
     bool rowSelect = options_.Contains(dgRowSelect);

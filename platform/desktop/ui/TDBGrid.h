@@ -9,6 +9,16 @@
 // (a page is PageRows() rows). With dgTabs and without dgRowSelect, Tab and
 // Shift+Tab move between the columns and leave the grid past the last (first)
 // one; with dgRowSelect the row is the only cell, so they leave the grid.
+//
+// Scrolling: the grid shows whole rows from TopRow down. When the current
+// row moves above TopRow it becomes the top row; when it moves past the
+// page it becomes the page's last row; TopRow never leaves fewer than a
+// page of rows below it when there are more.
+//
+// Cells: a cell's text lies CellTextMargin pixels inside its column's left
+// and right edges, and a column line takes the column's last pixel. A text
+// wider than that room is cut where it is drawn; CellHint gives it whole,
+// for a hint where the pointer rests on the cell.
 #include <string>
 
 #include "TBorderStyle.h"
@@ -54,8 +64,23 @@ public:
     // The column of the current cell (0 with dgRowSelect).
     int SelectedIndex() const { return selectedIndex_; }
     void SetSelectedIndex(int column);
-    // Rows in a page: the data rows that fit the client height.
+    // Rows in a page: the whole data rows that fit the client height below
+    // the title row, above a horizontal scroll bar when the visible columns
+    // are wider than the client width (less a vertical one when the rows
+    // overflow).
     int PageRows() const;
+    // The first row shown (0 without rows); see Scrolling above.
+    int TopRow() const { return topRow_; }
+    // The user scrolled the rows without moving the current row.
+    void SetTopRow(int row);
+
+    static constexpr int CellTextMargin = 2;
+    // The pixels a cell's text has in column: its width less the margins
+    // and the column line.
+    int CellTextRoom(int column) const;
+    // The whole text of the cell when it is wider, in the grid's font, than
+    // its room; "" when it fits.
+    std::string CellHint(int row, int column) const;
 
     int FrameWidth() const override;
     // The dataset told the data source its rows or position changed.
@@ -65,6 +90,10 @@ protected:
     void HandleKeyDown(std::uint16_t& key, TShiftState shift) override;
 
 private:
+    // Brings TopRow to the current row and the row count by the rule above.
+    void ScrollToCurrentRow();
+    int ClampedTopRow(int row) const;
+
     // Every change of the dataset, and the source's destruction, redraw the grid.
     TDataLink dataLink_{[this](TDataChange) { DataChanged(); }};
     TDBGridColumns columns_{*this};
@@ -74,4 +103,5 @@ private:
     bool readOnly_ = false;
     int defaultRowHeight_ = 17;
     int selectedIndex_ = 0;
+    int topRow_ = 0;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // What the platform needs of a user interface: the modal loop, dialogs, the
-// progress window, the row picker, the password prompt, the cursor, and a
-// repaint while a blocking call waits. The Qt renderer implements it for
-// real windows, TScriptedUser for tests. Application->SetBackend installs one.
+// progress window, the row picker, the password prompt, the cursor, a
+// repaint while a blocking call waits, and the sizes of texts and scroll
+// bars. The Qt renderer implements it for real windows, TScriptedUser for
+// tests. Application->SetBackend installs one.
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "TMsgDlgType.h"
 
 class TControl;
+class TFont;
 class TForm;
 
 // A choice of one row among rows of text, for search buttons.
@@ -59,6 +61,11 @@ public:
     // Called while a blocking call waits on the user-interface thread:
     // repaint only, never take user input.
     virtual void PumpWhileWaiting() = 0;
+    // The width in pixels at 96 dpi of text drawn in font, and the thickness
+    // of a scroll bar. By default the platform's estimates
+    // (DisplayMetrics.h); a renderer measures what it draws.
+    virtual int TextWidth(const TFont& font, const std::string& text) const;
+    virtual int ScrollBarSize() const;
 
     // A control changed; a renderer brings its widget in step. It may come
     // for a control still being built or not yet known to the renderer,

@@ -1,0 +1,118 @@
+// The company and IE commands through the real binary: listed, shown,
+// changed and removed, and what the record of conclusions keeps in place.
+#include <gtest/gtest.h>
+
+#include "AdminCommands.h"
+
+using namespace server;
+using namespace servertest;
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+
+class CompanyCommandsTest : public AdminCommandsTest {
+protected:
+    // Company 01 with IE 100 (closing day 10, in force 2026-01-10) and two
+    // notes awaiting conclusion.
+    void SetUp() override {
+        Init();
+        Ok({"add-company", "--code", "01", "--name", "Empresa Um"});
+        Ok({"add-ie", "--company", "01", "--ie", "100", "--closing-day", "10", "--closing-date", "2026-01-10"});
+        WithStore([](TStore& store) {
+            ASSERT_TRUE(store
+                            .ImportNotes({{"01", "100", Key(1), "Emitente", At(2026, 1, 5, 10, 0), 1.5, '0', '0'},
+                                          {"01", "100", Key(2), "Emitente", At(2026, 1, 6, 10, 0), {}, '0', '0'}})
+                            .Problems.empty());
+        });
+    }
+
+    void ConcludeTheClosing() {
+        WithStore([](TStore& store) {
+            store.AddOperator({"ana", HashPassword("x", kTestIterations), true, true});
+            store.Conclude({"01", "100", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0));
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(CompanyCommandsTest, CompaniesAreListedShownAndRenamed) {
+    EXPECT_EQ(Table(Ok({"list-companies"}).Out),
+              (TRows{{"Empresa", "Nome", "IEs", "Notas"}, {"01", "Empresa Um", "1", "2"}}));
+    const TCommandResult renamed = Ok({"change-company", "--code", "01", "--name", "Empresa Ümlaut Ltda"});
+    EXPECT_NE(renamed.Out.find("renomeada: Empresa Um -> Empresa Ümlaut Ltda"), std::string::npos) << renamed.Out;
+    EXPECT_NE(renamed.Err.find("auditoria: usuário "), std::string::npos) << renamed.Err;
+    const TRows shown = Table(Ok({"show-company", "--code", "01"}).Out);
+    EXPECT_EQ(shown.at(1), (std::vector<std::string>{"nome:", "Empresa Ümlaut Ltda"}));
+    EXPECT_EQ(shown.at(4), (std::vector<std::string>{"100", "10", "2026-01-10", "2", "0"}));
+}
+
+TEST_F(CompanyCommandsTest, AnIeIsCorrectedGivenANewRuleAndClosingAndListed) {
+    const TCommandResult changed = Ok({"change-ie", "--company", "01", "--ie", "100", "--new-ie", "200",
+                                       "--closing-day", "15", "--closing-date", "2026-01-15"});
+    EXPECT_NE(changed.Out.find("IE \"100\" -> \"200\"; dia de fechamento 10 -> 15; fechamento em vigor 2026-01-10 -> "
+                               "2026-01-15"),
+              std::string::npos)
+        << changed.Out;
+    EXPECT_EQ(Table(Ok({"list-ies", "--company", "01"}).Out),
+              (TRows{
+                  {"Empresa", "IE", "Dia de fechamento", "Fechamento em vigor", "Situação", "Aguardando", "Conclusões"},
+                  {"01", "200", "15", "2026-01-15", "aberto", "2", "0"}}))
+        << "the notes follow the corrected IE";
+    EXPECT_NE(Refused({"show-ie", "--company", "01", "--ie", "100"}).find("a empresa '01' não tem a IE '100'"),
+              std::string::npos);
+}
+
+TEST_F(CompanyCommandsTest, RemovalsNeedLeaveForWhatDependsOnThem) {
+    EXPECT_NE(Refused({"remove-company", "--code", "01"})
+                  .find("a empresa '01' tem 1 IE(s) e 2 nota(s); para remover "
+                        "as IEs junto, use --with-ies"),
+              std::string::npos);
+    EXPECT_NE(Refused({"remove-company", "--code", "01", "--with-ies"})
+                  .find("a IE '100' da empresa '01' tem 2 nota(s) aguardando conclusão; para removê-las junto, use "
+                        "--with-notes"),
+              std::string::npos);
+    EXPECT_NE(Refused({"remove-ie", "--company", "01", "--ie", "100"}).find("use --with-notes"), std::string::npos);
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 2) << "a refused removal took notes";
+    Ok({"add-ie", "--company", "01", "--ie", "300", "--closing-day", "5"});
+    EXPECT_NE(Ok({"remove-ie", "--company", "01", "--ie", "300"}).Out.find("removida, com 0 nota(s)"),
+              std::string::npos);
+    EXPECT_NE(Ok({"remove-company", "--code", "01", "--with-ies", "--with-notes"})
+                  .Out.find("empresa 01 removida, com 1 IE(s) e 2 nota(s) aguardando conclusão"),
+              std::string::npos);
+    EXPECT_EQ(Ok({"list-companies"}).Out, "nenhuma empresa cadastrada\n");
+    EXPECT_EQ(Ok({"list-ies"}).Out, "nenhuma IE cadastrada\n");
+}
+
+TEST_F(CompanyCommandsTest, WhatTheRecordOfConclusionsNamesStays) {
+    ConcludeTheClosing();
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"remove-ie", "--company", "01", "--ie", "100", "--with-notes"},
+         "a IE '100' da empresa '01' tem 1 conclusão(ões) no histórico, com 2 nota(s) concluída(s); o histórico nunca "
+         "se apaga"},
+        {{"remove-company", "--code", "01", "--with-ies", "--with-notes"}, "1 conclusão(ões) no histórico"},
+        {{"change-ie", "--company", "01", "--ie", "100", "--new-ie", "999"}, "cadastre a IE '999' com add-ie"},
+        {{"change-ie", "--company", "01", "--ie", "100", "--closing-date", "2026-01-10"},
+         "não pode ir para 2026-01-10: o fechamento de 2026-01-10 já foi concluído"},
+        {{"change-ie", "--company", "01", "--ie", "100", "--closing-day", "32"}, "o dia de fechamento 32 não é um dia"},
+        {{"change-ie", "--company", "01", "--ie", "100", "--closing-date", "2026-02-30"},
+         "o fechamento em vigor '2026-02-30' não é uma data"},
+        {{"change-ie", "--company", "01", "--ie", "100"}, "nada a alterar"},
+        {{"change-company", "--code", "01", "--name", ""}, "nome da empresa não pode ficar em branco"},
+        {{"show-company", "--code", "09"}, "a empresa '09' não está cadastrada"},
+        {{"list-ies", "--company", "09"}, "a empresa '09' não está cadastrada"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(Refused(c.args).find(c.error), std::string::npos) << c.args[0] << ": " << Refused(c.args);
+    const std::string shown = Ok({"show-ie", "--company", "01", "--ie", "100"}).Out;
+    EXPECT_EQ(Table(shown).at(3), (std::vector<std::string>{"fechamento em vigor:", "2026-01-10 (concluído)"}))
+        << shown;
+    EXPECT_NE(shown.find("último fechamento concluído: 2026-01-10\n"), std::string::npos) << shown;
+    Ok({"change-ie", "--company", "01", "--ie", "100", "--closing-date", "2026-02-10"});
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
+}
