@@ -68,7 +68,7 @@ void TCsvReader::ReadAgainAfterFirst() {
     recordLines_.resize(1);
 }
 
-std::optional<std::string> TCsvReader::Quoted(TLine& line, std::size_t& i) {
+std::optional<std::string> TCsvReader::QuotedField(TLine& line, std::size_t& i) {
     std::string field;
     ++i;
     for (;;) {
@@ -97,13 +97,13 @@ void TCsvReader::Split(TCsvRecord& record, TLine line) {
         i = SkipBlanks(text, i);
         if (i < text.size() && text[i] == '"') {
             const std::size_t quoteAt = i;
-            auto field = Quoted(line, i);
+            auto field = QuotedField(line, i);
             if (recordLines_.size() > 1 && !spanningField_) {
                 spanningField_ = record.Fields.size() + 1;
                 spanningAt_ = quoteAt;
             }
             if (!field) {
-                // A field that ran past its line Next names, at the line where it opened.
+                // Next names a field that ran past its line, at the line where it opened.
                 record.Problem = spanningField_
                                      ? std::string()
                                      : UnclosedQuote(record.Fields.size() + 1, std::string_view(text).substr(quoteAt));
@@ -112,7 +112,9 @@ void TCsvReader::Split(TCsvRecord& record, TLine line) {
             record.Fields.push_back(std::move(*field));
             i = SkipBlanks(line.second, i);
             if (i < line.second.size() && line.second[i] != separator_) {
-                record.Problem = "há texto depois das aspas que fecham o campo " + std::to_string(record.Fields.size());
+                record.Problem = "há texto depois das aspas que fecham o campo " +
+                                 std::to_string(record.Fields.size()) + ": " +
+                                 Quoted(std::string_view(line.second).substr(i));
                 return;
             }
         } else {

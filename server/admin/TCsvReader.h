@@ -50,7 +50,7 @@ private:
     void Split(TCsvRecord& record, TLine line);
     // The quoted field opening at text[i]; leaves i after the closing quote.
     // nullopt when the input ends first.
-    std::optional<std::string> Quoted(TLine& line, std::size_t& i);
+    std::optional<std::string> QuotedField(TLine& line, std::size_t& i);
     // The lines after the record's first go back to be read again.
     void ReadAgainAfterFirst();
 
