@@ -31,16 +31,22 @@ std::string Quoted(std::string_view text) {
 void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty) {
     if (const auto bad = Utf8::FirstInvalidOffset(text))
         throw Refusal<TServerText::FieldNotUtf8>(field, std::to_string(*bad));
-    if (text.empty() && !mayBeEmpty) throw Refusal<TServerText::FieldEmpty>(field);
+    if (!mayBeEmpty && text.find_first_not_of(" \t") == std::string_view::npos)
+        throw Refusal<TServerText::FieldEmpty>(field);
     const std::size_t length = Utf8::Length(text);
     if (length > maxChars)
         throw Refusal<TServerText::TextTooLong>(field, Quoted(text), std::to_string(length), std::to_string(maxChars));
 }
 
 void CheckCompanyCode(std::string_view code) {
-    CheckText("company code", code, kCompanyCodeLength);
+    CheckText("código da empresa", code, kCompanyCodeLength);
     if (code.size() != kCompanyCodeLength || code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9')
         throw Refusal<TServerText::CompanyCodeDigits>(Quoted(code));
+}
+
+std::optional<std::string> CodeProblem(std::string_view field, std::string_view code, char first, char last) {
+    if (code.size() == 1 && code[0] >= first && code[0] <= last) return std::nullopt;
+    return std::string(field) + " " + Quoted(code) + " não é um de " + first + " a " + last;
 }
 
 }  // namespace server
