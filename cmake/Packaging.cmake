@@ -33,8 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME pendencias-server)
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "The application server: pendencias-server keeps the notes, companies, IEs and operators in a SQLite store and serves
 them to the desktops; it runs as the systemd service pendencias-server.")
-# Time zones by name, and the tools that make the service's user.
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "tzdata, systemd | adduser")
+# Time zones by name, the tool that makes the server's first certificate, and
+# those that make the service's user.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "tzdata, openssl, systemd | adduser")
+set(PM_SERVER_TLS_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/pendencias/tls)
 set(server_scripts postinst prerm postrm)
 list(TRANSFORM server_scripts PREPEND ${CMAKE_BINARY_DIR}/packaging/server/ OUTPUT_VARIABLE server_control)
 foreach(script ${server_scripts})

@@ -31,6 +31,7 @@ void TClientSession::Clear() {
     WipePassword();
     host_.clear();
     port_ = 0;
+    serverTrust_ = {};
 }
 
 void TClientSession::WipePassword() {

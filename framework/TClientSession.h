@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/TServerTrust.h"
+
 class TClientSession {
 public:
     static TClientSession& Instance();
@@ -26,6 +28,9 @@ public:
     int Port() const { return port_; }
     // Raises Exception for a port outside 1..65535.
     void SetPort(int port);
+    // How the connections check the server (TLS unless it says plain TCP).
+    const TServerTrust& ServerTrust() const { return serverTrust_; }
+    void SetServerTrust(TServerTrust trust) { serverTrust_ = std::move(trust); }
 
     // Forgets everything (the operator logged out).
     void Clear();
@@ -39,4 +44,5 @@ private:
     std::string password_;
     std::string host_;
     int port_ = 0;
+    TServerTrust serverTrust_;
 };

@@ -8,6 +8,7 @@ TNetConnection::TNetConnection(TComponent* owner) : TSocketConnection(owner) {}
 void TNetConnection::DoBeforeConnect() {
     TSocketConnection::DoBeforeConnect();
     const TClientSession& session = TClientSession::Instance();
+    SetServerTrust(session.ServerTrust());
     SetLogin(session.Login());
     SetPassword(session.Password());
 }

@@ -32,6 +32,8 @@ public:
             ++line_;
             ReadLine(Trim(raw));
         }
+        if (settings_.Trust.PlainTcp && (!settings_.Trust.CaFile.empty() || !settings_.Trust.PinnedSha256.empty()))
+            Fail("plain-tcp = yes leaves the server unchecked: it cannot go with ca-file or pin-sha256");
     }
 
 private:
@@ -60,6 +62,16 @@ private:
             settings_.ServerHost = value;
         } else if (section_ == "server" && key == "port") {
             settings_.ServerPort = ParsePort(value, Where() + ": port");
+        } else if (section_ == "server" && key == "pin-sha256") {
+            const auto fingerprint = NormalisedFingerprint(value);
+            if (!fingerprint) Fail("pin-sha256: '" + value + "' is not a SHA-256 fingerprint (64 hex digits)");
+            settings_.Trust.PinnedSha256 = *fingerprint;
+        } else if (section_ == "server" && key == "ca-file") {
+            if (value.empty()) Fail("ca-file is empty");
+            settings_.Trust.CaFile = value;
+        } else if (section_ == "server" && key == "plain-tcp") {
+            if (value != "yes" && value != "no") Fail("plain-tcp: '" + value + "' is neither yes nor no");
+            settings_.Trust.PlainTcp = value == "yes";
         } else if (section_ == "operator" && key == "login") {
             settings_.Login = value;
         } else {

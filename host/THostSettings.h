@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "net/TServerTrust.h"
+
 namespace host {
 
 // A settings file or a command-line value could not be used; the message
@@ -22,6 +24,7 @@ public:
 struct THostSettings {
     std::string ServerHost = "127.0.0.1";
     std::optional<std::uint16_t> ServerPort;
+    TServerTrust Trust;  // TLS with the system's authorities unless the file says otherwise
     std::string Login;
 };
 
@@ -37,10 +40,14 @@ std::vector<std::filesystem::path> SystemSettingsPaths();
 
 // Reads an INI-like file over settings:
 //   [server]   host = 127.0.0.1   port = 2111
+//              pin-sha256 = AB:CD:...   (the server certificate's SHA-256)
+//              ca-file = /etc/pendencias/ca.pem
+//              plain-tcp = yes          (no TLS: loopback and tests only)
 //   [operator] login = demo
 // Lines starting with ';' or '#' are comments. An unknown section or key, a
-// line that is not "key = value", a bad port, or a password key (passwords
-// are never stored in files) raises ESettingsError naming file and line.
+// line that is not "key = value", a bad port or fingerprint, plain-tcp with
+// a pin or a CA file, or a password key (passwords are never stored in
+// files) raises ESettingsError naming file and line.
 void ReadSettingsFile(const std::filesystem::path& path, THostSettings& settings);
 
 // A port number from its text: 1 to 65535; ESettingsError naming what

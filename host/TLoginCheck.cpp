@@ -1,19 +1,23 @@
 #include "TLoginCheck.h"
 
 #include "net/ESocketError.h"
+#include "net/ETrustError.h"
 #include "net/TSocketConnection.h"
 
 namespace host {
 
-TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const std::string& login,
+TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust, const std::string& login,
                        std::string_view password) {
     TSocketConnection connection;
     connection.SetHost(host);
     connection.SetPort(port);
+    connection.SetServerTrust(trust);
     connection.SetLogin(login);
     connection.SetPassword(password);
     try {
         return {connection.VerifyLogin() ? TLoginVerdict::Accepted : TLoginVerdict::Refused, {}};
+    } catch (const ETrustError& e) {
+        return {TLoginVerdict::Untrusted, e.Message()};
     } catch (const ESocketError& e) {
         return {TLoginVerdict::Unreachable, e.Message()};
     } catch (const Exception& e) {
@@ -25,6 +29,7 @@ std::optional<std::string> LoginComplaint(const TLoginCheck& check) {
     switch (check.Verdict) {
         case TLoginVerdict::Accepted: return std::nullopt;
         case TLoginVerdict::Refused: return "Usuário ou senha incorretos.";
+        case TLoginVerdict::Untrusted:
         case TLoginVerdict::Unreachable:
         case TLoginVerdict::Failed: break;
     }

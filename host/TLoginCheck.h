@@ -7,12 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "net/TServerTrust.h"
+
 namespace host {
 
 enum class TLoginVerdict {
     Accepted,
     Refused,      // the server knows no such login with that password
     Unreachable,  // no answer: cannot connect, no reply in time, connection lost
+    Untrusted,    // the server's certificate is not the one to trust
     Failed,       // the server answered with another error
 };
 
@@ -21,7 +24,7 @@ struct TLoginCheck {
     std::string Detail;  // what went wrong, naming the server; empty when accepted or refused
 };
 
-TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const std::string& login,
+TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust, const std::string& login,
                        std::string_view password);
 
 // What the login dialog tells the person when the server did not accept

@@ -45,8 +45,10 @@ bool LogIn(const host::THostOptions& options, const QString& server) {
     TClientSession& session = TClientSession::Instance();
     session.SetHost(options.Settings.ServerHost);
     session.SetPort(*options.Settings.ServerPort);
+    session.SetServerTrust(options.Settings.Trust);
     const auto check = [&](const host::TLogin& login) {
-        return host::CheckLogin(options.Settings.ServerHost, *options.Settings.ServerPort, login.Login, login.Password);
+        return host::CheckLogin(options.Settings.ServerHost, *options.Settings.ServerPort, options.Settings.Trust,
+                                login.Login, login.Password);
     };
     std::optional<host::TLogin> login;
     if (options.PasswordFromStdin) {

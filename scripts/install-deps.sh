@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libssl-dev libmsgpack-cxx-dev libasio-dev libcli11-dev
+  libsqlite3-dev libssl-dev openssl libmsgpack-cxx-dev libasio-dev libcli11-dev
   qt6-base-dev libgl-dev
   fonts-wine fonts-liberation
   python3 python3-msgpack tzdata

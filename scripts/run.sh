@@ -12,6 +12,10 @@
 # kept in var/demo/operator-password (mode 0600), or taken from
 # PM_DEMO_PASSWORD. It is never printed. Set PM_BUILD_DIR to build elsewhere.
 #
+# The server speaks TLS with a certificate the demo makes for itself on its
+# first run (var/demo/server.pem, its key var/demo/server.key, mode 0600);
+# the host's settings (var/demo/host.ini) pin its SHA-256 fingerprint.
+#
 # The server and the host stop with this script, however it ends.
 set -euo pipefail
 
@@ -82,9 +86,14 @@ printf '%s\n' "$password" | "$server" seed-demo --db "$db" --operator demo >/dev
   die "could not fill the demo database $db"
 say "demo database: $db"
 
+pin=$("$root/scripts/make-certificate.sh" "$demo" localhost 127.0.0.1) ||
+  die "could not make the demo's TLS certificate in $demo"
+say "TLS certificate: $demo/server.pem (SHA-256 $pin)"
+
 server_out=$demo/server.out
 server_log=$demo/server.log
-"$server" serve --db "$db" --listen 127.0.0.1 --port 0 >"$server_out" 2>"$server_log" &
+"$server" serve --db "$db" --listen 127.0.0.1 --port 0 \
+  --certificate "$demo/server.pem" --private-key "$demo/server.key" >"$server_out" 2>"$server_log" &
 server_pid=$!
 
 port=
@@ -102,6 +111,7 @@ cat >"$config" <<INI
 [server]
 host = 127.0.0.1
 port = $port
+pin-sha256 = $pin
 
 [operator]
 login = demo

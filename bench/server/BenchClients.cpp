@@ -13,23 +13,32 @@
 #include "contract/RdmPendenciasIdentity.h"
 #include "wire/RpcMessage.h"
 #include "wire/RpcProtocol.h"
+#include "wire/TFrameReader.h"
 
 namespace bench {
 
 namespace {
 
-int ConnectedSocket(std::uint16_t port) {
+// Connected to 127.0.0.1:port, from source when one is given.
+int ConnectedSocket(std::uint16_t port, const char* source = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const auto fail = [&](const std::string& doing) {
         const int error = errno;
         ::close(fd);
-        throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(error));
+        throw std::runtime_error(doing + ": " + std::strerror(error));
+    };
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    if (source) {
+        if (::inet_pton(AF_INET, source, &address.sin_addr) != 1) fail(std::string("not an address: ") + source);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            fail(std::string("cannot bind to ") + source);
     }
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        fail("cannot connect to 127.0.0.1:" + std::to_string(port) + (source ? std::string(" from ") + source : ""));
     return fd;
 }
 
@@ -50,6 +59,7 @@ std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port) {
     auto connection = std::make_unique<TSocketConnection>();
     connection->SetHost("127.0.0.1");
     connection->SetPort(port);
+    connection->SetServerTrust(TServerTrust::Plain());
     connection->SetServerName(std::string(server::kRdmPendenciasName));
     connection->SetServerGUID(std::string(server::kRdmPendenciasGuid));
     connection->SetLogin(Login);
@@ -61,6 +71,36 @@ std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port) {
 
 std::size_t GetPendencias(TSocketConnection& connection, const std::string& company, const std::string& ie) {
     return connection.AppServer().Call("getPendencias", {company, ie}).AsDataPacket().Bytes().size();
+}
+
+TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::string& login,
+                      const std::string& password) {
+    const int fd = ConnectedSocket(port, source.c_str());
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    const timeval limit{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    try {
+        SendAll(fd,
+                EncodeTextRequest(1, RpcProtocol::ConnectMethod,
+                                  {server::kRdmPendenciasName, server::kRdmPendenciasGuid, login, password}),
+                port);
+        TFrameReader reader(1 << 20);
+        std::optional<msgpack::object_handle> reply;
+        while (!(reply = reader.Next())) {
+            const std::span<char> room = reader.Buffer(4096);
+            const ssize_t got = ::recv(fd, room.data(), room.size(), 0);
+            if (got <= 0)
+                throw std::runtime_error("no reply to the handshake from " + source + ": " +
+                                         (got == 0 ? "closed" : std::strerror(errno)));
+            reader.Consumed(static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        return DecodeResponse(reply->get());
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
 }
 
 TUnreadRequest::TUnreadRequest(std::uint16_t port, const std::string& company, const std::string& ie)

@@ -1,12 +1,14 @@
 #pragma once
 // The clients of the server's benchmarks, on 127.0.0.1: the platform's own
-// connection for calls whose replies are read, and a raw socket for a
-// client that asks and never reads.
+// connection for calls whose replies are read, a raw socket for a client
+// that asks and never reads, and a raw handshake from any loopback address.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "net/TSocketConnection.h"
+#include "wire/RpcMessage.h"
 
 namespace bench {
 
@@ -15,6 +17,14 @@ std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port);
 
 // getPendencias of company and IE; the size of the packet it returned.
 std::size_t GetPendencias(TSocketConnection& connection, const std::string& company, const std::string& ie);
+
+// One $connect to 127.0.0.1 from the loopback address source (127.0.0.0/8,
+// so that one machine can be many clients), its connection closed at once
+// after the reply with a reset, as a guessing client closes it, leaving no
+// TIME_WAIT behind. The reply (its Error set when refused). Throws
+// std::runtime_error saying what failed from which address.
+TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::string& login,
+                      const std::string& password);
 
 // Sends the handshake and getPendencias at once (the protocol allows
 // pipelining) and then reads nothing, so the server's reply waits on a full

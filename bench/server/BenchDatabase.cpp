@@ -66,7 +66,7 @@ void AddPairs(server::TStore& store, const TDatabaseLayout& layout) {
 }
 
 void ImportOrThrow(server::TStore& store, const std::vector<server::TReceivedNote>& notes) {
-    const auto problems = store.ImportNotes(notes);
+    const auto problems = store.ImportNotes(notes).Problems;
     if (!problems.empty()) throw std::runtime_error("bench notes refused: " + problems.front().Message);
 }
 

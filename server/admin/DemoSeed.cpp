@@ -9,6 +9,7 @@
 #include "auth/PasswordHashing.h"
 #include "contract/EServerError.h"
 #include "store/AccessKey.h"
+#include "store/Cnpj.h"
 #include "store/FieldRules.h"
 #include "store/TStore.h"
 
@@ -58,20 +59,14 @@ std::string Digits(std::mt19937& random, int count) {
     return text;
 }
 
-std::string Cnpj(const char* base) {
-    std::string cnpj = base;
-    cnpj += Mod11CheckDigit(cnpj);
-    cnpj += Mod11CheckDigit(cnpj);
-    return cnpj;
-}
-
 std::string AccessKey(std::mt19937& random, const TIssuer& issuer, TDateTime issued, int number) {
     const TDateTimeParts p = issued.Decode();
     char head[8];
     std::snprintf(head, sizeof head, "%s%02d%02d", issuer.State, p.Year % 100, p.Month);
     char serialAndNumber[16];
     std::snprintf(serialAndNumber, sizeof serialAndNumber, "001%09d", number);
-    std::string key = head + Cnpj(issuer.CnpjBase) + "55" + serialAndNumber + "1" + Digits(random, 8);
+    std::string key = head + std::string(issuer.CnpjBase) + CnpjCheckDigits(issuer.CnpjBase) + "55" + serialAndNumber +
+                      "1" + Digits(random, 8);
     key += Mod11CheckDigit(key);
     return key;
 }
@@ -144,8 +139,9 @@ TDemoSummary SeedDemo(TStore& store, TDateTime now, const std::string& login, co
         ++summary.StateRegistrations;
     }
     const auto notes = DemoNotes(today);
-    if (const auto problems = store.ImportNotes(notes); !problems.empty())
-        throw EServerError("demo note " + std::to_string(problems.front().Index + 1) + ": " + problems.front().Message);
+    if (const auto outcome = store.ImportNotes(notes); !outcome.Problems.empty())
+        throw EServerError("demo note " + std::to_string(outcome.Problems.front().Index + 1) + ": " +
+                           outcome.Problems.front().Message);
     summary.Notes = static_cast<int>(notes.size());
     return summary;
 }

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <strings.h>
 
+#include "SpreadsheetValues.h"
 #include "TCsvReader.h"
-#include "core/Utf8.h"
+#include "contract/EServerError.h"
+#include "store/AccessKey.h"
 #include "store/DateText.h"
 #include "store/FieldRules.h"
+#include "store/IeComparison.h"
 #include "store/TStore.h"
 
 namespace server {
@@ -32,133 +36,246 @@ enum TColumn {
 constexpr std::array<const char*, kColumns> kColumnNames = {"CDEMPRESA", "CDINSCESTA", "NRACESSONFE",   "NMRAZSOCEMIT",
                                                             "DTEMISSAO", "VRNOTAFISC", "IDSTATUSMANIF", "IDSITUACAO"};
 
-// Where each column is in the file's records.
-using TColumnMap = std::array<std::size_t, kColumns>;
+// The separators files come with instead of ours, as a message names them.
+constexpr std::pair<char, const char*> kOtherSeparators[] = {{',', "','"}, {'\t', "tabulação"}, {'|', "'|'"}};
 
-struct TRejected {
-    std::string Message;
+// Where each column is in the file's records, and how many fields a record
+// has.
+struct THeader {
+    std::array<std::size_t, kColumns> At;
+    std::size_t Fields = 0;
 };
 
-TColumnMap ReadHeader(const TCsvRecord& header) {
-    TColumnMap map;
-    map.fill(SIZE_MAX);
-    for (std::size_t i = 0; i < header.Fields.size(); ++i) {
-        const auto known = std::find_if(kColumnNames.begin(), kColumnNames.end(), [&](const char* name) {
-            return strcasecmp(name, header.Fields[i].c_str()) == 0;
-        });
-        if (known == kColumnNames.end()) throw TRejected{"unknown column " + Quoted(header.Fields[i])};
-        std::size_t& slot = map[static_cast<std::size_t>(known - kColumnNames.begin())];
-        if (slot != SIZE_MAX) throw TRejected{"column " + std::string(*known) + " appears twice"};
-        slot = i;
-    }
-    for (std::size_t c = 0; c < kColumns; ++c)
-        if (map[c] == SIZE_MAX) throw TRejected{"column " + std::string(kColumnNames[c]) + " is missing"};
-    return map;
+std::optional<std::size_t> ColumnNamed(const std::string& name) {
+    const auto known = std::find_if(kColumnNames.begin(), kColumnNames.end(),
+                                    [&](const char* column) { return strcasecmp(column, name.c_str()) == 0; });
+    if (known == kColumnNames.end()) return std::nullopt;
+    return static_cast<std::size_t>(known - kColumnNames.begin());
 }
 
-// A plain decimal with '.' or ',' before the decimals and no grouping; an
-// empty field is a note without value.
-std::optional<double> Value(const std::string& field) {
+// A header read as one field that splits into our columns at another
+// separator names that separator, rather than one unknown column.
+std::optional<std::string> WrongSeparator(const TCsvRecord& header) {
+    if (header.Fields.size() != 1) return std::nullopt;
+    for (const auto& [separator, name] : kOtherSeparators) {
+        std::istringstream line(header.Fields[0]);
+        const auto fields = TCsvReader(line, separator).Next();
+        if (fields && std::count_if(fields->Fields.begin(), fields->Fields.end(),
+                                    [](const std::string& f) { return ColumnNamed(f).has_value(); }) >= 2)
+            return std::string("o arquivo é separado por ") + name + ", mas ';' é o esperado";
+    }
+    return std::nullopt;
+}
+
+// Every problem of the header into problems; the header when each column
+// was found, so that the lines can be read.
+std::optional<THeader> ReadHeader(const std::optional<TCsvRecord>& header, std::vector<TImportProblem>& problems) {
+    if (!header) {
+        problems.push_back({1, "o arquivo está vazio; precisa de uma linha de cabeçalho com as colunas"});
+        return std::nullopt;
+    }
+    const auto problem = [&](std::string message) { problems.push_back({header->Line, std::move(message)}); };
+    if (header->Problem) {
+        problem("cabeçalho: " + *header->Problem);
+        return std::nullopt;
+    }
+    if (auto wrong = WrongSeparator(*header)) {
+        problem(std::move(*wrong));
+        return std::nullopt;
+    }
+    THeader map;
+    map.At.fill(SIZE_MAX);
+    map.Fields = header->Fields.size();
+    for (std::size_t i = 0; i < header->Fields.size(); ++i) {
+        const auto column = ColumnNamed(header->Fields[i]);
+        if (!column)
+            problem("coluna desconhecida " + Quoted(header->Fields[i]));
+        else if (map.At[*column] != SIZE_MAX)
+            problem(std::string("a coluna ") + kColumnNames[*column] + " aparece duas vezes");
+        else
+            map.At[*column] = i;
+    }
+    bool complete = true;
+    for (std::size_t c = 0; c < kColumns; ++c)
+        if (map.At[c] == SIZE_MAX) {
+            problem(std::string("falta a coluna ") + kColumnNames[c]);
+            complete = false;
+        }
+    return complete ? std::optional(map) : std::nullopt;
+}
+
+// Runs a check of the store's rules, which throw, into problems.
+template <class TCheck>
+void Collect(std::vector<std::string>& problems, TCheck check) {
+    try {
+        check();
+    } catch (const EServerError& e) {
+        problems.emplace_back(e.what());
+    }
+}
+
+void Collect(std::vector<std::string>& problems, std::optional<std::string> problem) {
+    if (problem) problems.push_back(std::move(*problem));
+}
+
+// The access key of the field and, when it has the key's form, the issue
+// date's problems against it.
+std::string ReadAccessKey(const std::string& field, bool& wellFormed, std::vector<std::string>& problems) {
+    std::string key = NormalizedAccessKey(field);
+    auto problem = AccessKeyProblem(key);
+    wellFormed = !problem;
+    Collect(problems, std::move(problem));
+    if (wellFormed)
+        for (std::string& content : AccessKeyContentProblems(key)) problems.push_back(std::move(content));
+    return key;
+}
+
+TDateTime ReadIssueDate(const std::string& field, const std::string& key, bool keyWellFormed, TDateTime now,
+                        std::vector<std::string>& problems) {
+    const auto issued = ParseMoment(field);
+    if (!issued) {
+        problems.push_back("data de emissão " + Quoted(field) +
+                           " não é uma data válida como 31/01/2026, 31/01/2026 14:05 ou 2026-01-31 14:05:00");
+        return {};
+    }
+    if (issued->UnixMilliseconds() > now.UnixMilliseconds() + kIssueLeadMs)
+        problems.push_back("data de emissão " + Quoted(field) + " está no futuro: agora são " + FormatDateTime(now) +
+                           " no relógio do servidor");
+    if (keyWellFormed) Collect(problems, AccessKeyIssueMonthProblem(key, *issued, field));
+    return *issued;
+}
+
+std::optional<double> ReadValue(const std::string& field, std::vector<std::string>& problems) {
     if (field.empty()) return std::nullopt;
-    std::string text = field;
-    std::replace(text.begin(), text.end(), ',', '.');
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (ec != std::errc() || end != text.data() + text.size() || std::count(text.begin(), text.end(), '.') > 1)
-        throw TRejected{"value " + Quoted(field) + " is not a number like 1234.56 or 1234,56"};
+    std::string problem;
+    const auto value = ParseDecimal(field, problem);
+    if (!value) problems.push_back(std::move(problem));
     return value;
 }
 
-char Code(const std::string& field, const char* what) {
-    if (field.size() != 1) throw TRejected{std::string(what) + " " + Quoted(field) + " must be one character"};
-    return field[0];
+char ReadCode(const std::string& field, const char* name, char last, std::vector<std::string>& problems) {
+    auto problem = CodeProblem(name, field, '0', last);
+    if (!problem) return field[0];
+    problems.push_back(std::move(*problem));
+    return '0';
 }
 
-TReceivedNote Note(const TCsvRecord& record, const TColumnMap& map) {
-    for (const std::string& field : record.Fields)
-        if (!Utf8::IsValid(field)) throw TRejected{"the line is not valid UTF-8"};
-    if (record.Fields.size() != kColumns)
-        throw TRejected{"has " + std::to_string(record.Fields.size()) + " fields, the header " +
-                        std::to_string(kColumns)};
-    const auto field = [&](TColumn c) -> const std::string& { return record.Fields[map[c]]; };
+// The lines with problems of their own do not go to the store, which finds
+// an unknown company or IE of the others; for those lines the store is
+// asked for that apart, once for each company and IE.
+class TRegistrationProblems {
+public:
+    explicit TRegistrationProblems(TStore& store) : store_(store) {}
+
+    std::optional<std::string> Problem(const std::string& company, const std::string& ie) {
+        const auto [known, fresh] = problems_.try_emplace(company + "|" + ie);
+        if (fresh) known->second = store_.StateRegistrationProblem(company, ie);
+        return known->second;
+    }
+
+private:
+    TStore& store_;
+    std::map<std::string, std::optional<std::string>> problems_;
+};
+
+// The note of a record; every problem of its values into problems, and for a
+// line with any, whether its company and IE are registered.
+TReceivedNote ReadNote(const TCsvRecord& record, const THeader& header, TDateTime now,
+                       TRegistrationProblems& registrations, std::vector<std::string>& problems) {
+    if (record.Problem) {
+        problems.push_back(*record.Problem);
+        return {};
+    }
+    if (record.Fields.size() != header.Fields) {
+        problems.push_back("tem " + std::to_string(record.Fields.size()) + " campos, o cabeçalho " +
+                           std::to_string(header.Fields));
+        return {};
+    }
+    const auto field = [&](TColumn c) -> const std::string& { return record.Fields[header.At[c]]; };
     TReceivedNote note;
     note.Company = field(CDEMPRESA);
+    Collect(problems, [&] { CheckCompanyCode(note.Company); });
+    const bool companyCodeRight = problems.empty();
     note.Ie = field(CDINSCESTA);
-    note.AccessKey = field(NRACESSONFE);
+    bool keyWellFormed = false;
+    note.AccessKey = ReadAccessKey(field(NRACESSONFE), keyWellFormed, problems);
     note.IssuerName = field(NMRAZSOCEMIT);
-    const auto issued = ParseDateTime(field(DTEMISSAO));
-    if (!issued)
-        throw TRejected{"issue date " + Quoted(field(DTEMISSAO)) +
-                        " is not a date like 2026-01-31 or 2026-01-31 14:05:00"};
-    note.IssuedAt = *issued;
-    note.Value = Value(field(VRNOTAFISC));
-    note.ManifestationStatus = Code(field(IDSTATUSMANIF), "manifestation status");
-    note.Situation = Code(field(IDSITUACAO), "situation");
+    Collect(problems, [&] { CheckText("razão social do emitente", note.IssuerName, kIssuerNameMax); });
+    note.IssuedAt = ReadIssueDate(field(DTEMISSAO), note.AccessKey, keyWellFormed, now, problems);
+    note.Value = ReadValue(field(VRNOTAFISC), problems);
+    note.ManifestationStatus = ReadCode(field(IDSTATUSMANIF), "status de manifestação", '5', problems);
+    note.Situation = ReadCode(field(IDSITUACAO), "situação", '6', problems);
+    if (!problems.empty() && companyCodeRight) Collect(problems, registrations.Problem(note.Company, note.Ie));
     return note;
 }
 
-// The notes of the file and the line of each; problems of form go to problems.
-struct TParsed {
+// The notes without problems of their own, and the line of each.
+struct TReadNotes {
     std::vector<TReceivedNote> Notes;
     std::vector<std::size_t> Lines;
 };
 
-TParsed Parse(std::istream& in, std::vector<TImportProblem>& problems) {
-    TCsvReader reader(in, kCsvSeparator);
-    TParsed parsed;
-    const auto header = reader.Next();
-    if (!header) throw EImportError({{1, "the file is empty; it needs a header line"}});
-    TColumnMap map;
-    try {
-        map = ReadHeader(*header);
-    } catch (const TRejected& r) {
-        throw EImportError({{header->Line, r.Message}});
-    }
+// The lines with problems already found (their encoding) go to the store no
+// more.
+TReadNotes ReadNotes(std::istream& text, TStore& store, TDateTime now, std::vector<TImportProblem>& problems) {
+    TRegistrationProblems registrations(store);
+    std::set<std::size_t> refused;
+    for (const TImportProblem& p : problems) refused.insert(p.Line);
+    TCsvReader reader(text, kCsvSeparator);
+    TReadNotes read;
+    const auto header = ReadHeader(reader.Next(), problems);
+    if (!header) return read;
+    reader.ExpectFields(header->Fields);
     std::map<std::string, std::size_t> firstLineOfKey;
     while (const auto record = reader.Next()) {
-        try {
-            TReceivedNote note = Note(*record, map);
-            const auto [seen, fresh] =
-                firstLineOfKey.emplace(note.Company + "|" + note.Ie + "|" + note.AccessKey, record->Line);
+        std::vector<std::string> own;
+        TReceivedNote note = ReadNote(*record, *header, now, registrations, own);
+        if (own.empty()) {
+            const auto [first, fresh] =
+                firstLineOfKey.emplace(note.Company + "|" + IeComparisonForm(note.Ie) + "|" + note.AccessKey,
+                                       record->Line);
             if (!fresh)
-                throw TRejected{"access key " + Quoted(note.AccessKey) + " repeats line " +
-                                std::to_string(seen->second)};
-            parsed.Notes.push_back(std::move(note));
-            parsed.Lines.push_back(record->Line);
-        } catch (const TRejected& r) {
-            problems.push_back({record->Line, r.Message});
+                own.push_back("a chave de acesso " + Quoted(note.AccessKey) + " repete a da linha " +
+                              std::to_string(first->second));
         }
+        for (std::string& message : own) problems.push_back({record->Line, std::move(message)});
+        if (!own.empty() || refused.count(record->Line)) continue;
+        read.Notes.push_back(std::move(note));
+        read.Lines.push_back(record->Line);
     }
-    return parsed;
+    return read;
+}
+
+std::size_t LinesAmong(const std::vector<TImportProblem>& problems) {
+    std::set<std::size_t> lines;
+    for (const TImportProblem& p : problems)
+        if (p.Line) lines.insert(p.Line);
+    return lines.size();
 }
 
 }  // namespace
 
-EImportError::EImportError(std::vector<TImportProblem> problems)
+EImportError::EImportError(std::vector<TImportProblem> problems, const TImportSummary& summary)
     : std::runtime_error(problems.empty()
-                             ? "import refused"
-                             : "line " + std::to_string(problems.front().Line) + ": " + problems.front().Message),
-      problems_(std::move(problems)) {}
+                             ? "importação recusada"
+                             : "linha " + std::to_string(problems.front().Line) + ": " + problems.front().Message),
+      problems_(std::move(problems)),
+      summary_(summary) {}
 
-std::size_t ImportNotesCsv(TStore& store, std::istream& in) {
-    std::vector<TImportProblem> problems;
-    TParsed parsed;
-    try {
-        parsed = Parse(in, problems);
-    } catch (const ECsvError& e) {
-        problems.push_back({e.Line(), e.Reason()});
-        throw EImportError(std::move(problems));
-    }
-    // With problems of form already found, the good lines are still checked
-    // against the store, so that one run reports everything, but nothing is written.
-    for (const TRecordProblem& p : store.ImportNotes(parsed.Notes, !problems.empty()))
-        problems.push_back({parsed.Lines[p.Index], p.Message});
-    if (!problems.empty()) {
-        std::stable_sort(problems.begin(), problems.end(),
-                         [](const auto& a, const auto& b) { return a.Line < b.Line; });
-        throw EImportError(std::move(problems));
-    }
-    return parsed.Notes.size();
+TImportSummary ImportNotesCsv(TStore& store, std::istream& in, const TImportSettings& settings) {
+    TDecodedText text = DecodeText(in, settings.Encoding);
+    std::vector<TImportProblem> problems = std::move(text.Problems);
+    std::istringstream decoded(std::move(text.Utf8));
+    const TReadNotes read = ReadNotes(decoded, store, settings.Now, problems);
+    // With problems already found, the good lines are still checked against
+    // the store, so that one run reports everything, but nothing is written.
+    TNoteImportOutcome outcome = store.ImportNotes(read.Notes, settings.DryRun || !problems.empty());
+    for (TRecordProblem& p : outcome.Problems) problems.push_back({read.Lines[p.Index], std::move(p.Message)});
+    const TImportSummary summary{outcome.New, outcome.Updated, outcome.Unchanged, outcome.Concluded,
+                                 LinesAmong(problems)};
+    if (problems.empty()) return summary;
+    std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.Line < b.Line; });
+    throw EImportError(std::move(problems), summary);
 }
 
 }  // namespace server

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "store/FieldRules.h"
+
 namespace server {
 
 namespace {
@@ -13,48 +15,71 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+std::size_t SkipBlanks(const std::string& text, std::size_t i) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return i;
+}
+
+// opening: the field's text on its line, from its quote on.
+std::string UnclosedQuote(std::size_t field, std::string_view opening) {
+    return "as aspas que abrem o campo " + std::to_string(field) + " (" + Quoted(opening) +
+           ") não se fecham nesta linha";
+}
+
 }  // namespace
 
 TCsvReader::TCsvReader(std::istream& in, char separator) : in_(in), separator_(separator) {}
 
-bool TCsvReader::ReadLine(std::string& line) {
-    if (!std::getline(in_, line)) return false;
-    ++line_;
-    if (line_ == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+bool TCsvReader::ReadLine(TLine& line) {
+    if (!again_.empty()) {
+        line = std::move(again_.front());
+        again_.pop_front();
+    } else {
+        std::string text;  // line stays as it was at the end of the input
+        if (!std::getline(in_, text)) return false;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        line = {++lastLine_, std::move(text)};
+    }
+    recordLines_.push_back(line);
     return true;
 }
 
 std::optional<TCsvRecord> TCsvReader::Next() {
-    std::string line;
+    TLine line;
     do {
+        recordLines_.clear();
         if (!ReadLine(line)) return std::nullopt;
-    } while (Trimmed(line).empty());
+    } while (Trimmed(line.second).empty());
     TCsvRecord record;
-    record.Line = line_;
-    SplitInto(record, std::move(line));
+    record.Line = line.first;
+    spanningField_ = 0;
+    Split(record, std::move(line));
+    if (spanningField_ && (record.Problem || (expectedFields_ && record.Fields.size() != expectedFields_))) {
+        record.Problem =
+            UnclosedQuote(spanningField_, std::string_view(recordLines_.front().second).substr(spanningAt_));
+        ReadAgainAfterFirst();
+    }
     return record;
 }
 
-std::size_t TCsvReader::SkipBlanks(const std::string& line, std::size_t i) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    return i;
+void TCsvReader::ReadAgainAfterFirst() {
+    again_.insert(again_.begin(), std::make_move_iterator(recordLines_.begin() + 1),
+                  std::make_move_iterator(recordLines_.end()));
+    recordLines_.resize(1);
 }
 
-// From the opening quote at line[i] to the closing one; a field that reaches
-// the end of the line goes on with the next line. Leaves i after the
-// closing quote.
-std::string TCsvReader::Quoted(const TCsvRecord& record, std::string& line, std::size_t& i) {
+std::optional<std::string> TCsvReader::QuotedField(TLine& line, std::size_t& i) {
     std::string field;
     ++i;
     for (;;) {
-        if (i == line.size()) {
-            if (!ReadLine(line)) throw ECsvError(record.Line, "a quoted field is never closed");
+        const std::string& text = line.second;
+        if (i == text.size()) {
+            if (!ReadLine(line)) return std::nullopt;
             field += '\n';
             i = 0;
-        } else if (line[i] != '"') {
-            field += line[i++];
-        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        } else if (text[i] != '"') {
+            field += text[i++];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
             field += '"';
             i += 2;
         } else {
@@ -64,22 +89,40 @@ std::string TCsvReader::Quoted(const TCsvRecord& record, std::string& line, std:
     }
 }
 
-void TCsvReader::SplitInto(TCsvRecord& record, std::string line) {
+void TCsvReader::Split(TCsvRecord& record, TLine line) {
     std::size_t i = 0;
     for (;;) {
+        const std::string& text = line.second;
         const std::size_t start = i;
-        i = SkipBlanks(line, i);
-        if (i < line.size() && line[i] == '"') {
-            record.Fields.push_back(Quoted(record, line, i));
-            i = SkipBlanks(line, i);
-            if (i < line.size() && line[i] != separator_)
-                throw ECsvError(line_, "text after the closing quote of field " + std::to_string(record.Fields.size()));
+        i = SkipBlanks(text, i);
+        if (i < text.size() && text[i] == '"') {
+            const std::size_t quoteAt = i;
+            auto field = QuotedField(line, i);
+            if (recordLines_.size() > 1 && !spanningField_) {
+                spanningField_ = record.Fields.size() + 1;
+                spanningAt_ = quoteAt;
+            }
+            if (!field) {
+                // Next names a field that ran past its line, at the line where it opened.
+                record.Problem = spanningField_
+                                     ? std::string()
+                                     : UnclosedQuote(record.Fields.size() + 1, std::string_view(text).substr(quoteAt));
+                return;
+            }
+            record.Fields.push_back(std::move(*field));
+            i = SkipBlanks(line.second, i);
+            if (i < line.second.size() && line.second[i] != separator_) {
+                record.Problem = "há texto depois das aspas que fecham o campo " +
+                                 std::to_string(record.Fields.size()) + ": " +
+                                 Quoted(std::string_view(line.second).substr(i));
+                return;
+            }
         } else {
-            const std::size_t end = std::min(line.find(separator_, start), line.size());
-            record.Fields.emplace_back(Trimmed(std::string_view(line).substr(start, end - start)));
+            const std::size_t end = std::min(text.find(separator_, start), text.size());
+            record.Fields.emplace_back(Trimmed(std::string_view(text).substr(start, end - start)));
             i = end;
         }
-        if (i >= line.size()) return;
+        if (i >= line.second.size()) return;
         ++i;  // past the separator
     }
 }

@@ -21,6 +21,10 @@ CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* descri
 // what the date is for and the text.
 TDateTime DateOption(const std::string& what, const std::string& text);
 
+// --allow-readable-store: without it, the command refuses a database file
+// that other users may read (store/StoreFiles.h).
+void AddAllowReadableStoreFlag(CLI::App& command, bool& allow);
+
 void AddStoreCommands(CLI::App& app);       // init
 void AddBackupCommands(CLI::App& app);      // backup
 void AddOperatorCommands(CLI::App& app);    // add-, list-, show-, change-, remove-operator

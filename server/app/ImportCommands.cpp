@@ -8,6 +8,7 @@
 #include "contract/EServerError.h"
 #include "rpc/RpcLog.h"
 #include "store/TStore.h"
+#include "store/TSystemClock.h"
 
 namespace server {
 
@@ -15,24 +16,39 @@ namespace {
 
 struct TImportNotesOptions {
     std::string Db, Csv;
+    std::string Encoding = kDefaultEncoding;
+    std::string TimeZone = kDefaultTimeZone;
+    bool DryRun = false;
 };
 
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Counts(const TImportSummary& s) {
+    return Counted(s.New, "nova", "novas") + ", " + Counted(s.Updated, "atualizada", "atualizadas") + ", " +
+           Counted(s.Unchanged, "inalterada", "inalteradas") +
+           (s.Concluded ? " (" + Counted(s.Concluded, "já concluída", "delas já concluídas") + ")" : "") + ", " +
+           Counted(s.Refused, "linha recusada", "linhas recusadas");
+}
+
 void ImportNotes(const TImportNotesOptions& options) {
+    const TSystemClock clock(options.TimeZone);
     TStore store({options.Db, false});
     std::ifstream csv(options.Csv, std::ios::binary);
-    if (!csv) throw EServerError("cannot read " + options.Csv);
+    if (!csv) throw EServerError("não foi possível ler " + options.Csv);
     try {
-        const std::size_t count = ImportNotesCsv(store, csv);
-        AuditCommand(std::to_string(count) + " nota(s) importada(s) de " + Escaped(options.Csv));
-        std::cout << "imported " << count << " notes from " << options.Csv << std::endl;
+        const TImportSummary summary = ImportNotesCsv(store, csv, {clock.Now(), options.Encoding, options.DryRun});
+        if (!options.DryRun) AuditCommand("notas importadas de " + Escaped(options.Csv) + ": " + Counts(summary));
+        std::cout << options.Csv << ": " << Counts(summary)
+                  << (options.DryRun ? "; simulação (--dry-run): nada foi gravado" : "; importação gravada")
+                  << std::endl;
     } catch (const EImportError& e) {
-        constexpr std::size_t kShown = 100;
-        const auto& problems = e.Problems();
-        for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
-            std::cerr << options.Csv << ":" << problems[i].Line << ": " << problems[i].Message << '\n';
-        if (problems.size() > kShown) std::cerr << "... and " << problems.size() - kShown << " more\n";
-        throw EServerError(options.Csv + " refused with " + std::to_string(problems.size()) +
-                           " bad line(s); nothing was imported");
+        for (const TImportProblem& p : e.Problems())
+            std::cerr << options.Csv << (p.Line ? ":" + std::to_string(p.Line) : "") << ": " << p.Message << '\n';
+        throw EServerError(options.Csv + " recusado com " + Counted(e.Problems().size(), "problema", "problemas") +
+                           ": " + Counts(e.Summary()) + "; nada foi gravado" +
+                           (options.DryRun ? " (simulação, --dry-run)" : ""));
     }
 }
 
@@ -40,9 +56,20 @@ void ImportNotes(const TImportNotesOptions& options) {
 
 void AddImportCommands(CLI::App& app) {
     auto options = std::make_shared<TImportNotesOptions>();
-    auto* import = AddDatabaseCommand(app, "import-notes",
-                                      "importa notas recebidas de um arquivo CSV, todas ou nenhuma", options->Db);
-    import->add_option("--csv", options->Csv, "o arquivo CSV (docs/server.md)")->required();
+    auto* import = AddDatabaseCommand(
+        app, "import-notes",
+        "importa as notas recebidas de um arquivo CSV, todas ou nenhuma: notas novas são gravadas, as já gravadas "
+        "e ainda não concluídas recebem o status de manifestação e a situação do arquivo, as concluídas ficam como "
+        "estão; qualquer linha com problema recusa o arquivo inteiro, e todos os problemas são listados",
+        options->Db);
+    import->add_option("--csv", options->Csv, "o arquivo CSV, separado por ';' (docs/server.md)")->required();
+    import->add_option("--encoding", options->Encoding, "a codificação do arquivo: UTF-8, WINDOWS-1252 ou ISO-8859-1")
+        ->capture_default_str();
+    import->add_flag("--dry-run", options->DryRun, "confere o arquivo e diz o que faria, sem gravar nada");
+    import
+        ->add_option("--time-zone", options->TimeZone,
+                     "o fuso do relógio do servidor, contra o qual nenhuma data de emissão pode estar no futuro")
+        ->capture_default_str();
     import->callback([options] { ImportNotes(*options);
 });
 }  // namespace server

@@ -9,8 +9,12 @@
 
 #include "Commands.h"
 #include "auth/TPasswordAuthenticator.h"
+#include "contract/EServerError.h"
 #include "rdm/TRdmPendencias.h"
+#include "rpc/DescriptorLimit.h"
+#include "rpc/RpcLog.h"
 #include "rpc/TRpcServer.h"
+#include "store/StoreFiles.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
 
@@ -18,13 +22,51 @@ namespace server {
 
 namespace {
 
+unsigned MinutesOf(std::chrono::seconds time) {
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::minutes>(time).count());
+}
+
 struct TServeOptions {
     std::string Db, Listen = "127.0.0.1";
     std::uint16_t Port = 0;
     std::string TimeZone = kDefaultTimeZone;
     unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
+    std::string Certificate, PrivateKey;
+    bool PlainTcp = false;
+    TPendingConnections::TCaps PendingCaps;
+    bool AllowReadableStore = false;
+    unsigned LoginThreads = TLoginChecksConfig{}.Threads;
+    unsigned FreeFailures = TLoginThrottleSettings{}.FreeFailures;
+    unsigned BlockAfter = TLoginThrottleSettings{}.BlockAfter;
+    unsigned BlockMinutes = MinutesOf(TLoginThrottleSettings{}.BlockFor);
+    unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
 };
+
+// The connections waiting for their handshake may hold at most half of the
+// process's descriptors: the rest serve sessions, the store and the log.
+void CheckCapsFit(const TPendingConnections::TCaps& caps) {
+    const std::size_t descriptors = RaiseDescriptorLimit();
+    if (descriptors != 0 && caps.Total > descriptors / 2)
+        throw EServerError("--max-pending " + std::to_string(caps.Total) + " passa da metade dos " +
+                           std::to_string(descriptors) + " descritores que este processo pode abrir");
+    LogRpc("descriptor limit " + std::to_string(descriptors) + "; at most " + std::to_string(caps.Total) +
+           " connections before their handshake, " + std::to_string(caps.PerAddress) + " from one address");
+}
+
+TLoginChecksConfig LoginChecksOf(const TServeOptions& options) {
+    if (options.ForgetMinutes < options.BlockMinutes)
+        throw EServerError("--login-forget-minutes " + std::to_string(options.ForgetMinutes) +
+                           " é menor que --login-block-minutes " + std::to_string(options.BlockMinutes) +
+                           ": um bloqueio acabaria quando suas falhas fossem esquecidas");
+    TLoginChecksConfig checks;
+    checks.Threads = options.LoginThreads;
+    checks.Throttle.FreeFailures = options.FreeFailures;
+    checks.Throttle.BlockAfter = options.BlockAfter;
+    checks.Throttle.BlockFor = std::chrono::minutes(options.BlockMinutes);
+    checks.Throttle.ForgetAfter = std::chrono::minutes(options.ForgetMinutes);
+    return checks;
+}
 
 // SIGINT and SIGTERM blocked in every thread (threads inherit the mask), so
 // that only the thread waiting for them receives them.
@@ -43,6 +85,8 @@ void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
+    CheckCapsFit(options.PendingCaps);
+    if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
     TPasswordAuthenticator authenticator(store);
     TRdmPendencias rdm(store, clock, options.PacketBuilders);
@@ -50,6 +94,10 @@ void Serve(const TServeOptions& options) {
     config.Address = options.Listen;
     config.Port = options.Port;
     config.ReplyMemoryBytes = options.ReplyMemoryMib << 20;
+    config.Tls = {options.Certificate, options.PrivateKey};
+    config.PlainTcp = options.PlainTcp;
+    config.PendingCaps = options.PendingCaps;
+    config.LoginChecks = LoginChecksOf(options);
     TRpcServer rpc(config, authenticator, {&rdm});
 
     std::thread stopper([&] {
@@ -66,6 +114,26 @@ void Serve(const TServeOptions& options) {
         throw;
     }
     stopper.join();
+}
+
+// A count of serve's within [low, high], its default shown in the help.
+void AddCount(CLI::App& serve, const char* name, unsigned& value, const char* description, unsigned low,
+              unsigned high) {
+    serve.add_option(name, value, description)->capture_default_str()->check(CLI::Range(low, high));
+}
+
+// The password checks and the throttle of failed logins (TLoginChecksConfig).
+void AddLoginOptions(CLI::App& serve, TServeOptions& options) {
+    AddCount(serve, "--login-threads", options.LoginThreads,
+             "threads que verificam senhas, à parte das que atendem as sessões abertas", 1, 64);
+    AddCount(serve, "--login-free-failures", options.FreeFailures,
+             "logins recusados de um login, ou de um endereço, antes que as tentativas seguintes esperem", 0, 1000);
+    AddCount(serve, "--login-block-after", options.BlockAfter,
+             "logins recusados depois dos quais o login ou o endereço fica bloqueado", 1, 1000);
+    AddCount(serve, "--login-block-minutes", options.BlockMinutes,
+             "minutos que um bloqueio dura depois da última falha", 1, 24 * 60);
+    AddCount(serve, "--login-forget-minutes", options.ForgetMinutes,
+             "minutos depois da última falha em que um login ou endereço recomeça do zero", 1, 7 * 24 * 60);
 }
 
 }  // namespace
@@ -89,7 +157,38 @@ void AddServeCommand(CLI::App& app) {
         ->capture_default_str()
         ->type_name("INTEIRO")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
-    serve->callback([options] { Serve(*options); });
+    auto* certificate = serve
+                            ->add_option("--certificate", options->Certificate,
+                                         "arquivo PEM do certificado TLS do servidor, seguido dos de seus emissores")
+                            ->type_name("ARQUIVO");
+    auto* key = serve
+                    ->add_option("--private-key", options->PrivateKey,
+                                 "arquivo PEM da chave privada do certificado, legível só pelo dono (0600)")
+                    ->type_name("ARQUIVO");
+    auto* plain = serve->add_flag("--plain-tcp", options->PlainTcp,
+                                  "sem TLS: só para loopback e testes (os clientes também pedem TCP simples)");
+    certificate->needs(key)->excludes(plain);
+    key->needs(certificate)->excludes(plain);
+    serve
+        ->add_option("--max-pending", options->PendingCaps.Total,
+                     "conexões que ainda não concluíram o handshake; a mais antiga sai quando chega mais uma")
+        ->capture_default_str()
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
+    serve
+        ->add_option("--max-pending-per-address", options->PendingCaps.PerAddress,
+                     "o mesmo, vindas de um endereço de cliente (IPv6: uma rede /64)")
+        ->capture_default_str()
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
+    AddLoginOptions(*serve, *options);
+    AddAllowReadableStoreFlag(*serve, options->AllowReadableStore);
+    serve->callback([options] {
+        if (!options->PlainTcp && options->Certificate.empty())
+            throw EServerError(
+                "serve precisa de --certificate e --private-key para TLS, ou de --plain-tcp (loopback e testes)");
+        Serve(*options);
+    });
 }
 
 }  // namespace server

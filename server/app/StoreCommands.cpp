@@ -5,6 +5,7 @@
 #include "CommandAudit.h"
 #include "Commands.h"
 #include "rpc/RpcLog.h"
+#include "store/StoreFiles.h"
 #include "store/TStore.h"
 
 namespace server {
@@ -14,9 +15,11 @@ namespace {
 struct TInitOptions {
     std::string Db;
     std::optional<int> PasswordIterations;
+    bool AllowReadableStore = false;
 };
 
 void Init(const TInitOptions& options) {
+    if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, true});
     if (options.PasswordIterations) {
         const int before = store.PasswordIterations();
@@ -30,12 +33,18 @@ void Init(const TInitOptions& options) {
 
 }  // namespace
 
+void AddAllowReadableStoreFlag(CLI::App& command, bool& allow) {
+    command.add_flag("--allow-readable-store", allow,
+                     "aceita um banco de dados que outros usuários podem ler (ele guarda os hashes das senhas)");
+}
+
 void AddStoreCommands(CLI::App& app) {
     auto options = std::make_shared<TInitOptions>();
     auto* init =
         AddDatabaseCommand(app, "init", "cria um banco de dados, ou atualiza o esquema de um existente", options->Db);
     init->add_option("--password-iterations", options->PasswordIterations,
                      "iterações do PBKDF2 das senhas definidas daqui em diante (menos só em bancos de teste)");
+    AddAllowReadableStoreFlag(*init, options->AllowReadableStore);
     init->callback([options] { Init(*options); });
 }
 

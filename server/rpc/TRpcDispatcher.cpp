@@ -23,8 +23,8 @@ bool SameGuid(const std::string& a, std::string_view b) {
 
 }  // namespace
 
-TRpcDispatcher::TRpcDispatcher(TAuthenticator& auth, const std::vector<TServerObject*>& objects, std::string peer)
-    : auth_(auth), objects_(objects), peer_(std::move(peer)) {}
+TRpcDispatcher::TRpcDispatcher(const std::vector<TServerObject*>& objects, std::string peer)
+    : objects_(objects), peer_(std::move(peer)) {}
 
 TRpcReply TRpcDispatcher::Refuse(const std::string& why) {
     LogRpc(peer_ + ": " + why + "; closing");
@@ -35,23 +35,19 @@ TRpcReply TRpcDispatcher::Decline(const msgpack::object& message, const std::str
     TRpcRequest request;
     try {
         request = DecodeRequest(message);
-    } catch (const EWireError&) {
-        return Handle(message);  // refused as unreadable before anything runs
+    } catch (const EWireError& e) {
+        return Unreadable(e);  // refused as unreadable before anything runs
     }
     LogRpc(peer_ + ": " + Escaped(request.Method) + " declined: " + why);
     return Fail(request.MsgId, Refusal<TServerText::NoRoomForReply>(Escaped(request.Method)));
 }
 
-TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
+TRpcAnswer TRpcDispatcher::Handle(const msgpack::object& message) {
     TRpcRequest request;
     try {
         request = DecodeRequest(message);
     } catch (const EWireError& e) {
-        // Without a msgid the client cannot tell which call failed: the reply
-        // is about the connection. Before the handshake nothing is let by.
-        if (!e.MsgId()) return Refuse(e.Message());
-        if (!Authenticated()) LogRpc(peer_ + ": " + e.Message() + " before the handshake; closing");
-        return Fail(*e.MsgId(), EServerError(e.Message(), TRpcErrorCode::UnreadableRequest), !Authenticated());
+        return Unreadable(e);
     }
     if (!Authenticated()) {
         if (request.Method == RpcProtocol::ConnectMethod) return Connect(request);
@@ -65,10 +61,24 @@ TRpcReply TRpcDispatcher::Handle(const msgpack::object& message) {
     return Invoke(request);
 }
 
+TRpcReply TRpcDispatcher::Finish(const TRpcCheck& check, const TCheckOutcome& outcome) {
+    if (outcome.Kind == TCheckOutcome::TKind::Failed)
+        return InternalError(check.MsgId, check.Method, outcome.Text, !Authenticated());
+    return check.Method == RpcProtocol::AuthorizeMethod ? Authorized(check, outcome) : Admit(check, outcome);
+}
+
+// Without a msgid the client cannot tell which call failed: the reply is
+// about the connection. Before the handshake nothing is let by.
+TRpcReply TRpcDispatcher::Unreadable(const EWireError& error) {
+    if (!error.MsgId()) return Refuse(error.Message());
+    if (!Authenticated()) LogRpc(peer_ + ": " + error.Message() + " before the handshake; closing");
+    return Fail(*error.MsgId(), EServerError(error.Message(), TRpcErrorCode::UnreadableRequest), !Authenticated());
+}
+
 std::optional<std::string_view> TRpcDispatcher::ObjectMethod(const msgpack::object& message) const {
     if (!Authenticated() || message.type != msgpack::type::ARRAY || message.via.array.size != 4) return std::nullopt;
     const msgpack::object& method = message.via.array.ptr[2];
-    if (method.type != msgpack::type::STR) return std::nullopt;
+    if (method.type != msgpack::type::STR || message.via.array.ptr[3].type != msgpack::type::ARRAY) return std::nullopt;
     const std::string_view name(method.via.str.ptr, method.via.str.size);
     if (name == RpcProtocol::ConnectMethod || name == RpcProtocol::AuthorizeMethod) return std::nullopt;
     return name;
@@ -80,12 +90,11 @@ TServerObject* TRpcDispatcher::FindObject(const std::string& name) const {
     return nullptr;
 }
 
-TRpcReply TRpcDispatcher::Connect(const TRpcRequest& request) {
+TRpcAnswer TRpcDispatcher::Connect(const TRpcRequest& request) {
     if (!AllTexts(request.Params, 4))
         return Fail(request.MsgId, Refusal<TServerText::ConnectArguments>(RpcProtocol::ConnectMethod), true);
     const std::string name = request.Params[0].AsString();
     const std::string guid = request.Params[1].AsString();
-    const std::string login = request.Params[2].AsString();
     TServerObject* object = FindObject(name);
     if (!object) {
         LogRpc(peer_ + ": handshake refused: unknown server object " + Escaped(name));
@@ -95,81 +104,77 @@ TRpcReply TRpcDispatcher::Connect(const TRpcRequest& request) {
         LogRpc(peer_ + ": handshake refused: GUID " + Escaped(guid) + " does not match server object " + Escaped(name));
         return Fail(request.MsgId, Refusal<TServerText::GuidMismatch>(Escaped(guid), Escaped(name)), true);
     }
-    TRpcReply refusal;
-    std::optional<TOperator> caller = Authenticate(request, "handshake", login, request.Params[3].AsString(), refusal);
-    if (!caller) return refusal;
-    object_ = object;
-    caller_ = std::move(caller);
-    LogRpc(peer_ + ": operator " + Escaped(caller_->Login) + " connected to " + Escaped(name));
-    return Answer(request, Variant(true));
+    TPasswordCheck password{{}, request.Params[2].AsString(), request.Params[3].AsString(), {}, {}};
+    return TRpcCheck{std::move(password), request.MsgId, request.Method, object};
 }
 
-TRpcReply TRpcDispatcher::VerifyLogin(const TRpcRequest& request) {
+TRpcAnswer TRpcDispatcher::VerifyLogin(const TRpcRequest& request) {
     if (!AllTexts(request.Params, 2))
         return Fail(request.MsgId, Refusal<TServerText::LoginArguments>(RpcProtocol::LoginMethod), true);
-    TRpcReply refusal;
-    const std::optional<TOperator> verified =
-        Authenticate(request, "login check", request.Params[0].AsString(), request.Params[1].AsString(), refusal);
-    if (!verified) return refusal;
-    LogRpc(peer_ + ": login of operator " + Escaped(verified->Login) + " verified; closing");
-    TRpcReply reply = Answer(request, Variant(true));
-    reply.Close = true;
-    return reply;
+    TPasswordCheck password{{}, request.Params[0].AsString(), request.Params[1].AsString(), {}, {}};
+    return TRpcCheck{std::move(password), request.MsgId, request.Method, nullptr};
 }
 
-std::optional<TOperator> TRpcDispatcher::Authenticate(const TRpcRequest& request, std::string_view step,
-                                                      const std::string& login, const std::string& password,
-                                                      TRpcReply& refusal) {
-    std::optional<TOperator> found;
-    try {
-        found = auth_.Authenticate(login, password);
-    } catch (const std::exception& e) {
-        refusal = InternalError(request, e.what(), true);
-        return std::nullopt;
-    }
-    if (!found) {
-        LogRpc(peer_ + ": " + std::string(step) + " refused for login " + Escaped(login) +
-               ": login or password refused");
-        refusal = Fail(request.MsgId, Refusal<TServerText::LoginRefused>(), true);
-    }
-    return found;
-}
-
-TRpcReply TRpcDispatcher::Authorize(const TRpcRequest& request) {
+TRpcAnswer TRpcDispatcher::Authorize(const TRpcRequest& request) {
     if (!AllTexts(request.Params, 2))
         return Fail(request.MsgId, Refusal<TServerText::AuthorizeArguments>(RpcProtocol::AuthorizeMethod));
-    try {
-        const bool granted = auth_.Authorize(*caller_, request.Params[1].AsString(), request.Params[0].AsString());
-        if (!granted)
-            LogRpc(peer_ + ": operator " + Escaped(caller_->Login) + " not authorized for " +
-                   Escaped(request.Params[0].AsString()));
-        return Answer(request, Variant(granted));
-    } catch (const EServerError& e) {
-        return Fail(request.MsgId, e);
-    } catch (const std::exception& e) {
-        return InternalError(request, e.what());
+    TPasswordCheck password{{}, caller_->Login, request.Params[1].AsString(), caller_, request.Params[0].AsString()};
+    return TRpcCheck{std::move(password), request.MsgId, request.Method, nullptr};
+}
+
+// A refused login is named in the log by its tag alone: it may be a
+// password typed into the login field.
+TRpcReply TRpcDispatcher::Admit(const TRpcCheck& check, const TCheckOutcome& outcome) {
+    const bool handshake = check.Method == RpcProtocol::ConnectMethod;
+    if (outcome.Kind != TCheckOutcome::TKind::Accepted) {
+        const EServerError refusal = outcome.Kind == TCheckOutcome::TKind::Refused
+                                         ? Refusal<TServerText::LoginRefused>()
+                                         : EServerError(outcome.Text, TRpcErrorCode::LoginNotChecked);
+        LogRpc(peer_ + ": " + (handshake ? "handshake" : "login check") + " refused for login " + outcome.LoginTag +
+               ": " + (outcome.Kind == TCheckOutcome::TKind::Refused ? "login or password refused" : outcome.Text));
+        return Fail(check.MsgId, refusal, true);
     }
+    if (!handshake) {
+        LogRpc(peer_ + ": login of operator " + Escaped(outcome.Operator->Login) + " verified; closing");
+        TRpcReply reply = Answer(check.MsgId, check.Method, Variant(true));
+        reply.Close = true;
+        return reply;
+    }
+    object_ = check.Object;
+    caller_ = outcome.Operator;
+    LogRpc(peer_ + ": operator " + Escaped(caller_->Login) + " connected to " + Escaped(object_->Name()));
+    return Answer(check.MsgId, check.Method, Variant(true));
+}
+
+TRpcReply TRpcDispatcher::Authorized(const TRpcCheck& check, const TCheckOutcome& outcome) {
+    if (outcome.Kind == TCheckOutcome::TKind::Deferred)
+        return Fail(check.MsgId, EServerError(outcome.Text, TRpcErrorCode::LoginNotChecked));
+    const bool granted = outcome.Kind == TCheckOutcome::TKind::Accepted;
+    if (!granted)
+        LogRpc(peer_ + ": operator " + Escaped(caller_->Login) + " not authorized for " +
+               Escaped(check.Password.Operation));
+    return Answer(check.MsgId, check.Method, Variant(granted));
 }
 
 TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request) {
     try {
         const Variant result = object_->Invoke(*caller_, request.Method, request.Params);
         if (result.IsError()) return Fail(request.MsgId, EServerError(result.ErrorText()));
-        return Answer(request, result);
+        return Answer(request.MsgId, request.Method, result);
     } catch (const EServerError& e) {
         return Fail(request.MsgId, e);
     } catch (const std::exception& e) {
-        return InternalError(request, e.what());
+        return InternalError(request.MsgId, request.Method, e.what());
     } catch (...) {
-        return InternalError(request, "unknown exception");
+        return InternalError(request.MsgId, request.Method, "unknown exception");
     }
 }
 
-TRpcReply TRpcDispatcher::Answer(const TRpcRequest& request, const Variant& result) {
+TRpcReply TRpcDispatcher::Answer(std::uint32_t msgId, std::string_view method, const Variant& result) {
     try {
-        return {EncodeResponse({request.MsgId, std::nullopt, result, std::nullopt}), false};
+        return {EncodeResponse({msgId, std::nullopt, result, std::nullopt}), false};
     } catch (const EWireError& e) {
-        return InternalError(request, "its result cannot be sent: " + e.Message());
+        return InternalError(msgId, method, "its result cannot be sent: " + e.Message());
     }
 }
 
@@ -177,9 +182,10 @@ TRpcReply TRpcDispatcher::Fail(std::uint32_t msgId, const EServerError& refusal,
     return {EncodeResponse({msgId, refusal.what(), Variant(), static_cast<std::uint32_t>(refusal.Code())}), close};
 }
 
-TRpcReply TRpcDispatcher::InternalError(const TRpcRequest& request, const std::string& cause, bool close) {
-    LogRpc(peer_ + ": " + Escaped(request.Method) + " failed: " + cause, ELogLevel::Error);
-    return Fail(request.MsgId, Refusal<TServerText::InternalError>(Escaped(request.Method)), close);
+TRpcReply TRpcDispatcher::InternalError(std::uint32_t msgId, std::string_view method, const std::string& cause,
+                                        bool close) {
+    LogRpc(peer_ + ": " + Escaped(method) + " failed: " + cause, ELogLevel::Error);
+    return Fail(msgId, Refusal<TServerText::InternalError>(Escaped(method)), close);
 }
 
 }  // namespace server

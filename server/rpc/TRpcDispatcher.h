@@ -4,14 +4,20 @@
 // as the authenticated operator, routed to the server object; the
 // framework's re-authentication is answered here. Instead of the handshake a
 // connection may carry one check of a login, and closes after it.
+//
+// The requests that check a password ($connect, $login, $authorize) are
+// answered in two steps, for the check runs elsewhere (TLoginChecks): Handle
+// gives the check to run, and Finish the reply once its outcome is known.
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <msgpack.hpp>
 
-#include "contract/TAuthenticator.h"
+#include "TLoginChecks.h"
 #include "contract/TServerObject.h"
+#include "wire/EWireError.h"
 #include "wire/RpcMessage.h"
 
 namespace server {
@@ -22,11 +28,24 @@ struct TRpcReply {
     bool Close = false;
 };
 
+// A request whose reply waits for a password check. The caller fills in the
+// client's address, runs Password, and passes the outcome to Finish.
+struct TRpcCheck {
+    TPasswordCheck Password;
+    std::uint32_t MsgId = 0;
+    std::string Method;
+    TServerObject* Object = nullptr;  // $connect: the object the connection opens
+};
+
+using TRpcAnswer = std::variant<TRpcReply, TRpcCheck>;
+
 class TRpcDispatcher {
 public:
-    TRpcDispatcher(TAuthenticator& auth, const std::vector<TServerObject*>& objects, std::string peer);
+    TRpcDispatcher(const std::vector<TServerObject*>& objects, std::string peer);
 
-    TRpcReply Handle(const msgpack::object& message);
+    // A call of the server object is always answered at once.
+    TRpcAnswer Handle(const msgpack::object& message);
+    TRpcReply Finish(const TRpcCheck& check, const TCheckOutcome& outcome);
     // The reply to a frame that could not be read; the connection closes after it.
     TRpcReply Refuse(const std::string& why);
     // The error reply to a call of the server object that is not run for
@@ -41,22 +60,20 @@ public:
     std::optional<std::string_view> ObjectMethod(const msgpack::object& message) const;
 
 private:
-    TRpcReply Connect(const TRpcRequest& request);
-    TRpcReply VerifyLogin(const TRpcRequest& request);
-    // The operator with this login and password; nullopt when refused, and
-    // then refusal holds the reply, which closes the connection. step names
-    // the call in the log.
-    std::optional<TOperator> Authenticate(const TRpcRequest& request, std::string_view step, const std::string& login,
-                                          const std::string& password, TRpcReply& refusal);
-    TRpcReply Authorize(const TRpcRequest& request);
+    TRpcReply Unreadable(const EWireError& error);
+    TRpcAnswer Connect(const TRpcRequest& request);
+    TRpcAnswer VerifyLogin(const TRpcRequest& request);
+    TRpcAnswer Authorize(const TRpcRequest& request);
+    // The replies to a login's check ($connect, $login) and to $authorize's.
+    TRpcReply Admit(const TRpcCheck& check, const TCheckOutcome& outcome);
+    TRpcReply Authorized(const TRpcCheck& check, const TCheckOutcome& outcome);
     TRpcReply Invoke(const TRpcRequest& request);
-    TRpcReply Answer(const TRpcRequest& request, const Variant& result);
+    TRpcReply Answer(std::uint32_t msgId, std::string_view method, const Variant& result);
     // The error reply of refusal, with its text and code.
     TRpcReply Fail(std::uint32_t msgId, const EServerError& refusal, bool close = false);
-    TRpcReply InternalError(const TRpcRequest& request, const std::string& cause, bool close = false);
+    TRpcReply InternalError(std::uint32_t msgId, std::string_view method, const std::string& cause, bool close = false);
     TServerObject* FindObject(const std::string& name) const;
 
-    TAuthenticator& auth_;
     const std::vector<TServerObject*>& objects_;
     std::string peer_;
     TServerObject* object_ = nullptr;

@@ -1,11 +1,13 @@
 #include "TRpcServer.h"
 
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 
 #include <thread>
 
 #include "ReplyMemory.h"
 #include "RpcLog.h"
+#include "TByteStream.h"
 #include "TRpcSession.h"
 #include "contract/EServerError.h"
 
@@ -18,15 +20,24 @@ constexpr std::chrono::milliseconds AcceptRetry{100};
 
 std::string Where(const TRpcServerConfig& config) { return config.Address + ":" + std::to_string(config.Port); }
 
+std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
+    if (config.PlainTcp) return std::nullopt;
+    if (config.Tls.CertificateChain.empty() || config.Tls.PrivateKey.empty())
+        throw EServerError("no TLS certificate chain and private key given; plain TCP must be asked for explicitly");
+    return MakeServerTlsContext(config.Tls);
+}
+
 }  // namespace
 
 class TRpcServer::TImpl {
 public:
     TImpl(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)
         : config_(std::move(config)),
-          auth_(auth),
           objects_(std::move(objects)),
-          budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }) {
+          tls_(TlsOf(config_)),
+          pending_(config_.PendingCaps),
+          budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }),
+          checks_(auth, config_.LoginChecks) {
         asio::error_code error;
         const auto address = asio::ip::make_address(config_.Address, error);
         if (error) throw EServerError("cannot listen on " + Where(config_) + ": not an IP address");
@@ -80,14 +91,20 @@ private:
                 retry_.async_wait([this](const asio::error_code&) { Accept(); });
                 return;
             }
-            std::make_shared<TRpcSession>(std::move(socket), config_, auth_, objects_, budget_)->Start();
+            // The session starts on its own strand, where the caps may close it.
+            const auto strand = socket.get_executor();
+            auto session = std::make_shared<TRpcSession>(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr),
+                                                         config_, checks_, objects_, budget_, pending_);
+            session->Admit();
+            asio::post(strand, [session] { session->Start(); });
             Accept();
         });
     }
 
     TRpcServerConfig config_;
-    TAuthenticator& auth_;
     std::vector<TServerObject*> objects_;
+    std::optional<asio::ssl::context> tls_;
+    TPendingConnections pending_;
     bool stopping_ = false;
     TReplyBudget budget_;  // outlives the sessions, which io_ holds
     asio::io_context io_;
@@ -95,6 +112,9 @@ private:
     asio::steady_timer retry_{io_};
     asio::strand<asio::io_context::executor_type> trimStrand_{asio::make_strand(io_)};
     asio::steady_timer trimTimer_{trimStrand_};
+    // After io_, so it goes first: its threads post replies to the sessions'
+    // strands until they are joined.
+    TLoginChecks checks_;
 };
 
 TRpcServer::TRpcServer(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects)

@@ -2,7 +2,8 @@
 // The network front end of the application server: accepts connections,
 // runs each one's handshake (server object, GUID, operator login and
 // password), then routes its calls, in order, to the server object as the
-// authenticated operator. Protocol: docs/protocol.md.
+// authenticated operator. Connections speak TLS, or plain TCP when the
+// configuration says so (for loopback and tests). Protocol: docs/protocol.md.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "TLoginChecks.h"
+#include "TPendingConnections.h"
 #include "TReplyBudget.h"
+#include "TServerTls.h"
 #include "contract/TAuthenticator.h"
 #include "contract/TServerObject.h"
 
@@ -19,7 +23,13 @@ namespace server {
 struct TRpcServerConfig {
     std::string Address = "127.0.0.1";
     std::uint16_t Port = 0;  // 0: the system picks one
-    unsigned Threads = 0;    // 0: hardware concurrency
+    // TLS with these files unless PlainTcp is set; plain TCP is never the
+    // default.
+    TServerTlsFiles Tls;
+    bool PlainTcp = false;
+    // Connections that have not finished their handshake (TPendingConnections).
+    TPendingConnections::TCaps PendingCaps;
+    unsigned Threads = 0;  // 0: hardware concurrency
     std::size_t MaxFrameBytes = 16 << 20;
     std::chrono::milliseconds HandshakeTimeout{10000}, IdleTimeout{300000}, StallTimeout{30000};
     // The bytes of replies being built or waiting to be sent
@@ -32,12 +42,15 @@ struct TRpcServerConfig {
     // between the calls of a client loading list after list, far shorter
     // than the time an idle server should hold a burst's memory.
     std::chrono::milliseconds QuietBeforeTrim{200};
+    // The password checks of logins and $authorize, on threads of their
+    // own, and the throttling of failed logins (TLoginChecks).
+    TLoginChecksConfig LoginChecks;
 };
 
 class TRpcServer {
 public:
-    // Binds and listens at once; fails with EServerError naming the address
-    // and port when it cannot.
+    // Reads the TLS files and binds and listens at once; fails with
+    // EServerError naming the file, or the address and port, when it cannot.
     TRpcServer(TRpcServerConfig config, TAuthenticator& auth, std::vector<TServerObject*> objects);
     ~TRpcServer();
     TRpcServer(const TRpcServer&) = delete;

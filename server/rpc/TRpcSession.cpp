@@ -1,5 +1,8 @@
 #include "TRpcSession.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <span>
 
@@ -13,6 +16,25 @@ constexpr std::size_t ReadChunkBytes = 64 * 1024;
 // After a refusal the client may still be sending; reading that off for a
 // moment lets the refusal reach it instead of being lost in a reset.
 constexpr std::chrono::milliseconds LingerTime{1000};
+
+// The bytes the kernel holds for the peer: not sent yet, or sent and not
+// acknowledged.
+std::size_t QueuedBytes(asio::ip::tcp::socket& socket) {
+    int queued = 0;
+    if (::ioctl(socket.native_handle(), SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<std::size_t>(queued);
+}
+
+// An IPv6 client is counted by its /64, the block one subscriber gets.
+std::string ThrottledAddressOf(const asio::ip::tcp::socket& socket) {
+    asio::error_code error;
+    const asio::ip::address address = socket.remote_endpoint(error).address();
+    if (error) return "unknown";
+    if (!address.is_v6() || address.to_v6().is_v4_mapped()) return address.to_string();
+    asio::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
+}
 
 std::string PeerOf(const asio::ip::tcp::socket& socket) {
     asio::error_code error;
@@ -31,24 +53,74 @@ std::chrono::milliseconds TickOf(const TRpcServerConfig& config) {
 
 }  // namespace
 
-TRpcSession::TRpcSession(asio::ip::tcp::socket socket, const TRpcServerConfig& config, TAuthenticator& auth,
-                         const std::vector<TServerObject*>& objects, TReplyBudget& budget)
-    : socket_(std::move(socket)),
-      ticker_(socket_.get_executor()),
+TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TLoginChecks& checks,
+                         const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending)
+    : stream_(std::move(stream)),
+      ticker_(stream_->Socket().get_executor()),
       config_(config),
-      peer_(PeerOf(socket_)),
+      peer_(PeerOf(stream_->Socket())),
+      address_(ThrottledAddressOf(stream_->Socket())),
+      checks_(checks),
       reader_(config.MaxFrameBytes),
-      dispatcher_(auth, objects, peer_),
-      budget_(budget) {}
+      dispatcher_(objects, peer_),
+      budget_(budget),
+      pending_(pending) {}
 
-TRpcSession::~TRpcSession() { budget_.Leave(ticket_); }
+TRpcSession::~TRpcSession() {
+    budget_.Leave(ticket_);
+    pending_.Leave(pendingTicket_);
+}
+
+void TRpcSession::Admit() {
+    asio::ip::tcp::socket& socket = stream_->Socket();
+    asio::error_code error;
+    const asio::ip::address address = socket.remote_endpoint(error).address();
+    pendingTicket_ = pending_.Admit(address, [weak = weak_from_this(), strand = socket.get_executor()] {
+        asio::post(strand, [weak] {
+            const auto self = weak.lock();
+            if (self && !self->dispatcher_.Authenticated())
+                self->Shut("closed to make room for newer connections: too many have not finished their handshake");
+        });
+    });
+    // A client's first bytes have often come by the time it is accepted:
+    // counted at once, it is not taken for a silent socket while it waits
+    // for its strand on a busy server.
+    int waiting = 0;
+    if (::ioctl(socket.native_handle(), FIONREAD, &waiting) == 0 && waiting > 0) pending_.Heard(pendingTicket_);
+}
 
 void TRpcSession::Start() {
+    if (closed_) return;  // made room for a newer one before it started
     LogRpc(peer_ + ": connected");
     asio::error_code ignored;
-    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    stream_->Socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     Await(TWait::Handshake);
     Tick();
+    // The first bytes tell a client from a silent socket, for the caps.
+    stream_->Socket().async_wait(asio::socket_base::wait_read,
+                                 [self = shared_from_this()](const asio::error_code& error) { self->OnHeard(error); });
+}
+
+void TRpcSession::OnHeard(const asio::error_code& error) {
+    if (closed_) return;
+    if (error) {
+        Shut("read failed: " + error.message());
+        return;
+    }
+    pending_.Heard(pendingTicket_);
+    stream_->AsyncBegin([self = shared_from_this()](const asio::error_code& error) { self->OnBegun(error); });
+}
+
+void TRpcSession::OnBegun(const asio::error_code& error) {
+    if (closed_) return;
+    if (error == NotTlsError()) {
+        Send(dispatcher_.Refuse("this server takes TLS connections only; plain TCP must be asked for on both sides"));
+        return;
+    }
+    if (error) {
+        Shut("TLS handshake failed: " + error.message());
+        return;
+    }
     ReadNext();
 }
 
@@ -65,16 +137,17 @@ void TRpcSession::ReadNext() {
         return;
     }
     const std::span<char> room = reader_.Buffer(ReadChunkBytes);
-    socket_.async_read_some(asio::buffer(room.data(), room.size()),
-                            [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
-                                self->OnRead(error, bytes);
-                            });
+    stream_->AsyncReadSome(asio::buffer(room.data(), room.size()),
+                           [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
+                               self->OnRead(error, bytes);
+                           });
 }
 
 void TRpcSession::OnRead(const asio::error_code& error, std::size_t bytes) {
     if (closed_) return;
     if (error) {
-        Shut(error == asio::error::eof ? "closed by the client" : "read failed: " + error.message());
+        const bool ended = error == asio::error::eof || error == asio::ssl::error::stream_truncated;
+        Shut(ended ? "closed by the client" : "read failed: " + error.message());
         return;
     }
     reader_.Consumed(bytes);
@@ -86,19 +159,21 @@ void TRpcSession::OnRead(const asio::error_code& error, std::size_t bytes) {
 
 void TRpcSession::Answer(msgpack::object_handle message) {
     Await(TWait::Nothing);
+    if (!dispatcher_.Authenticated()) pending_.Spoke(pendingTicket_);
     const std::optional<std::string_view> method = dispatcher_.ObjectMethod(message.get());
     if (!method) {
-        Send(dispatcher_.Handle(message.get()));
+        Respond(dispatcher_.Handle(message.get()));
         return;
     }
     admissionPending_ = std::move(message);
     // Called on the thread that made room, so the call is posted back to
     // this session's strand; a session gone meanwhile has left the budget.
-    const bool now = budget_.Ask(ticket_, *method, [weak = weak_from_this(), strand = socket_.get_executor()] {
-        asio::post(strand, [weak] {
-            if (const auto self = weak.lock()) self->RunAdmitted();
+    const bool now =
+        budget_.Ask(ticket_, *method, [weak = weak_from_this(), strand = stream_->Socket().get_executor()] {
+            asio::post(strand, [weak] {
+                if (const auto self = weak.lock()) self->RunAdmitted();
+            });
         });
-    });
     if (now)
         RunAdmitted();
     else
@@ -110,13 +185,40 @@ void TRpcSession::RunAdmitted() {
     const msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
     Await(TWait::Nothing);
-    TRpcReply reply = dispatcher_.Handle(message.get());
+    TRpcReply reply = std::get<TRpcReply>(dispatcher_.Handle(message.get()));  // a call of the server object
     budget_.Settle(ticket_, reply.Bytes.Head.size() + reply.Bytes.Body.Size());
     Send(std::move(reply));
 }
 
+void TRpcSession::Respond(TRpcAnswer answer) {
+    if (TRpcReply* reply = std::get_if<TRpcReply>(&answer)) {
+        Send(std::move(*reply));
+        return;
+    }
+    Check(std::get<TRpcCheck>(std::move(answer)));
+}
+
+void TRpcSession::Check(TRpcCheck check) {
+    check.Password.Address = address_;
+    TPasswordCheck password = check.Password;
+    // Decided on a thread of the checks', so the reply is posted back to
+    // this session's strand; a session gone meanwhile needs none.
+    checks_.Submit(std::move(password), [weak = weak_from_this(), strand = stream_->Socket().get_executor(),
+                                         check = std::move(check)](TCheckOutcome outcome) {
+        asio::post(strand, [weak, check, outcome = std::move(outcome)] {
+            const auto self = weak.lock();
+            if (self && !self->closed_) self->Send(self->dispatcher_.Finish(check, outcome));
+        });
+    });
+}
+
 void TRpcSession::Send(TRpcReply reply) {
+    if (pendingTicket_ && dispatcher_.Authenticated()) {
+        pending_.Leave(pendingTicket_);
+        pendingTicket_ = 0;
+    }
     reply_ = std::move(reply);
+    inKernel_ = 0;
     unsent_.assign(1, asio::buffer(reply_.Bytes.Head.data(), reply_.Bytes.Head.size()));
     for (std::string_view piece : reply_.Bytes.Body.Pieces())
         unsent_.push_back(asio::buffer(piece.data(), piece.size()));
@@ -127,7 +229,7 @@ void TRpcSession::Send(TRpcReply reply) {
 void TRpcSession::WriteSome() {
     Await(TWait::ClientReading);
     const std::span<const asio::const_buffer> rest(unsent_.data() + firstUnsent_, unsent_.size() - firstUnsent_);
-    socket_.async_write_some(rest, [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
+    stream_->AsyncWriteSome(rest, [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
         self->OnWrite(error, bytes);
     });
 }
@@ -147,6 +249,8 @@ void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
     }
     const bool close = reply_.Close;
     FreeReply();
+    inKernel_ = QueuedBytes(stream_->Socket());
+    kernelMoved_ = TClock::now();
     if (close) {
         Linger();
         return;
@@ -156,22 +260,18 @@ void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
 }
 
 void TRpcSession::Linger() {
-    asio::error_code ignored;
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
     Await(TWait::Lingering);
-    OnLingerRead({});
+    stream_->AsyncEnd([self = shared_from_this()](const asio::error_code&) { self->Shut("after its last reply"); });
 }
 
-void TRpcSession::OnLingerRead(const asio::error_code& error) {
-    if (closed_) return;
-    if (error) {
-        Shut("after its last reply");
-        return;
+bool TRpcSession::StalledInKernel() {
+    if (inKernel_ == 0) return false;
+    const std::size_t queued = QueuedBytes(stream_->Socket());
+    if (queued < inKernel_) {
+        inKernel_ = queued;
+        kernelMoved_ = TClock::now();
     }
-    socket_.async_read_some(asio::buffer(drain_),
-                            [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                                self->OnLingerRead(error);
-                            });
+    return inKernel_ > 0 && TClock::now() - kernelMoved_ >= config_.StallTimeout;
 }
 
 void TRpcSession::Await(TWait wait) {
@@ -211,7 +311,10 @@ std::string TRpcSession::Reason(TWait wait) const {
 
 void TRpcSession::Tick() {
     if (closed_) return;
-    if (TClock::now() >= deadline_) OnDeadline();
+    if (TClock::now() >= deadline_)
+        OnDeadline();
+    else if (StalledInKernel())
+        Shut(Reason(TWait::ClientReading));
     if (closed_) return;
     ticker_.expires_after(TickOf(config_));
     ticker_.async_wait([self = shared_from_this()](const asio::error_code& error) {
@@ -240,10 +343,12 @@ void TRpcSession::Shut(const std::string& reason) {
     if (closed_) return;
     closed_ = true;
     LogRpc(peer_ + ": closed (" + reason + ")");
+    pending_.Leave(pendingTicket_);
+    pendingTicket_ = 0;
     asio::error_code ignored;
     ticker_.cancel();
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    stream_->Socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    stream_->Socket().close(ignored);
     // Closed, the socket reads no buffer of the reply any more, though the
     // write's handler has yet to run: the reply goes now, not with the session.
     admissionPending_.reset();

@@ -1,13 +1,20 @@
 #pragma once
-// One client connection: reads its requests one at a time, in order, has the
-// dispatcher answer each, writes the reply, and enforces the time limits:
-// the handshake must be done within HandshakeTimeout, a connection may sit
-// idle between calls for IdleTimeout, and a client that stops sending in the
-// middle of a message or stops reading its reply for StallTimeout is cut off,
-// its reply freed at once. A call of the server object runs once the reply
+// One client connection, over TLS or plain TCP (TByteStream): reads its
+// requests one at a time, in order, has the dispatcher answer each, writes
+// the reply, and enforces the time limits: the handshake (TLS's and ours)
+// must be done within HandshakeTimeout, a connection may sit idle between
+// calls for IdleTimeout, and a client that stops sending in the middle of a
+// message or stops reading its reply for StallTimeout is cut off, its reply
+// freed at once. A reply is read once the client has taken its last byte,
+// not when the kernel has taken it: a reply that fits in the socket's send
+// buffer still counts as unread while the kernel holds any of it. Until its
+// handshake is done the connection counts against the pending caps, which
+// may close it to make room for a newer one. A call of the server object runs once the reply
 // budget admits it; meanwhile the session waits on nothing but its ticket,
 // and a call not admitted within ReplyMemoryWait gets an error reply instead.
-// Everything of a session runs on its own strand.
+// A request that checks a password waits for its check (TLoginChecks, whose
+// own bound on waiting holds meanwhile), and its reply comes back to the
+// strand. Everything of a session runs on its own strand.
 #include <asio.hpp>
 
 #include <chrono>
@@ -15,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "TByteStream.h"
+#include "TLoginChecks.h"
+#include "TPendingConnections.h"
 #include "TReplyBudget.h"
 #include "TRpcDispatcher.h"
 #include "TRpcServer.h"
@@ -24,28 +34,37 @@ namespace server {
 
 class TRpcSession : public std::enable_shared_from_this<TRpcSession> {
 public:
-    TRpcSession(asio::ip::tcp::socket socket, const TRpcServerConfig& config, TAuthenticator& auth,
-                const std::vector<TServerObject*>& objects, TReplyBudget& budget);
+    TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TLoginChecks& checks,
+                const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending);
     ~TRpcSession();
-    void Start();
+    // Counts the connection against the pending caps, in the order the
+    // connections came; before Start.
+    void Admit();
+    void Start();  // on the stream's strand
 
 private:
     using TClock = std::chrono::steady_clock;
     // What the running deadline waits for, named in the log when it passes.
     enum class TWait { Nothing, Handshake, NextRequest, RestOfRequest, ClientReading, Lingering, ReplyMemory };
 
+    void OnHeard(const asio::error_code& error);
+    void OnBegun(const asio::error_code& error);
     void ReadNext();
     void OnRead(const asio::error_code& error, std::size_t bytes);
     // A call of the server object waits for room in the reply budget; any
     // other request is answered at once.
     void Answer(msgpack::object_handle message);
     void RunAdmitted();
+    void Respond(TRpcAnswer answer);
+    void Check(TRpcCheck check);
     void OnDeadline();
     void Send(TRpcReply reply);
     void WriteSome();
     void OnWrite(const asio::error_code& error, std::size_t bytes);
     void Linger();
-    void OnLingerRead(const asio::error_code& error);
+    // Whether the client has stopped taking the bytes of the last reply
+    // that the kernel still holds for it.
+    bool StalledInKernel();
 
     // Deadlines are plain values that a ticking timer checks, so the many
     // changes of a busy connection cost no timer operations.
@@ -56,22 +75,28 @@ private:
     void Shut(const std::string& reason);
     void FreeReply();
 
-    asio::ip::tcp::socket socket_;
+    std::unique_ptr<TByteStream> stream_;
     asio::steady_timer ticker_;
     const TRpcServerConfig& config_;
     std::string peer_;
+    std::string address_;  // what failed logins count by
+    TLoginChecks& checks_;
     TFrameReader reader_;
     TRpcDispatcher dispatcher_;
     TReplyBudget& budget_;
     TReplyBudget::TTicket ticket_;
+    TPendingConnections& pending_;
+    TPendingConnections::TTicket pendingTicket_ = 0;
     std::optional<msgpack::object_handle> admissionPending_;  // the call the budget has not admitted yet
     TRpcReply reply_;
     std::vector<asio::const_buffer> unsent_;  // of the reply, from firstUnsent_ on
     std::size_t firstUnsent_ = 0;
+    // Of the last reply, what the kernel still held at the last look, and when that last went down.
+    std::size_t inKernel_ = 0;
+    TClock::time_point kernelMoved_;
     TWait waiting_ = TWait::Nothing;
     TClock::time_point deadline_ = TClock::time_point::max();
     bool closed_ = false;
-    char drain_[4096];
 };
 
 }  // namespace server

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contract/TOperatorRecord.h"
 #include "core/TDateTime.h"
@@ -60,6 +61,18 @@ struct TAwaitingNote {
 struct TRecordProblem {
     std::size_t Index = 0;
     std::string Message;
+};
+
+// What a batch of received notes did, or would have done when it was only
+// checked or had problems: each note without problems counts once, as new,
+// updated or unchanged. Concluded counts the unchanged notes that were left
+// as they were because a conclusion had already taken them.
+struct TNoteImportOutcome {
+    std::size_t New = 0;
+    std::size_t Updated = 0;
+    std::size_t Unchanged = 0;
+    std::size_t Concluded = 0;
+    std::vector<TRecordProblem> Problems;
 };
 
 struct TConclusionRequest {

@@ -1,6 +1,7 @@
 #include "TStore.h"
 
 #include "EStoreError.h"
+#include "StoreFiles.h"
 #include "StoreSchema.h"
 
 namespace server {
@@ -9,6 +10,7 @@ TStore::TStore(const TStoreOptions& options) : file_(options.File), busyTimeoutM
     if (!options.Create && !std::filesystem::exists(file_))
         throw EStoreError("o banco de dados " + file_.string() +
                           " não existe (crie-o com: pendencias-server init --db " + file_.string() + ")");
+    KeepStoreFilesPrivate(file_, options.Create);
     writer_ = Open(options.Create ? TSqliteConnection::TMode::Create : TSqliteConnection::TMode::OpenExisting);
     ApplyMigrations(*writer_, StoreMigrations());
 }

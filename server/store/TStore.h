@@ -27,7 +27,7 @@ constexpr int kMinPasswordIterations = 1'000;
 
 struct TStoreOptions {
     std::filesystem::path File;
-    bool Create = false;       // make the file when it does not exist
+    bool Create = false;       // make the file, its owner's alone, when it does not exist
     int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
 };
 
@@ -85,11 +85,19 @@ public:
     // The record of conclusions, by moment of conclusion, company and IE.
     std::vector<TConclusionEntry> Conclusions(const TConclusionFilter& filter);
 
-    // The notes of a batch, all or none: when any record has a problem
-    // (a bad value, unknown company and IE, access key already recorded),
-    // nothing is written and every problem is returned. checkOnly: find
-    // the problems, write nothing in any case.
-    std::vector<TRecordProblem> ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly = false);
+    // The notes of a batch, all or none, in one transaction. A note not yet
+    // recorded for its company and IE is added; one recorded and awaiting
+    // conclusion takes the batch's manifestation status and situation; one
+    // recorded and concluded is left as it is. A note's IE is matched to the
+    // company's IEs as IeComparison.h says and recorded under the IE as
+    // registered. When any note has a problem (a bad value, an unknown
+    // company or IE, a recorded note whose issuer, issue date or value
+    // differ), nothing is written and every problem is returned. checkOnly:
+    // find the problems and the counts, write nothing in any case.
+    TNoteImportOutcome ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly = false);
+
+    // Why company and ie name no IE registered (IeComparison.h), or nullopt.
+    std::optional<std::string> StateRegistrationProblem(std::string_view company, std::string_view ie);
 
     std::optional<TOperatorRecord> FindOperator(std::string_view login) override;
 

@@ -3,6 +3,7 @@
 #include "ClosingRule.h"
 #include "DateText.h"
 #include "FieldRules.h"
+#include "IeComparison.h"
 #include "TStore.h"
 #include "contract/EServerError.h"
 
@@ -106,6 +107,16 @@ TRemoved RemoveRegistration(TSqliteConnection& db, const TStateRegistrationSumma
     return {1, notes};
 }
 
+// IEs that agree without punctuation are one (IeComparison.h): ie may not
+// join another of the company's, but the one it corrects.
+void CheckNoOtherIeLike(TSqliteConnection& db, std::string_view company, std::string_view ie,
+                        std::string_view corrected = {}) {
+    for (const std::string& same : RegisteredIes(db, company, ie))
+        if (same != corrected)
+            throw EServerError("a empresa " + Quoted(company) + " já tem a IE " + Quoted(same) + ", a mesma que " +
+                               Quoted(ie) + " sem pontuação");
+}
+
 // A correction of the IE: the row is made anew under the new IE, its notes
 // follow, and the old row goes (the notes' foreign key holds throughout).
 void CorrectIe(TSqliteConnection& db, const TStateRegistrationSummary& before, const std::string& ie) {
@@ -116,6 +127,7 @@ void CorrectIe(TSqliteConnection& db, const TStateRegistrationSummary& before, c
                            " com add-ie");
     if (Exists(db, "SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", before.Company, ie))
         throw EServerError("a empresa " + Quoted(before.Company) + " já tem a IE " + Quoted(ie));
+    CheckNoOtherIeLike(db, before.Company, ie, before.Ie);
     db.Run(
         "INSERT INTO state_registrations (company, ie, closing_day, closing_date) "
         "SELECT company, ?3, closing_day, closing_date FROM state_registrations WHERE company = ?1 AND ie = ?2",
@@ -156,7 +168,7 @@ void TStore::SetPasswordIterations(int iterations) {
 
 void TStore::AddCompany(const TCompany& company) {
     CheckCompanyCode(company.Code);
-    CheckText("company name", company.Name, kCompanyNameMax);
+    CheckText("nome da empresa", company.Name, kCompanyNameMax);
     Write([&](TSqliteConnection& db) {
         if (Exists(db, "SELECT 1 FROM companies WHERE code = ?1", company.Code))
             throw EServerError("a empresa " + Quoted(company.Code) + " já existe");
@@ -173,6 +185,7 @@ void TStore::AddStateRegistration(const TStateRegistration& registration) {
         if (Exists(db, "SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", registration.Company,
                    registration.Ie))
             throw EServerError("a empresa " + Quoted(registration.Company) + " já tem a IE " + Quoted(registration.Ie));
+        CheckNoOtherIeLike(db, registration.Company, registration.Ie);
         db.Run("INSERT INTO state_registrations (company, ie, closing_day, closing_date) VALUES (?1, ?2, ?3, ?4)",
                registration.Company, registration.Ie, registration.ClosingDay, FormatDate(registration.ClosingDate));
     });
@@ -200,7 +213,7 @@ TCompanySummary TStore::Company(std::string_view code) {
 }
 
 TCompanySummary TStore::RenameCompany(std::string_view code, std::string_view name) {
-    CheckText("company name", name, kCompanyNameMax);
+    CheckText("nome da empresa", name, kCompanyNameMax);
     TCompanySummary before;
     Write([&](TSqliteConnection& db) {
         before = FindCompany(db, code);

@@ -1,12 +1,15 @@
 // The store's received notes: their import and the closings and notes that
 // await conclusion.
+#include <charconv>
 #include <cmath>
+#include <variant>
 
 #include "AccessKey.h"
 #include "AwaitingNotesQuery.h"
 #include "DateText.h"
 #include "EStoreError.h"
 #include "FieldRules.h"
+#include "IeComparison.h"
 #include "IssueDateColumn.h"
 #include "TStore.h"
 #include "contract/EServerError.h"
@@ -26,52 +29,89 @@ const std::string kDueClosing =
 
 const std::string kAwaitingNotes = kAwaitingNotesQuery;
 
-// The problem of a note's own values, before the database sees it.
+// The problem of a note's own values, before the database sees it; its IE
+// is one registered.
 std::optional<std::string> ValueProblem(const TReceivedNote& note) {
     if (auto problem = AccessKeyProblem(note.AccessKey)) return problem;
     try {
-        CheckCompanyCode(note.Company);
-        CheckText("IE", note.Ie, kIeMax);
-        CheckText("issuer name", note.IssuerName, kIssuerNameMax);
+        CheckText("razão social do emitente", note.IssuerName, kIssuerNameMax);
     } catch (const EServerError& e) {
         return e.what();
     }
-    if (note.ManifestationStatus < '0' || note.ManifestationStatus > '5')
-        return "manifestation status " + Quoted(std::string(1, note.ManifestationStatus)) + " is not one of 0-5";
-    if (note.Situation < '0' || note.Situation > '6')
-        return "situation " + Quoted(std::string(1, note.Situation)) + " is not one of 0-6";
-    if (note.Value && !std::isfinite(*note.Value)) return "value is not a finite number";
+    if (auto problem = CodeProblem("status de manifestação", std::string_view(&note.ManifestationStatus, 1), '0', '5'))
+        return problem;
+    if (auto problem = CodeProblem("situação", std::string_view(&note.Situation, 1), '0', '6')) return problem;
+    if (note.Value && !std::isfinite(*note.Value)) return "o valor não é um número finito";
     return std::nullopt;
 }
 
-std::optional<std::string> StoreProblem(TSqliteConnection& db, const TReceivedNote& note) {
-    if (!db.Query("SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", note.Company, note.Ie).Step())
-        return "company " + Quoted(note.Company) + " has no IE " + Quoted(note.Ie);
-    if (db.Query("SELECT 1 FROM received_notes WHERE company = ?1 AND ie = ?2 AND access_key = ?3", note.Company,
-                 note.Ie, note.AccessKey)
-            .Step())
-        return "access key " + Quoted(note.AccessKey) + " is already recorded for company " + Quoted(note.Company) +
-               " IE " + Quoted(note.Ie);
-    return std::nullopt;
+std::string ValueText(std::optional<double> value) {
+    if (!value) return "sem valor";
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, *value).ptr;
+    return std::string(text, end);
 }
+
+// What a recorded note keeps: only its status and situation follow a new
+// import. The differences of the rest, as one problem.
+std::optional<std::string> FixedValuesProblem(const TSqliteStatement& stored, const TReceivedNote& note) {
+    std::string differences;
+    const auto differ = [&](const std::string& what, const std::string& before, const std::string& now) {
+        differences += (differences.empty() ? "" : ", ") + what + " " + before + " (no arquivo " + now + ")";
+    };
+    if (stored.Text(0) != note.IssuerName) differ("razão social", Quoted(stored.Text(0)), Quoted(note.IssuerName));
+    if (stored.Integer(1) != StoredIssueDate(note.IssuedAt))
+        differ("data de emissão", FormatDateTime(TDateTime::FromUnixMilliseconds(stored.Integer(1))),
+               FormatDateTime(note.IssuedAt));
+    if (stored.OptionalDouble(2) != note.Value)
+        differ("valor", ValueText(stored.OptionalDouble(2)), ValueText(note.Value));
+    if (differences.empty()) return std::nullopt;
+    return "a nota de chave de acesso " + Quoted(note.AccessKey) + " já está gravada para a empresa " +
+           Quoted(note.Company) + " IE " + Quoted(note.Ie) + " com outros dados: " + differences +
+           "; de uma nota gravada só mudam o status de manifestação e a situação";
+}
+
+enum class TNoteWrite { New, Updated, Unchanged, Concluded };
 
 // The schema's CHECKs back the checks above up; a refusal of theirs fails
 // only this statement, and the batch goes on to report every problem.
-std::optional<std::string> Insert(TSqliteConnection& db, const TReceivedNote& note) try {
+std::variant<TNoteWrite, std::string> WriteNote(TSqliteConnection& db, TReceivedNote note) try {
+    std::string problem;
+    note.Ie = RegisteredIe(db, note.Company, note.Ie, problem);
+    if (!problem.empty()) return problem;
+    if (auto invalid = ValueProblem(note)) return *invalid;
+    const std::string_view status(&note.ManifestationStatus, 1), situation(&note.Situation, 1);
+    auto stored = db.Query(
+        "SELECT issuer_name, issued_at, value, manifestation_status, situation, conclusion IS NOT NULL "
+        "FROM received_notes WHERE company = ?1 AND ie = ?2 AND access_key = ?3",
+        note.Company, note.Ie, note.AccessKey);
+    if (!stored.Step()) {
+        db.Run(
+            "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
+            "manifestation_status, situation) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+            note.Company, note.Ie, note.AccessKey, note.IssuerName, StoredIssueDate(note.IssuedAt), note.Value, status,
+            situation);
+        return TNoteWrite::New;
+    }
+    if (auto changed = FixedValuesProblem(stored, note)) return *changed;
+    if (stored.Integer(5)) return TNoteWrite::Concluded;
+    if (stored.Text(3) == status && stored.Text(4) == situation) return TNoteWrite::Unchanged;
     db.Run(
-        "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, "
-        "manifestation_status, situation) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-        note.Company, note.Ie, note.AccessKey, note.IssuerName, StoredIssueDate(note.IssuedAt), note.Value,
-        std::string_view(&note.ManifestationStatus, 1), std::string_view(&note.Situation, 1));
-    return std::nullopt;
+        "UPDATE received_notes SET manifestation_status = ?4, situation = ?5 "
+        "WHERE company = ?1 AND ie = ?2 AND access_key = ?3 AND conclusion IS NULL",
+        note.Company, note.Ie, note.AccessKey, status, situation);
+    return TNoteWrite::Updated;
 } catch (const EStoreError& e) {
-    return e.what();
+    return std::string(e.what());
 }
 
-std::optional<std::string> NoteProblem(TSqliteConnection& db, const TReceivedNote& note) {
-    if (auto problem = ValueProblem(note)) return problem;
-    if (auto problem = StoreProblem(db, note)) return problem;
-    return Insert(db, note);
+void Count(TNoteImportOutcome& outcome, TNoteWrite write) {
+    switch (write) {
+        case TNoteWrite::New: ++outcome.New; break;
+        case TNoteWrite::Updated: ++outcome.Updated; break;
+        case TNoteWrite::Concluded: ++outcome.Concluded; [[fallthrough]];
+        case TNoteWrite::Unchanged: ++outcome.Unchanged; break;
+    }
 }
 
 // Rolls the batch back; carries nothing out.
@@ -79,17 +119,29 @@ struct TRejectedBatch {};
 
 }  // namespace
 
-std::vector<TRecordProblem> TStore::ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly) {
-    std::vector<TRecordProblem> problems;
+TNoteImportOutcome TStore::ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly) {
+    TNoteImportOutcome outcome;
     try {
         Write([&](TSqliteConnection& db) {
-            for (std::size_t i = 0; i < notes.size(); ++i)
-                if (auto problem = NoteProblem(db, notes[i])) problems.push_back({i, std::move(*problem)});
-            if (checkOnly || !problems.empty()) throw TRejectedBatch{};
+            for (std::size_t i = 0; i < notes.size(); ++i) {
+                auto written = WriteNote(db, notes[i]);
+                if (written.index() == 0)
+                    Count(outcome, std::get<0>(written));
+                else
+                    outcome.Problems.push_back({i, std::get<1>(std::move(written))});
+            }
+            if (checkOnly || !outcome.Problems.empty()) throw TRejectedBatch{};
         });
     } catch (const TRejectedBatch&) {
     }
-    return problems;
+    return outcome;
+}
+
+std::optional<std::string> TStore::StateRegistrationProblem(std::string_view company, std::string_view ie) {
+    std::string problem;
+    Read([&](TSqliteConnection& db) { RegisteredIe(db, company, ie, problem); });
+    if (problem.empty()) return std::nullopt;
+    return problem;
 }
 
 bool TStore::AnyDueClosing(TDateTime today) {

@@ -58,8 +58,10 @@ public:
 class AutorizaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<server::TRpcServer>(server::TRpcServerConfig{}, authenticator,
-                                                      std::vector<server::TServerObject*>{&object});
+        server::TRpcServerConfig config;
+        config.PlainTcp = true;
+        server =
+            std::make_unique<server::TRpcServer>(config, authenticator, std::vector<server::TServerObject*>{&object});
         serving = std::thread([this] { server->Run(); });
         SignIn("maria", "s3nha");
         connection.SetServerName(kServerName);
@@ -84,6 +86,7 @@ protected:
         session.SetPassword(password);
         session.SetHost("127.0.0.1");
         session.SetPort(server->Port());
+        session.SetServerTrust(TServerTrust::Plain());
     }
 
     TFakeAuthenticator authenticator;

@@ -2,9 +2,9 @@
 # installed_programs.sh <unpacked root> <version> <kind...>: the installed
 # programs run from the unpacked root with its libraries alone and the
 # example settings: the server makes and serves a store in a temporary
-# folder with /etc/pendencias/server.ini, and (desktop) the host, with
-# /etc/xdg/pendencias/host.ini pointed at that server, finds the installed
-# module and renders the screen.
+# folder with /etc/pendencias/server.ini, over TLS, and (desktop) the host,
+# with /etc/xdg/pendencias/host.ini pointed at that server and pinning its
+# certificate, finds the installed module and renders the screen.
 set -euo pipefail
 root=$1 version=$2
 shift 2
@@ -37,9 +37,16 @@ db=$work/store/pendencias.db
 mkdir -p "$work/store"
 "$server" init --config "$config" --db "$db" --password-iterations 1000 >/dev/null
 echo "demo-senha" | "$server" seed-demo --config "$config" --db "$db" >/dev/null
-# The example config's own address and port but a port of the system's
-# choosing, so that no other server on this machine is in the way.
-"$server" serve --config "$config" --db "$db" --port 0 >"$work/serve.out" 2>"$work/serve.err" &
+# A certificate of its own in place of the one the package's postinst makes
+# in /etc, which this test does not run.
+(umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=localhost \
+  -addext subjectAltName=DNS:localhost -keyout "$work/server.key" -out "$work/server.pem" 2>/dev/null) ||
+  fail "openssl could not make the test's certificate"
+pin=$(openssl x509 -in "$work/server.pem" -noout -fingerprint -sha256 | cut -d= -f2)
+# The example config's own address, but a port of the system's choosing, so
+# that no other server on this machine is in the way.
+"$server" serve --config "$config" --db "$db" --port 0 --certificate "$work/server.pem" \
+  --private-key "$work/server.key" >"$work/serve.out" 2>"$work/serve.err" &
 serve_pid=$!
 for _ in $(seq 100); do
   grep -q '^listening on ' "$work/serve.out" && break
@@ -54,7 +61,9 @@ echo "the installed server: $line"
 if [[ " $* " == *" desktop "* ]]; then
   check_libraries "$host"
   [ "$("$host" --version)" = "pendencias-host $version" ] || fail "pendencias-host --version: $("$host" --version)"
-  sed "s/^port = .*/port = $port/" "$(installed etc/xdg/pendencias/host.ini)" >"$work/host.ini"
+  sed -e "s/^port = .*/port = $port/" -e "s/^; pin-sha256 = .*/pin-sha256 = $pin/" \
+    "$(installed etc/xdg/pendencias/host.ini)" >"$work/host.ini"
+  grep -q "^pin-sha256 = $pin" "$work/host.ini" || fail "the example host.ini has no place for the pin"
   printf '[operator]\nlogin = demo\n' >>"$work/host.ini"
   echo "demo-senha" | QT_QPA_PLATFORM=offscreen timeout 60 "$host" --config "$work/host.ini" --password-stdin \
     --render-png "$work/screen.png" >"$work/host.out" 2>&1 || fail "the installed host failed: $(cat "$work/host.out")"

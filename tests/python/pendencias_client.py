@@ -1,9 +1,13 @@
 """A client of the application server written from docs/protocol.md and
-docs/datapacket.md alone: msgpack-RPC over TCP, the $connect handshake,
-late-bound calls, and a reader of the data packets that come back."""
+docs/datapacket.md alone: msgpack-RPC over TLS (or plain TCP when asked),
+the server's certificate checked by its pinned SHA-256 fingerprint or a CA
+file, the $connect handshake, late-bound calls, and a reader of the data
+packets that come back."""
 
 import datetime
+import hashlib
 import socket
+import ssl
 import struct
 
 import msgpack
@@ -25,6 +29,51 @@ class ConnectionClosed(Exception):
     """The server closed the connection (with its notice, when it sent one)."""
 
 
+class CertificateRefused(Exception):
+    """The server's certificate is not the one to trust; nothing was sent."""
+
+
+def fingerprint(der):
+    """A certificate's SHA-256 as "AB:CD:...", as openssl x509 -fingerprint prints it."""
+    return ":".join("%02X" % b for b in hashlib.sha256(der).digest())
+
+
+class Trust:
+    """How the server is checked: plain=True for no TLS at all (the server
+    must be started with --plain-tcp); else TLS 1.2 or later, the
+    certificate matched to pin (a fingerprint) and/or verified against
+    ca_file and the host name."""
+
+    def __init__(self, plain=False, pin=None, ca_file=None):
+        self.plain, self.ca_file = plain, ca_file
+        # 64 hex digits, colons optional, as "AB:CD:..."
+        digits = pin.replace(":", "").upper() if pin else None
+        self.pin = ":".join(digits[i:i + 2] for i in range(0, len(digits), 2)) if digits else None
+
+    def secure(self, sock, host):
+        if self.plain:
+            return sock
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        if self.ca_file:
+            context.load_verify_locations(self.ca_file)
+        else:
+            # A pin stands for the certificate whoever signed it.
+            context.check_hostname = False
+            context.verify_mode = ssl.CERT_NONE
+        sock = context.wrap_socket(sock, server_hostname=host)
+        if self.pin:
+            received = fingerprint(sock.getpeercert(binary_form=True))
+            if received != self.pin:
+                sock.close()
+                raise CertificateRefused("the certificate of %s is not the pinned one: expected %s, received %s"
+                                         % (host, self.pin, received))
+        return sock
+
+
+PLAIN = Trust(plain=True)
+
+
 def wall_clock(value):
     """A naive datetime (a wall-clock reading) as the msgpack timestamp of
     that reading taken as UTC."""
@@ -36,9 +85,14 @@ def from_wall_clock(stamp):
 
 
 class Connection:
-    def __init__(self, host, port, login, password, name=SERVER_OBJECT, guid=SERVER_GUID, timeout=10.0):
-        self._socket = socket.create_connection((host, port), timeout=timeout)
-        self._socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    def __init__(self, host, port, login, password, *, trust, name=SERVER_OBJECT, guid=SERVER_GUID, timeout=10.0):
+        raw = socket.create_connection((host, port), timeout=timeout)
+        raw.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        try:
+            self._socket = trust.secure(raw, host)
+        except Exception:
+            raw.close()
+            raise
         self._unpacker = msgpack.Unpacker(raw=False, timestamp=0, max_buffer_size=256 << 20)
         self._msgid = 0
         try:

@@ -5,53 +5,21 @@ which knows the protocol only from docs/protocol.md.
 """
 
 import argparse
-import os
-import select
-import subprocess
 import sys
 import tempfile
 import unittest
 
-from pendencias_client import Connection, ServerError, read_packet, wall_clock
+from pendencias_client import PLAIN, Connection, ServerError, read_packet, wall_clock
+from server_process import PASSWORD, ServerProcess
 
 SERVER = None
-PASSWORD = "demo-senha"
-
-
-def run(*args, password=None):
-    done = subprocess.run([SERVER, *args], input=password, capture_output=True, text=True, timeout=60)
-    if done.returncode != 0:
-        raise RuntimeError("%s failed: %s" % (" ".join(args), done.stderr))
-
-
-class ServerProcess:
-    def __init__(self, folder):
-        db = os.path.join(folder, "pendencias.db")
-        run("init", "--db", db)
-        run("seed-demo", "--db", db, "--operator", "demo", password=PASSWORD + "\n")
-        run("add-operator", "--db", db, "--login", "leitor", "--may-open", password="leitor-senha\n")
-        self.process = subprocess.Popen([SERVER, "serve", "--db", db, "--port", "0"], stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
-        ready, _, _ = select.select([self.process.stdout], [], [], 30)
-        line = self.process.stdout.readline() if ready else ""
-        if not line.startswith("listening on "):
-            self.process.kill()
-            raise RuntimeError("the server did not start: %r" % line)
-        self.host, port = line.split()[-1].rsplit(":", 1)
-        self.port = int(port)
-
-    def stop(self):
-        self.process.terminate()
-        code = self.process.wait(timeout=30)
-        self.process.stdout.close()
-        return code
 
 
 class Protocol(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
-        cls.server = ServerProcess(cls.folder.name)
+        cls.server = ServerProcess(SERVER, cls.folder.name, "--plain-tcp")
 
     @classmethod
     def tearDownClass(cls):
@@ -60,7 +28,7 @@ class Protocol(unittest.TestCase):
         assert exit_code == 0, "the server ended with %d" % exit_code
 
     def connect(self, login="demo", password=PASSWORD, **kwargs):
-        return Connection(self.server.host, self.server.port, login, password, **kwargs)
+        return Connection(self.server.host, self.server.port, login, password, trust=PLAIN, **kwargs)
 
     def test_handshake_refusals(self):
         cases = [
@@ -138,13 +106,21 @@ class Protocol(unittest.TestCase):
         self.assertEqual(connection.receive()[1:], [0x63, "getPendencias, argument 2: text is not valid UTF-8 (byte 0)", 100])
         self.assertIs(connection.call("getAbreTela", "demo"), True)  # still served
 
-    def test_unreadable_frame_closes_with_a_notice(self):
-        with self.connect() as connection:
-            connection.send_raw(b"\xc1")
-            kind, msgid, error, _ = connection.receive()
-            self.assertEqual((kind, msgid), (1, 0))
-            self.assertIn("malformed message", error)
-            self.assertTrue(connection.closed_by_server())
+    def test_unreadable_frames_close_with_a_notice(self):
+        cases = [
+            (b"\xc1", "malformed message"),
+            (b"\x94\x00\x00\xabgetAbreTela\x91\xa4demo", "a request must not use msgid 0"),
+            (b"\x94\x00\x05\x07\x90", "the method name must be a text, not an integer"),
+            (b"\x94\x00\x05\xabgetAbreTela\x81\xa1a\x01", "the arguments of a request must be an array, not a map"),
+            (b"\x94\x00\x05\xabgetAbreTela\xc0", "the arguments of a request must be an array, not nil"),
+        ]
+        for frame, text in cases:
+            with self.subTest(frame=frame), self.connect() as connection:
+                connection.send_raw(frame)
+                kind, msgid, error, _ = connection.receive()
+                self.assertEqual((kind, msgid), (1, 0))
+                self.assertIn(text, error)
+                self.assertTrue(connection.closed_by_server())
 
 
 if __name__ == "__main__":

@@ -10,15 +10,17 @@
 #include "TChildProcess.h"
 #include "TServerProcess.h"
 #include "UnusedPort.h"
+#include "TTestCertificate.h"
 
 namespace {
 
 // The settings the host reads, as a person would write them.
-// port: another than the server's, for a server that is not there.
-std::string WriteConfig(const TServerProcess& server, int port = 0) {
+// port: another than the server's, for a server that is not there; trust:
+// how the host checks the server.
+std::string WriteConfig(const TServerProcess& server, int port = 0, const std::string& trust = "plain-tcp = yes") {
     const auto path = server.Dir() / ("host-" + std::to_string(port) + ".ini");
-    std::ofstream(path) << "[server]\nhost = 127.0.0.1\nport = " << (port ? port : server.Port())
-                        << "\n[operator]\nlogin = " << DemoLogin << "\n";
+    std::ofstream(path) << "[server]\nhost = 127.0.0.1\nport = " << (port ? port : server.Port()) << "\n"
+                        << trust << "\n[operator]\nlogin = " << DemoLogin << "\n";
     return path.string();
 }
 
@@ -50,6 +52,9 @@ TEST(HostRenderTest, RendersTheScreenWithDemoData) {
 
 TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
     TServerProcess server(BinDir + "/pendencias-server");
+    const TTestCertificate certificate = MakeSelfSignedCertificate(server.Dir());
+    const TTestCertificate other = MakeSelfSignedCertificate(server.Dir(), "other");
+    TServerProcess tlsServer(BinDir + "/pendencias-server", {certificate.Certificate, certificate.PrivateKey});
     struct Case {
         const char* Name;
         std::string Config;
@@ -60,6 +65,10 @@ TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
              " refused login \"demo\": login or password refused"},
         {"no server", WriteConfig(server, UnusedPort()),
          "cannot log in: Não foi possível conectar ao servidor de aplicação em"},
+        {"another certificate than the pinned one", WriteConfig(tlsServer, 0, "pin-sha256 = " + other.Sha256),
+         "cannot log in: O certificado do servidor de aplicação em 127.0.0.1:" + std::to_string(tlsServer.Port()) +
+             " não é o esperado: a impressão digital SHA-256 esperada é " + other.Sha256 + ", a recebida é " +
+             certificate.Sha256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -35,6 +35,23 @@ TEST_F(HostSettingsTest, ReadsServerAndOperator) {
     EXPECT_EQ(settings.ServerHost, "10.1.2.3");
     EXPECT_EQ(settings.ServerPort, 2111);
     EXPECT_EQ(settings.Login, "demo");
+    EXPECT_FALSE(settings.Trust.PlainTcp) << "TLS unless the file says otherwise";
+}
+
+TEST_F(HostSettingsTest, ReadsHowTheServerIsChecked) {
+    const std::string pin(64, 'a');
+    const std::string shown = "AA" + [] {
+        std::string rest;
+        for (int i = 1; i < 32; ++i) rest += ":AA";
+        return rest;
+    }();
+    host::THostSettings settings;
+    host::ReadSettingsFile(Write("[server]\npin-sha256 = sha256:" + pin + "\nca-file = /etc/ca.pem\n"), settings);
+    EXPECT_EQ(settings.Trust.PinnedSha256, shown);
+    EXPECT_EQ(settings.Trust.CaFile, "/etc/ca.pem");
+    host::THostSettings plain;
+    host::ReadSettingsFile(Write("[server]\nplain-tcp = yes\n"), plain);
+    EXPECT_TRUE(plain.Trust.PlainTcp);
 }
 
 TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
@@ -50,6 +67,9 @@ TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
         {"[server]\nhost\n", "host.ini:2: expected 'key = value'"},
         {"login = demo\n", "must be inside a [server] or [operator] section"},
         {"[server\n", "a section needs a closing ']'"},
+        {"[server]\npin-sha256 = AB:CD\n", "host.ini:2: pin-sha256: 'AB:CD' is not a SHA-256 fingerprint"},
+        {"[server]\nplain-tcp = sim\n", "host.ini:2: plain-tcp: 'sim' is neither yes nor no"},
+        {"[server]\nplain-tcp = yes\nca-file = /ca.pem\n", "plain-tcp = yes leaves the server unchecked"},
     };
     for (const auto& c : cases) {
         host::THostSettings settings;

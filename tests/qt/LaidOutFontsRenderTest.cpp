@@ -92,6 +92,7 @@ TEST(LaidOutFontsRenderTest, EveryTextFitsItsLaidOutWidthInTheLaidOutFace) {
     TClientSession& session = TClientSession::Instance();
     session.SetHost("127.0.0.1");
     session.SetPort(server.Port());
+    session.SetServerTrust(TServerTrust::Plain());
     session.SetLogin(DemoLogin);
     session.SetPassword(DemoPassword);
     scope.Backend().OnDialogShown = [](QDialog& dialog) {

@@ -103,7 +103,7 @@ TEST(TLoginDialog, SairGivesUpAfterARefusal) {
 
 TEST(TLoginDialog, AServerThatIsNotThereIsToldInPortugueseAlone) {
     const std::uint16_t port = UnusedPort();
-    const host::TLoginCheck check = host::CheckLogin("127.0.0.1", port, "ana", "s3cret");
+    const host::TLoginCheck check = host::CheckLogin("127.0.0.1", port, TServerTrust::Plain(), "ana", "s3cret");
     EXPECT_EQ(check.Verdict, host::TLoginVerdict::Unreachable);
     const std::optional<std::string> complaint = host::LoginComplaint(check);
     ASSERT_TRUE(complaint.has_value());

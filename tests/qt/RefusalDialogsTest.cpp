@@ -116,6 +116,7 @@ protected:
         TClientSession& session = TClientSession::Instance();
         session.SetHost("127.0.0.1");
         session.SetPort(port);
+        session.SetServerTrust(TServerTrust::Plain());
         session.SetLogin(login);
         session.SetPassword(password);
     }
@@ -207,7 +208,9 @@ TEST_F(RefusalDialogsTest, AReplyOfTheWrongKind) {
         object.Answer("getAbreTela", true);
         object.Answer("AtualizaDatasPendencias", Variant());
         object.Answer(c.Method, c.Reply);
-        server::TRpcServer rpc(server::TRpcServerConfig{}, authenticator, {&object});
+        server::TRpcServerConfig config;
+        config.PlainTcp = true;
+        server::TRpcServer rpc(config, authenticator, {&object});
         std::thread serving([&] { rpc.Run(); });
         LogIn(rpc.Port(), TFakeAuthenticator::kLogin, TFakeAuthenticator::kPassword);
         platform.Messages.clear();

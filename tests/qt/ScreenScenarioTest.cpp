@@ -45,6 +45,7 @@ protected:
         TClientSession& session = TClientSession::Instance();
         session.SetHost("127.0.0.1");
         session.SetPort(server.Port());
+        session.SetServerTrust(TServerTrust::Plain());
         session.SetLogin(DemoLogin);
         session.SetPassword(DemoPassword);
         // Every dialog must be expected: an unexpected one is refused and

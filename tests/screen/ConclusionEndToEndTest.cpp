@@ -76,7 +76,7 @@ protected:
         for (int n = 0; n < 3; ++n)
             notes.push_back({n < 2 ? "01" : "02", n < 2 ? "111111111" : "333333333", AccessKey(n),
                              "Fornecedor " + std::to_string(n), TDateTime::EncodeDate(2024, 6, 3), 10.0 * n, '0', '0'});
-        auto problems = store.ImportNotes(notes);
+        auto problems = store.ImportNotes(notes).Problems;
         if (!problems.empty()) ADD_FAILURE() << problems[0].Message;
         return store;
     }

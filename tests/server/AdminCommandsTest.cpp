@@ -27,7 +27,7 @@ TEST_F(AdminCommandsTest, BuildADatabaseStepByStep) {
         << "01;123456789;" << Key(2) << ";Emitente Dois;2026-01-06;;1;2\n";
     const TCommandResult import = Run({"import-notes", "--db", Db(), "--csv", (dir.Path() / "notes.csv").string()});
     EXPECT_EQ(import.Exit, 0) << import.Err;
-    EXPECT_NE(import.Out.find("imported 2 notes"), std::string::npos) << import.Out;
+    EXPECT_NE(import.Out.find("2 novas"), std::string::npos) << import.Out;
     EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE login = 'ana' AND may_open_screen AND may_conclude "
                     "AND password_iterations = 1000"),
               1);
@@ -60,10 +60,11 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
          "fuso horário desconhecido 'Mars/Base'"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "", "nenhuma senha informada"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "\n", "a senha não pode ser vazia"},
-        {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: access key"},
-        {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "cannot read"},
+        {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: chave de acesso"},
+        {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "não foi possível ler"},
         {{"add-company", "--db", Db(), "--code", "01"}, "", "--name é obrigatório"},
-        {{"serve", "--db", Db(), "--listen", "not an address"}, "", "not an address"},
+        {{"serve", "--db", Db(), "--plain-tcp", "--listen", "not an address"}, "", "not an address"},
+        {{"serve", "--db", Db()}, "", "serve precisa de --certificate e --private-key para TLS, ou de --plain-tcp"},
         {{"frobnicate"}, "", "frobnicate"},
     };
     for (const auto& c : cases) {
@@ -98,7 +99,7 @@ TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
 
 TEST_F(AdminCommandsTest, ServeAnnouncesItsPortAndStopsCleanlyOnSigterm) {
     Init();
-    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db()});
+    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db(), "--plain-tcp"});
     const auto line = serve.WaitForLine("listening on", std::chrono::seconds(10));
     ASSERT_TRUE(line) << "no announcement: " << serve.Err();
     EXPECT_EQ(serve.Out().rfind("listening on 127.0.0.1:", 0), 0u) << "the first line: " << serve.Out();

@@ -23,7 +23,7 @@ protected:
             ASSERT_TRUE(store
                             .ImportNotes({{"01", "100", Key(1), "Emitente", At(2026, 1, 5, 10, 0), 1.5, '0', '0'},
                                           {"01", "100", Key(2), "Emitente", At(2026, 1, 6, 10, 0), {}, '0', '0'}})
-                            .empty());
+                            .Problems.empty());
         });
     }
 

@@ -28,7 +28,7 @@ protected:
                                           {"01", "100", Key(2), "E", issued, 1234.5, '0', '0'},
                                           {"01", "100", Key(3), "E", issued, {}, '0', '0'},
                                           {"02", "200", Key(4), "E", issued, 10.0, '0', '0'}})
-                            .empty());
+                            .Problems.empty());
             store.Conclude({"01", "100", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 5, 30));
             store.Conclude({"02", "200", Date(2026, 2, 10), "bia"}, At(2026, 2, 11, 17, 0));
         });

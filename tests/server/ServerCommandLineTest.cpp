@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 
 #include "StartServing.h"
 #include "TChildProcess.h"
@@ -59,6 +60,14 @@ void Knock(std::uint16_t port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     close(fd);
+}
+
+// Lines in the journal's form: "<N>..." and no time stamp.
+bool EveryLineHasAPriority(const std::string& log) {
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.empty() || line[0] != '<' || line.find("Z ") != std::string::npos) return false;
+    return true;
 }
 
 // Waits up to 5 s for text on the process's standard error.
@@ -142,24 +151,28 @@ TEST_F(ServerCommandLineTest, UnderTheJournalLinesCarryAPriorityAndNoStamp) {
     // JOURNAL_STREAM names the stream that standard error is, as systemd sets it.
     const std::string asSystemd = "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) exec \"$0\" \"$@\"";
     for (const std::string level : {"info", "warning"}) {
-        TChildProcess serve("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db(), "--log-level", level});
+        TChildProcess serve("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db(), "--plain-tcp",
+                                        "--log-level", level});
         const auto line = serve.WaitForLine("listening on 127.0.0.1:", 10s);
         ASSERT_TRUE(line) << serve.Err();
         Knock(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
         if (level == "info") {
             EXPECT_TRUE(WaitForLog(serve, "closed")) << serve.Err();
-            EXPECT_EQ(serve.Err().rfind("<6>rpc 127.0.0.1:", 0), 0u) << serve.Err();
+            EXPECT_NE(serve.Err().find("\n<6>rpc 127.0.0.1:"), std::string::npos) << serve.Err();
         }
+        EXPECT_TRUE(EveryLineHasAPriority(serve.Err())) << serve.Err();
         ASSERT_EQ(serve.Terminate(10s), 0);
         if (level == "warning") {
-            EXPECT_EQ(serve.Err(), "") << "info lines below the threshold";
+            EXPECT_EQ(serve.Err().find("<6>"), std::string::npos) << "info lines below the threshold";
         }
     }
     // A command's failure is an error of the journal.
-    TChildProcess failing("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db() + ".none"});
+    TChildProcess failing("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db() + ".none", "--plain-tcp"});
     EXPECT_EQ(failing.Wait(10s), 1);
-    EXPECT_EQ(failing.Err().rfind("<3>pendencias-server: o banco de dados " + Db() + ".none não existe", 0), 0u)
+    EXPECT_NE(failing.Err().find("<3>pendencias-server: o banco de dados " + Db() + ".none não existe"),
+              std::string::npos)
         << failing.Err();
+    EXPECT_TRUE(EveryLineHasAPriority(failing.Err())) << failing.Err();
 
     // Without the journal: the UTC time and the level's name.
     TServing serving = StartServing(PM_SERVER_BIN, Db(), 10s);

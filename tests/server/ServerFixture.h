@@ -32,8 +32,10 @@ inline TDateTime At(int y, int m, int d, int hh, int mm, int ss = 0) {
 }
 
 // A valid access key whose characters 1-43 start with prefix and are padded
-// with a number, so keys differ by n.
-inline std::string Key(int n, const std::string& prefix = "3526011234567800019955001") {
+// with a number, so keys differ by n. The default prefix is a note of
+// January 2026 from São Paulo, by the issuer CNPJ 12.345.678/0001-95, model
+// 55: what the import checks in a key holds of it.
+inline std::string Key(int n, const std::string& prefix = "3526011234567800019555001") {
     std::string body = prefix + std::to_string(1000000000 + n);
     body.resize(43, '0');
     return body + server::Mod11CheckDigit(body);
@@ -64,7 +66,7 @@ protected:
     }
 
     void Import(const std::vector<server::TReceivedNote>& notes) {
-        const auto problems = store->ImportNotes(notes);
+        const auto problems = store->ImportNotes(notes).Problems;
         ASSERT_TRUE(problems.empty()) << problems.front().Message;
     }
 

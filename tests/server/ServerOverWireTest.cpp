@@ -23,7 +23,9 @@ protected:
         Import({Note("01", "100", 1), Note("01", "100", 2)});
         auth = std::make_unique<TPasswordAuthenticator>(*store);
         rdm = std::make_unique<TRdmPendencias>(*store, clock);
-        rpc = std::make_unique<TRpcServer>(TRpcServerConfig{}, *auth, std::vector<TServerObject*>{rdm.get()});
+        TRpcServerConfig config;
+        config.PlainTcp = true;
+        rpc = std::make_unique<TRpcServer>(config, *auth, std::vector<TServerObject*>{rdm.get()});
         serving = std::thread([this] { rpc->Run(); });
     }
     void TearDown() override {
@@ -35,6 +37,7 @@ protected:
         auto c = std::make_unique<TSocketConnection>();
         c->SetHost("127.0.0.1");
         c->SetPort(rpc->Port());
+        c->SetServerTrust(TServerTrust::Plain());
         c->SetServerName(std::string(rdm->Name()));
         c->SetServerGUID(std::string(rdm->Guid()));
         c->SetLogin(login);
@@ -72,4 +75,27 @@ TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {
     auto c = Connect("ana", "not ana's");
     EXPECT_THROW(c->Open(), Exception);
     EXPECT_FALSE(c->Connected());
+}
+
+// A NUL in a quoted argument must not end the reply's text there, nor may a
+// line break or another control character pass as it is.
+TEST_F(ServerOverWireTest, ErrorTextsQuoteArgumentsWhole) {
+    using namespace std::string_literals;
+    const struct {
+        std::string Method;
+        std::vector<Variant> Args;
+        std::string Error;
+    } cases[] = {
+        {"get\0Pendencias"s, {}, "O método 'get\\x00Pendencias' não existe em " + std::string(rdm->Name())},
+        {"getAbreTela", {Variant("bia\0ana"s)}, "'bia\\x00ana' informado não é o operador conectado, 'ana'"},
+        {"SetConclusao",
+         {Variant("0\n"s), Variant("100"), Date(2026, 1, 10), Variant("ana")},
+         "A empresa '0\\x0A' não está cadastrada"},
+    };
+    auto c = Connect("ana", "ana's secret");
+    for (const auto& test : cases) {
+        const Variant refused = c->AppServer().Call(test.Method, test.Args);
+        ASSERT_TRUE(refused.IsError()) << test.Error;
+        EXPECT_NE(refused.ErrorText().find(test.Error), std::string::npos) << refused.ErrorText();
+    }
 }

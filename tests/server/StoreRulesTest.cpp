@@ -4,6 +4,7 @@
 #include "contract/EServerError.h"
 #include "store/AccessKey.h"
 #include "store/ClosingRule.h"
+#include "store/Cnpj.h"
 #include "store/DateText.h"
 #include "store/TSystemClock.h"
 
@@ -33,20 +34,20 @@ TEST(AccessKey, ValidatesLengthCharactersByPositionAndCheckDigit) {
         {numeric, nullptr},
         {alphanumeric, nullptr},
         {remainderOne, nullptr},
-        {withDigit(numeric, '3'), "wrong check digit 3 (expected 2)"},
-        {withDigit(alphanumeric, '4'), "wrong check digit 4 (expected 5)"},
-        {withDigit(remainderOne, '1'), "wrong check digit 1 (expected 0)"},
-        {withAt(numeric, 3, 'A'), "at position 3, where only digits"},
-        {withAt(numeric, 6, 'A'), "at position 6, where only digits"},
-        {withAt(alphanumeric, 19, 'A'), "at position 19, where only digits"},
-        {withAt(numeric, 41, 'A'), "at position 41, where only digits"},
-        {withAt(numeric, 44, 'A'), "at position 44, where only digits"},
-        {withAt(numeric, 7, 'a'), "at position 7, where only digits and letters A-Z"},
-        {withAt(numeric, 18, '-'), "at position 18, where only digits and letters A-Z"},
-        {numeric.substr(0, 43), "must have 44 characters, has 43"},
-        {numeric + "1", "must have 44 characters, has 45"},
-        {"", "must have 44 characters, has 0"},
-        {numeric.substr(0, 42) + "é", "other than digits and letters"},
+        {withDigit(numeric, '3'), "dígito verificador 3 errado (o certo é 2)"},
+        {withDigit(alphanumeric, '4'), "dígito verificador 4 errado (o certo é 5)"},
+        {withDigit(remainderOne, '1'), "dígito verificador 1 errado (o certo é 0)"},
+        {withAt(numeric, 3, 'A'), "na posição 3, onde só se admitem dígitos"},
+        {withAt(numeric, 6, 'A'), "na posição 6, onde só se admitem dígitos"},
+        {withAt(alphanumeric, 19, 'A'), "na posição 19, onde só se admitem dígitos"},
+        {withAt(numeric, 41, 'A'), "na posição 41, onde só se admitem dígitos"},
+        {withAt(numeric, 44, 'A'), "na posição 44, onde só se admitem dígitos"},
+        {withAt(numeric, 7, 'a'), "na posição 7, onde só se admitem dígitos e letras A-Z"},
+        {withAt(numeric, 18, '-'), "na posição 18, onde só se admitem dígitos e letras A-Z"},
+        {numeric.substr(0, 43), "deve ter 44 caracteres, tem 43"},
+        {numeric + "1", "deve ter 44 caracteres, tem 45"},
+        {"", "deve ter 44 caracteres, tem 0"},
+        {numeric.substr(0, 42) + "é", "não são dígitos nem letras"},
     };
     for (const auto& c : cases) {
         const auto problem = AccessKeyProblem(c.key);
@@ -57,6 +58,23 @@ TEST(AccessKey, ValidatesLengthCharactersByPositionAndCheckDigit) {
             EXPECT_NE(problem->find(c.problem), std::string::npos) << c.key << ": " << *problem;
         }
     }
+}
+
+TEST(AccessKey, DropsTheBlanksAndDotsOfPrintedKeysAndCapitalisesTheCnpjBase) {
+    EXPECT_EQ(NormalizedAccessKey("3526 0112 abc3 4501 DE35 5500 1000 0001 2310 0000 0015"),
+              "35260112ABC34501DE35550010000001231000000015");
+    EXPECT_EQ(NormalizedAccessKey("35.2601.12345678000195"), "35260112345678000195");
+    EXPECT_EQ(NormalizedAccessKey("3526011234567800019555a"), "3526011234567800019555a")
+        << "a letter outside the CNPJ base stays, for the form check to name";
+}
+
+// 11.222.333/0001-81 and 12.ABC.345/01DE-35 are the published examples.
+TEST(Cnpj, ChecksBothDigitsOfNumericAndAlphanumericCnpjs) {
+    EXPECT_EQ(CnpjCheckDigits("112223330001"), "81");
+    EXPECT_EQ(CnpjCheckDigits("12ABC34501DE"), "35");
+    for (const char* valid : {"11222333000181", "12ABC34501DE35"}) EXPECT_TRUE(HasValidCnpjCheckDigits(valid)) << valid;
+    for (const char* invalid : {"11222333000180", "11222333000191", "12ABC34501DE53", "1122233300018"})
+        EXPECT_FALSE(HasValidCnpjCheckDigits(invalid)) << invalid;
 }
 
 TEST(ClosingRule, FindsTheNextClosingDayAndClampsItToShortMonths) {

@@ -129,6 +129,7 @@ TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
         {"letters", company("A1", "X"), "deve ter dois dígitos"},
         {"name too long", company("02", name41), "41 caracteres, mais que os 40"},
         {"empty name", company("02", ""), "deve ser informado"},
+        {"blank name", company("02", "   "), "deve ser informado"},
         {"duplicate company", company("01", "Outra"), "já existe"},
         {"IE of unknown company", ie("09", "1", 10), "não está cadastrada"},
         {"IE too long", ie("01", std::string(17, '1'), 10), "mais que os 16"},
@@ -136,6 +137,7 @@ TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
         {"closing day 0", ie("01", "9", 0), "não é um dia do mês"},
         {"closing day 32", ie("01", "9", 32), "não é um dia do mês"},
         {"duplicate IE", ie("01", "123", 5), "já tem a IE"},
+        {"IE written with punctuation", ie("01", "1.2-3", 5), "já tem a IE '123', a mesma que '1.2-3' sem pontuação"},
     };
     for (const auto& c : cases) {
         try {

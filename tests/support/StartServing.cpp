@@ -4,9 +4,14 @@
 #include <vector>
 
 TServing StartServing(const std::string& program, const std::filesystem::path& database,
-                      std::chrono::milliseconds limit) {
-    auto process = std::make_unique<TChildProcess>(program, std::vector<std::string>{"serve", "--db", database.string(),
-                                                                                     "--port", "0"});
+                      std::chrono::milliseconds limit, const TServeTransport& transport) {
+    std::vector<std::string> args{"serve", "--db", database.string(), "--port", "0"};
+    if (transport.Certificate.empty())
+        args.push_back("--plain-tcp");
+    else
+        args.insert(args.end(),
+                    {"--certificate", transport.Certificate.string(), "--private-key", transport.PrivateKey.string()});
+    auto process = std::make_unique<TChildProcess>(program, args);
     const auto line = process->WaitForLine("listening on 127.0.0.1:", limit);
     if (!line)
         throw std::runtime_error("pendencias-server serve --db " + database.string() +

@@ -9,6 +9,12 @@
 
 #include "TChildProcess.h"
 
+// How serve takes connections: TLS with these files, or, when they are
+// empty, plain TCP (--plain-tcp, the loopback tests' choice).
+struct TServeTransport {
+    std::filesystem::path Certificate, PrivateKey;
+};
+
 struct TServing {
     std::unique_ptr<TChildProcess> Process;
     std::uint16_t Port = 0;  // read from its "listening on" line
@@ -18,4 +24,4 @@ struct TServing {
 // the server's own words when it does not come up within limit (the process
 // is ended then).
 TServing StartServing(const std::string& program, const std::filesystem::path& database,
-                      std::chrono::milliseconds limit);
+                      std::chrono::milliseconds limit, const TServeTransport& transport = {});

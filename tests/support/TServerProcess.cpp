@@ -6,7 +6,7 @@
 
 using namespace std::chrono_literals;
 
-TServerProcess::TServerProcess(const std::string& program) : program_(program) {
+TServerProcess::TServerProcess(const std::string& program, const TServeTransport& transport) : program_(program) {
     const std::string db = (Dir() / "pendencias.db").string();
     // Few hash iterations: the tests log in often, and the strength of the
     // hash is not what they are about.
@@ -15,7 +15,7 @@ TServerProcess::TServerProcess(const std::string& program) : program_(program) {
     Run({"add-operator", "--db", db, "--login", "leitor", "--may-open"}, std::string(LeitorPassword) + "\n");
     Run({"add-operator", "--db", db, "--login", "nada"}, std::string(NadaPassword) + "\n");
 
-    TServing serving = StartServing(program_, db, 20s);
+    TServing serving = StartServing(program_, db, 20s, transport);
     serve_ = std::move(serving.Process);
     port_ = serving.Port;
 }

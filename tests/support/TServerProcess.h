@@ -2,13 +2,15 @@
 // The real pendencias-server for end-to-end tests: a fresh database in a
 // temporary folder (init, the demo data for operator demo, and operators
 // leitor, who may open the screen, and nada, who may do nothing), then
-// `serve` on a loopback port read from its "listening on" line. Every wait
+// `serve` on a loopback port read from its "listening on" line, over plain
+// TCP unless a transport with TLS files is given. Every wait
 // is bounded; the destructor ends the process and removes the folder.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "StartServing.h"
 #include "TChildProcess.h"
 #include "TTempDir.h"
 
@@ -22,7 +24,7 @@ public:
     // program: the pendencias-server binary. Throws std::runtime_error
     // saying which step failed, with the server's own words, when the
     // server does not come up.
-    explicit TServerProcess(const std::string& program);
+    explicit TServerProcess(const std::string& program, const TServeTransport& transport = {});
     TServerProcess(const TServerProcess&) = delete;
     TServerProcess& operator=(const TServerProcess&) = delete;
 

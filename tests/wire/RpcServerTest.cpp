@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WireFakes.h"
+#include "rpc/LoginTag.h"
 #include "wire/RpcErrorCode.h"
 
 using namespace std::string_literals;
@@ -50,10 +51,16 @@ TEST(TRpcServer, AnswersBadRequestsAndGoesOnServing) {
          0, "a request must be an array, not a text", true},
         {"three items", Hexless({0x93, 0x00, 0x07, 0xA0}), 0, "must have 4 items, not 3", true},
         {"a response", Hexless({0x94, 0x01, 0x07, 0xC0, 0xC0}), 0, "must begin with message type 0", true},
-        {"method not a text", Hexless({0x94, 0x00, 0x07, 0x2A, 0x90}), 7, "method name must be a text, not an integer",
-         false},
-        {"arguments not an array", RawRequest(8, "echo", "\xC0"), 8, "echo: the arguments must be an array, not nil",
-         false},
+        {"msgid 0", RawRequest(0, "whoami", "\x90"), 0, "a request must not use msgid 0", true},
+        {"method not a text", Hexless({0x94, 0x00, 0x07, 0x2A, 0x90}), 0, "method name must be a text, not an integer",
+         true},
+        {"method nil", Hexless({0x94, 0x00, 0x07, 0xC0, 0x90}), 0, "method name must be a text, not nil", true},
+        {"arguments nil", RawRequest(8, "echo", "\xC0"), 0, "the arguments of a request must be an array, not nil",
+         true},
+        {"arguments a map", RawRequest(8, "echo", "\x81\x01\x02"), 0,
+         "the arguments of a request must be an array, not a map", true},
+        {"arguments a text", RawRequest(8, "echo", "\xA1x"), 0,
+         "the arguments of a request must be an array, not a text", true},
         {"unknown method", RawRequest(9, "nosuch", "\x90"), 9, "unknown method nosuch", false},
         {"wrong argument count", RawRequest(10, "needsText", "\x90"), 10, "needsText takes 1 argument, not 0", false},
         {"wrong argument kind", RawRequest(11, "needsText", "\x91\x01"), 11, "needsText: argument 1 must be a text",
@@ -181,23 +188,50 @@ TEST(TRpcServer, CutsOffAClientThatDoesNotReadItsReplies) {
     EXPECT_TRUE(StillServes(server.Port()));
 }
 
-TEST(TRpcServer, NeverLogsPasswords) {
+// A reply that the kernel takes whole into its send buffer, for a client
+// whose small receive buffer holds a little of it and that reads none: the
+// writes are done, yet the reply is not read, and the stall limit counts,
+// not the idle limit.
+TEST(TRpcServer, CutsOffAClientThatDoesNotReadAReplyTheKernelHolds) {
+    server::TRpcServerConfig config = TestConfig();
+    config.StallTimeout = std::chrono::milliseconds(300);
+    config.IdleTimeout = std::chrono::milliseconds(20000);
+    TServerThread server(config);
+    TRawClient greedy(server.Port(), 2048);
+    greedy.Handshake();
+    greedy.Send(Request(3, "pieces", {Variant(std::int64_t{64})}));  // some 256 KB
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(greedy.ClosedWithin(std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(StillServes(server.Port()));
+}
+
+// A refused login may be a password typed into the login field: the log
+// names it by its tag alone.
+TEST(TRpcServer, NeverLogsPasswordsNorRefusedLogins) {
+    const std::string typedAsLogin = "Senha-Digitada-No-Login";
     testing::internal::CaptureStderr();
     {
         TServerThread server;
-        TRawClient refused(server.Port());
-        refused.Send(EncodeTextRequest(1, "$connect",
-                                       {kRdmPendenciasName, kRdmPendenciasGuid, "ana", "Wr0ngPassw0rd"}));
-        ASSERT_TRUE(refused.Receive().has_value());
+        for (const std::string& login : {std::string("ana"), typedAsLogin}) {
+            TRawClient refused(server.Port());
+            refused.Send(EncodeTextRequest(1, "$connect",
+                                           {kRdmPendenciasName, kRdmPendenciasGuid, login, "Wr0ngPassw0rd"}));
+            ASSERT_TRUE(refused.Receive().has_value());
+        }
         TRawClient accepted(server.Port());
         accepted.Handshake("ana", "s3cret");
         accepted.Send(EncodeTextRequest(2, "$authorize", {"OP_DEVE_AUTENTICADA", "s3cret"}));
         ASSERT_TRUE(accepted.Receive().has_value());
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("handshake refused for login \"ana\": login or password refused"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos);
-    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+    for (const std::string& login : {std::string("ana"), typedAsLogin})
+        EXPECT_NE(log.find("handshake refused for login " + server::LoginTag(login) + ": login or password refused"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(log.find("login \"ana\""), std::string::npos) << log;
+    EXPECT_EQ(log.find(typedAsLogin), std::string::npos) << log;
+    EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 }
 
 TEST(TRpcServer, ChecksALoginAloneThenCloses) {
@@ -233,7 +267,9 @@ TEST(TRpcServer, ChecksALoginAloneThenCloses) {
         EXPECT_TRUE(StillServes(server.Port()));
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("login check refused for login \"ana\": login or password refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("login check refused for login " + server::LoginTag("ana") + ": login or password refused"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("login of operator \"ana\" verified"), std::string::npos) << log;
     EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos);
     EXPECT_EQ(log.find("s3cret"), std::string::npos);

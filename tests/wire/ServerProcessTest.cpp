@@ -212,3 +212,19 @@ TEST_F(ServerProcessTest, StopsCleanlyOnSigterm) {
     EXPECT_EQ(server_.Stop(), 0);
     EXPECT_THROW(connection->AppServer().Call("getAbreTela", {"demo"}), ESocketError);
 }
+
+// The database holds the password hashes: no file of the store may be open
+// to other users, from init through serving and a conclusion.
+TEST_F(ServerProcessTest, TheStoreFilesAreTheOwnersAloneThroughAConclusion) {
+    auto demo = Connect();
+    const std::vector<TPair> due = DuePairs(*demo);
+    ASSERT_FALSE(due.empty());
+    ASSERT_TRUE(Conclude(*demo, due.front()).IsNull());
+    namespace fs = std::filesystem;
+    for (const char* name : {"pendencias.db", "pendencias.db-wal", "pendencias.db-shm"}) {
+        const fs::path file = server_.Dir() / name;
+        ASSERT_TRUE(fs::exists(file)) << file;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << file;
+    }
+}

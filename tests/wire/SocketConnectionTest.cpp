@@ -214,6 +214,7 @@ TEST(TSocketConnection, OpensOnDemandRunningBeforeConnectEachTime) {
         ++opened;
         connection.SetHost("127.0.0.1");
         connection.SetPort(server.Port());
+        connection.SetServerTrust(TServerTrust::Plain());
     };
     connection.SetServerName(std::string(kRdmPendenciasName));
     connection.SetServerGUID(std::string(kRdmPendenciasGuid));

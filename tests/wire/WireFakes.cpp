@@ -54,6 +54,7 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
 server::TRpcServerConfig TestConfig() {
     server::TRpcServerConfig config;
     config.Threads = 4;
+    config.PlainTcp = true;
     config.MaxFrameBytes = 64 * 1024;
     config.HandshakeTimeout = std::chrono::milliseconds(2000);
     config.IdleTimeout = std::chrono::milliseconds(5000);
@@ -73,6 +74,7 @@ std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string 
     auto connection = std::make_unique<TSocketConnection>();
     connection->SetHost("127.0.0.1");
     connection->SetPort(port);
+    connection->SetServerTrust(TServerTrust::Plain());
     connection->SetServerName(std::string(server::kRdmPendenciasName));
     connection->SetServerGUID(std::string(server::kRdmPendenciasGuid));
     connection->SetLogin(std::move(login));

@@ -14,6 +14,7 @@ enum class TRpcErrorCode : std::uint32_t {
     GuidMismatch = 104,
     LoginRefused = 105,
     AlreadyConnected = 106,
+    LoginNotChecked = 107,
     // The call and its arguments
     UnknownMethod = 200,
     ArgumentCount = 201,

@@ -122,16 +122,19 @@ TRpcRequest DecodeRequest(const msgpack::object& message) {
     const msgpack::object* field = Fields(message, RpcProtocol::RequestType, "a request");
     TRpcRequest request;
     request.MsgId = static_cast<std::uint32_t>(field[1].via.u64);
+    // A request of the wrong shape, like one with the msgid of the server's
+    // notices, is about the stream, not about one call: it carries no msgid.
+    if (request.MsgId == RpcProtocol::ConnectionMsgId)
+        throw EWireError("a request must not use msgid 0, which is kept for the server's notices");
     if (field[2].type != msgpack::type::STR)
-        throw EWireError(std::string("the method name must be a text, not ") + TypeName(field[2].type), request.MsgId);
+        throw EWireError(std::string("the method name must be a text, not ") + TypeName(field[2].type));
     if (field[2].via.str.size > RpcProtocol::MaxMethodNameBytes)
         throw EWireError("a method name of " + std::to_string(field[2].via.str.size) + " bytes is too long",
                          request.MsgId);
     request.Method.assign(field[2].via.str.ptr, field[2].via.str.size);
     if (!Utf8::IsValid(request.Method)) throw EWireError("the method name is not valid UTF-8", request.MsgId);
     if (field[3].type != msgpack::type::ARRAY)
-        throw EWireError(request.Method + ": the arguments must be an array, not " + TypeName(field[3].type),
-                         request.MsgId);
+        throw EWireError(std::string("the arguments of a request must be an array, not ") + TypeName(field[3].type));
     const auto& params = field[3].via.array;
     request.Params.reserve(params.size);
     for (std::uint32_t i = 0; i < params.size; ++i) {

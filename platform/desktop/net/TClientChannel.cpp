@@ -1,14 +1,20 @@
 #include "TClientChannel.h"
 
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 
 #include <optional>
 
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 
 #include "ConnectionMessages.h"
 #include "ESocketError.h"
+#include "ETrustError.h"
 #include "TResponseReader.h"
+#include "TlsTexts.h"
 #include "core/WaitPump.h"
 #include "wire/EWireError.h"
 
@@ -21,12 +27,34 @@ constexpr std::chrono::milliseconds PumpInterval{30};
 
 std::string Milliseconds(std::chrono::milliseconds timeout) { return std::to_string(timeout.count()); }
 
+// The end of the stream, with the server's close_notify or without.
+bool ClosedByPeer(const asio::error_code& error) {
+    return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
+}
+
+std::string Sha256Of(X509* certificate) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    X509_digest(certificate, EVP_sha256(), digest, &size);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        if (i) out += ':';
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0xF];
+    }
+    return out;
+}
+
 }  // namespace
 
 struct TClientChannel::TImpl {
     asio::io_context io;
     tcp::resolver resolver{io};
     tcp::socket socket{io};
+    // Over TLS: the stream over socket, and its context, made per connection.
+    std::optional<asio::ssl::context> tls;
+    std::optional<asio::ssl::stream<tcp::socket&>> stream;
     std::optional<TResponseReader> reader;
     Clock::time_point lastPump = Clock::now();
 
@@ -65,7 +93,18 @@ struct TClientChannel::TImpl {
     void Shut() {
         asio::error_code ignored;
         socket.close(ignored);
+        stream.reset();
+        tls.reset();
         reader.reset();
+    }
+
+    // Runs operation on the TLS stream when there is one, else on the socket.
+    template <class Operation>
+    void OnStream(Operation operation) {
+        if (stream)
+            operation(*stream);
+        else
+            operation(socket);
     }
 };
 
@@ -81,8 +120,8 @@ bool TClientChannel::IsUsable() const {
 
 void TClientChannel::Close() { impl_->Shut(); }
 
-void TClientChannel::Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
-                             std::size_t maxReplyBytes) {
+void TClientChannel::Connect(const std::string& host, std::uint16_t port, const TServerTrust& trust,
+                             std::chrono::milliseconds timeout, std::size_t maxReplyBytes) {
     Close();
     endpoint_ = host + ":" + std::to_string(port);
     const auto deadline = Clock::now() + timeout;
@@ -112,7 +151,71 @@ void TClientChannel::Connect(const std::string& host, std::uint16_t port, std::c
     }
     asio::error_code ignored;
     impl_->socket.set_option(tcp::no_delay(true), ignored);
+    if (!trust.PlainTcp) BeginTls(host, trust, deadline, timeout);
     impl_->reader.emplace(maxReplyBytes);
+}
+
+void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust, Clock::time_point deadline,
+                              std::chrono::milliseconds timeout) {
+    auto fail = [&](const std::string& why) -> ESocketError {
+        impl_->Shut();
+        return ESocketError(why);
+    };
+    asio::ssl::context& context = impl_->tls.emplace(asio::ssl::context::tls_client);
+    SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
+    const bool pinned = !trust.PinnedSha256.empty();
+    asio::error_code error;
+    if (!trust.CaFile.empty())
+        context.load_verify_file(trust.CaFile, error);
+    else if (!pinned)
+        context.set_default_verify_paths(error);
+    if (error) throw fail(TlsTexts::CannotReadCaFile(endpoint_, trust.CaFile, error.message()));
+    // A pin alone stands for the certificate whoever signed it: checked once the handshake is done.
+    context.set_verify_mode(pinned && trust.CaFile.empty() ? asio::ssl::verify_none : asio::ssl::verify_peer);
+
+    auto& stream = impl_->stream.emplace(impl_->socket, context);
+    SSL* ssl = stream.native_handle();
+    asio::ip::make_address(host, error);
+    if (error) {
+        SSL_set_tlsext_host_name(ssl, host.c_str());
+        SSL_set1_host(ssl, host.c_str());
+    } else {
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
+    }
+
+    bool done = false;
+    stream.async_handshake(asio::ssl::stream_base::client, [&](const asio::error_code& ec) {
+        error = ec;
+        done = true;
+    });
+    if (!impl_->Await(done, deadline)) {
+        impl_->Abandon(done);
+        throw fail(Message<TConnectionText::ConnectTimedOut>(endpoint_, Milliseconds(timeout)));
+    }
+    if (error) {
+        const long verdict = SSL_get_verify_result(ssl);
+        if (verdict != X509_V_OK) {
+            impl_->Shut();
+            throw ETrustError(TlsTexts::CertificateRefused(endpoint_, TlsTexts::VerifyReason(verdict, host),
+                                                           trust.CaFile));
+        }
+        throw fail(TlsTexts::HandshakeFailed(endpoint_, error.message()));
+    }
+    if (pinned) CheckFingerprint(trust.PinnedSha256);
+}
+
+void TClientChannel::CheckFingerprint(const std::string& expected) {
+    X509* certificate = SSL_get1_peer_certificate(impl_->stream->native_handle());
+    if (!certificate) {
+        impl_->Shut();
+        throw ETrustError(TlsTexts::NoCertificate(endpoint_));
+    }
+    const std::string received = Sha256Of(certificate);
+    X509_free(certificate);
+    if (received != expected) {
+        impl_->Shut();
+        throw ETrustError(TlsTexts::FingerprintMismatch(endpoint_, expected, received));
+    }
 }
 
 TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::string_view what,
@@ -128,18 +231,19 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
         return fail(Message<TConnectionText::NoAnswer>(endpoint_, what, Milliseconds(timeout)));
     };
     auto lost = [&](const asio::error_code& ec) -> ESocketError {
-        const std::string why = ec == asio::error::eof ? std::string(TextOf(TConnectionText::ServerClosedIt))
-                                                       : DescribeSystemError(ec, endpoint_).What;
+        const std::string why = ClosedByPeer(ec) ? std::string(TextOf(TConnectionText::ServerClosedIt))
+                                                 : DescribeSystemError(ec, endpoint_).What;
         return fail(Message<TConnectionText::ConnectionLost>(endpoint_, what, why));
     };
 
     bool done = false;
     asio::error_code result;
-    asio::async_write(impl_->socket, asio::buffer(request.data(), request.size()),
-                      [&](asio::error_code ec, std::size_t) {
-                          result = ec;
-                          done = true;
-                      });
+    impl_->OnStream([&](auto& stream) {
+        asio::async_write(stream, asio::buffer(request.data(), request.size()), [&](asio::error_code ec, std::size_t) {
+            result = ec;
+            done = true;
+        });
+    });
     if (!impl_->Await(done, deadline)) throw timedOut(done);
     if (result) throw lost(result);
 
@@ -152,12 +256,13 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
         const std::span<char> room = impl_->reader->Buffer();
         done = false;
         std::size_t received = 0;
-        impl_->socket.async_read_some(asio::buffer(room.data(), room.size()),
-                                      [&](asio::error_code ec, std::size_t bytes) {
-                                          result = ec;
-                                          received = bytes;
-                                          done = true;
-                                      });
+        impl_->OnStream([&](auto& stream) {
+            stream.async_read_some(asio::buffer(room.data(), room.size()), [&](asio::error_code ec, std::size_t bytes) {
+                result = ec;
+                received = bytes;
+                done = true;
+            });
+        });
         if (!impl_->Await(done, deadline)) throw timedOut(done);
         if (result) throw lost(result);
         impl_->reader->Consumed(received);

@@ -1,6 +1,8 @@
 #pragma once
-// The client's end of one TCP connection to the application server: connect,
-// send a request and wait for its response, each within a time limit. The
+// The client's end of one connection to the application server, over TLS
+// or plain TCP as the trust says: connect (and, over TLS, check the server's
+// certificate before anything is sent), send a request and wait for its
+// response, each within a time limit. The
 // waits run on the calling (user-interface) thread and call
 // PumpWhileWaiting() about every 30 ms so the window can repaint. Every
 // failure closes the channel and raises ESocketError naming host:port.
@@ -12,6 +14,7 @@
 
 #include <msgpack.hpp>
 
+#include "TServerTrust.h"
 #include "wire/RpcMessage.h"
 
 class TClientChannel {
@@ -21,9 +24,11 @@ public:
     TClientChannel(const TClientChannel&) = delete;
     TClientChannel& operator=(const TClientChannel&) = delete;
 
-    // Replies are read under maxReplyBytes until the next Connect.
-    void Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
-                 std::size_t maxReplyBytes);
+    // Replies are read under maxReplyBytes until the next Connect. The TLS
+    // handshake and the check of the certificate count in timeout; a
+    // certificate not trusted raises ESocketError saying what failed.
+    void Connect(const std::string& host, std::uint16_t port, const TServerTrust& trust,
+                 std::chrono::milliseconds timeout, std::size_t maxReplyBytes);
     bool IsOpen() const;
     // Open, and nothing waits to be read: the server sends nothing unasked
     // but the notice before it closes a connection (after its idle time,
@@ -37,6 +42,10 @@ public:
     const std::string& Endpoint() const { return endpoint_; }
 
 private:
+    void BeginTls(const std::string& host, const TServerTrust& trust, std::chrono::steady_clock::time_point deadline,
+                  std::chrono::milliseconds timeout);
+    void CheckFingerprint(const std::string& expected);
+
     struct TImpl;
     std::unique_ptr<TImpl> impl_;
     std::string endpoint_;

@@ -129,7 +129,8 @@ void TSocketConnection::Connect(TClientChannel& channel) {
     DoBeforeConnect();
     if (host_.empty()) throw ESocketError(std::string(TextOf(TConnectionText::NoHost)));
     const std::uint16_t port = CheckedPort();
-    channel.Connect(host_, port, std::chrono::milliseconds(connectTimeout_), static_cast<std::size_t>(maxReplyBytes_));
+    channel.Connect(host_, port, serverTrust_, std::chrono::milliseconds(connectTimeout_),
+                    static_cast<std::size_t>(maxReplyBytes_));
 }
 
 TRpcResponse TSocketConnection::ExchangeSecret(TClientChannel& channel, std::string_view method,

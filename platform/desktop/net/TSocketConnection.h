@@ -1,8 +1,10 @@
 #pragma once
-// The connection to the application server's remote data module over TCP
-// (protocol: docs/protocol.md). Opening runs BeforeConnect (which may set
-// Host and Port), connects, and authenticates as Login with the password
-// through the handshake that names ServerName and ServerGUID.
+// The connection to the application server's remote data module over TLS,
+// or plain TCP when ServerTrust says so (protocol: docs/protocol.md).
+// Opening runs BeforeConnect (which may set Host, Port and ServerTrust),
+// connects, checks the server's certificate as ServerTrust says, and
+// authenticates as Login with the password through the handshake that names
+// ServerName and ServerGUID.
 //
 // Our choices where callers may wonder:
 // - A call while the connection is closed opens it again (BeforeConnect
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "TServerObjectProxy.h"
+#include "TServerTrust.h"
 #include "core/TComponent.h"
 #include "core/TNotifyEvent.h"
 #include "core/Variant.h"
@@ -50,6 +53,8 @@ public:
     void SetServerName(std::string name) { serverName_ = std::move(name); }
     const std::string& ServerGUID() const { return serverGuid_; }
     void SetServerGUID(std::string guid) { serverGuid_ = std::move(guid); }
+    const TServerTrust& ServerTrust() const { return serverTrust_; }
+    void SetServerTrust(TServerTrust trust) { serverTrust_ = std::move(trust); }
     bool ThrowException() const { return throwException_; }
     void SetThrowException(bool value) { throwException_ = value; }
     // Milliseconds.
@@ -108,6 +113,7 @@ private:
     int port_ = 0;
     std::string serverName_;
     std::string serverGuid_;
+    TServerTrust serverTrust_;
     bool throwException_ = true;
     int connectTimeout_ = 10000;
     int replyTimeout_ = 60000;

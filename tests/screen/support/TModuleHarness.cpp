@@ -12,6 +12,7 @@ namespace {
 server::TRpcServerConfig LoopbackConfig() {
     server::TRpcServerConfig config;
     config.Threads = 2;
+    config.PlainTcp = true;
     // Tests never wait this long; a hang ends as a clear error instead.
     config.HandshakeTimeout = std::chrono::milliseconds(5000);
     return config;
@@ -35,6 +36,7 @@ TModuleHarness::TModuleHarness(server::TServerObject& object, server::TAuthentic
     session.SetPassword(TFakeAuthenticator::kPassword);
     session.SetHost("127.0.0.1");
     session.SetPort(rpc_->Port());
+    session.SetServerTrust(TServerTrust::Plain());
     Load();
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// What the client says, in Portuguese, when the secure connection to the
+// application server cannot be made: one place for these texts, ready for
+// the message catalogue. endpoint is "host:port".
+#include <string>
+
+namespace TlsTexts {
+
+std::string CannotReadCaFile(const std::string& endpoint, const std::string& file, const std::string& reason);
+std::string HandshakeFailed(const std::string& endpoint, const std::string& reason);
+// caFile empty: the system's certificate authorities were used.
+std::string CertificateRefused(const std::string& endpoint, const std::string& reason, const std::string& caFile);
+std::string FingerprintMismatch(const std::string& endpoint, const std::string& expected, const std::string& received);
+std::string NoCertificate(const std::string& endpoint);
+// Why OpenSSL did not accept the certificate (an X509_V_ERR_* code), for the common cases; OpenSSL's own text
+// otherwise.
+std::string VerifyReason(long code, const std::string& host);
+
+}  // namespace TlsTexts

@@ -1,0 +1,99 @@
+#include "TextDecoding.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <memory>
+#include <strings.h>
+
+#include "contract/EServerError.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kEncodings[] = {"UTF-8", "WINDOWS-1252", "ISO-8859-1"};
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+const char* KnownEncoding(std::string_view name) {
+    for (const char* known : kEncodings)
+        if (name.size() == std::string_view(known).size() && strncasecmp(known, name.data(), name.size()) == 0)
+            return known;
+    throw EServerError("codificação '" + std::string(name) +
+                       "' desconhecida; as aceitas são UTF-8, WINDOWS-1252 e ISO-8859-1");
+}
+
+struct TIconvCloser {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+
+class TLineDecoder {
+public:
+    explicit TLineDecoder(const char* encoding) : encoding_(encoding), cd_(iconv_open("UTF-8", encoding)) {
+        if (cd_.get() == reinterpret_cast<void*>(-1)) {
+            cd_.release();
+            throw EServerError(std::string("a conversão de ") + encoding + " para UTF-8 não está disponível");
+        }
+    }
+
+    // Appends raw, decoded, to out; the problem of its first invalid
+    // sequence, if any, to problems.
+    void Decode(std::string_view raw, std::size_t line, std::string& out, std::vector<TImportProblem>& problems) {
+        iconv(cd(), nullptr, nullptr, nullptr, nullptr);  // a fresh state for every line
+        char* in = const_cast<char*>(raw.data());
+        std::size_t inLeft = raw.size(), invalid = 0;
+        while (inLeft > 0) {
+            char buffer[4096];
+            char* outAt = buffer;
+            std::size_t outLeft = sizeof buffer;
+            const std::size_t done = iconv(cd(), &in, &inLeft, &outAt, &outLeft);
+            out.append(buffer, static_cast<std::size_t>(outAt - buffer));
+            if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+            // EILSEQ, or EINVAL for a sequence cut by the line's end.
+            if (invalid++ == 0) problems.push_back({line, InvalidByte(raw, raw.size() - inLeft)});
+            out += kReplacement;
+            ++in;
+            --inLeft;
+        }
+    }
+
+private:
+    iconv_t cd() const { return static_cast<iconv_t>(cd_.get()); }
+
+    std::string InvalidByte(std::string_view raw, std::size_t at) const {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        const auto byte = static_cast<unsigned char>(raw[at]);
+        std::string message = "o byte 0x" + std::string{hex[byte >> 4], hex[byte & 15]} + " na coluna " +
+                              std::to_string(at + 1) + " não é texto válido em " + encoding_;
+        if (std::string_view(encoding_) == "UTF-8")
+            message += " (se o arquivo veio de uma planilha, tente --encoding WINDOWS-1252)";
+        return message;
+    }
+
+    const char* encoding_;
+    std::unique_ptr<void, TIconvCloser> cd_;
+};
+
+}  // namespace
+
+TDecodedText DecodeText(std::istream& in, std::string_view encoding) {
+    const char* known = KnownEncoding(encoding);
+    TLineDecoder decoder(known);
+    TDecodedText text;
+    std::string raw;
+    for (std::size_t line = 1; std::getline(in, raw); ++line) {
+        std::string_view bytes = raw;
+        if (line == 1 && bytes.starts_with(kByteOrderMark)) {
+            if (std::string_view(known) != "UTF-8")
+                text.Problems.push_back({1, std::string("o arquivo começa pela marca de UTF-8 (BOM), mas a "
+                                                        "codificação pedida é ") +
+                                                known + "; use --encoding UTF-8"});
+            bytes.remove_prefix(kByteOrderMark.size());
+        }
+        decoder.Decode(bytes, line, text.Utf8, text.Problems);
+        text.Utf8 += '\n';
+    }
+    return text;
+}
+
+}  // namespace server

@@ -1,0 +1,76 @@
+#include "TServerTls.h"
+
+#include <asio/ssl.hpp>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "contract/EServerError.h"
+
+namespace server {
+namespace {
+
+std::string Octal(unsigned mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", mode & 07777u);
+    return text;
+}
+
+// The reason OpenSSL gives for the last failure, or the asio error's.
+std::string Reason(const asio::error_code& error) {
+    const unsigned long code = ERR_peek_last_error();
+    ERR_clear_error();
+    if (code == 0) return error.message();
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+void RequireOwnerOnly(const std::filesystem::path& file, const char* what) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        throw EServerError(std::string(what) + " " + file.string() + " cannot be read: " + std::strerror(errno));
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw EServerError(std::string(what) + " " + file.string() + " is open to its group or to others (mode " +
+                           Octal(status.st_mode) + "); make it its owner's alone: chmod 600 " + file.string());
+}
+
+asio::ssl::context MakeServerTlsContext(const TServerTlsFiles& files) {
+    asio::ssl::context context(asio::ssl::context::tls_server);
+    asio::error_code error;
+    context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                            asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                            asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use,
+                        error);
+    SSL_CTX* native = context.native_handle();
+    if (!error && SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1)
+        throw EServerError("cannot set up TLS: " + Reason(error));
+    // No resumption: every connection logs in anew, and no ticket keys need
+    // keeping or turning.
+    SSL_CTX_set_options(native, SSL_OP_NO_TICKET);
+    SSL_CTX_set_num_tickets(native, 0);
+    SSL_CTX_set_session_cache_mode(native, SSL_SESS_CACHE_OFF);
+
+    context.use_certificate_chain_file(files.CertificateChain.string(), error);
+    if (error)
+        throw EServerError("certificate chain file " + files.CertificateChain.string() +
+                           " cannot be used: " + Reason(error));
+    RequireOwnerOnly(files.PrivateKey, "private key file");
+    context.use_private_key_file(files.PrivateKey.string(), asio::ssl::context::pem, error);
+    if (error)
+        throw EServerError("private key file " + files.PrivateKey.string() + " cannot be used: " + Reason(error));
+    if (SSL_CTX_check_private_key(native) != 1)
+        throw EServerError("private key file " + files.PrivateKey.string() + " does not match the certificate of " +
+                           files.CertificateChain.string());
+    return context;
+}
+
+}  // namespace server

@@ -1,0 +1,102 @@
+// The caps on connections that have not finished their handshake: who is
+// closed to make room, and who is not.
+#include <gtest/gtest.h>
+
+#include "WireFakes.h"
+#include "rpc/TPendingConnections.h"
+
+using server::TPendingConnections;
+
+namespace {
+
+// Admits connections by name from an address, recording who is closed.
+class TRecorder {
+public:
+    explicit TRecorder(TPendingConnections::TCaps caps) : pending_(caps) {}
+
+    TPendingConnections::TTicket Admit(const std::string& name, const char* address) {
+        return pending_.Admit(asio::ip::make_address(address), [this, name] { closed_.push_back(name); });
+    }
+    TPendingConnections& Pending() { return pending_; }
+    std::vector<std::string> Closed() { return std::exchange(closed_, {}); }
+
+private:
+    TPendingConnections pending_;
+    std::vector<std::string> closed_;
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST(TPendingConnections, TheOldestFromTheSameAddressMakesRoom) {
+    TRecorder r({10, 2});
+    r.Admit("a1", "10.0.0.1");
+    r.Admit("a2", "10.0.0.1");
+    r.Admit("b1", "10.0.0.2");
+    EXPECT_EQ(r.Closed(), Names{});
+    r.Admit("a3", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{"a1"});
+    EXPECT_EQ(r.Pending().Count(), 3u);
+}
+
+TEST(TPendingConnections, TheOldestOfAllMakesRoomUnderTheTotalCap) {
+    TRecorder r({3, 10});
+    r.Admit("a", "10.0.0.1");
+    r.Admit("b", "10.0.0.2");
+    r.Admit("c", "10.0.0.3");
+    r.Admit("d", "10.0.0.4");
+    EXPECT_EQ(r.Closed(), Names{"a"});
+}
+
+TEST(TPendingConnections, ThoseThatGotLeastFarGoFirstThenTheOldest) {
+    TRecorder r({10, 3});
+    r.Pending().Spoke(r.Admit("spoke", "10.0.0.1"));
+    r.Pending().Heard(r.Admit("heard", "10.0.0.1"));
+    r.Admit("silent", "10.0.0.1");
+    r.Pending().Heard(r.Admit("a", "10.0.0.1"));
+    EXPECT_EQ(r.Closed(), Names{"silent"});
+    r.Admit("b", "10.0.0.1");  // none silent: the oldest of those heard
+    EXPECT_EQ(r.Closed(), Names{"heard"});
+    r.Admit("c", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{"b"});
+}
+
+TEST(TPendingConnections, ThoseDoneWithTheirHandshakeLeaveRoom) {
+    TRecorder r({2, 2});
+    const auto first = r.Admit("first", "10.0.0.1");
+    r.Admit("second", "10.0.0.1");
+    r.Pending().Leave(first);
+    r.Pending().Leave(first);  // again: ignored
+    r.Admit("third", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{});
+    EXPECT_EQ(r.Pending().Count(), 2u);
+}
+
+TEST(TPendingConnections, AnIpv6ClientCountsByItsNetwork) {
+    const auto key = [](const char* address) {
+        return TPendingConnections::AddressKey(asio::ip::make_address(address));
+    };
+    EXPECT_EQ(key("2001:db8::1"), key("2001:db8::ffff:2"));
+    EXPECT_NE(key("2001:db8::1"), key("2001:db8:0:1::1"));
+    EXPECT_EQ(key("::ffff:10.0.0.1"), "10.0.0.1");
+}
+
+// Over the wire: silent sockets from the client's address take the cap, and
+// still a client that speaks logs in and calls.
+TEST(TRpcServer, SilentSocketsDoNotStopALogin) {
+    server::TRpcServerConfig config = TestConfig();
+    config.PendingCaps = {8, 4};
+    TServerThread server(config);
+    std::vector<std::unique_ptr<TRawClient>> silent;
+    for (int i = 0; i < 12; ++i) silent.push_back(std::make_unique<TRawClient>(server.Port()));
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(silent[i]->ClosedWithin(std::chrono::milliseconds(1000))) << i;
+    TRawClient client(server.Port());
+    client.Handshake();
+    // Logged in, it no longer counts: the caps close silent ones only.
+    for (int i = 0; i < 8; ++i) silent.push_back(std::make_unique<TRawClient>(server.Port()));
+    client.Send(Request(2, "whoami", {}));
+    const auto reply = client.Receive();
+    ASSERT_TRUE(reply.has_value()) << "the session was closed";
+    EXPECT_EQ(reply->Result, Variant("ana"));
+}
