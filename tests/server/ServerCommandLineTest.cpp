@@ -12,30 +12,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "AdminCommands.h"
 #include "StartServing.h"
 #include "TChildProcess.h"
-#include "TTempDir.h"
 #include "store/TSqliteConnection.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-struct TResult {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-class ServerCommandLineTest : public ::testing::Test {
+// The admin commands' fixture (the binary on a database of its own), with a
+// file of the test's making and a text read back from the database.
+class ServerCommandLineTest : public servertest::AdminCommandsTest {
 protected:
-    TResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-        TChildProcess command(PM_SERVER_BIN, args, input);
-        const auto code = command.Wait(60s);
-        EXPECT_TRUE(code) << args.at(0) << " did not finish";
-        return {code.value_or(-1), command.Out(), command.Err()};
-    }
-
-    std::string Db() const { return (dir.Path() / "pendencias.db").string(); }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = (dir.Path() / name).string();
         std::ofstream(path) << text;
@@ -46,9 +35,6 @@ protected:
         auto query = db.Query(sql);
         return query.Step() ? std::string(query.Text(0)) : "";
     }
-    void Init() { ASSERT_EQ(Run({"init", "--db", Db(), "--password-iterations", "1000"}).Exit, 0); }
-
-    TTempDir dir{"pm-cli-"};
 };
 
 // Opens a TCP connection to the server and closes it: the server logs it.
@@ -97,7 +83,7 @@ TEST_F(ServerCommandLineTest, ExitCodesAreTheDocumentedOnes) {
         {{"add-company", "--db", Db() + ".none", "--code", "01", "--name", "X"}, 1, "não existe"},
     };
     for (const auto& c : cases) {
-        const TResult r = Run(c.Args);
+        const servertest::TCommandResult r = Run(c.Args);
         EXPECT_EQ(r.Exit, c.Exit) << c.Args[0] << " " << c.Args.back() << ": " << r.Err;
         EXPECT_NE((r.Out + r.Err).find(c.Shown), std::string::npos) << c.Args[0] << ": " << r.Out << r.Err;
     }
@@ -122,7 +108,8 @@ TEST_F(ServerCommandLineTest, TheConfigFileSetsEveryOptionAndTheCommandLineWins)
     ASSERT_EQ(Run({"add-company", "--config", config, "--code", "02", "--name", "Empresa da Linha"}).Exit, 0);
     EXPECT_EQ(Text("SELECT group_concat(name, '|') FROM companies ORDER BY code"),
               "Empresa do Arquivo|Empresa da Linha");
-    const TResult ie = Run({"add-ie", "--config", config, "--company", "01", "--ie", "1", "--closing-day", "5"});
+    const servertest::TCommandResult ie =
+        Run({"add-ie", "--config", config, "--company", "01", "--ie", "1", "--closing-day", "5"});
     EXPECT_NE(ie.Err.find(".elsewhere não existe"), std::string::npos) << "the section lost: " << ie.Err;
 }
 
@@ -137,11 +124,11 @@ TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
     };
     for (const auto& c : cases) {
         const std::string config = Write("bad.ini", c.Text);
-        const TResult r = Run({"serve", "--db", Db(), "--config", config});
+        const servertest::TCommandResult r = Run({"serve", "--db", Db(), "--config", config});
         EXPECT_EQ(r.Exit, 2) << c.Text;
         EXPECT_NE(r.Err.find(c.Error), std::string::npos) << r.Err;
     }
-    const TResult missing = Run({"serve", "--db", Db(), "--config", Db() + ".ini"});
+    const servertest::TCommandResult missing = Run({"serve", "--db", Db(), "--config", Db() + ".ini"});
     EXPECT_EQ(missing.Exit, 2);
     EXPECT_NE(missing.Err.find(Db() + ".ini"), std::string::npos) << missing.Err;
 }
@@ -186,7 +173,7 @@ TEST_F(ServerCommandLineTest, BacksUpAStoreBeingServed) {
     ASSERT_EQ(Run({"add-company", "--db", Db(), "--code", "01", "--name", "Empresa Um"}).Exit, 0);
     TServing serving = StartServing(PM_SERVER_BIN, Db(), 10s);
     const std::string copy = (dir.Path() / "copia.db").string();
-    const TResult backup = Run({"backup", "--db", Db(), "--to", copy});
+    const servertest::TCommandResult backup = Run({"backup", "--db", Db(), "--to", copy});
     ASSERT_EQ(backup.Exit, 0) << backup.Err;
     EXPECT_NE(backup.Out.find("gravada em " + copy), std::string::npos) << backup.Out;
     struct stat status {};
@@ -199,11 +186,12 @@ TEST_F(ServerCommandLineTest, BacksUpAStoreBeingServed) {
         EXPECT_EQ(name.Text(0), "Empresa Um");
     }
 
-    const TResult again = Run({"backup", "--db", Db(), "--to", copy});
+    const servertest::TCommandResult again = Run({"backup", "--db", Db(), "--to", copy});
     EXPECT_EQ(again.Exit, 1);
     EXPECT_NE(again.Err.find("já existe (--overwrite o substitui)"), std::string::npos) << again.Err;
     // The audit line stays whatever the log's threshold.
-    const TResult restore = Run({"backup", "--db", Db(), "--to", copy, "--overwrite", "--log-level", "error"});
+    const servertest::TCommandResult restore =
+        Run({"backup", "--db", Db(), "--to", copy, "--overwrite", "--log-level", "error"});
     EXPECT_EQ(restore.Exit, 0) << restore.Err;
     EXPECT_NE(restore.Err.find("Z notice auditoria: usuário "), std::string::npos)
         << "a replaced file tells who: " << restore.Err;
@@ -219,7 +207,7 @@ TEST_F(ServerCommandLineTest, TheCopyOfALargeStoreShowsItsProgress) {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80) "
             "INSERT INTO filler SELECT randomblob(1000000) FROM n;");
     }
-    const TResult backup = Run({"backup", "--db", Db(), "--to", (dir.Path() / "copia.db").string()});
+    const servertest::TCommandResult backup = Run({"backup", "--db", Db(), "--to", (dir.Path() / "copia.db").string()});
     ASSERT_EQ(backup.Exit, 0) << backup.Err;
     for (const char* step : {"cópia: 10% (", "cópia: 50% (", "cópia: 100% ("})
         EXPECT_NE(backup.Err.find(step), std::string::npos) << backup.Err;
