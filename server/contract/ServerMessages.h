@@ -20,6 +20,7 @@ enum class TServerText {
     ThrottledAddress,
     ThrottledLogin,
     LoginChecksBusy,
+    TlsRequired,
     AuthorizeArguments,
     UnknownMethod,
     ArgumentCount,
@@ -72,6 +73,9 @@ inline constexpr TServerMessage kServerTexts[] = {
      "Houve logins recusados demais para este login. Tente de novo em {1} s."},
     {TServerText::LoginChecksBusy, LoginNotChecked,
      "O servidor de aplicação está ocupado verificando outros logins. Tente de novo em alguns segundos."},
+    {TServerText::TlsRequired, TlsRequired,
+     "Este servidor de aplicação só aceita conexões TLS. Tire plain-tcp do host.ini e configure pin-sha256 ou "
+     "ca-file (TCP simples precisa ser pedido dos dois lados)."},
     {TServerText::AuthorizeArguments, ArgumentCount, "{1} precisa de 2 textos: operação e senha."},
     {TServerText::UnknownMethod, UnknownMethod,
      "O método {1} não existe em {2}. Verifique se o módulo e o servidor são da mesma versão."},

@@ -27,8 +27,12 @@ TRpcDispatcher::TRpcDispatcher(const std::vector<TServerObject*>& objects, std::
     : objects_(objects), peer_(std::move(peer)) {}
 
 TRpcReply TRpcDispatcher::Refuse(const std::string& why) {
-    LogRpc(peer_ + ": " + why + "; closing");
-    return Fail(RpcProtocol::ConnectionMsgId, EServerError(why, TRpcErrorCode::UnreadableRequest), true);
+    return Refuse(EServerError(why, TRpcErrorCode::UnreadableRequest));
+}
+
+TRpcReply TRpcDispatcher::Refuse(const EServerError& notice) {
+    LogRpc(peer_ + ": " + notice.what() + "; closing");
+    return Fail(RpcProtocol::ConnectionMsgId, notice, true);
 }
 
 TRpcReply TRpcDispatcher::Decline(const msgpack::object& message, const std::string& why) {

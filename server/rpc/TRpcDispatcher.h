@@ -48,6 +48,7 @@ public:
     TRpcReply Finish(const TRpcCheck& check, const TCheckOutcome& outcome);
     // The reply to a frame that could not be read; the connection closes after it.
     TRpcReply Refuse(const std::string& why);
+    TRpcReply Refuse(const EServerError& notice);
     // The error reply to a call of the server object that is not run for
     // want of room for its reply (why goes to the log); the connection stays
     // open.

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "RpcLog.h"
+#include "contract/ServerMessages.h"
 #include "wire/EWireError.h"
 
 namespace server {
@@ -114,7 +115,7 @@ void TRpcSession::OnHeard(const asio::error_code& error) {
 void TRpcSession::OnBegun(const asio::error_code& error) {
     if (closed_) return;
     if (error == NotTlsError()) {
-        Send(dispatcher_.Refuse("this server takes TLS connections only; plain TCP must be asked for on both sides"));
+        Send(dispatcher_.Refuse(Refusal<TServerText::TlsRequired>()));
         return;
     }
     if (error) {

@@ -63,7 +63,7 @@ class Tls(unittest.TestCase):
     def test_a_plain_client_is_told_the_server_takes_tls(self):
         with self.assertRaises(ConnectionClosed) as closed:
             self.connect(PLAIN)
-        self.assertIn("this server takes TLS connections only", str(closed.exception))
+        self.assertIn("só aceita conexões TLS", str(closed.exception))
 
     def test_tls_before_1_2_is_refused(self):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)

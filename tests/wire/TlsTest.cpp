@@ -146,7 +146,7 @@ TEST_F(TlsTest, PlainTcpOnOneSideOnlyGetsNoCallThrough) {
         const auto failure = FailureOpening(*plainClient);
         ASSERT_TRUE(failure.has_value());
         EXPECT_FALSE(failure->Untrusted);
-        EXPECT_TRUE(Contains(failure->Text, "encerrou a conexão: this server takes TLS connections only"))
+        EXPECT_TRUE(Contains(failure->Text, "encerrou a conexão: Este servidor de aplicação só aceita conexões TLS"))
             << failure->Text;
     }
     TServerThread plainServer;

@@ -15,6 +15,7 @@ enum class TRpcErrorCode : std::uint32_t {
     LoginRefused = 105,
     AlreadyConnected = 106,
     LoginNotChecked = 107,
+    TlsRequired = 108,
     // The call and its arguments
     UnknownMethod = 200,
     ArgumentCount = 201,
