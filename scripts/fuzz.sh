@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# fuzz.sh [seconds]: builds the fuzz targets (fuzz/) with clang in build-fuzz
-# and runs every one of them for the given time (60 s when not given), all at
-# once, each niced on a core of its own. Each starts from a fresh copy of its
+# fuzz.sh [seconds [target...]]: builds the fuzz targets (fuzz/) with clang in
+# build-fuzz and runs every one of them, or those named, for the given time
+# (60 s when not given), all at once, each niced on a core of its own. Each starts from a fresh copy of its
 # seed corpus in a temporary folder, so the repository's corpus only grows by
 # hand. Fails when any target finds a crash, a leak, a sanitizer report, a
 # timeout or an out-of-memory; its reproducer is kept in build-fuzz/findings/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+shift || true
 build="$root/build-fuzz"
 
 # target:dictionary (fuzz/dict/<dictionary>.dict)
@@ -19,6 +20,14 @@ targets=(
   note_import:note_import
   host_settings:host_settings
 )
+if (($#)); then
+  chosen=()
+  for name in "$@"; do
+    match=$(printf '%s\n' "${targets[@]}" | grep "^$name:") || { echo "no fuzz target $name" >&2; exit 2; }
+    chosen+=("$match")
+  done
+  targets=("${chosen[@]}")
+fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libssl-dev libmsgpack-cxx-dev libasio-dev libcli11-dev
   qt6-base-dev libgl-dev
+  clang libclang-rt-14-dev
   python3 python3-msgpack tzdata
   xvfb xauth
   locales
