@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # fuzz.sh [seconds [target...]]: builds the fuzz targets (fuzz/) with clang in
 # build-fuzz and runs every one of them, or those named, for the given time
-# (60 s when not given), all at once, each niced on a core of its own. Each starts from a fresh copy of its
-# seed corpus in a temporary folder, so the repository's corpus only grows by
-# hand. Fails when any target finds a crash, a leak, a sanitizer report, a
-# timeout or an out-of-memory; its reproducer is kept in build-fuzz/findings/.
+# (60 s when not given), all at once, each niced. Each starts from a fresh
+# copy of its seed corpus in a temporary folder, thrown away after, so the
+# repository's corpus only grows by hand. Fails when any target finds a
+# crash, a leak, a sanitizer report, a hang or an allocation over the limit;
+# the input that caused it is kept in build-fuzz/findings/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
