@@ -1,13 +1,13 @@
 // The frame reader and the two message decoders behind it, as a server
-// session and the client connection use them: bytes arrive in chunks, every
-// whole message is taken as a request and as a response. The first input
-// byte sets the chunk size (1 to 256), so a message arrives cut anywhere.
-// The frame limit is small so that inputs of a few kilobytes reach it.
-#include <algorithm>
+// session and the client connection use them: bytes arrive in chunks
+// (ChunkedStream.h), every whole message is taken as a request and as a
+// response. The frame limit is small so that inputs of a few kilobytes
+// reach it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "ChunkedStream.h"
 #include "wire/EWireError.h"
 #include "wire/RpcMessage.h"
 #include "wire/TFrameReader.h"
@@ -30,17 +30,14 @@ void Decode(const msgpack::object& message) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::size_t chunk = std::size_t{data[0]} + 1;
     TFrameReader reader(kMaxFrameBytes);
     try {
-        for (std::size_t at = 1; at < size;) {
-            const std::size_t bytes = std::min(chunk, size - at);
-            std::memcpy(reader.Buffer(bytes).data(), data + at, bytes);
-            reader.Consumed(bytes);
-            at += bytes;
+        FeedInChunks(data, size, [&](const std::uint8_t* bytes, std::size_t count) {
+            std::memcpy(reader.Buffer(count).data(), bytes, count);
+            reader.Consumed(count);
             while (auto message = reader.Next()) Decode(message->get());
-        }
+            return count;
+        });
     } catch (const EWireError&) {
         // a refused stream: the session closes it
     }

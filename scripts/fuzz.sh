@@ -12,29 +12,22 @@ seconds=${1:-60}
 shift || true
 build="$root/build-fuzz"
 
-# target:dictionary (fuzz/dict/<dictionary>.dict)
-targets=(
-  frame_reader:msgpack
-  msgpack_variant:msgpack
-  data_packet:data_packet
-  layout:layout
-  note_import:note_import
-  host_settings:host_settings
-)
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_WITH_FUZZ=ON \
+  -DPM_WITH_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" --target fuzz -j"$(nproc)"
+
+# "name dictionary-file", a line each (fuzz/CMakeLists.txt).
+mapfile -t targets <"$build/fuzz/targets"
 if (($#)); then
   chosen=()
   for name in "$@"; do
-    match=$(printf '%s\n' "${targets[@]}" | grep "^$name:") || { echo "no fuzz target $name" >&2; exit 2; }
+    match=$(printf '%s\n' "${targets[@]}" | grep "^$name ") || { echo "no fuzz target $name" >&2; exit 2; }
     chosen+=("$match")
   done
   targets=("${chosen[@]}")
 fi
-
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_WITH_FUZZ=ON -DPM_WITH_BENCH=OFF \
-  "${launcher[@]}" >/dev/null
-cmake --build "$build" --target fuzz -j"$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -46,22 +39,21 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 pids=()
 for entry in "${targets[@]}"; do
-  target=${entry%%:*}
-  dict=${entry#*:}
+  read -r target dict <<<"$entry"
   mkdir -p "$work/$target/corpus"
   cp "$root/fuzz/corpus/$target/"* "$work/$target/corpus/"
   # -timeout: an input that runs this long is a hang; -rss_limit_mb: a
   # length field that makes a reader reserve this much is a finding.
   (cd "$work/$target" && exec nice "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -dict="$root/fuzz/dict/$dict.dict" -artifact_prefix="$findings/$target-" \
-    -print_final_stats=1 corpus >"$work/$target/log" 2>&1) &
+    -rss_limit_mb=2048 -dict="$dict" -artifact_prefix="$findings/$target-" -print_final_stats=1 corpus \
+    >"$work/$target/log" 2>&1) &
   pids+=($!)
 done
 
 failed=0
 printf '%-16s %12s %8s %8s %8s\n' target executions corpus bytes seconds
 for i in "${!targets[@]}"; do
-  target=${targets[$i]%%:*}
+  read -r target _ <<<"${targets[$i]}"
   log="$work/$target/log"
   if ! wait "${pids[$i]}"; then
     failed=1
@@ -73,7 +65,7 @@ for i in "${!targets[@]}"; do
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   files=$(find "$work/$target/corpus" -type f | wc -l)
-  bytes=$(du -sb "$work/$target/corpus" | cut -f1)
+  bytes=$(find "$work/$target/corpus" -type f -exec cat {} + | wc -c)
   time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log")
   printf '%-16s %12s %8s %8s %8s\n' "$target" "$runs" "$files" "$bytes" "$time"
 done
