@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev openssl libmsgpack-cxx-dev libasio-dev libcli11-dev
   qt6-base-dev libgl-dev
   fonts-wine fonts-liberation
+  clang libclang-rt-14-dev
   python3 python3-msgpack tzdata
   xvfb xauth
   dpkg-dev file systemd

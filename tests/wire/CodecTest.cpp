@@ -1,6 +1,7 @@
 // The msgpack forms of values and the cutting of a stream into messages.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 #include <string>
 
@@ -87,6 +88,27 @@ TEST(MsgpackVariant, EveryKindComesBackAsItWent) {
         SCOPED_TRACE(Variant::KindName(value.Kind()));
         const msgpack::sbuffer buffer = Packed(value);
         EXPECT_EQ(Unpacked({buffer.data(), buffer.size()}), value);
+    }
+}
+
+// Whole numbers included: they come back Doubles, -0.0 keeps its sign, and a
+// whole number past 2^63 is not refused as an integer out of range.
+TEST(MsgpackVariant, DoublesTravelAsFloat64) {
+    struct Case {
+        double Value;
+        const char* Hex;
+    } cases[] = {
+        {2.0, "cb4000000000000000"},
+        {-0.0, "cb8000000000000000"},
+        {1.6096841434547618e19, "cb43ebec6f00000000"},
+        {-1e300, "cbfe37e43c8800759c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Hex);
+        EXPECT_EQ(Hex(Packed(Variant(c.Value))), c.Hex);
+        const Variant back = Unpacked(Bytes(c.Hex));
+        ASSERT_EQ(back.Kind(), Variant::TKind::Double);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.AsDouble()), std::bit_cast<std::uint64_t>(c.Value));
     }
 }
 

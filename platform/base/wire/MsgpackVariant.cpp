@@ -1,5 +1,6 @@
 #include "MsgpackVariant.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -27,6 +28,17 @@ T GetBigEndian(const char* in) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) value = (value << 8) | static_cast<unsigned char>(in[i]);
     return static_cast<T>(value);
+}
+
+// Always float 64, as the protocol says: the library's pack_double writes a
+// double that holds a whole number as an integer (and -0.0 as 0), which the
+// other end would read as another kind, or refuse past 2^63. The packer
+// appends the nine bytes as they are.
+void PackFloat64(msgpack::packer<msgpack::sbuffer>& packer, double value) {
+    char bytes[9];
+    bytes[0] = static_cast<char>(0xcb);
+    PutBigEndian(bytes + 1, std::bit_cast<std::uint64_t>(value));
+    packer.pack_str_body(bytes, sizeof bytes);
 }
 
 // The smallest of the three timestamp layouts that holds the instant.
@@ -90,7 +102,7 @@ void PackVariant(msgpack::packer<msgpack::sbuffer>& packer, const Variant& value
         case Variant::TKind::Null: packer.pack_nil(); return;
         case Variant::TKind::Boolean: value.AsBoolean() ? packer.pack_true() : packer.pack_false(); return;
         case Variant::TKind::Integer: packer.pack_int64(value.AsInteger()); return;
-        case Variant::TKind::Double: packer.pack_double(value.AsDouble()); return;
+        case Variant::TKind::Double: PackFloat64(packer, value.AsDouble()); return;
         case Variant::TKind::Text: {
             const std::string text = value.AsString();
             RequireUtf8(text);
