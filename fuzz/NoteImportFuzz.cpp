@@ -49,8 +49,10 @@ server::TStore& EmptyStore() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    // A fixed clock, so that a finding reproduces on any day.
+    static const server::TImportSettings settings{TDateTime::EncodeDate(2026, 12, 18)};
     try {
-        server::ImportNotesCsv(EmptyStore(), in);
+        server::ImportNotesCsv(EmptyStore(), in, settings);
     } catch (const server::EImportError&) {
     }
     return 0;
