@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <utility>
 
 namespace host {
 
@@ -22,19 +23,24 @@ constexpr const char* kExitCodesHelp =
 
 void AddOptions(CLI::App& app, TRawOptions& raw) {
     app.footer(kExitCodesHelp);
+    app.option_defaults()->group("Opções");
+    app.set_help_flag("-h,--help", "mostra esta ajuda e sai");
+    // Without accents where the library aligns columns by bytes.
+    for (const auto& [english, portuguese] : {std::pair{"Usage", "Uso"}, {"OPTIONS", "OPCOES"}, {"TEXT", "TEXTO"}})
+        app.get_formatter()->label(english, portuguese);
     app.set_version_flag("--version", "pendencias-host " PM_VERSION, "mostra a versão do programa e sai");
     app.add_option("--config", raw.Config,
-                   "settings file, in place of the system-wide ones and the user's (default: " +
-                       DefaultSettingsPath().string() + " over " + SystemSettingsPaths().back().string() + ")");
-    app.add_option("--host", raw.Host, "application server host");
-    app.add_option("--port", raw.Port, "application server port");
-    app.add_option("--login", raw.Login, "operator login");
-    app.add_flag("--password-stdin", raw.PasswordStdin, "read the operator's password from standard input (one line)");
-    app.add_flag("--open-on-start", raw.OpenOnStart, "open \"Pendências de Manifestação\" right after login");
+                   "arquivo de configurações, no lugar dos do sistema e do usuário (padrão: " +
+                       DefaultSettingsPath().string() + " sobre " + SystemSettingsPaths().back().string() + ")");
+    app.add_option("--host", raw.Host, "o endereço do servidor de aplicação");
+    app.add_option("--port", raw.Port, "a porta do servidor de aplicação");
+    app.add_option("--login", raw.Login, "o login do operador");
+    app.add_flag("--password-stdin", raw.PasswordStdin, "lê a senha do operador da entrada padrão (uma linha)");
+    app.add_flag("--open-on-start", raw.OpenOnStart, "abre \"Pendências de Manifestação\" logo depois do login");
     app.add_option("--render-png", raw.RenderPng,
-                   "render the screen into this PNG file once it is up, then close "
-                   "(implies --open-on-start; needs --password-stdin and a login)");
-    app.add_option("--package", raw.Package, "the module package (default: beside the host, else the installed one)");
+                   "grava a tela neste arquivo PNG quando ela estiver aberta, e fecha "
+                   "(implica --open-on-start; exige --password-stdin e um login)");
+    app.add_option("--package", raw.Package, "o pacote do módulo (padrão: ao lado do host, senão o instalado)");
 }
 
 THostOptions Resolve(const TRawOptions& raw) {
@@ -59,23 +65,21 @@ THostOptions Resolve(const TRawOptions& raw) {
 
     if (!options.Settings.ServerPort)
         throw ESettingsError(
-            "no server port: set 'port' in [server] of " + options.ConfigFile.string() +
-            (options.ConfigFileGiven ? "" : " (or of the system-wide " + SystemSettingsPaths().back().string() + ")") +
-            " or pass --port");
+            "falta a porta do servidor: informe 'port' em [server] de " + options.ConfigFile.string() +
+            (options.ConfigFileGiven ? "" : " (ou no do sistema, " + SystemSettingsPaths().back().string() + ")") +
+            " ou use --port");
     if (options.RenderPng && !options.PasswordFromStdin)
-        throw ESettingsError("--render-png runs without a person: it needs --password-stdin");
+        throw ESettingsError("--render-png roda sem uma pessoa: exige --password-stdin");
     if (options.PasswordFromStdin && options.Settings.Login.empty())
-        throw ESettingsError(
-            "--password-stdin needs a login: pass --login or set 'login' in "
-            "[operator] of " +
-            options.ConfigFile.string());
+        throw ESettingsError("--password-stdin exige um login: use --login ou informe 'login' em [operator] de " +
+                             options.ConfigFile.string());
     return options;
 }
 
 }  // namespace
 
 THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {
-    CLI::App app("Host client of the company's desktop modules", "pendencias-host");
+    CLI::App app("Cliente dos módulos de desktop da empresa", "pendencias-host");
     TRawOptions raw;
     AddOptions(app, raw);
     try {
