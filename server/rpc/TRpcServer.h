@@ -31,6 +31,10 @@ struct TRpcServerConfig {
     TPendingConnections::TCaps PendingCaps;
     unsigned Threads = 0;  // 0: hardware concurrency
     std::size_t MaxFrameBytes = 16 << 20;
+    // Before the handshake a request holds a few short texts: the small limit
+    // keeps a connection that has not logged in from making the server buffer
+    // megabytes, or decode them into many times their size (16 bytes an item).
+    std::size_t MaxHandshakeFrameBytes = 64 << 10;
     std::chrono::milliseconds HandshakeTimeout{10000}, IdleTimeout{300000}, StallTimeout{30000};
     // The bytes of replies being built or waiting to be sent
     // (TReplyBudget), and how long a call waits for room before it is

@@ -62,7 +62,7 @@ TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerCo
       peer_(PeerOf(stream_->Socket())),
       address_(ThrottledAddressOf(stream_->Socket())),
       checks_(checks),
-      reader_(config.MaxFrameBytes),
+      reader_(config.MaxHandshakeFrameBytes),
       dispatcher_(objects, peer_),
       budget_(budget),
       pending_(pending) {}
@@ -218,6 +218,8 @@ void TRpcSession::Send(TRpcReply reply) {
         pending_.Leave(pendingTicket_);
         pendingTicket_ = 0;
     }
+    // Between requests, as Widen needs: the next is not read before this reply is sent.
+    if (dispatcher_.Authenticated()) reader_.Widen(config_.MaxFrameBytes);
     reply_ = std::move(reply);
     inKernel_ = 0;
     unsent_.assign(1, asio::buffer(reply_.Bytes.Head.data(), reply_.Bytes.Head.size()));

@@ -104,6 +104,8 @@ TEST(TRpcServer, LetsNothingBeforeTheHandshake) {
         {RawRequest(2, "$connect", "\x92\xA1x\xA1y"), "$connect precisa de 4 textos",
          TRpcErrorCode::HandshakeArguments},
         {RawRequest(3, "echo", "\x91\x80"), "maps are not supported", TRpcErrorCode::UnreadableRequest},
+        {RawRequest(4, "$connect", "\x91\xDA\x13\x88"s + std::string(5000, 'x')),
+         "a message of more than 4096 bytes was refused", TRpcErrorCode::UnreadableRequest},
     };
     for (const auto& [bytes, message, code] : cases) {
         SCOPED_TRACE(message);
@@ -115,6 +117,25 @@ TEST(TRpcServer, LetsNothingBeforeTheHandshake) {
         EXPECT_EQ(reply->ErrorCode, static_cast<std::uint32_t>(code));
         EXPECT_TRUE(client.ClosedWithin(std::chrono::milliseconds(3000)));
     }
+}
+
+// The handshake's small limit gives way to the full one once it is done,
+// also for a request that came in the same write as the handshake.
+TEST(TRpcServer, TakesLargerRequestsOnceLoggedInEvenPipelinedWithTheHandshake) {
+    TServerThread server;
+    TRawClient client(server.Port());
+    const msgpack::sbuffer connect =
+        Request(1, "$connect",
+                {Variant(std::string(server::kRdmPendenciasName)), Variant(std::string(kRdmPendenciasGuid)),
+                 Variant("ana"), Variant("s3cret")});
+    const std::string large(20000, 'x');
+    const msgpack::sbuffer echo = Request(2, "echo", {Variant(large)});
+    client.Send(std::string(connect.data(), connect.size()) + std::string(echo.data(), echo.size()));
+    const auto connected = client.Receive();
+    ASSERT_TRUE(connected.has_value() && !connected->Error) << connected->Error.value_or("closed");
+    const auto reply = client.Receive();
+    ASSERT_TRUE(reply.has_value() && !reply->Error) << (reply ? reply->Error.value_or("") : "closed");
+    EXPECT_EQ(reply->Result, Variant(large));
 }
 
 TEST(TRpcServer, AnswersPipelinedRequestsInOrder) {

@@ -56,6 +56,7 @@ server::TRpcServerConfig TestConfig() {
     config.Threads = 4;
     config.PlainTcp = true;
     config.MaxFrameBytes = 64 * 1024;
+    config.MaxHandshakeFrameBytes = 4096;
     config.HandshakeTimeout = std::chrono::milliseconds(2000);
     config.IdleTimeout = std::chrono::milliseconds(5000);
     config.StallTimeout = std::chrono::milliseconds(2000);

@@ -1,6 +1,7 @@
 #include "TFrameReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "EWireError.h"
@@ -19,29 +20,47 @@ msgpack::unpack_limit Limits(std::size_t maxFrameBytes) {
 // rather than being copied once more.
 bool ReferenceBuffer(msgpack::type::object_type, std::size_t, void*) { return true; }
 
+std::unique_ptr<msgpack::unpacker> MakeUnpacker(std::size_t maxFrameBytes) {
+    return std::make_unique<msgpack::unpacker>(&ReferenceBuffer, nullptr, MSGPACK_UNPACKER_INIT_BUFFER_SIZE,
+                                               Limits(maxFrameBytes));
+}
+
 }  // namespace
 
 TFrameReader::TFrameReader(std::size_t maxFrameBytes)
     : maxFrameBytes_(maxFrameBytes),
-      unpacker_(&ReferenceBuffer, nullptr, MSGPACK_UNPACKER_INIT_BUFFER_SIZE, Limits(maxFrameBytes)) {}
+      unpacker_(MakeUnpacker(maxFrameBytes)) {}
 
 std::span<char> TFrameReader::Buffer(std::size_t minimum) {
-    unpacker_.reserve_buffer(minimum);
-    return {unpacker_.buffer(), unpacker_.buffer_capacity()};
+    unpacker_->reserve_buffer(minimum);
+    return {unpacker_->buffer(), unpacker_->buffer_capacity()};
 }
 
-void TFrameReader::Consumed(std::size_t bytes) { unpacker_.buffer_consumed(bytes); }
+void TFrameReader::Consumed(std::size_t bytes) { unpacker_->buffer_consumed(bytes); }
+
+void TFrameReader::Widen(std::size_t maxFrameBytes) {
+    if (maxFrameBytes <= maxFrameBytes_) return;
+    // The unpacker's limits are fixed when it is made: a new one takes over
+    // the bytes not parsed yet (pipelined requests).
+    std::unique_ptr<msgpack::unpacker> wider = MakeUnpacker(maxFrameBytes);
+    const std::size_t left = unpacker_->nonparsed_size();
+    wider->reserve_buffer(left);
+    std::memcpy(wider->buffer(), unpacker_->nonparsed_buffer(), left);
+    wider->buffer_consumed(left);
+    unpacker_ = std::move(wider);
+    maxFrameBytes_ = maxFrameBytes;
+}
 
 void TFrameReader::FailTooLarge() const {
     throw EWireError("a message of more than " + std::to_string(maxFrameBytes_) + " bytes was refused");
 }
 
 std::optional<msgpack::object_handle> TFrameReader::Next() {
-    const std::size_t before = unpacker_.parsed_size() + unpacker_.nonparsed_size();
+    const std::size_t before = unpacker_->parsed_size() + unpacker_->nonparsed_size();
     msgpack::object_handle message;
     bool complete = false;
     try {
-        complete = unpacker_.next(message);
+        complete = unpacker_->next(message);
     } catch (const msgpack::str_size_overflow&) {
         FailTooLarge();  // refused by its declared length, before its bytes come
     } catch (const msgpack::bin_size_overflow&) {
@@ -58,6 +77,6 @@ std::optional<msgpack::object_handle> TFrameReader::Next() {
         return std::nullopt;
     }
     // What was buffered before, less what is left over for the next message.
-    if (before - unpacker_.nonparsed_size() > maxFrameBytes_) FailTooLarge();
+    if (before - unpacker_->nonparsed_size() > maxFrameBytes_) FailTooLarge();
     return message;
 }

@@ -3,6 +3,7 @@
 // under a size limit. msgpack-RPC has no length prefix: a message ends where
 // its msgpack object ends.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -21,12 +22,19 @@ public:
     // the stream cannot be read on after that.
     std::optional<msgpack::object_handle> Next();
 
+    // Raises the limit to maxFrameBytes for the messages still to come (a
+    // lower one is ignored); the bytes already buffered stay. Only between
+    // messages: right after Next gave one, or before any came.
+    void Widen(std::size_t maxFrameBytes);
+
     // Part of a message has come and the rest has not.
-    bool InFrame() const { return unpacker_.parsed_size() + unpacker_.nonparsed_size() > 0; }
+    bool InFrame() const { return unpacker_->parsed_size() + unpacker_->nonparsed_size() > 0; }
 
 private:
     [[noreturn]] void FailTooLarge() const;
 
     std::size_t maxFrameBytes_;
-    msgpack::unpacker unpacker_;
+    // Held by pointer: Widen replaces it, and msgpack's unpacker does not
+    // survive a move (its finalizer keeps pointing into the old one).
+    std::unique_ptr<msgpack::unpacker> unpacker_;
 };
