@@ -11,15 +11,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <thread>
 
 #include "EnglishWords.h"
 #include "QtTestSupport.h"
+#include "TDialogAnswers.h"
 #include "TFakeAuthenticator.h"
 #include "TRecordingServerObject.h"
 #include "TServerProcess.h"
@@ -71,13 +70,13 @@ private:
     TUserInterfaceBackend& shown_;
 };
 
-using TAnswer = std::function<void(QDialog&)>;
+using TAnswer = TDialogAnswers::TAnswer;
 
 class RefusalDialogsTest : public ::testing::Test {
 protected:
     TQtBackendScope scope;
     TDialogTextRecorder platform{scope.Backend()};
-    std::deque<TAnswer> answers;
+    TDialogAnswers answers;
     std::vector<std::string> qtTexts;  // every text of every Qt dialog: title, text, buttons
 
     void SetUp() override {
@@ -88,18 +87,7 @@ protected:
                 for (QAbstractButton* button : box->buttons()) qtTexts.push_back(button->text().toStdString());
             }
             for (QLabel* label : dialog.findChildren<QLabel*>()) qtTexts.push_back(label->text().toStdString());
-            if (answers.empty()) {
-                ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
-                dialog.reject();
-                return;
-            }
-            TAnswer answer = std::move(answers.front());
-            answers.pop_front();
-            QTimer::singleShot(5000, &dialog, [&dialog] {
-                ADD_FAILURE() << "dialog " << dialog.windowTitle().toStdString() << " stayed open";
-                dialog.reject();
-            });
-            answer(dialog);
+            answers.Answer(dialog);
         };
     }
     void TearDown() override {

@@ -10,14 +10,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 
 #include "QtTestSupport.h"
+#include "TDialogAnswers.h"
 #include "TServerProcess.h"
 #include "framework/TClientSession.h"
 #include "package/Package.h"
@@ -32,13 +31,13 @@ namespace {
 const std::string BinDir = PM_BIN_DIR;
 const std::filesystem::path Artifacts = PM_ARTIFACTS_DIR;
 
-using TAnswer = std::function<void(QDialog&)>;
+using TAnswer = TDialogAnswers::TAnswer;
 
 class ScreenScenarioTest : public ::testing::Test {
 protected:
     TServerProcess server{BinDir + "/pendencias-server"};
     TQtBackendScope scope;
-    std::deque<TAnswer> answers;
+    TDialogAnswers answers;
     std::vector<std::string> messages;
 
     void SetUp() override {
@@ -52,19 +51,7 @@ protected:
         // fails the test instead of waiting for a person.
         scope.Backend().OnDialogShown = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) messages.push_back(box->text().toStdString());
-            if (answers.empty()) {
-                ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
-                dialog.reject();
-                return;
-            }
-            TAnswer answer = std::move(answers.front());
-            answers.pop_front();
-            // An answer that does not close its dialog fails, never hangs.
-            QTimer::singleShot(5000, &dialog, [&dialog] {
-                ADD_FAILURE() << "dialog " << dialog.windowTitle().toStdString() << " stayed open";
-                dialog.reject();
-            });
-            answer(dialog);
+            answers.Answer(dialog);
         };
     }
     void TearDown() override { TClientSession::Instance().Clear(); }
