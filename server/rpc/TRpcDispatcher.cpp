@@ -131,11 +131,12 @@ TRpcAnswer TRpcDispatcher::Authorize(const TRpcRequest& request) {
 TRpcReply TRpcDispatcher::Admit(const TRpcCheck& check, const TCheckOutcome& outcome) {
     const bool handshake = check.Method == RpcProtocol::ConnectMethod;
     if (outcome.Kind != TCheckOutcome::TKind::Accepted) {
-        const EServerError refusal = outcome.Kind == TCheckOutcome::TKind::Refused
-                                         ? Refusal<TServerText::LoginRefused>()
-                                         : EServerError(outcome.Text, TRpcErrorCode::LoginNotChecked);
+        // Refused: checked and wrong; otherwise not checked (throttled, or no room to check).
+        const bool refused = outcome.Kind == TCheckOutcome::TKind::Refused;
+        const EServerError refusal =
+            refused ? Refusal<TServerText::LoginRefused>() : EServerError(outcome.Text, TRpcErrorCode::LoginNotChecked);
         LogRpc(peer_ + ": " + (handshake ? "handshake" : "login check") + " refused for login " + outcome.LoginTag +
-               ": " + (outcome.Kind == TCheckOutcome::TKind::Refused ? "login or password refused" : outcome.Text));
+               ": " + (refused ? "login or password refused" : outcome.Text));
         return Fail(check.MsgId, refusal, true);
     }
     if (!handshake) {

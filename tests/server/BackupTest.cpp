@@ -75,9 +75,11 @@ TEST_F(BackupTest, CopiesOneMomentOfAStoreWrittenMeanwhile) {
         }
     });
     std::vector<TBackupProgress> steps;
+    int committedByFirstStep = 0;  // the copy's moment is before its first step
     TBackupOptions options = Copy(Source(), Target());
     options.PagesPerStep = 16;
     options.Progress = [&](const TBackupProgress& progress) {
+        if (steps.empty()) committedByFirstStep = committed;
         steps.push_back(progress);
         // Each step lets the writer commit before the next one.
         const int seen = committed;
@@ -93,8 +95,9 @@ TEST_F(BackupTest, CopiesOneMomentOfAStoreWrittenMeanwhile) {
     EXPECT_EQ(copied.TotalBytes, static_cast<std::uint64_t>(std::filesystem::file_size(Target())));
     EXPECT_EQ(Count(Target(), "SELECT count(*) FROM probe WHERE amount = 0"), 2000);
     EXPECT_EQ(Count(Target(), "SELECT coalesce(sum(amount), 0) FROM probe"), 0) << "half a transaction copied";
-    EXPECT_LE(Count(Target(), "SELECT count(*) FROM probe WHERE amount <> 0"), 2) << "writes after the start copied";
-    EXPECT_GT(committed, 20);
+    EXPECT_LE(Count(Target(), "SELECT count(*) FROM probe WHERE amount <> 0"), 2 * committedByFirstStep)
+        << "writes after the start copied";
+    EXPECT_GT(committed, committedByFirstStep + 20) << "the writer did not write during the copy";
     EXPECT_EQ(Count(Target(), "PRAGMA user_version"), TStore({Source()}).SchemaVersion());
 }
 
