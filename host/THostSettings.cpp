@@ -105,7 +105,7 @@ std::vector<std::filesystem::path> SystemSettingsPaths() {
     std::vector<std::filesystem::path> paths;
     for (std::size_t start = 0; start < list.size();) {
         const std::size_t end = std::min(list.find(':', start), list.size());
-        // Relative entries are ignored, as the XDG specification says.
+        // Relative entries are ignored, as the XDG base-directory rules say.
         if (list[start] == '/')
             paths.insert(paths.begin(),
                          std::filesystem::path(list.substr(start, end - start)) / "pendencias" / "host.ini");
