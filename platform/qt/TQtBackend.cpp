@@ -286,7 +286,8 @@ std::optional<int> TQtBackend::PopupMenu(TControl& control, const std::vector<TM
         actions.push_back(action);
     }
     QPoint at = QCursor::pos();
-    if (widget && !widget->rect().contains(widget->mapFromGlobal(at))) at = widget->mapToGlobal(widget->rect().center());
+    if (widget && !widget->rect().contains(widget->mapFromGlobal(at)))
+        at = widget->mapToGlobal(widget->rect().center());
     WhenShown<QMenu>(menu, OnMenuShown);
     QAction* chosen = menu.exec(at);
     const auto it = std::find(actions.begin(), actions.end(), chosen);

@@ -129,8 +129,8 @@ void TQtGridWidget::ShowCurrentRow() {
     if (grid->Options().Contains(dgRowSelect)) flags |= QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(current, flags);
     if (highlight && grid->AllRowsSelected())
-        selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1,
-                                                                                    model_->columnCount() - 1)),
+        selectionModel()->select(QItemSelection(model_->index(0, 0),
+                                                model_->index(model_->rowCount() - 1, model_->columnCount() - 1)),
                                  QItemSelectionModel::Select);
     // The column into view; the rows from the platform's top row. Qt's own
     // scrolling here is not the user's.
@@ -175,6 +175,7 @@ void TQtGridWidget::MousePress(const QPoint& position, bool doubleClick) {
 }
 
 void TQtGridWidget::ContextMenuPress(const QPoint& position) {
+    // As a click first: the focus moves into the grid through the form.
     TQtMirror::MousePress(position, false);
     TDBGrid* grid = Grid();
     if (!grid || !grid->Focused()) return;

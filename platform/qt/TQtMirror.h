@@ -42,9 +42,9 @@ public:
     // control through its form: the focus moves there when the control
     // takes it, then the control's click runs.
     virtual void MousePress(const QPoint& position, bool doubleClick);
-    // A press of the right button: by default a click, as above; a control
-    // with a context menu then opens it.
-    virtual void ContextMenuPress(const QPoint& position) { MousePress(position, false); }
+    // A press of the right button: nothing by default; a control with a
+    // context menu opens it.
+    virtual void ContextMenuPress(const QPoint& /*position*/) {}
     virtual void MouseMove(const QPoint& /*position*/) {}
     virtual void MouseRelease(const QPoint& /*position*/) {}
 

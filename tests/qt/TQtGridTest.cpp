@@ -217,7 +217,7 @@ TEST_F(QtGridTest, KeysSelectCopyAndFindThroughThePlatformGrid) {
         input.accept();
     };
     QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(prompt, "Localizar: Parte da chave de acesso, ou de outro texto da linha:");
+    EXPECT_EQ(prompt, "Localizar: Texto a localizar, em qualquer coluna:");
     EXPECT_EQ(list.Notes->RecNo(), 4322);
     EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(view.model()->index(4321, 0))));
 }

@@ -188,9 +188,7 @@ TScriptedUser& TScriptedUser::EnterText(std::string text) {
     return Answer(TItem::TKind::Text, "enter " + Quoted(text) + " in a text prompt", std::move(text));
 }
 
-TScriptedUser& TScriptedUser::CancelText() {
-    return Answer(TItem::TKind::Text, "cancel a text prompt", std::nullopt);
-}
+TScriptedUser& TScriptedUser::CancelText() { return Answer(TItem::TKind::Text, "cancel a text prompt", std::nullopt); }
 
 TScriptedUser& TScriptedUser::ChooseMenuItem(std::string caption) {
     return Answer(TItem::TKind::Menu, "choose " + Quoted(caption) + " in a menu", std::move(caption));
@@ -389,7 +387,8 @@ std::optional<int> TScriptedUser::PopupMenu(TControl& control, const std::vector
     if (!caption) return std::nullopt;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].Caption == *caption) {
-            if (!items[i].Enabled) Fail("The script chooses " + Quoted(*caption) + ", but it is disabled: " + situation);
+            if (!items[i].Enabled)
+                Fail("The script chooses " + Quoted(*caption) + ", but it is disabled: " + situation);
             return static_cast<int>(i);
         }
     Fail("The script chooses " + Quoted(*caption) + ", but " + situation + " without such an item");

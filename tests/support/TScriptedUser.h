@@ -9,11 +9,10 @@
 //
 // The modal loop runs the queued actions one at a time on the modal form.
 // A dialog, picker, password or text prompt, context menu or save-file
-// dialog takes the next queued item, which must be an answer for it. Whenever the next item does not fit (an action where
-// an answer is due, an answer where an action is due, a modal form with the
-// script run out, a control that does not exist or cannot be clicked) it
-// throws EScriptFailure, never waits. The message also goes to stderr, as a
-// test framework may not print exceptions of unknown types.
+// dialog takes the next queued item, which must be an answer for it. Whenever the next item does not fit (an action
+// where an answer is due, an answer where an action is due, a modal form with the script run out, a control that does
+// not exist or cannot be clicked) it throws EScriptFailure, never waits. The message also goes to stderr, as a test
+// framework may not print exceptions of unknown types.
 //
 // Everything shown is logged in order: dialogs, progress, pickers, password
 // prompts (never the password), text prompts, menus, save-file dialogs,

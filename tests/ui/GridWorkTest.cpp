@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "PendingListPacket.h"
-#include "TNotesGrid.h"
 #include "TFormatSettingsScope.h"
+#include "TNotesGrid.h"
 #include "TScriptedUser.h"
 #include "TTempDir.h"
 #include "data/TDateTimeField.h"
@@ -131,19 +131,24 @@ TEST_F(GridWorkTest, CtrlCCopiesTheCurrentRowAndAfterCtrlAEveryRowAsTheyAreShown
         .Press(VK_DOWN)
         .Press('C', {ssCtrl})
         .Do([&](TForm&) {
-            EXPECT_EQ(user.ClipboardText(),
-                      kTitles + "35240522222222000192550010000000021000000022\talfa comércio\t01/05/2024 10:30:00\t\tCiência\n");
+            EXPECT_EQ(
+                user.ClipboardText(),
+                kTitles +
+                    "35240522222222000192550010000000021000000022\talfa comércio\t01/05/2024 10:30:00\t\tCiência\n");
         })
         .Press('A', {ssCtrl})
         .Press(VK_INSERT, {ssCtrl})
         .Do([&](TForm&) {
             EXPECT_TRUE(list.Grid->AllRowsSelected());
-            EXPECT_EQ(user.ClipboardText(),
-                      kTitles +
-                          "35240611111111000191550010000000011000000011\tÓtica Zeta\t03/06/2024\tR$ 1.234,50\tSem manifestação\n"
-                          "35240522222222000192550010000000021000000022\talfa comércio\t01/05/2024 10:30:00\t\tCiência\n"
-                          "35240633333333000193550010000000031000000033\t'=HYPERLINK(\"x\")\t\tR$ -2,25\tSem manifestação\n"
-                          "35240644444444000194550010000000041000000044\tBeta; \"Filial\"\t03/06/2024\tR$ 1.234,50\tCiência\n")
+            EXPECT_EQ(
+                user.ClipboardText(),
+                kTitles +
+                    "35240611111111000191550010000000011000000011\tÓtica Zeta\t03/06/2024\tR$ 1.234,50\tSem "
+                    "manifestação\n"
+                    "35240522222222000192550010000000021000000022\talfa comércio\t01/05/2024 10:30:00\t\tCiência\n"
+                    "35240633333333000193550010000000031000000033\t'=HYPERLINK(\"x\")\t\tR$ -2,25\tSem manifestação\n"
+                    "35240644444444000194550010000000041000000044\tBeta; \"Filial\"\t03/06/2024\tR$ "
+                    "1.234,50\tCiência\n")
                 << "a formula from outside is pasted as text";
         })
         .ClickTitle("dbgNotas", 0)
@@ -280,15 +285,18 @@ TEST_F(GridWorkTest, TheContextMenuMovesToTheRowClickedAndOffersWhatTheKeysDo) {
     auto describe = [](const TScriptedRecord& menu) {
         std::string items;
         for (const TMenuItem& item : menu.MenuItems)
-            items += item.Caption + (item.ShortCut.empty() ? "" : " " + item.ShortCut) + (item.Enabled ? "" : " (off)") + "|";
+            items += item.Caption + (item.ShortCut.empty() ? "" : " " + item.ShortCut) +
+                     (item.Enabled ? "" : " (off)") + "|";
         return items;
     };
     EXPECT_EQ(menus[0]->ControlName, "dbgNotas");
-    EXPECT_EQ(describe(*menus[0]), "Copiar Ctrl+C|Selecionar todas as linhas Ctrl+A|Localizar… Ctrl+F|"
-                                   "Localizar a próxima F3 (off)|Exportar CSV…|")
+    EXPECT_EQ(describe(*menus[0]),
+              "Copiar Ctrl+C|Selecionar todas as linhas Ctrl+A|Localizar… Ctrl+F|"
+              "Localizar a próxima F3 (off)|Exportar CSV…|")
         << "nothing to look for again yet";
-    EXPECT_EQ(describe(*menus[4]), "Copiar Ctrl+C (off)|Selecionar todas as linhas Ctrl+A (off)|Localizar… Ctrl+F (off)|"
-                                   "Localizar a próxima F3 (off)|Exportar CSV… (off)|")
+    EXPECT_EQ(describe(*menus[4]),
+              "Copiar Ctrl+C (off)|Selecionar todas as linhas Ctrl+A (off)|Localizar… Ctrl+F (off)|"
+              "Localizar a próxima F3 (off)|Exportar CSV… (off)|")
         << "no rows";
 }
 

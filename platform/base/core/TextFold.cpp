@@ -7,9 +7,9 @@ namespace {
 // The base letters of U+00C0 to U+00FF, lower case; '\0' where the
 // character is no letter (× and ÷) or has no one-letter base (ß).
 constexpr char kLatin1Letters[] =
-    "aaaaaaaceeeeiiii"  // À Á Â Ã Ä Å Æ Ç È É Ê Ë Ì Í Î Ï
+    "aaaaaaaceeeeiiii"    // À Á Â Ã Ä Å Æ Ç È É Ê Ë Ì Í Î Ï
     "dnooooo\0ouuuuyt\0"  // Ð Ñ Ò Ó Ô Õ Ö × Ø Ù Ú Û Ü Ý Þ ß
-    "aaaaaaaceeeeiiii"  // à á â ã ä å æ ç è é ê ë ì í î ï
+    "aaaaaaaceeeeiiii"    // à á â ã ä å æ ç è é ê ë ì í î ï
     "dnooooo\0ouuuuyty";  // ð ñ ò ó ô õ ö ÷ ø ù ú û ü ý þ ÿ
 
 }  // namespace

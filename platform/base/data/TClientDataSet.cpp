@@ -85,7 +85,7 @@ void TClientDataSet::SetData(const TDataPacket& packet) {
     // A display text handler that fails leaves the rows in the packet's order.
     if (sortField_) {
         try {
-            order_ = SortedRows();
+            order_ = SortedRows(*sortField_, sortDescending_);
         } catch (...) {
             sortField_ = nullptr;
             Notify(TDataChange::Contents);
@@ -106,23 +106,23 @@ void TClientDataSet::EmptyDataSet() {
 void TClientDataSet::SortBy(TField* field, bool descending) {
     if (field && field->DataSet() != this)
         throw EDatabaseError(Message<TPlatformText::DataSetNoField>(DisplayName(), field->FieldName()));
+    std::vector<std::size_t> order = active_ && field ? SortedRows(*field, descending) : std::vector<std::size_t>();
     sortField_ = field;
     sortDescending_ = descending;
-    if (active_) Reorder(field ? SortedRows() : std::vector<std::size_t>());
+    if (active_) Reorder(std::move(order));
 }
 
-std::vector<std::size_t> TClientDataSet::SortedRows() {
+std::vector<std::size_t> TClientDataSet::SortedRows(const TField& field, bool descending) {
     std::vector<TSortKey> keys;
     keys.reserve(table_.RowCount());
     for (std::size_t row = 0; row < table_.RowCount(); ++row) {
         TReadRowScope scope(*this, row);
-        keys.push_back(TSortKey::Of(*sortField_));
+        keys.push_back(TSortKey::Of(field));
     }
     std::vector<std::size_t> rows(keys.size());
     for (std::size_t row = 0; row < rows.size(); ++row) rows[row] = row;
-    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-        return sortDescending_ ? keys[b] < keys[a] : keys[a] < keys[b];
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](std::size_t a, std::size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
     return rows;
 }
 

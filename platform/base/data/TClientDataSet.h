@@ -63,8 +63,10 @@ public:
     // their display text, case and accents aside (TSortKey.h); equal values
     // keep the packet's order, descending too. The current row stays on its
     // record. The order holds for every packet taken until it is changed, or
-    // its field leaves the dataset. A field of another dataset is refused
-    // with EDatabaseError.
+    // its field leaves the dataset; when a display text handler fails while
+    // a packet is sorted, the packet is taken in its own order, the order is
+    // dropped and the error goes on. A field of another dataset is refused
+    // with EDatabaseError, and a handler's error leaves the order as it was.
     void SortBy(TField* field, bool descending = false);
     TField* SortField() const { return sortField_; }
     bool SortDescending() const { return sortDescending_; }
@@ -86,8 +88,8 @@ private:
     void CheckActive(std::string_view operation) const;
     // The table's row at a position of the dataset's order.
     std::size_t TableRow(std::size_t position) const { return order_.empty() ? position : order_[position]; }
-    // The table's rows in the order of sortField_.
-    std::vector<std::size_t> SortedRows();
+    // The table's rows in the order of field's values.
+    std::vector<std::size_t> SortedRows(const TField& field, bool descending);
     // Takes order, keeping the current row on its record.
     void Reorder(std::vector<std::size_t> order);
     void MoveTo(std::size_t row, bool bof, bool eof);

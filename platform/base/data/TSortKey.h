@@ -21,7 +21,7 @@ public:
 
 private:
     bool null_ = false;
-    double number_ = 0;      // Float
+    double number_ = 0;       // Float
     std::int64_t whole_ = 0;  // Integer, and DateTime's milliseconds
     std::string text_;        // String and Boolean, folded
 };

@@ -16,7 +16,8 @@ std::string Comparable(std::string_view text) {
 
 bool RowHolds(const TDBGrid& grid, int row, const std::string& wanted) {
     for (int column = 0; column < grid.Columns().Count(); ++column)
-        if (grid.Columns()[column].Visible() && Comparable(grid.CellText(row, column)).find(wanted) != std::string::npos)
+        if (grid.Columns()[column].Visible() &&
+            Comparable(grid.CellText(row, column)).find(wanted) != std::string::npos)
             return true;
     return false;
 }

@@ -197,15 +197,16 @@ void TDBGrid::SelectAllRows() { SetAllRowsSelected(true); }
 void TDBGrid::CopyToClipboard() const {
     const int current = CurrentRow();
     if (current < 0) return;
-    const std::string text = allRowsSelected_ ? GridRowsAsTabText(*this, 0, RowCount() - 1)
-                                              : GridRowsAsTabText(*this, current, current);
+    const std::string text =
+        allRowsSelected_ ? GridRowsAsTabText(*this, 0, RowCount() - 1) : GridRowsAsTabText(*this, current, current);
     Application->Backend().SetClipboardText(text);
 }
 
 void TDBGrid::Find() {
-    const std::optional<std::string> text = Application->Backend().AskText(
-        std::string(TextOf(TPlatformText::GridFindCaption)), std::string(TextOf(TPlatformText::GridFindPrompt)),
-        findText_);
+    if (RowCount() == 0) return;
+    const std::optional<std::string> text =
+        Application->Backend().AskText(std::string(TextOf(TPlatformText::GridFindCaption)),
+                                       std::string(TextOf(TPlatformText::GridFindPrompt)), findText_);
     if (!text || text->empty()) return;
     findText_ = *text;
     FindFrom(CurrentRow() + 1);
@@ -229,10 +230,14 @@ void TDBGrid::FindFrom(int from) {
 std::string TDBGrid::ExportFileName() const {
     const TForm* form = ParentForm();
     std::string name = form ? form->Caption() : std::string();
-    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos; });
+    std::erase_if(name, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+    });
     while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
     while (!name.empty() && (name.front() == ' ' || name.front() == '.')) name.erase(0, 1);
-    return (name.empty() ? Name() : name) + ".csv";
+    if (name.empty()) name = Name().empty() ? std::string(TextOf(TPlatformText::GridExportName)) : Name();
+    return name + ".csv";
 }
 
 void TDBGrid::ExportCsv() {

@@ -2,8 +2,8 @@
 // What the platform needs of a user interface: the modal loop, dialogs, the
 // progress window, the row picker, the password and text prompts, context
 // menus, the clipboard, the save-file dialog, the cursor, a repaint while a
-// blocking call waits, and the sizes of texts and scroll bars. The Qt renderer implements it for real windows, TScriptedUser for
-// tests. Application->SetBackend installs one.
+// blocking call waits, and the sizes of texts and scroll bars. The Qt renderer implements it for real windows,
+// TScriptedUser for tests. Application->SetBackend installs one.
 #include <functional>
 #include <optional>
 #include <string>
