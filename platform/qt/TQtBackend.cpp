@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -9,7 +10,9 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 
 #include "TQtFonts.h"
 #include "TQtFormWindow.h"
@@ -310,6 +313,9 @@ std::optional<std::string> TQtBackend::AskSaveFileName(const TSaveFileRequest& r
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(QString::fromStdString(request.Filter));
     dialog.setDefaultSuffix(QString::fromStdString(request.DefaultSuffix));
+    // Where a person keeps such files, rather than wherever the program started.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
     dialog.selectFile(QString::fromStdString(request.FileName));
     dialog.setLabelText(QFileDialog::LookIn, "Salvar em:");
     dialog.setLabelText(QFileDialog::FileName, "Nome do arquivo:");

@@ -216,6 +216,9 @@ TEST_F(GridWorkTest, AnExportAsksBeforeReplacingAFileAndAFailureSaysWhyAndLeaves
     exportTo(taken);
     user.AnswerDialog(mrYes).AnswerDialog(mrOk);  // a folder cannot be replaced by a file
     user.RightClickRow("dbgNotas", 1).ChooseMenuItem("Exportar CSV…").CancelSave();
+    int exits = 0;
+    list.Grid->OnExit = [&](TObject*) { ++exits; };
+    user.Do([&](TForm&) { EXPECT_EQ(exits, 0) << "the dialogs never took the focus from the grid"; });
     Run();
     EXPECT_EQ(user.Records(TScriptedRecord::TKind::ProgressShown).size(), 2u) << "none when not written";
     EXPECT_EQ(user.Records(TScriptedRecord::TKind::ProgressHidden).size(), 2u) << "hidden on failure too";

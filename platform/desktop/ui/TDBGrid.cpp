@@ -241,18 +241,19 @@ std::string TDBGrid::ExportFileName() const {
 }
 
 void TDBGrid::ExportCsv() {
-    TSaveFileRequest request;
-    request.Title = TextOf(TPlatformText::GridExportCaption);
-    request.FileName = ExportFileName();
-    request.Filter = TextOf(TPlatformText::GridExportFilter);
-    request.DefaultSuffix = "csv";
     TUserInterfaceBackend& backend = Application->Backend();
-    const std::optional<std::string> path = backend.AskSaveFileName(request);
+    const std::optional<std::string> path =
+        backend.AskSaveFileName({.Title = std::string(TextOf(TPlatformText::GridExportCaption)),
+                                 .FileName = ExportFileName(),
+                                 .Filter = std::string(TextOf(TPlatformText::GridExportFilter)),
+                                 .DefaultSuffix = "csv"});
     if (!path) return;
     if (std::filesystem::exists(*path) &&
         MessageDlg(Message<TPlatformText::GridExportReplace>(*path), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
         return;
-    backend.ShowProgress(ParentForm(), 0, Message<TPlatformText::GridExporting>(std::to_string(RowCount())));
+    constexpr int workingProgress = 0;  // the progress window's animation of any work
+    backend.ShowProgress(ParentForm(), workingProgress,
+                         Message<TPlatformText::GridExporting>(std::to_string(RowCount())));
     struct THideProgress {
         TUserInterfaceBackend& Backend;
         ~THideProgress() { Backend.HideProgress(); }
