@@ -43,12 +43,8 @@ bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& 
 // the login failed.
 bool LogIn(const host::THostOptions& options, const QString& server) {
     TClientSession& session = TClientSession::Instance();
-    session.SetHost(options.Settings.ServerHost);
-    session.SetPort(*options.Settings.ServerPort);
-    session.SetServerTrust(options.Settings.Trust);
     const auto check = [&](const host::TLogin& login) {
-        return host::CheckLogin(options.Settings.ServerHost, *options.Settings.ServerPort, options.Settings.Trust,
-                                login.Login, login.Password);
+        return host::CheckLogin(session.Servers(), login.Login, login.Password);
     };
     std::optional<host::TLogin> login;
     if (options.PasswordFromStdin) {
@@ -94,8 +90,8 @@ int Run(const host::THostOptions& options) {
         ~TBackendGuard() { Application->SetBackend(nullptr); }
     } backendGuard;
 
-    const QString server =
-        QString::fromStdString(options.Settings.ServerHost) + ":" + QString::number(*options.Settings.ServerPort);
+    TClientSession::Instance().SetServers(TServerList(options.Servers, options.Settings.Trust, options.Settings.Order));
+    const QString server = QString::fromStdString(TClientSession::Instance().Servers()->Text());
     if (!LogIn(options, server)) return options.PasswordFromStdin ? 2 : 0;
 
     host::TModulePackage module(options.Package.empty() ? host::TModulePackage::DefaultPath() : options.Package);

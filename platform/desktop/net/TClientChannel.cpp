@@ -3,6 +3,7 @@
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 
+#include <algorithm>
 #include <optional>
 
 #include <openssl/evp.h>
@@ -204,7 +205,7 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
     if (pinned) CheckFingerprint(trust.PinnedSha256);
 }
 
-void TClientChannel::CheckFingerprint(const std::string& expected) {
+void TClientChannel::CheckFingerprint(const std::vector<std::string>& pinned) {
     X509* certificate = SSL_get1_peer_certificate(impl_->stream->native_handle());
     if (!certificate) {
         impl_->Shut();
@@ -212,9 +213,9 @@ void TClientChannel::CheckFingerprint(const std::string& expected) {
     }
     const std::string received = Sha256Of(certificate);
     X509_free(certificate);
-    if (received != expected) {
+    if (std::find(pinned.begin(), pinned.end(), received) == pinned.end()) {
         impl_->Shut();
-        throw ETrustError(TlsTexts::FingerprintMismatch(endpoint_, expected, received));
+        throw ETrustError(TlsTexts::FingerprintMismatch(endpoint_, pinned, received));
     }
 }
 
