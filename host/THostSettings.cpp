@@ -113,7 +113,8 @@ private:
                 if (value[close + 1] != ':') bad("has something else than :port after ']'");
                 port = value.substr(close + 2);
             }
-        } else if (const auto colon = value.find(':'); colon != std::string::npos && value.find(':', colon + 1) == std::string::npos) {
+        } else if (const auto colon = value.find(':');
+                   colon != std::string::npos && value.find(':', colon + 1) == std::string::npos) {
             host = value.substr(0, colon);
             port = value.substr(colon + 1);
         }

@@ -108,14 +108,17 @@ TEST_F(HostSettingsTest, CommandLineOverridesTheFile) {
 
 TEST_F(HostSettingsTest, ReadsSeveralServersEachWithTheSectionsPortOrItsOwn) {
     const std::string pinA(64, 'a'), pinB(64, 'b');
-    const auto config = Write("[server]\nport = 2111\norder = random\nserver = app1.empresa\n"
-                              "server = 10.0.0.6:2112\nserver = [2001:db8::7]:2113\nserver = [::1]\n"
-                              "pin-sha256 = " + pinA + "\npin-sha256 = " + pinB + "\n")
+    const auto config = Write(
+                            "[server]\nport = 2111\norder = random\nserver = app1.empresa\n"
+                            "server = 10.0.0.6:2112\nserver = [2001:db8::7]:2113\nserver = [::1]\n"
+                            "pin-sha256 = " +
+                            pinA + "\npin-sha256 = " + pinB + "\n")
                             .string();
     auto parsed = Parse({"--config", config});
     ASSERT_TRUE(parsed.Options);
-    EXPECT_EQ(parsed.Options->Servers, (std::vector<TServerAddress>{
-                                           {"app1.empresa", 2111}, {"10.0.0.6", 2112}, {"2001:db8::7", 2113}, {"::1", 2111}}));
+    EXPECT_EQ(parsed.Options->Servers,
+              (std::vector<TServerAddress>{
+                  {"app1.empresa", 2111}, {"10.0.0.6", 2112}, {"2001:db8::7", 2113}, {"::1", 2111}}));
     EXPECT_EQ(parsed.Options->Settings.Order, TServerOrder::Random);
     EXPECT_EQ(parsed.Options->Settings.Trust.PinnedSha256.size(), 2u) << "one pin per server's certificate";
 

@@ -55,7 +55,6 @@ std::uint16_t UnusedPort() {
     return probe.Port();  // closed again when probe goes
 }
 
-
 }  // namespace
 
 TEST(TSocketConnection, RefusedHandshakesSayWhyAndLeaveItClosed) {

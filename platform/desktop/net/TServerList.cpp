@@ -10,7 +10,8 @@ std::string TServerAddress::Text() const {
 
 TServerList::TServerList(std::vector<TServerAddress> servers, TServerTrust trust, TServerOrder order)
     : servers_(std::move(servers)), trust_(std::move(trust)) {
-    if (order == TServerOrder::Random) std::shuffle(servers_.begin(), servers_.end(), std::mt19937(std::random_device{}()));
+    if (order == TServerOrder::Random)
+        std::shuffle(servers_.begin(), servers_.end(), std::mt19937(std::random_device{}()));
 }
 
 void TServerList::Failed(std::size_t index) {

@@ -12,7 +12,7 @@
 
 struct TServerTrust {
     bool PlainTcp = false;
-    std::string CaFile;        // PEM file of the authorities that may sign the server's certificate
+    std::string CaFile;  // PEM file of the authorities that may sign the server's certificate
     // The certificates taken, by their SHA-256 as NormalisedFingerprint gives
     // it: the server's must be one of them. Several when each of several
     // servers has its own, or while a renewed certificate replaces the old.

@@ -252,9 +252,9 @@ bool TSocketConnection::VerifyLogin() {
     TCallGuard guard(calling_, RpcProtocol::LoginMethod);
     TClientChannel channel;
     const TRpcResponse response = FirstAnswer(channel, [this](TClientChannel& checking) {
-        return ExchangeSecret(checking, RpcProtocol::LoginMethod, {login_, password_},
-                              TextOf(TConnectionText::StepLoginCheck));
-    }).Response;
+                                      return ExchangeSecret(checking, RpcProtocol::LoginMethod, {login_, password_},
+                                                            TextOf(TConnectionText::StepLoginCheck));
+                                  }).Response;
     channel.Close();
     if (response.Error) {
         if (response.ErrorCode == static_cast<std::uint32_t>(TRpcErrorCode::LoginRefused)) return false;
