@@ -107,7 +107,7 @@ private:
         std::string host = value, port;
         if (value.front() == '[') {
             const auto close = value.find(']');
-            if (close == std::string::npos || close == 1) bad("has no closing ']'");
+            if (close == std::string::npos) bad("has no closing ']'");
             host = value.substr(1, close - 1);
             if (close + 1 < value.size()) {
                 if (value[close + 1] != ':') bad("has something else than :port after ']'");

@@ -75,6 +75,7 @@ TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
         {"[server]\nserver = a:\n", "server: 'a:' has no port after ':'"},
         {"[server]\nserver = :2111\n", "server: ':2111' has no host"},
         {"[server]\nserver = [::1\n", "server: '[::1' has no closing ']'"},
+        {"[server]\nserver = []:2111\n", "server: '[]:2111' has no host"},
         {"[server]\nserver = [::1]2111\n", "has something else than :port after ']'"},
         {"[server]\nserver = a:99999\n", "host.ini:2: server: '99999' is not a port number"},
         {"[server]\nhost = a\nserver = b\n", "host.ini:3: 'server' after 'host': name one server with host"},

@@ -8,7 +8,8 @@
 //
 // The order is fixed when the list is made: the servers as given (Listed),
 // or shuffled once (Random), so that the desktops of a company spread over
-// the servers while each one keeps to its own.
+// the servers while each one keeps to its own. Like the connections that
+// share it, a list is used from the user-interface thread alone.
 #include <cstddef>
 #include <cstdint>
 #include <string>
