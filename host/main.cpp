@@ -27,10 +27,12 @@ std::optional<std::string> ReadPasswordFromStdin() {
 }
 
 // An unattended run cannot ask again: it says why it cannot log in.
-bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& options, const QString& server) {
+bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& options) {
     if (check.Verdict == host::TLoginVerdict::Accepted) return true;
+    // The server that refused is the one in use: the check moved on from any it could not reach.
     if (check.Verdict == host::TLoginVerdict::Refused)
-        std::cerr << "pendencias-host: the application server at " << server.toStdString() << " refused login \""
+        std::cerr << "pendencias-host: the application server at "
+                  << TClientSession::Instance().Servers()->Current().Text() << " refused login \""
                   << options.Settings.Login << "\": login or password refused\n";
     else
         std::cerr << "pendencias-host: cannot log in: " << check.Detail << "\n";
@@ -55,7 +57,7 @@ bool LogIn(const host::THostOptions& options, const QString& server) {
         }
         login = host::TLogin{options.Settings.Login, std::move(*password)};
         std::fill(password->begin(), password->end(), '\0');
-        if (!ReportUnattended(check(*login), options, server)) {
+        if (!ReportUnattended(check(*login), options)) {
             std::fill(login->Password.begin(), login->Password.end(), '\0');
             return false;
         }
