@@ -15,6 +15,7 @@
 #include "ESocketError.h"
 #include "ETrustError.h"
 #include "TResponseReader.h"
+#include "TServerList.h"
 #include "TlsTexts.h"
 #include "core/WaitPump.h"
 #include "wire/EWireError.h"
@@ -124,7 +125,7 @@ void TClientChannel::Close() { impl_->Shut(); }
 void TClientChannel::Connect(const std::string& host, std::uint16_t port, const TServerTrust& trust,
                              std::chrono::milliseconds timeout, std::size_t maxReplyBytes) {
     Close();
-    endpoint_ = host + ":" + std::to_string(port);
+    endpoint_ = TServerAddress{host, port}.Text();
     const auto deadline = Clock::now() + timeout;
     bool done = false;
     asio::error_code result;
