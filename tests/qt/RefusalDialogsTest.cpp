@@ -113,9 +113,7 @@ protected:
 
     static void LogIn(std::uint16_t port, const char* login, const char* password) {
         TClientSession& session = TClientSession::Instance();
-        session.SetHost("127.0.0.1");
-        session.SetPort(port);
-        session.SetServerTrust(TServerTrust::Plain());
+        session.SetServers(TServerList({{"127.0.0.1", port}}, TServerTrust::Plain()));
         session.SetLogin(login);
         session.SetPassword(password);
     }
