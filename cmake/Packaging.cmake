@@ -50,8 +50,9 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${server_control} ${CMAKE_BINARY_D
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME pendencias-desktop)
 set(CPACK_DEBIAN_DESKTOP_DESCRIPTION "The desktop client: pendencias-host logs the operator in at the application server and opens the screen, a module
 it loads at run time.")
-# The faces the screen's fonts resolve to (metric-compatible).
-set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "fonts-liberation, fonts-wine")
+# The faces the screen's fonts resolve to (metric-compatible), and Qt's own
+# texts in Portuguese (the stock dialogs).
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "fonts-liberation, fonts-wine, qt6-translations-l10n")
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/desktop/conffiles
      "${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/pendencias/host.ini\n")
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/desktop/conffiles)

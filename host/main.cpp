@@ -15,6 +15,7 @@
 #include "TScreenCapture.h"
 #include "framework/TClientSession.h"
 #include "qt/TQtBackend.h"
+#include "qt/TQtTranslations.h"
 #include "ui/TApplication.h"
 
 namespace {
@@ -83,6 +84,9 @@ int Run(const host::THostOptions& options) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    if (!InstallQtTranslations(app))
+        std::cerr << "pendencias-host: warning: Qt's Portuguese translations (package qt6-translations-l10n) "
+                     "are missing; the file dialog's own texts stay in English\n";
     // No application display name: the window system would append it to
     // every caption, and a screen's caption is to be shown as it is.
 

@@ -12,6 +12,7 @@
 #include "QtTestSupport.h"
 #include "qt/TQtPasswordDialog.h"
 #include "qt/TQtRowPicker.h"
+#include "qt/TQtTranslations.h"
 
 namespace {
 
@@ -124,3 +125,13 @@ TEST(QtPasswordDialogTest, MaskedInputHandedBackOnceOrNothingOnCancel) {
 }
 
 }  // namespace
+
+// Qt's stock texts (the file dialog's tooltips and menus) come in Portuguese
+// once its translations are installed, as the host does at start.
+TEST(QtTranslations, StockTextsOfTheFileDialogAreInPortuguese) {
+    TQtBackendScope scope;
+    ASSERT_TRUE(InstallQtTranslations(*QCoreApplication::instance()))
+        << "qtbase_pt_BR.qm missing: install the Debian package qt6-translations-l10n";
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Back").toStdString(), "Voltar");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Delete").toStdString(), "E&xcluir");
+}
