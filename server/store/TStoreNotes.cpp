@@ -168,6 +168,36 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
     return closings;
 }
 
+// One row per due closing, its notes awaiting conclusion joined and summed;
+// the statuses without a conclusive manifestation are those outside
+// kConclusiveManifestations. The schema's CHECK keeps every issue date in
+// the range a TDateTime takes.
+std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
+    std::vector<TClosingOverview> overviews;
+    Read([&](TSqliteConnection& db) {
+        static const std::string sql =
+            "SELECT sr.closing_date, sr.company, co.name, sr.ie, count(*), coalesce(sum(n.value), 0), "
+            "min(n.issued_at), min(CASE WHEN n.manifestation_status NOT IN ('1', '2', '3') THEN n.issued_at END), "
+            "co.manifestation_days FROM state_registrations sr JOIN companies co ON co.code = sr.company "
+            "JOIN received_notes n ON n.company = sr.company AND n.ie = sr.ie AND n.conclusion IS NULL WHERE " +
+            kDueClosing +
+            " GROUP BY sr.closing_date, sr.company, co.name, sr.ie, co.manifestation_days ORDER BY sr.company, sr.ie";
+        auto query = db.Query(sql, FormatDate(today));
+        while (query.Step()) {
+            TClosingOverview overview{{StoredDateTime(query.Text(0), db.File()), std::string(query.Text(1)),
+                                       std::string(query.Text(2)), std::string(query.Text(3))},
+                                      query.Integer(4),
+                                      *query.OptionalDouble(5),
+                                      TDateTime::FromUnixMilliseconds(query.Integer(6)),
+                                      std::nullopt,
+                                      static_cast<int>(query.Integer(8))};
+            if (!query.IsNull(7)) overview.OldestOpenIssue = TDateTime::FromUnixMilliseconds(query.Integer(7));
+            overviews.push_back(std::move(overview));
+        }
+    });
+    return overviews;
+}
+
 // The texts are SQLite's own, read in place; the date is the stored integer
 // as it stands, checked against the range a packet can carry. A company that
 // is not registered has no notes.
