@@ -21,6 +21,8 @@ public:
     OleVariant getPendencias(const std::string& empresa, const std::string& ie);
     OleVariant SetConclusao(const std::string& empresa, const std::string& ie, TDateTime fechamento,
                             const std::string& operador);
+    // The due closings in sum, the most urgent first (docs/server.md).
+    OleVariant getResumoFechamentos();
 
 private:
     TSocketConnection& connection_;

@@ -139,7 +139,8 @@ std::string TField::DisplayText() const { return GetText(true); }
 
 std::string TField::Text() const { return GetText(false); }
 
-std::string TField::ReadAt(int row, std::string (TField::*read)() const) const {
+template <class T>
+T TField::ReadAt(int row, T (TField::*read)() const) const {
     ReadRow();  // fails for a missing or closed dataset
     if (row < 0 || row >= dataSet_->RecordCount())
         throw EDatabaseError(Message<TPlatformText::FieldNoRow>(Describe(), std::to_string(row),
@@ -151,6 +152,12 @@ std::string TField::ReadAt(int row, std::string (TField::*read)() const) const {
 std::string TField::DisplayTextAt(int row) const { return ReadAt(row, &TField::DisplayText); }
 
 std::string TField::AsStringAt(int row) const { return ReadAt(row, &TField::AsString); }
+
+double TField::AsFloatAt(int row) const { return ReadAt(row, &TField::AsFloat); }
+
+TDateTime TField::AsDateTimeAt(int row) const { return ReadAt(row, &TField::AsDateTime); }
+
+bool TField::IsNullAt(int row) const { return ReadAt(row, &TField::IsNull); }
 
 const TClassInfo& TField::StaticClassInfo() {
     static const TClassInfo info = TClassInfoBuilder<TField>("TField", &TComponent::StaticClassInfo())

@@ -18,7 +18,9 @@
 // Cells: a cell's text lies CellTextMargin pixels inside its column's left
 // and right edges, and a column line takes the column's last pixel. A text
 // wider than that room is cut where it is drawn; CellHint gives it whole,
-// for a hint where the pointer rests on the cell.
+// for a hint where the pointer rests on the cell, and OnGetCellHint may
+// change or extend that hint.
+#include <functional>
 #include <string>
 
 #include "TBorderStyle.h"
@@ -28,6 +30,11 @@
 #include "data/TDataLink.h"
 
 class TDataSource;
+class TDBGrid;
+
+// Hint arrives as the grid made it (the cut text, or empty); the handler sets
+// what is shown, empty for no hint.
+using TGetCellHintEvent = std::function<void(const TDBGrid& grid, int row, int column, std::string& hint)>;
 
 class TDBGrid : public TWinControl {
     PM_DECLARE_CLASSINFO
@@ -79,8 +86,9 @@ public:
     // and the column line.
     int CellTextRoom(int column) const;
     // The whole text of the cell when it is wider, in the grid's font, than
-    // its room; "" when it fits.
+    // its room, "" when it fits; then as OnGetCellHint makes it.
     std::string CellHint(int row, int column) const;
+    TGetCellHintEvent OnGetCellHint;
 
     int FrameWidth() const override;
     // The dataset told the data source its rows or position changed.
