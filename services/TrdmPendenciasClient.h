@@ -13,6 +13,11 @@
 
 class TrdmPendenciasClient {
 public:
+    // The server object, as the screen's layout names it for its connection;
+    // for a connection made in code.
+    static constexpr const char* kServerName = "XNR47300.rdmPendencias";
+    static constexpr const char* kServerGuid = "{14B2C613-5177-472B-9361-6E1603D10E83}";
+
     explicit TrdmPendenciasClient(TSocketConnection& connection) : connection_(connection) {}
 
     OleVariant getAbreTela(const std::string& operador);

@@ -81,7 +81,8 @@ void CheckTheTexts(TForm& form, TQtFormWindow& window) {
     const QString key = rows.index(0, 0).data().toString();
     EXPECT_EQ(key.size(), 44);
     EXPECT_LE(cells.horizontalAdvance(key), grid.CellTextRoom(0)) << "the whole access key";
-    EXPECT_FALSE(rows.index(0, 0).data(Qt::ToolTipRole).isValid()) << "nothing cut, so no hint";
+    EXPECT_FALSE(rows.index(0, 0).data(Qt::ToolTipRole).toString().contains(key))
+        << "nothing cut, so the hint says only the legal limit";
     const QString largest = "999.999.999,99";
     EXPECT_LE(cells.horizontalAdvance(largest), grid.CellTextRoom(3)) << "the default width of \"Valor\"";
 }
