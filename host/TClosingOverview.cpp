@@ -67,7 +67,8 @@ TClosingOverviewSource::TClosingOverviewSource() {
 
 std::vector<TClosingRow> TClosingOverviewSource::Load() {
     TrdmPendenciasClient server(connection_);
-    std::vector<TClosingRow> rows = ReadClosingOverview(CheckResultServ(server.getResumoFechamentos(), true, 0).AsDataPacket());
+    std::vector<TClosingRow> rows =
+        ReadClosingOverview(CheckResultServ(server.getResumoFechamentos(), true, 0).AsDataPacket());
     std::map<std::string, int, std::less<>> limits;
     for (const TClosingRow& row : rows) limits[row.Company] = row.LimitDays;
     TManifestationLimits::Instance().Set(std::move(limits), rows.empty() ? TDateTime() : rows.front().ServerToday);

@@ -17,8 +17,9 @@ namespace {
 
 enum TPanelColumn { Company, Name, Ie, Closing, Notes, Value, OldestIssue, Limit, DaysLeft, ColumnCount };
 
-const char* const kTitles[ColumnCount] = {"Empresa",    "Nome",        "IE",           "Fechamento",      "Notas",
-                                          "Valor total", "Emissão mais antiga", "Prazo legal", "Dias até o prazo"};
+const char* const kTitles[ColumnCount] = {
+    "Empresa",         "Nome", "IE", "Fechamento", "Notas", "Valor total", "Emissão mais antiga", "Prazo legal",
+    "Dias até o prazo"};
 
 QString Date(TDateTime date) { return QString::fromStdString(DateTimeToStr(date.DatePart())); }
 

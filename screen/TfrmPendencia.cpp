@@ -224,7 +224,7 @@ void TfrmPendencia::KeyCellHint(const TDBGrid& grid, int row, int column, std::s
     if (IsConclusive(cdsPendenciasIDSTATUSMANIF->AsStringAt(row)))
         limit = std::string(TextOf(TFrameworkText::LimitMet));
     else if (auto found = TManifestationLimits::Instance().NoteLimit(cdsPendenciasCDEMPRESA->AsStringAt(row),
-                                                                      cdsPendenciasDTEMISSAO->AsDateTimeAt(row)))
+                                                                     cdsPendenciasDTEMISSAO->AsDateTimeAt(row)))
         limit = LimitText(*found);
     if (!limit.empty()) hint = hint.empty() ? limit : hint + "\n" + limit;
 }

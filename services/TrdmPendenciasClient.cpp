@@ -19,4 +19,6 @@ OleVariant TrdmPendenciasClient::SetConclusao(const std::string& empresa, const 
     return connection_.AppServer().Call("SetConclusao", {empresa, ie, fechamento, operador});
 }
 
-OleVariant TrdmPendenciasClient::getResumoFechamentos() { return connection_.AppServer().Call("getResumoFechamentos", {}); }
+OleVariant TrdmPendenciasClient::getResumoFechamentos() {
+    return connection_.AppServer().Call("getResumoFechamentos", {});
+}

@@ -48,11 +48,10 @@ void ListCompanies(const TCompanyOptions& options) {
 void ShowCompany(const TCompanyOptions& options) {
     TStore store({options.Db, false});
     const TCompanySummary company = store.Company(options.Code);
-    PrintFields(std::cout,
-                {{"empresa", company.Code},
-                 {"nome", company.Name},
-                 {"prazo de manifestação", Days(company.ManifestationDays)},
-                 {"notas", std::to_string(company.Notes)}});
+    PrintFields(std::cout, {{"empresa", company.Code},
+                            {"nome", company.Name},
+                            {"prazo de manifestação", Days(company.ManifestationDays)},
+                            {"notas", std::to_string(company.Notes)}});
     TTextTable table({"IE", "Dia de fechamento", "Fechamento em vigor", "Aguardando", "Conclusões"});
     for (const TStateRegistrationSummary& ie : store.StateRegistrations(company.Code))
         table.Add({ie.Ie, std::to_string(ie.ClosingDay), FormatDate(ie.ClosingDate), std::to_string(ie.AwaitingNotes),
@@ -67,7 +66,8 @@ void ChangeCompany(const TChangeCompanyOptions& options) {
     TStore store({options.Db, false});
     const TCompanySummary before = store.ChangeCompany(options.Code, change);
     std::string what;
-    if (change.Name && *change.Name != before.Name) what += "; nome " + Escaped(before.Name) + " -> " + Escaped(*change.Name);
+    if (change.Name && *change.Name != before.Name)
+        what += "; nome " + Escaped(before.Name) + " -> " + Escaped(*change.Name);
     if (change.ManifestationDays && *change.ManifestationDays != before.ManifestationDays)
         what += "; prazo de manifestação " + std::to_string(before.ManifestationDays) + " -> " +
                 Days(*change.ManifestationDays);
@@ -92,8 +92,7 @@ void RemoveCompany(const TCompanyOptions& options) {
     std::cout << "empresa " << options.Code << what << std::endl;
 }
 
-CLI::App* AddCodeCommand(CLI::App& app, const char* name, const char* description, std::string& db,
-                         std::string& code) {
+CLI::App* AddCodeCommand(CLI::App& app, const char* name, const char* description, std::string& db, std::string& code) {
     auto* command = AddDatabaseCommand(app, name, description, db);
     command->add_option("--code", code, "o código da empresa, dois dígitos")->required();
     return command;
@@ -116,8 +115,9 @@ void AddCompanyCommands(CLI::App& app) {
         ShowCompany(*show);
     });
     auto change = std::make_shared<TChangeCompanyOptions>();
-    auto* changeCommand = AddCodeCommand(app, "change-company", "renomeia uma empresa ou muda seu prazo de manifestação",
-                                         change->Db, change->Code);
+    auto* changeCommand =
+        AddCodeCommand(app, "change-company", "renomeia uma empresa ou muda seu prazo de manifestação", change->Db,
+                       change->Code);
     changeCommand->add_option("--name", change->Change.Name, "o nome novo, até 40 caracteres");
     AddManifestationDays(*changeCommand, change->Change.ManifestationDays);
     changeCommand->callback([change] { ChangeCompany(*change); });

@@ -174,8 +174,8 @@ void TStore::AddCompany(const TCompany& company) {
     Write([&](TSqliteConnection& db) {
         if (Exists(db, "SELECT 1 FROM companies WHERE code = ?1", company.Code))
             throw EServerError("a empresa " + Quoted(company.Code) + " já existe");
-        db.Run("INSERT INTO companies (code, name, manifestation_days) VALUES (?1, ?2, ?3)", company.Code,
-               company.Name, company.ManifestationDays);
+        db.Run("INSERT INTO companies (code, name, manifestation_days) VALUES (?1, ?2, ?3)", company.Code, company.Name,
+               company.ManifestationDays);
     });
 }
 

@@ -96,9 +96,8 @@ TEST(FilterEntry, OpensAsIniProcThenMakesTheCallsOfAUsersPickAndReload) {
     EXPECT_EQ(entry.Methods, (std::vector<std::string>{"getAbreTela", "AtualizaDatasPendencias", "getFiltroPendencia",
                                                        "getPendencias", "getPendencias"}));
     EXPECT_EQ(entry.Args.back(), (std::vector<Variant>{Variant("02"), Variant("333333333")}));
-    EXPECT_EQ(entry.Interactions, (std::vector<TKind>{TKind::ProgressShown, TKind::ProgressHidden,
-                                                      TKind::MessageDialog, TKind::ProgressShown,
-                                                      TKind::ProgressHidden}))
+    EXPECT_EQ(entry.Interactions, (std::vector<TKind>{TKind::ProgressShown, TKind::ProgressHidden, TKind::MessageDialog,
+                                                      TKind::ProgressShown, TKind::ProgressHidden}))
         << "the opening's search, the warning, then the reload";
     EXPECT_EQ(entry.Name, "Empresa Dois");
     EXPECT_EQ(entry.FilterRowIe, "333333333") << "the conclusion takes that row's closing date";

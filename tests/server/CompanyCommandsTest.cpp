@@ -39,10 +39,9 @@ protected:
 
 TEST_F(CompanyCommandsTest, CompaniesAreListedShownRenamedAndGivenTheirLimit) {
     Ok({"add-company", "--code", "02", "--name", "Empresa Dois", "--manifestation-days", "180"});
-    EXPECT_EQ(Table(Ok({"list-companies"}).Out),
-              (TRows{{"Empresa", "Nome", "Prazo de manifestação", "IEs", "Notas"},
-                     {"01", "Empresa Um", "90 dias", "1", "2"},
-                     {"02", "Empresa Dois", "180 dias", "0", "0"}}));
+    EXPECT_EQ(Table(Ok({"list-companies"}).Out), (TRows{{"Empresa", "Nome", "Prazo de manifestação", "IEs", "Notas"},
+                                                        {"01", "Empresa Um", "90 dias", "1", "2"},
+                                                        {"02", "Empresa Dois", "180 dias", "0", "0"}}));
     const TCommandResult renamed = Ok({"change-company", "--code", "01", "--name", "Empresa Ümlaut Ltda"});
     EXPECT_NE(renamed.Out.find("alterada; nome \"Empresa Um\" -> \"Empresa Ümlaut Ltda\""), std::string::npos)
         << renamed.Out;

@@ -443,11 +443,11 @@ TEST_F(RdmTest, TheNextClosingShowsWithoutAnyoneAskingForTheRefresh) {
 namespace {
 
 const std::vector<TColumnShape> kOverviewColumns = {
-    {"CDEMPRESA", TFieldKind::String, 2, false},   {"NMEMPRESA", TFieldKind::String, 40, false},
-    {"CDINSCESTA", TFieldKind::String, 16, false}, {"DTFECHMANIF", TFieldKind::DateTime, 0, false},
-    {"QTNOTAS", TFieldKind::Integer, 0, false},    {"VRNOTAS", TFieldKind::Float, 0, false},
-    {"DTEMISSAO", TFieldKind::DateTime, 0, false}, {"NRDIASPRAZO", TFieldKind::Integer, 0, false},
-    {"DTPRAZO", TFieldKind::DateTime, 0, false},   {"NRDIASRESTANTES", TFieldKind::Integer, 0, false},
+    {"CDEMPRESA", TFieldKind::String, 2, false},      {"NMEMPRESA", TFieldKind::String, 40, false},
+    {"CDINSCESTA", TFieldKind::String, 16, false},    {"DTFECHMANIF", TFieldKind::DateTime, 0, false},
+    {"QTNOTAS", TFieldKind::Integer, 0, false},       {"VRNOTAS", TFieldKind::Float, 0, false},
+    {"DTEMISSAO", TFieldKind::DateTime, 0, false},    {"NRDIASPRAZO", TFieldKind::Integer, 0, false},
+    {"DTPRAZO", TFieldKind::DateTime, 0, false},      {"NRDIASRESTANTES", TFieldKind::Integer, 0, false},
     {"DTREFERENCIA", TFieldKind::DateTime, 0, false},
 };
 
@@ -504,10 +504,10 @@ TEST_F(ResumoFechamentosTest, ListsOnlyDueOpenClosingsWithNotesTheMostUrgentFirs
     AddPair("05", "600", Date(2026, 1, 10));  // no notes
     AddPair("06", "700", Date(2026, 1, 10));  // concluded below
     store->ChangeCompany("02", {{}, 30});
-    Import({NoteAt("01", "100", 1, At(2025, 11, 1, 9, 0)),        // 90 days: Jan 30, 20 left
-            NoteAt("02", "200", 2, At(2025, 12, 15, 9, 0)),       // 30 days: Jan 14, 4 left
-            NoteAt("02", "300", 3, At(2025, 12, 1, 9, 0)),        // 30 days: Dec 31, 10 past
-            NoteAt("03", "400", 4, At(2025, 10, 1, 9, 0), '2'),   // every note concluded
+    Import({NoteAt("01", "100", 1, At(2025, 11, 1, 9, 0)),       // 90 days: Jan 30, 20 left
+            NoteAt("02", "200", 2, At(2025, 12, 15, 9, 0)),      // 30 days: Jan 14, 4 left
+            NoteAt("02", "300", 3, At(2025, 12, 1, 9, 0)),       // 30 days: Dec 31, 10 past
+            NoteAt("03", "400", 4, At(2025, 10, 1, 9, 0), '2'),  // every note concluded
             NoteAt("04", "500", 5, At(2025, 10, 1, 9, 0)), NoteAt("06", "700", 6, At(2025, 10, 1, 9, 0))});
     Conclude(ana, "06", "700", Date(2026, 1, 10));
 
