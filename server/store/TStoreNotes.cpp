@@ -168,20 +168,25 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
     return closings;
 }
 
-// One row per due closing, its notes awaiting conclusion joined and summed;
-// the statuses without a conclusive manifestation are those outside
-// kConclusiveManifestations. The schema's CHECK keeps every issue date in
-// the range a TDateTime takes.
+// One row per due closing with its notes awaiting conclusion in sum. The
+// notes are summed per pair first, in the order of the index of awaiting
+// notes, and only then joined to the pairs: joining each note to its pair
+// would cost two lookups and a sort per note. The conclusive manifestations
+// are the statuses 1 to 3 (Confirmação, Desconhecimento, Operação não
+// Realizada); none, Ciência and an error leave a note's limit running. The
+// schema's CHECK keeps every issue date in the range a TDateTime takes.
 std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
     std::vector<TClosingOverview> overviews;
     Read([&](TSqliteConnection& db) {
         static const std::string sql =
-            "SELECT sr.closing_date, sr.company, co.name, sr.ie, count(*), coalesce(sum(n.value), 0), "
-            "min(n.issued_at), min(CASE WHEN n.manifestation_status NOT IN ('1', '2', '3') THEN n.issued_at END), "
-            "co.manifestation_days FROM state_registrations sr JOIN companies co ON co.code = sr.company "
-            "JOIN received_notes n ON n.company = sr.company AND n.ie = sr.ie AND n.conclusion IS NULL WHERE " +
-            kDueClosing +
-            " GROUP BY sr.closing_date, sr.company, co.name, sr.ie, co.manifestation_days ORDER BY sr.company, sr.ie";
+            "SELECT sr.closing_date, sr.company, co.name, sr.ie, a.notes, a.total, a.oldest, a.oldest_open, "
+            "co.manifestation_days FROM (SELECT company, ie, count(*) AS notes, coalesce(sum(value), 0) AS total, "
+            "min(issued_at) AS oldest, "
+            "min(CASE WHEN manifestation_status NOT IN ('1', '2', '3') THEN issued_at END) AS oldest_open "
+            "FROM received_notes WHERE conclusion IS NULL GROUP BY company, ie) a "
+            "JOIN state_registrations sr ON sr.company = a.company AND sr.ie = a.ie "
+            "JOIN companies co ON co.code = sr.company WHERE " +
+            kDueClosing + " ORDER BY sr.company, sr.ie";
         auto query = db.Query(sql, FormatDate(today));
         while (query.Step()) {
             TClosingOverview overview{{StoredDateTime(query.Text(0), db.File()), std::string(query.Text(1)),
