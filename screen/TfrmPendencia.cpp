@@ -218,29 +218,32 @@ bool TfrmPendencia::ChooseFilter(const std::string& company, const std::string& 
     return true;
 }
 
+std::optional<TNoteLimit> TfrmPendencia::RunningLimit(int row) const {
+    if (IsConclusive(cdsPendenciasIDSTATUSMANIF->AsStringAt(row)) || cdsPendenciasDTEMISSAO->IsNullAt(row))
+        return std::nullopt;
+    return TManifestationLimits::Instance().NoteLimit(cdsPendenciasCDEMPRESA->AsStringAt(row),
+                                                      cdsPendenciasDTEMISSAO->AsDateTimeAt(row));
+}
+
 void TfrmPendencia::KeyCellHint(const TDBGrid& grid, int row, int column, std::string& hint) const {
     if (grid.Columns()[column].Field() != cdsPendenciasNRACESSONFE) return;
     std::string limit;
     if (IsConclusive(cdsPendenciasIDSTATUSMANIF->AsStringAt(row)))
         limit = std::string(TextOf(TFrameworkText::LimitMet));
-    else if (auto found = TManifestationLimits::Instance().NoteLimit(cdsPendenciasCDEMPRESA->AsStringAt(row),
-                                                                     cdsPendenciasDTEMISSAO->AsDateTimeAt(row)))
-        limit = LimitText(*found);
+    else if (const auto running = RunningLimit(row))
+        limit = LimitText(*running);
     if (!limit.empty()) hint = hint.empty() ? limit : hint + "\n" + limit;
 }
 
 void TfrmPendencia::TellPendingList() const {
     TPendingListSummary summary{medCdEmpresa->Text(), medIE->Text(), 0, 0, 0};
-    const TManifestationLimits& limits = TManifestationLimits::Instance();
     for (int row = 0; row < cdsPendencias->RecordCount(); ++row) {
         ++summary.Notes;
         if (!cdsPendenciasVRNOTAFISC->IsNullAt(row)) summary.Value += cdsPendenciasVRNOTAFISC->AsFloatAt(row);
-        if (IsConclusive(cdsPendenciasIDSTATUSMANIF->AsStringAt(row)) || !summary.NearLimit) continue;
-        const auto limit =
-            limits.NoteLimit(cdsPendenciasCDEMPRESA->AsStringAt(row), cdsPendenciasDTEMISSAO->AsDateTimeAt(row));
-        if (!limit)
-            summary.NearLimit.reset();
-        else if (limit->DaysLeft <= kNearLimitDays)
+        if (!summary.NearLimit || IsConclusive(cdsPendenciasIDSTATUSMANIF->AsStringAt(row))) continue;
+        if (const auto running = RunningLimit(row); !running)
+            summary.NearLimit.reset();  // no limit known for this note
+        else if (running->DaysLeft <= kNearLimitDays)
             ++*summary.NearLimit;
     }
     NotifyPendingList(summary);

@@ -4,6 +4,7 @@
 // received notes that still await conclusion and lets an authorised operator
 // conclude them. All its behaviour hangs on the handlers its layout attaches.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "framework/TBtnPesquisa.h"
 #include "framework/TButtonFlat.h"
 #include "framework/TMessages.h"
+#include "framework/TManifestationLimits.h"
 #include "framework/TNetConnection.h"
 #include "framework/TfrmRotiGeral.h"
 #include "ui/Events.h"
@@ -94,6 +96,9 @@ public:
     bool ChooseFilter(const std::string& company, const std::string& ie);
 
 private:
+    // The legal limit of row's note while it runs: none for a conclusive
+    // manifestation, and while its company's limit (or its issue date) is unknown.
+    std::optional<TNoteLimit> RunningLimit(int row) const;
     // The hint of a key cell: the note's legal limit for manifestations
     // (TManifestationLimits), after the cut text when there is one.
     void KeyCellHint(const TDBGrid& grid, int row, int column, std::string& hint) const;
