@@ -70,7 +70,7 @@ TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndThe
         EXPECT_EQ(dynamic_cast<TMaskEdit&>(*form.FindComponent("medIE")).Text(), urgent.Ie);
         const QString counts = status.text();
         EXPECT_TRUE(counts.startsWith(QString::fromStdString("Empresa " + urgent.Company + ", IE " + urgent.Ie + ": " +
-                                                              std::to_string(urgent.Notes) + " notas, R$ ")))
+                                                             std::to_string(urgent.Notes) + " notas, R$ ")))
             << counts.toStdString();
         EXPECT_TRUE(counts.contains(QRegularExpression(", [1-9][0-9]* a 10 dias do prazo ou menos$")))
             << counts.toStdString() << ": the demo's company 02 has notes near their limit";
