@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "QtTestSupport.h"
 #include "TDialogAnswers.h"
 #include "TFormatSettingsScope.h"
@@ -29,6 +31,7 @@
 namespace {
 
 const std::string BinDir = PM_BIN_DIR;
+const std::filesystem::path Artifacts = PM_ARTIFACTS_DIR;
 
 void Ok(QDialog& dialog) { static_cast<QMessageBox&>(dialog).defaultButton()->click(); }
 
@@ -61,6 +64,7 @@ TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndThe
     ASSERT_EQ(before.size(), 6u);
     const host::TClosingRow urgent = before.front();
     auto& status = *window.findChild<QLabel*>("pendingListStatus");
+    std::filesystem::create_directories(Artifacts);
 
     answers.push_back(Ok);  // the closing-day warning
     bool shown = false;
@@ -74,6 +78,7 @@ TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndThe
             << counts.toStdString();
         EXPECT_TRUE(counts.contains(QRegularExpression(", [1-9][0-9]* a 10 dias do prazo ou menos$")))
             << counts.toStdString() << ": the demo's company 02 has notes near their limit";
+        EXPECT_TRUE(window.grab().save(QString::fromStdString((Artifacts / "host-window.png").string())));
         QAbstractItemModel& rows = *screen.findChild<QTableView*>("dbgPendencias")->model();
         EXPECT_TRUE(rows.index(0, 0).data(Qt::ToolTipRole).toString().startsWith("Prazo legal de manifestação: ") ||
                     rows.index(0, 0).data(Qt::ToolTipRole).toString().startsWith("Manifestação conclusiva"));
