@@ -11,7 +11,7 @@ namespace host {
 
 // "R$ 1.234,56", by the regional settings.
 std::string MoneyText(double value);
-// "Empresa 01, IE 100: 3 notas, R$ 1.234,56, 2 a 10 dias do prazo ou menos".
+// "Empresa 01, IE 100: 3 notas, R$ 1.234,56, 2 com prazo legal vencido ou em até 10 dias".
 QString PendingListText(const TPendingListSummary& summary);
 
 // Registers itself as the one observer while it lives.

@@ -111,7 +111,8 @@ TEST_F(ClosingPanel, ARefusedOrFailedLoadSaysWhyAndKeepsTheRows) {
 TEST_F(ClosingPanel, TheStatusBarShowsTheCountsOfEachLoadOfTheScreensList) {
     host::TPendingListStatus status;
     NotifyPendingList({"01", "110042490114", 14, 12345.678, 3});
-    EXPECT_EQ(status.text(), "Empresa 01, IE 110042490114: 14 notas, R$ 12.345,68, 3 a 10 dias do prazo ou menos");
+    EXPECT_EQ(status.text(),
+              "Empresa 01, IE 110042490114: 14 notas, R$ 12.345,68, 3 com prazo legal vencido ou em até 10 dias");
     NotifyPendingList({"02", "100", 1, 0, std::nullopt});
     EXPECT_EQ(status.text(), "Empresa 02, IE 100: 1 nota, R$ 0,00, prazo legal desconhecido");
     status.Forget();

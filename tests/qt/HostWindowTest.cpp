@@ -76,7 +76,7 @@ TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndThe
         EXPECT_TRUE(counts.startsWith(QString::fromStdString("Empresa " + urgent.Company + ", IE " + urgent.Ie + ": " +
                                                              std::to_string(urgent.Notes) + " notas, R$ ")))
             << counts.toStdString();
-        EXPECT_TRUE(counts.contains(QRegularExpression(", [1-9][0-9]* a 10 dias do prazo ou menos$")))
+        EXPECT_TRUE(counts.contains(QRegularExpression(", [1-9][0-9]* com prazo legal vencido ou em até 10 dias$")))
             << counts.toStdString() << ": the demo's company 02 has notes near their limit";
         EXPECT_TRUE(window.grab().save(QString::fromStdString((Artifacts / "host-window.png").string())));
         QAbstractItemModel& rows = *screen.findChild<QTableView*>("dbgPendencias")->model();
