@@ -1,7 +1,7 @@
 #pragma once
 // The framework's message catalogue (core/MessageCatalogue.h): the texts of
-// the re-authentication, the message tables and the glyphs that the
-// screens' layouts carry.
+// the re-authentication, the message tables, the glyphs that the screens'
+// layouts carry and the limits for manifestations.
 #include "core/MessageCatalogue.h"
 
 enum class TFrameworkText {
@@ -20,6 +20,11 @@ enum class TFrameworkText {
     GlyphPaletteAfterRows,
     GlyphRowWidth,
     GlyphUnknownCharacter,
+    LimitAhead,
+    LimitToday,
+    LimitPassed,
+    LimitMet,
+    FilterNotDue,
 };
 
 inline constexpr TMessage<TFrameworkText> kFrameworkTexts[] = {
@@ -43,6 +48,13 @@ inline constexpr TMessage<TFrameworkText> kFrameworkTexts[] = {
      "A linha {1} ('{2}') do desenho tem {3} pixels de largura; a primeira linha tem {4}."},
     {TFrameworkText::GlyphUnknownCharacter,
      "A linha {1} ('{2}') do desenho usa o caractere '{3}', que não está na paleta."},
+    {TFrameworkText::LimitAhead, "Prazo legal de manifestação: {1}, daqui a {2} dia(s)."},
+    {TFrameworkText::LimitToday, "Prazo legal de manifestação: {1}, hoje."},
+    {TFrameworkText::LimitPassed, "Prazo legal de manifestação: {1}, vencido há {2} dia(s)."},
+    {TFrameworkText::LimitMet, "Manifestação conclusiva feita: o prazo legal já foi cumprido."},
+    {TFrameworkText::FilterNotDue,
+     "A empresa {1}, IE {2}, não tem mais fechamento pendente entre os desta tela. A tela mostra a empresa e a IE "
+     "em que abriu; atualize o painel de fechamentos."},
 };
 static_assert(InIdOrder(kFrameworkTexts));
 

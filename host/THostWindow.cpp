@@ -5,9 +5,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <iostream>
 
+#include "PendingListStatus.h"
+#include "TClosingPanel.h"
 #include "TModulePackage.h"
 
 namespace host {
@@ -16,7 +19,10 @@ namespace {
 const QString ModuleTitle = QStringLiteral("Pendências de Manifestação");
 }
 
-THostWindow::THostWindow(TModulePackage& module, const QString& session) : module_(module) {
+THostWindow::THostWindow(TModulePackage& module, const QString& session)
+    : module_(module),
+      panel_(new TClosingPanel([this] { return overview_.Load(); }, this)),
+      listStatus_(new TPendingListStatus(this)) {
     setWindowTitle("Cliente");
     setObjectName("hostWindow");
     QMenu* modules = menuBar()->addMenu("&Módulos");
@@ -32,28 +38,43 @@ THostWindow::THostWindow(TModulePackage& module, const QString& session) : modul
     button->setObjectName("moduleButton");
     button->setMinimumHeight(40);
     connect(button, &QPushButton::clicked, this, [this] { EnterModule(); });
-    layout->addStretch();
+    connect(panel_, &TClosingPanel::OpenRequested, this,
+            [this](const QString& company, const QString& ie) { EnterModuleAt(company, ie); });
+    layout->addWidget(panel_, 1);
     layout->addWidget(button);
-    layout->addStretch();
     setCentralWidget(central);
     statusBar()->addWidget(new QLabel(session, this));
-    resize(480, 240);
+    statusBar()->addPermanentWidget(listStatus_);
+    resize(1100, 440);
+    // Once the window is up: the refresh waits for the server.
+    QTimer::singleShot(0, panel_, &TClosingPanel::Refresh);
 }
 
 bool THostWindow::EnterModule() {
+    return Enter([this] { module_.Enter(); });
+}
+
+bool THostWindow::EnterModuleAt(const QString& company, const QString& ie) {
+    return Enter([&] { module_.EnterAt(company.toStdString(), ie.toStdString()); });
+}
+
+bool THostWindow::Enter(const std::function<void()>& entry) {
     // The module's screen is modal; a second entry while it runs would only
     // come from a queued click.
     if (entering_) return false;
     entering_ = true;
     QString failure;
     try {
-        module_.Enter();
+        entry();
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     } catch (...) {
         failure = "Erro desconhecido ao abrir o módulo.";
     }
     entering_ = false;
+    // The screen has closed: its list is no longer shown, its conclusions changed the closings.
+    listStatus_->Forget();
+    panel_->Refresh();
     if (failure.isEmpty()) return true;
     if (unattended_)
         std::cerr << "pendencias-host: " << failure.toStdString() << "\n";

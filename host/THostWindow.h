@@ -1,13 +1,21 @@
 #pragma once
 // The host's main window: the entry to the module ("Pendências de
-// Manifestação") in the menu and as a button, and who is logged in where.
-// An error that reaches the host from the module is shown in a message box.
+// Manifestação") in the menu and as a button, the panel of the due closings
+// (loaded when the window first shows, on demand, and again after the
+// screen closes; opening a row opens the screen at that company and IE),
+// and in the status bar who is logged in where and the counts of the list
+// on the screen. An error that reaches the host from the module is shown in
+// a message box.
 #include <QMainWindow>
 #include <functional>
 
+#include "TClosingOverview.h"
+
 namespace host {
 
+class TClosingPanel;
 class TModulePackage;
+class TPendingListStatus;
 
 class THostWindow : public QMainWindow {
     Q_OBJECT
@@ -16,12 +24,20 @@ public:
 
     // Enters the module; returns whether it ran without an error.
     bool EnterModule();
+    // Enters it at company and IE, likewise.
+    bool EnterModuleAt(const QString& company, const QString& ie);
+    TClosingPanel& Panel() { return *panel_; }
     // Without a person errors go to the standard error stream, not to a
     // message box that nobody would close.
     void SetUnattended(bool unattended) { unattended_ = unattended; }
 
 private:
+    bool Enter(const std::function<void()>& entry);
+
     TModulePackage& module_;
+    TClosingOverviewSource overview_;
+    TClosingPanel* panel_;
+    TPendingListStatus* listStatus_;
     bool unattended_ = false;
     bool entering_ = false;
 };

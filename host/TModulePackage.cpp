@@ -27,18 +27,31 @@ TModulePackage::~TModulePackage() {
     }
 }
 
-void TModulePackage::Enter() {
-    if (!handle_) {
-        const TPackageHandle handle = LoadPackage(path_.string());
-        auto* entry = reinterpret_cast<void (*)()>(dlsym(handle.Library, "IniProc"));
-        if (!entry) {
-            UnloadPackage(handle);
-            throw Exception(Message<TPlatformText::PackageNotAModule>(path_.string()));
-        }
-        handle_ = handle;
-        iniProc_ = entry;
+void TModulePackage::Load() {
+    if (handle_) return;
+    const TPackageHandle handle = LoadPackage(path_.string());
+    auto* entry = reinterpret_cast<void (*)()>(dlsym(handle.Library, "IniProc"));
+    if (!entry) {
+        UnloadPackage(handle);
+        throw Exception(Message<TPlatformText::PackageNotAModule>(path_.string()));
     }
+    handle_ = handle;
+    iniProc_ = entry;
+    iniProcFiltro_ = reinterpret_cast<void (*)(const char*, const char*)>(dlsym(handle.Library, "IniProcFiltro"));
+}
+
+void TModulePackage::Enter() {
+    Load();
     iniProc_();
+}
+
+void TModulePackage::EnterAt(const std::string& company, const std::string& ie) {
+    Load();
+    if (!iniProcFiltro_)
+        throw Exception("O módulo " + path_.string() +
+                        " não abre a tela numa empresa e IE (não tem IniProcFiltro); instale a versão do módulo "
+                        "que acompanha este programa.");
+    iniProcFiltro_(company.c_str(), ie.c_str());
 }
 
 void TModulePackage::Unload() {
@@ -46,6 +59,7 @@ void TModulePackage::Unload() {
     const TPackageHandle handle = *handle_;
     handle_.reset();
     iniProc_ = nullptr;
+    iniProcFiltro_ = nullptr;
     UnloadPackage(handle);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The module the host enters: a package loaded once, on first use, and
-// entered through its exported IniProc.
+// entered through its exported IniProc, or IniProcFiltro at one company and IE.
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "package/Package.h"
 
@@ -26,13 +27,19 @@ public:
     // does not open). Errors (the package cannot be loaded, has no IniProc,
     // or IniProc raises) reach the caller.
     void Enter();
+    // The same through IniProcFiltro: the screen opens at company and IE.
+    // A package without that entry raises Exception saying so.
+    void EnterAt(const std::string& company, const std::string& ie);
     // Unloads the package, destroying what the application holds of it.
     void Unload();
 
 private:
+    void Load();
+
     std::filesystem::path path_;
     std::optional<TPackageHandle> handle_;
     void (*iniProc_)() = nullptr;
+    void (*iniProcFiltro_)(const char*, const char*) = nullptr;
 };
 
 }  // namespace host

@@ -1,5 +1,8 @@
 #include "Cli_Xnr47300.h"
 
+#include "core/MessageCatalogue.h"
+#include "framework/FrameworkMessages.h"
+#include "ui/Dialogs.h"
 #include "ui/TApplication.h"
 #include "ui/TScreen.h"
 
@@ -14,16 +17,9 @@ namespace {
 // The package loading may run a unit's initialization more than once per
 // load; only the first run sets the flags.
 bool initialized;
-}  // namespace
 
-void Cli_Xnr47300_Initialization() {
-    if (initialized) return;
-    initialized = true;
-    boCriado = false;
-    boAberturaTela = true;
-}
-
-void CriaPendencia() {
+// Creates the screen on the first call of a load, under the hourglass.
+void CreateScreen() {
     Screen->SetCursor(crHourGlass);
     if (!boCriado) {
         try {
@@ -37,7 +33,44 @@ void CriaPendencia() {
         boCriado = true;
     }
     Screen->SetCursor(crDefault);
+}
+
+void ChooseFilterOrSay(const std::string& company, const std::string& ie) {
+    if (frmPendencia->ChooseFilter(company, ie)) return;
+    MessageDlg(Message<TFrameworkText::FilterNotDue>(company, ie), mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
+}  // namespace
+
+void Cli_Xnr47300_Initialization() {
+    if (initialized) return;
+    initialized = true;
+    boCriado = false;
+    boAberturaTela = true;
+}
+
+void CriaPendencia() {
+    CreateScreen();
     if (boMostraTela) frmPendencia->ShowModal();
 }
 
+void CriaPendenciaNoFiltro(const std::string& company, const std::string& ie) {
+    CreateScreen();
+    if (!boMostraTela) return;
+    // The screen's own OnShow first, then the filter, for this showing only.
+    struct TShowGuard {
+        TNotifyEvent& event;
+        TNotifyEvent own;
+        ~TShowGuard() { event = std::move(own); }
+    } guard{frmPendencia->OnShow, frmPendencia->OnShow};
+    frmPendencia->OnShow = [&](TObject* sender) {
+        if (guard.own) guard.own(sender);
+        Application->RunUserAction([&] { ChooseFilterOrSay(company, ie); });
+    };
+    frmPendencia->ShowModal();
+}
+
 extern "C" void IniProc() { CriaPendencia(); }
+
+extern "C" void IniProcFiltro(const char* company, const char* ie) {
+    CriaPendenciaNoFiltro(company ? company : "", ie ? ie : "");
+}

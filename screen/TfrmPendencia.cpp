@@ -2,12 +2,16 @@
 
 #include "PendenciaFlags.h"
 #include "core/TClassInfoBuilder.h"
+#include "format/FormatDateTime.h"
 #include "format/FormatFloat.h"
 #include "framework/Autoriza.h"
 #include "framework/CheckResultServ.h"
+#include "framework/FrameworkMessages.h"
 #include "framework/MensErro.h"
+#include "framework/PendingListNotice.h"
 #include "framework/SessionRoutines.h"
 #include "framework/ShowAvi.h"
+#include "framework/TManifestationLimits.h"
 #include "framework/TextRoutines.h"
 #include "services/TrdmPendenciasClient.h"
 #include "ui/Dialogs.h"
@@ -41,6 +45,17 @@ void LoadReply(TClientDataSet& table, const OleVariant& reply) {
     table.SetData(CheckResultServ(reply, true, 0).AsDataPacket());
 }
 
+// The manifestation statuses that conclude a note's manifestation
+// (Confirmada, Desconhecida, Op. não Realizada): its limit no longer runs.
+bool IsConclusive(const std::string& status) { return status == "1" || status == "2" || status == "3"; }
+
+std::string LimitText(const TNoteLimit& limit) {
+    const std::string date = DateTimeToStr(limit.Date);
+    if (limit.DaysLeft > 0) return Message<TFrameworkText::LimitAhead>(date, std::to_string(limit.DaysLeft));
+    if (limit.DaysLeft == 0) return Message<TFrameworkText::LimitToday>(date);
+    return Message<TFrameworkText::LimitPassed>(date, std::to_string(-limit.DaysLeft));
+}
+
 }  // namespace
 
 TfrmPendencia::TfrmPendencia(TComponent* owner) : TfrmRotiGeral(owner) {}
@@ -52,6 +67,9 @@ void TfrmPendencia::netPendenciasBeforeConnect(TObject*) {
 
 void TfrmPendencia::FormCreate(TObject* Sender) {
     TfrmRotiGeral::FormCreate(Sender);
+    dbgPendencias->OnGetCellHint = [this](const TDBGrid& grid, int row, int column, std::string& hint) {
+        KeyCellHint(grid, row, column, hint);
+    };
     ClosingProgress([this] {
         TrdmPendenciasClient server(*netPendencias);
         netPendencias->Open();
@@ -64,6 +82,7 @@ void TfrmPendencia::FormCreate(TObject* Sender) {
             medNmEmpresa->SetText(cdsFiltroNMEMPRESA->AsString());
             medIE->SetText(cdsFiltroCDINSCESTA->AsString());
             LoadReply(*cdsPendencias, server.getPendencias(medCdEmpresa->Text(), medIE->Text()));
+            TellPendingList();
         }
         boMostraTela = !cdsFiltro->IsEmpty() && !cdsPendencias->IsEmpty();
     });
@@ -141,10 +160,13 @@ void TfrmPendencia::panFiltroExit(TObject*) {
         TrdmPendenciasClient server(*netPendencias);
         LoadReply(*cdsPendencias, server.getPendencias(medCdEmpresa->Text(), medIE->Text()));
     });
+    TellPendingList();
 }
 
 void TfrmPendencia::dbgPendenciasExit(TObject*) {
-    if (cdsPendencias->Active()) cdsPendencias->EmptyDataSet();
+    if (!cdsPendencias->Active()) return;
+    cdsPendencias->EmptyDataSet();
+    TellPendingList();
 }
 
 // The search goes on as the button proposes.
@@ -177,6 +199,54 @@ void TfrmPendencia::sbtConfirmaClick(TObject*) {
     CheckResultServ(server.SetConclusao(empresa, ie, fechamento, Operador()), true, 0);
     MessageDlg(msgPadrao->Msg("MANI_CONCLUIDAS"), mtInformation, TMsgDlgButtons{mbOK}, 0);
     Close();
+}
+
+int TfrmPendencia::FilterRow(const std::string& company, const std::string& ie) const {
+    if (!cdsFiltro->Active()) return -1;
+    for (int row = 0; row < cdsFiltro->RecordCount(); ++row)
+        if (cdsFiltroCDEMPRESA->AsStringAt(row) == company && cdsFiltroCDINSCESTA->AsStringAt(row) == ie) return row;
+    return -1;
+}
+
+bool TfrmPendencia::ChooseFilter(const std::string& company, const std::string& ie) {
+    const int row = FilterRow(company, ie);
+    if (row < 0) return false;
+    cdsFiltro->SetRecNo(row + 1);
+    btpEmpresaAfterPesq(btpEmpresa);
+    btpIEAfterPesq(btpIE);
+    panFiltroExit(panFiltro);
+    return true;
+}
+
+std::optional<TNoteLimit> TfrmPendencia::RunningLimit(int row) const {
+    if (IsConclusive(cdsPendenciasIDSTATUSMANIF->AsStringAt(row)) || cdsPendenciasDTEMISSAO->IsNullAt(row))
+        return std::nullopt;
+    return TManifestationLimits::Instance().NoteLimit(cdsPendenciasCDEMPRESA->AsStringAt(row),
+                                                      cdsPendenciasDTEMISSAO->AsDateTimeAt(row));
+}
+
+void TfrmPendencia::KeyCellHint(const TDBGrid& grid, int row, int column, std::string& hint) const {
+    if (grid.Columns()[column].Field() != cdsPendenciasNRACESSONFE) return;
+    std::string limit;
+    if (IsConclusive(cdsPendenciasIDSTATUSMANIF->AsStringAt(row)))
+        limit = std::string(TextOf(TFrameworkText::LimitMet));
+    else if (const auto running = RunningLimit(row))
+        limit = LimitText(*running);
+    if (!limit.empty()) hint = hint.empty() ? limit : hint + "\n" + limit;
+}
+
+void TfrmPendencia::TellPendingList() const {
+    TPendingListSummary summary{medCdEmpresa->Text(), medIE->Text(), 0, 0, 0};
+    for (int row = 0; row < cdsPendencias->RecordCount(); ++row) {
+        ++summary.Notes;
+        if (!cdsPendenciasVRNOTAFISC->IsNullAt(row)) summary.Value += cdsPendenciasVRNOTAFISC->AsFloatAt(row);
+        if (!summary.NearLimit || IsConclusive(cdsPendenciasIDSTATUSMANIF->AsStringAt(row))) continue;
+        if (const auto running = RunningLimit(row); !running)
+            summary.NearLimit.reset();  // no limit known for this note
+        else if (running->DaysLeft <= kNearLimitDays)
+            ++*summary.NearLimit;
+    }
+    NotifyPendingList(summary);
 }
 
 const TClassInfo& TfrmPendencia::StaticClassInfo() {

@@ -4,6 +4,7 @@
 // received notes that still await conclusion and lets an authorised operator
 // conclude them. All its behaviour hangs on the handlers its layout attaches.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "data/TStringField.h"
 #include "framework/TBtnPesquisa.h"
 #include "framework/TButtonFlat.h"
+#include "framework/TManifestationLimits.h"
 #include "framework/TMessages.h"
 #include "framework/TNetConnection.h"
 #include "framework/TfrmRotiGeral.h"
@@ -86,7 +88,24 @@ public:
     void medIEChange(TObject* Sender);
     void sbtConfirmaClick(TObject* Sender);
 
+    // Puts the filter on company and IE as the user does with the two search
+    // buttons, picking that row of the filter table, and then leaving the
+    // filter panel: the same handlers in the same order, so the list is
+    // reloaded for them. False, changing nothing, when the filter table has
+    // no such row.
+    bool ChooseFilter(const std::string& company, const std::string& ie);
+
 private:
+    // The legal limit of row's note while it runs: none for a conclusive
+    // manifestation, and while its company's limit (or its issue date) is unknown.
+    std::optional<TNoteLimit> RunningLimit(int row) const;
+    // The hint of a key cell: the note's legal limit for manifestations
+    // (TManifestationLimits), after the cut text when there is one.
+    void KeyCellHint(const TDBGrid& grid, int row, int column, std::string& hint) const;
+    // Tells the host what the pending list holds now (PendingListNotice.h).
+    void TellPendingList() const;
+    // The row of the filter table for company and IE, or -1.
+    int FilterRow(const std::string& company, const std::string& ie) const;
     // The text of a one-character code field: the message of key prefix +
     // code when the value's first character is one of codes, else empty.
     std::string CodeText(TField& field, const std::string& prefix, std::string_view codes) const;

@@ -18,3 +18,7 @@ OleVariant TrdmPendenciasClient::SetConclusao(const std::string& empresa, const 
                                               const std::string& operador) {
     return connection_.AppServer().Call("SetConclusao", {empresa, ie, fechamento, operador});
 }
+
+OleVariant TrdmPendenciasClient::getResumoFechamentos() {
+    return connection_.AppServer().Call("getResumoFechamentos", {});
+}

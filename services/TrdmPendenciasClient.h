@@ -13,6 +13,11 @@
 
 class TrdmPendenciasClient {
 public:
+    // The server object, as the screen's layout names it for its connection;
+    // for a connection made in code.
+    static constexpr const char* kServerName = "XNR47300.rdmPendencias";
+    static constexpr const char* kServerGuid = "{14B2C613-5177-472B-9361-6E1603D10E83}";
+
     explicit TrdmPendenciasClient(TSocketConnection& connection) : connection_(connection) {}
 
     OleVariant getAbreTela(const std::string& operador);
@@ -21,6 +26,8 @@ public:
     OleVariant getPendencias(const std::string& empresa, const std::string& ie);
     OleVariant SetConclusao(const std::string& empresa, const std::string& ie, TDateTime fechamento,
                             const std::string& operador);
+    // The due closings in sum, the most urgent first (docs/server.md).
+    OleVariant getResumoFechamentos();
 
 private:
     TSocketConnection& connection_;

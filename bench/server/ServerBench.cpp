@@ -8,6 +8,8 @@
 //   warm, timed in the same iterations; goal: at most 1.5 times the SELECT.
 // - calls per second of 64 clients at once, each on its own pair of 50
 //   notes, beside 64 threads running that SELECT; goal: at least half its rate.
+// - getResumoFechamentos over every due closing of the million notes, in
+//   process: the host's panel sums every awaiting note in one query.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -90,8 +92,18 @@ void BM_SmallPairs_GetPendenciasOverLoopback(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_AllClosings_GetResumoFechamentosInProcess(benchmark::State& state) {
+    server::TStore store({MillionNotesDatabase(), false});
+    const server::TSystemClock clock("America/Sao_Paulo");
+    server::TRdmPendencias rdm(store, clock);
+    const server::TOperator caller{Login, true, false};
+    for (auto _ : state) benchmark::DoNotOptimize(rdm.Invoke(caller, "getResumoFechamentos", {}));
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
 }  // namespace
 
+BENCHMARK(BM_AllClosings_GetResumoFechamentosInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_BareSelect)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_GetPendenciasInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_GetPendenciasOverLoopback)

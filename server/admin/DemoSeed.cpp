@@ -47,10 +47,12 @@ const TDemoIe kIes[] = {
     {"02", "0623079040162", 3}, {"03", "9044016688", 11},  {"03", "9044016769", 8},
 };
 
+// Each company its own limit for manifestations: with notes of up to 40 days,
+// the 45 days of 02 leave some of its notes within 10 days of their limit.
 const TCompany kCompanies[] = {
-    {"01", "Distribuidora Aurora Ltda"},
-    {"02", "Comércio de Alimentos Serra Azul S.A."},
-    {"03", "Indústria Metalúrgica Vale do Aço Ltda"},
+    {"01", "Distribuidora Aurora Ltda", kDefaultManifestationDays},
+    {"02", "Comércio de Alimentos Serra Azul S.A.", 45},
+    {"03", "Indústria Metalúrgica Vale do Aço Ltda", 60},
 };
 
 std::string Digits(std::mt19937& random, int count) {

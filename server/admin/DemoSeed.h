@@ -1,6 +1,7 @@
 #pragma once
 // A demo database: three companies with two IEs each, all closing today,
-// notes awaiting conclusion with a realistic spread of statuses, situations,
+// each company with its own limit for manifestations (one close enough for
+// some notes to be near it), notes awaiting conclusion with a realistic spread of statuses, situations,
 // values (some absent) and issue dates, and one operator with both rights.
 #include <string>
 

@@ -4,6 +4,7 @@
 #include "CommandAudit.h"
 #include "Commands.h"
 #include "TextTable.h"
+#include "contract/EServerError.h"
 #include "rpc/RpcLog.h"
 #include "store/DateText.h"
 #include "store/TStore.h"
@@ -14,31 +15,43 @@ namespace {
 
 struct TCompanyOptions {
     std::string Db, Code, Name;
+    int ManifestationDays = kDefaultManifestationDays;
     TRemovalLeave Leave;
+};
+
+struct TChangeCompanyOptions {
+    std::string Db, Code;
+    TCompanyChange Change;
 };
 
 std::string Company(std::string_view code) { return "empresa " + Escaped(code); }
 
+std::string Days(int days) { return std::to_string(days) + " dias"; }
+
 void AddCompany(const TCompanyOptions& options) {
     TStore store({options.Db, false});
-    store.AddCompany({options.Code, options.Name});
-    AuditCommand(Company(options.Code) + " incluída, nome " + Escaped(options.Name));
+    store.AddCompany({options.Code, options.Name, options.ManifestationDays});
+    AuditCommand(Company(options.Code) + " incluída, nome " + Escaped(options.Name) + ", prazo de manifestação " +
+                 Days(options.ManifestationDays));
     std::cout << "empresa " << options.Code << " incluída" << std::endl;
 }
 
 void ListCompanies(const TCompanyOptions& options) {
     TStore store({options.Db, false});
-    TTextTable table({"Empresa", "Nome", "IEs", "Notas"});
+    TTextTable table({"Empresa", "Nome", "Prazo de manifestação", "IEs", "Notas"});
     for (const TCompanySummary& c : store.Companies())
-        table.Add({c.Code, c.Name, std::to_string(c.StateRegistrations), std::to_string(c.Notes)});
+        table.Add({c.Code, c.Name, Days(c.ManifestationDays), std::to_string(c.StateRegistrations),
+                   std::to_string(c.Notes)});
     table.Print(std::cout, "nenhuma empresa cadastrada");
 }
 
 void ShowCompany(const TCompanyOptions& options) {
     TStore store({options.Db, false});
     const TCompanySummary company = store.Company(options.Code);
-    PrintFields(std::cout,
-                {{"empresa", company.Code}, {"nome", company.Name}, {"notas", std::to_string(company.Notes)}});
+    PrintFields(std::cout, {{"empresa", company.Code},
+                            {"nome", company.Name},
+                            {"prazo de manifestação", Days(company.ManifestationDays)},
+                            {"notas", std::to_string(company.Notes)}});
     TTextTable table({"IE", "Dia de fechamento", "Fechamento em vigor", "Aguardando", "Conclusões"});
     for (const TStateRegistrationSummary& ie : store.StateRegistrations(company.Code))
         table.Add({ie.Ie, std::to_string(ie.ClosingDay), FormatDate(ie.ClosingDate), std::to_string(ie.AwaitingNotes),
@@ -46,11 +59,28 @@ void ShowCompany(const TCompanyOptions& options) {
     table.Print(std::cout, "nenhuma IE cadastrada");
 }
 
-void RenameCompany(const TCompanyOptions& options) {
+void ChangeCompany(const TChangeCompanyOptions& options) {
+    const TCompanyChange& change = options.Change;
+    if (!change.Name && !change.ManifestationDays)
+        throw EServerError("nada a alterar: diga o que muda (--name, --manifestation-days)");
     TStore store({options.Db, false});
-    const TCompanySummary before = store.RenameCompany(options.Code, options.Name);
-    AuditCommand(Company(options.Code) + " renomeada: " + Escaped(before.Name) + " -> " + Escaped(options.Name));
-    std::cout << "empresa " << options.Code << " renomeada: " << before.Name << " -> " << options.Name << std::endl;
+    const TCompanySummary before = store.ChangeCompany(options.Code, change);
+    std::string what;
+    if (change.Name && *change.Name != before.Name)
+        what += "; nome " + Escaped(before.Name) + " -> " + Escaped(*change.Name);
+    if (change.ManifestationDays && *change.ManifestationDays != before.ManifestationDays)
+        what += "; prazo de manifestação " + std::to_string(before.ManifestationDays) + " -> " +
+                Days(*change.ManifestationDays);
+    AuditCommand(Company(options.Code) + " alterada" + (what.empty() ? "; nada mudou" : what));
+    std::cout << "empresa " << options.Code << (what.empty() ? " já estava assim" : " alterada" + what) << std::endl;
+}
+
+// The company's limit for the conclusive manifestation of a note.
+template <class T>
+CLI::Option* AddManifestationDays(CLI::App& command, T& days) {
+    return command.add_option("--manifestation-days", days,
+                              "o prazo da empresa para a manifestação conclusiva de uma nota, em dias desde a "
+                              "autorização (1 a 365)");
 }
 
 void RemoveCompany(const TCompanyOptions& options) {
@@ -62,9 +92,9 @@ void RemoveCompany(const TCompanyOptions& options) {
     std::cout << "empresa " << options.Code << what << std::endl;
 }
 
-CLI::App* AddCodeCommand(CLI::App& app, const char* name, const char* description, TCompanyOptions& options) {
-    auto* command = AddDatabaseCommand(app, name, description, options.Db);
-    command->add_option("--code", options.Code, "o código da empresa, dois dígitos")->required();
+CLI::App* AddCodeCommand(CLI::App& app, const char* name, const char* description, std::string& db, std::string& code) {
+    auto* command = AddDatabaseCommand(app, name, description, db);
+    command->add_option("--code", code, "o código da empresa, dois dígitos")->required();
     return command;
 }
 
@@ -72,28 +102,30 @@ CLI::App* AddCodeCommand(CLI::App& app, const char* name, const char* descriptio
 
 void AddCompanyCommands(CLI::App& app) {
     auto add = std::make_shared<TCompanyOptions>();
-    AddCodeCommand(app, "add-company", "inclui uma empresa", *add)
-        ->callback([add] { AddCompany(*add); })
-        ->add_option("--name", add->Name, "até 40 caracteres")
-        ->required();
+    auto* addCommand = AddCodeCommand(app, "add-company", "inclui uma empresa", add->Db, add->Code);
+    addCommand->callback([add] { AddCompany(*add); });
+    addCommand->add_option("--name", add->Name, "até 40 caracteres")->required();
+    AddManifestationDays(*addCommand, add->ManifestationDays)->capture_default_str();
     auto list = std::make_shared<TCompanyOptions>();
     AddDatabaseCommand(app, "list-companies", "lista as empresas", list->Db)->callback([list] {
         ListCompanies(*list);
     });
     auto show = std::make_shared<TCompanyOptions>();
-    AddCodeCommand(app, "show-company", "mostra uma empresa e suas IEs", *show)->callback([show] {
+    AddCodeCommand(app, "show-company", "mostra uma empresa e suas IEs", show->Db, show->Code)->callback([show] {
         ShowCompany(*show);
     });
-    auto change = std::make_shared<TCompanyOptions>();
-    AddCodeCommand(app, "change-company", "renomeia uma empresa", *change)
-        ->callback([change] { RenameCompany(*change); })
-        ->add_option("--name", change->Name, "o nome novo, até 40 caracteres")
-        ->required();
+    auto change = std::make_shared<TChangeCompanyOptions>();
+    auto* changeCommand =
+        AddCodeCommand(app, "change-company", "renomeia uma empresa ou muda seu prazo de manifestação", change->Db,
+                       change->Code);
+    changeCommand->add_option("--name", change->Change.Name, "o nome novo, até 40 caracteres");
+    AddManifestationDays(*changeCommand, change->Change.ManifestationDays);
+    changeCommand->callback([change] { ChangeCompany(*change); });
     auto remove = std::make_shared<TCompanyOptions>();
     auto* removeCommand =
         AddCodeCommand(app, "remove-company",
                        "remove uma empresa; as que têm conclusões no histórico ficam, pois o histórico nunca se apaga",
-                       *remove);
+                       remove->Db, remove->Code);
     removeCommand->add_flag("--with-ies", remove->Leave.StateRegistrations, "remove também as IEs da empresa");
     removeCommand->add_flag("--with-notes", remove->Leave.AwaitingNotes,
                             "remove também as notas das IEs que aguardam conclusão");

@@ -15,6 +15,14 @@ class TWorkerPool;
 // DTFECHMANIF, CDEMPRESA, NMEMPRESA, CDINSCESTA: one row per closing.
 TDataPacket FilterPacket(const std::vector<TDueClosing>& closings);
 
+// CDEMPRESA, NMEMPRESA, CDINSCESTA, DTFECHMANIF, QTNOTAS, VRNOTAS,
+// DTEMISSAO (the oldest issue), NRDIASPRAZO (the company's limit), DTPRAZO
+// and NRDIASRESTANTES (the limit of the most urgent note without a
+// conclusive manifestation and the days from today to it; null when every
+// note has one), DTREFERENCIA (today): one row per due closing, the most
+// urgent first (docs/server.md, getResumoFechamentos).
+TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDateTime today);
+
 // NRACESSONFE, NMRAZSOCEMIT, DTEMISSAO, IDSTATUSMANIF, IDSITUACAO,
 // VRNOTAFISC (null for a note without value), CDEMPRESA, NMEMPRESA: the
 // notes of company and IE that await conclusion. A long list is built on

@@ -28,6 +28,7 @@ const std::map<std::string, TRdmPendencias::TMethod, std::less<>> TRdmPendencias
     {"getFiltroPendencia", &TRdmPendencias::getFiltroPendencia},
     {"getPendencias", &TRdmPendencias::getPendencias},
     {"SetConclusao", &TRdmPendencias::SetConclusao},
+    {"getResumoFechamentos", &TRdmPendencias::getResumoFechamentos},
 };
 
 TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned packetBuilders)
@@ -80,6 +81,13 @@ Variant TRdmPendencias::getPendencias(const TOperator& caller, const std::vector
     const std::string company = checked.Text(1, kCompanyCodeLength), ie = checked.Text(2, kIeMax);
     CheckMayOpenScreen(caller);
     return AwaitingNotesPacket(store_, packetBuilders_, company, ie);
+}
+
+Variant TRdmPendencias::getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args) {
+    const TCallArguments checked(__func__, args, {});
+    CheckMayOpenScreen(caller);
+    const TDateTime today = clock_.Today();
+    return ClosingOverviewPacket(store_.ClosingOverviews(today), today);
 }
 
 Variant TRdmPendencias::SetConclusao(const TOperator& caller, const std::vector<Variant>& args) {

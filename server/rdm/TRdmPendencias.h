@@ -1,7 +1,8 @@
 #pragma once
-// The remote data module rdmPendencias: the five methods the screen calls,
-// on the store, as the authenticated operator. Their meaning is written
-// down in docs/server.md. Stateless apart from the store and the threads
+// The remote data module rdmPendencias: the five methods the screen calls
+// and the overview of the due closings that the host shows, on the store,
+// as the authenticated operator. Their meaning is written down in
+// docs/server.md. Stateless apart from the store and the threads
 // that build long packets, so one instance serves every connection at once.
 #include <functional>
 #include <map>
@@ -35,6 +36,7 @@ private:
     Variant getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args);
     Variant getPendencias(const TOperator& caller, const std::vector<Variant>& args);
     Variant SetConclusao(const TOperator& caller, const std::vector<Variant>& args);
+    Variant getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args);
 
     // The caller's rights as the store holds them now, not as they were at
     // the handshake.

@@ -44,6 +44,11 @@ void CheckCompanyCode(std::string_view code) {
         throw Refusal<TServerText::CompanyCodeDigits>(Quoted(code));
 }
 
+void CheckManifestationDays(int days) {
+    if (days < 1 || days > kMaxManifestationDays)
+        throw Refusal<TServerText::ManifestationDaysRange>(std::to_string(days), std::to_string(kMaxManifestationDays));
+}
+
 std::optional<std::string> CodeProblem(std::string_view field, std::string_view code, char first, char last) {
     if (code.size() == 1 && code[0] >= first && code[0] <= last) return std::nullopt;
     return std::string(field) + " " + Quoted(code) + " não é um de " + first + " a " + last;

@@ -16,6 +16,12 @@ constexpr std::size_t kIeMax = 16;
 constexpr std::size_t kIssuerNameMax = 250;
 constexpr std::size_t kLoginMax = 64;
 
+// A company's limit for the conclusive manifestation of a note, in days from
+// the note's authorisation (docs/server.md, "Manifestation limits"); the
+// schema's default and CHECK repeat these.
+constexpr int kDefaultManifestationDays = 90;
+constexpr int kMaxManifestationDays = 365;
+
 // text in single quotes for an error message, control characters (NUL
 // too) escaped as \xNN, cut after a few dozen characters so that an
 // oversized input does not flood the reply.
@@ -26,6 +32,8 @@ std::string Quoted(std::string_view text);
 void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty = false);
 // Exactly two digits.
 void CheckCompanyCode(std::string_view code);
+// 1 to kMaxManifestationDays.
+void CheckManifestationDays(int days);
 
 // A one-character code from first to last ("0" to "5"); the problem, named
 // by field, otherwise.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FieldRules.h"
 #include "contract/TOperatorRecord.h"
 #include "core/TDateTime.h"
 
@@ -15,6 +16,7 @@ namespace server {
 struct TCompany {
     std::string Code;  // two digits
     std::string Name;
+    int ManifestationDays = kDefaultManifestationDays;
 };
 
 struct TStateRegistration {
@@ -42,6 +44,19 @@ struct TDueClosing {
     std::string Company;
     std::string CompanyName;
     std::string Ie;
+};
+
+// A due closing with its notes awaiting conclusion in sum, and what the
+// company's limit for manifestations is counted from.
+struct TClosingOverview {
+    TDueClosing Closing;
+    std::int64_t Notes = 0;
+    double NotesValue = 0;  // notes without value count as nothing
+    TDateTime OldestIssue;
+    // The oldest issue among the notes without a conclusive manifestation;
+    // none when every note has one.
+    std::optional<TDateTime> OldestOpenIssue;
+    int ManifestationDays = kDefaultManifestationDays;
 };
 
 // A note awaiting conclusion as a query yields it; the texts stay valid
@@ -111,6 +126,13 @@ struct TCompanySummary {
     std::string Name;
     std::int64_t StateRegistrations = 0;
     std::int64_t Notes = 0;
+    int ManifestationDays = kDefaultManifestationDays;
+};
+
+// A change of a company: what is set changes, the rest stays.
+struct TCompanyChange {
+    std::optional<std::string> Name{};
+    std::optional<int> ManifestationDays{};
 };
 
 struct TStateRegistrationSummary {

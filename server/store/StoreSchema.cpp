@@ -135,10 +135,19 @@ constexpr std::string_view kOperatorsEnabled = R"sql(
 ALTER TABLE operators ADD COLUMN enabled INTEGER NOT NULL DEFAULT 1 CHECK (enabled IN (0, 1));
 )sql";
 
+// A company's limit for the conclusive manifestation of a note, in days from
+// its authorisation (FieldRules.h): the rules differ by state and event, so
+// each company keeps its own. Existing companies take the default.
+constexpr std::string_view kManifestationDays = R"sql(
+ALTER TABLE companies ADD COLUMN manifestation_days INTEGER NOT NULL DEFAULT 90
+    CHECK (manifestation_days BETWEEN 1 AND 365);
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates, MoveNotesToIntegerIssueDates},
     {"operators enabled or disabled", kOperatorsEnabled},
+    {"companies' limit for manifestations", kManifestationDays},
 };
 
 }  // namespace

@@ -69,7 +69,7 @@ public:
 
     std::vector<TCompanySummary> Companies();
     TCompanySummary Company(std::string_view code);
-    TCompanySummary RenameCompany(std::string_view code, std::string_view name);
+    TCompanySummary ChangeCompany(std::string_view code, const TCompanyChange& change);
     TRemoved RemoveCompany(std::string_view code, const TRemovalLeave& leave);
 
     // By company code and IE; of one company when given.
@@ -106,6 +106,9 @@ public:
     // by company code and IE.
     bool AnyDueClosing(TDateTime today);
     std::vector<TDueClosing> DueClosings(TDateTime today);
+    // The same closings with their notes awaiting conclusion in sum, in one
+    // query; by company code and IE.
+    std::vector<TClosingOverview> ClosingOverviews(TDateTime today);
 
     // The notes of company and IE awaiting conclusion, by issue date-time
     // and access key. Fails with EStoreError for a stored date that no

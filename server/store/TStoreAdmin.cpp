@@ -34,10 +34,11 @@ std::string Pair(std::string_view company, std::string_view ie) {
 
 const std::string kCompanySummaries =
     "SELECT code, name, (SELECT count(*) FROM state_registrations s WHERE s.company = c.code), "
-    "(SELECT count(*) FROM received_notes n WHERE n.company = c.code) FROM companies c ";
+    "(SELECT count(*) FROM received_notes n WHERE n.company = c.code), manifestation_days FROM companies c ";
 
 TCompanySummary CompanyRow(const TSqliteStatement& row) {
-    return {std::string(row.Text(0)), std::string(row.Text(1)), row.Integer(2), row.Integer(3)};
+    return {std::string(row.Text(0)), std::string(row.Text(1)), row.Integer(2), row.Integer(3),
+            static_cast<int>(row.Integer(4))};
 }
 
 TCompanySummary FindCompany(TSqliteConnection& db, std::string_view code) {
@@ -169,10 +170,12 @@ void TStore::SetPasswordIterations(int iterations) {
 void TStore::AddCompany(const TCompany& company) {
     CheckCompanyCode(company.Code);
     CheckText("nome da empresa", company.Name, kCompanyNameMax);
+    CheckManifestationDays(company.ManifestationDays);
     Write([&](TSqliteConnection& db) {
         if (Exists(db, "SELECT 1 FROM companies WHERE code = ?1", company.Code))
             throw EServerError("a empresa " + Quoted(company.Code) + " já existe");
-        db.Run("INSERT INTO companies (code, name) VALUES (?1, ?2)", company.Code, company.Name);
+        db.Run("INSERT INTO companies (code, name, manifestation_days) VALUES (?1, ?2, ?3)", company.Code, company.Name,
+               company.ManifestationDays);
     });
 }
 
@@ -212,12 +215,14 @@ TCompanySummary TStore::Company(std::string_view code) {
     return company;
 }
 
-TCompanySummary TStore::RenameCompany(std::string_view code, std::string_view name) {
-    CheckText("nome da empresa", name, kCompanyNameMax);
+TCompanySummary TStore::ChangeCompany(std::string_view code, const TCompanyChange& change) {
+    if (change.Name) CheckText("nome da empresa", *change.Name, kCompanyNameMax);
+    if (change.ManifestationDays) CheckManifestationDays(*change.ManifestationDays);
     TCompanySummary before;
     Write([&](TSqliteConnection& db) {
         before = FindCompany(db, code);
-        db.Run("UPDATE companies SET name = ?2 WHERE code = ?1", code, name);
+        db.Run("UPDATE companies SET name = ?2, manifestation_days = ?3 WHERE code = ?1", code,
+               change.Name.value_or(before.Name), change.ManifestationDays.value_or(before.ManifestationDays));
     });
     return before;
 }

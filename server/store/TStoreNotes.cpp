@@ -168,6 +168,41 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
     return closings;
 }
 
+// One row per due closing with its notes awaiting conclusion in sum. The
+// notes are summed per pair first, in the order of the index of awaiting
+// notes, and only then joined to the pairs: joining each note to its pair
+// would cost two lookups and a sort per note. The conclusive manifestations
+// are the statuses 1 to 3 (Confirmação, Desconhecimento, Operação não
+// Realizada); none, Ciência and an error leave a note's limit running. The
+// schema's CHECK keeps every issue date in the range a TDateTime takes.
+std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
+    std::vector<TClosingOverview> overviews;
+    Read([&](TSqliteConnection& db) {
+        static const std::string sql =
+            "SELECT sr.closing_date, sr.company, co.name, sr.ie, a.notes, a.total, a.oldest, a.oldest_open, "
+            "co.manifestation_days FROM (SELECT company, ie, count(*) AS notes, coalesce(sum(value), 0) AS total, "
+            "min(issued_at) AS oldest, "
+            "min(CASE WHEN manifestation_status NOT IN ('1', '2', '3') THEN issued_at END) AS oldest_open "
+            "FROM received_notes WHERE conclusion IS NULL GROUP BY company, ie) a "
+            "JOIN state_registrations sr ON sr.company = a.company AND sr.ie = a.ie "
+            "JOIN companies co ON co.code = sr.company WHERE " +
+            kDueClosing + " ORDER BY sr.company, sr.ie";
+        auto query = db.Query(sql, FormatDate(today));
+        while (query.Step()) {
+            TClosingOverview overview{{StoredDateTime(query.Text(0), db.File()), std::string(query.Text(1)),
+                                       std::string(query.Text(2)), std::string(query.Text(3))},
+                                      query.Integer(4),
+                                      *query.OptionalDouble(5),
+                                      TDateTime::FromUnixMilliseconds(query.Integer(6)),
+                                      std::nullopt,
+                                      static_cast<int>(query.Integer(8))};
+            if (!query.IsNull(7)) overview.OldestOpenIssue = TDateTime::FromUnixMilliseconds(query.Integer(7));
+            overviews.push_back(std::move(overview));
+        }
+    });
+    return overviews;
+}
+
 // The texts are SQLite's own, read in place; the date is the stored integer
 // as it stands, checked against the range a packet can carry. A company that
 // is not registered has no notes.

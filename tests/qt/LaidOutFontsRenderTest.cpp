@@ -15,9 +15,10 @@
 
 #include <filesystem>
 
+#include "PlainSession.h"
+#include "framework/TClientSession.h"
 #include "QtTestSupport.h"
 #include "TServerProcess.h"
-#include "framework/TClientSession.h"
 #include "package/Package.h"
 #include "qt/TQtFonts.h"
 #include "qt/TQtFormWindow.h"
@@ -81,7 +82,8 @@ void CheckTheTexts(TForm& form, TQtFormWindow& window) {
     const QString key = rows.index(0, 0).data().toString();
     EXPECT_EQ(key.size(), 44);
     EXPECT_LE(cells.horizontalAdvance(key), grid.CellTextRoom(0)) << "the whole access key";
-    EXPECT_FALSE(rows.index(0, 0).data(Qt::ToolTipRole).isValid()) << "nothing cut, so no hint";
+    EXPECT_FALSE(rows.index(0, 0).data(Qt::ToolTipRole).toString().contains(key))
+        << "nothing cut, so the hint says only the legal limit";
     const QString largest = "999.999.999,99";
     EXPECT_LE(cells.horizontalAdvance(largest), grid.CellTextRoom(3)) << "the default width of \"Valor\"";
 }
@@ -89,10 +91,7 @@ void CheckTheTexts(TForm& form, TQtFormWindow& window) {
 TEST(LaidOutFontsRenderTest, EveryTextFitsItsLaidOutWidthInTheLaidOutFace) {
     TServerProcess server(BinDir + "/pendencias-server");
     TQtBackendScope scope;
-    TClientSession& session = TClientSession::Instance();
-    session.SetServers(TServerList({{"127.0.0.1", server.Port()}}, TServerTrust::Plain()));
-    session.SetLogin(DemoLogin);
-    session.SetPassword(DemoPassword);
+    LogInOverPlainTcp(server.Port(), DemoLogin, DemoPassword);
     scope.Backend().OnDialogShown = [](QDialog& dialog) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         ASSERT_NE(box, nullptr) << "only the closing-day warning comes";
@@ -116,7 +115,7 @@ TEST(LaidOutFontsRenderTest, EveryTextFitsItsLaidOutWidthInTheLaidOutFace) {
     EXPECT_TRUE(shown);
     scope.Backend().OnFormShown = nullptr;
     scope.Backend().OnDialogShown = nullptr;
-    session.Clear();
+    TClientSession::Instance().Clear();
     UnloadPackage(package);
 }
 

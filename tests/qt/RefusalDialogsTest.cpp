@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "EnglishWords.h"
+#include "PlainSession.h"
 #include "QtTestSupport.h"
 #include "TDialogAnswers.h"
 #include "TFakeAuthenticator.h"
@@ -111,12 +112,6 @@ protected:
                 EXPECT_TRUE(EnglishWords(text).empty()) << "English in a dialog: " << text;
     }
 
-    static void LogIn(std::uint16_t port, const char* login, const char* password) {
-        TClientSession& session = TClientSession::Instance();
-        session.SetServers(TServerList({{"127.0.0.1", port}}, TServerTrust::Plain()));
-        session.SetLogin(login);
-        session.SetPassword(password);
-    }
     // Loads the module afresh (its flags start anew), enters it as the host
     // does and unloads it again.
     static void EnterModule() {
@@ -140,7 +135,7 @@ protected:
 
 TEST_F(RefusalDialogsTest, TheServersRefusalsOfWhatThePersonTyped) {
     TServerProcess server(BinDir + "/pendencias-server");
-    LogIn(server.Port(), DemoLogin, DemoPassword);
+    LogInOverPlainTcp(server.Port(), DemoLogin, DemoPassword);
     answers.push_back(Ok);  // the closing-day warning
     scope.Backend().OnFormShown = [&](TForm&, TQtFormWindow& window) {
         // An IE of 20 characters (the box takes any length, as laid out),
@@ -174,7 +169,7 @@ TEST_F(RefusalDialogsTest, TheServersRefusalsOfWhatThePersonTyped) {
 
 TEST_F(RefusalDialogsTest, AServerThatIsNotThere) {
     const std::uint16_t port = UnusedPort();
-    LogIn(port, DemoLogin, DemoPassword);
+    LogInOverPlainTcp(port, DemoLogin, DemoPassword);
     answers.push_back(Ok);
     EnterModule();
     ASSERT_EQ(platform.Messages.size(), 1u);
@@ -209,7 +204,7 @@ TEST_F(RefusalDialogsTest, AReplyOfTheWrongKind) {
         config.PlainTcp = true;
         server::TRpcServer rpc(config, authenticator, {&object});
         std::thread serving([&] { rpc.Run(); });
-        LogIn(rpc.Port(), TFakeAuthenticator::kLogin, TFakeAuthenticator::kPassword);
+        LogInOverPlainTcp(rpc.Port(), TFakeAuthenticator::kLogin, TFakeAuthenticator::kPassword);
         platform.Messages.clear();
         answers.push_back(Ok);
         if (c.Opens) answers.push_back(Ok);

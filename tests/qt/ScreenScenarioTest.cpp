@@ -15,6 +15,7 @@
 
 #include <filesystem>
 
+#include "PlainSession.h"
 #include "QtTestSupport.h"
 #include "TDialogAnswers.h"
 #include "TServerProcess.h"
@@ -41,10 +42,7 @@ protected:
     std::vector<std::string> messages;
 
     void SetUp() override {
-        TClientSession& session = TClientSession::Instance();
-        session.SetServers(TServerList({{"127.0.0.1", server.Port()}}, TServerTrust::Plain()));
-        session.SetLogin(DemoLogin);
-        session.SetPassword(DemoPassword);
+        LogInOverPlainTcp(server.Port(), DemoLogin, DemoPassword);
         // Every dialog must be expected: an unexpected one is refused and
         // fails the test instead of waiting for a person.
         scope.Backend().OnDialogShown = [this](QDialog& dialog) {

@@ -37,15 +37,22 @@ protected:
 
 }  // namespace
 
-TEST_F(CompanyCommandsTest, CompaniesAreListedShownAndRenamed) {
-    EXPECT_EQ(Table(Ok({"list-companies"}).Out),
-              (TRows{{"Empresa", "Nome", "IEs", "Notas"}, {"01", "Empresa Um", "1", "2"}}));
+TEST_F(CompanyCommandsTest, CompaniesAreListedShownRenamedAndGivenTheirLimit) {
+    Ok({"add-company", "--code", "02", "--name", "Empresa Dois", "--manifestation-days", "180"});
+    EXPECT_EQ(Table(Ok({"list-companies"}).Out), (TRows{{"Empresa", "Nome", "Prazo de manifestação", "IEs", "Notas"},
+                                                        {"01", "Empresa Um", "90 dias", "1", "2"},
+                                                        {"02", "Empresa Dois", "180 dias", "0", "0"}}));
     const TCommandResult renamed = Ok({"change-company", "--code", "01", "--name", "Empresa Ümlaut Ltda"});
-    EXPECT_NE(renamed.Out.find("renomeada: Empresa Um -> Empresa Ümlaut Ltda"), std::string::npos) << renamed.Out;
+    EXPECT_NE(renamed.Out.find("alterada; nome \"Empresa Um\" -> \"Empresa Ümlaut Ltda\""), std::string::npos)
+        << renamed.Out;
     EXPECT_NE(renamed.Err.find("auditoria: usuário "), std::string::npos) << renamed.Err;
+    const TCommandResult limited = Ok({"change-company", "--code", "01", "--manifestation-days", "45"});
+    EXPECT_NE(limited.Out.find("empresa 01 alterada; prazo de manifestação 90 -> 45 dias"), std::string::npos)
+        << limited.Out;
     const TRows shown = Table(Ok({"show-company", "--code", "01"}).Out);
     EXPECT_EQ(shown.at(1), (std::vector<std::string>{"nome:", "Empresa Ümlaut Ltda"}));
-    EXPECT_EQ(shown.at(4), (std::vector<std::string>{"100", "10", "2026-01-10", "2", "0"}));
+    EXPECT_EQ(shown.at(2), (std::vector<std::string>{"prazo de manifestação: 45 dias"}));
+    EXPECT_EQ(shown.at(5), (std::vector<std::string>{"100", "10", "2026-01-10", "2", "0"}));
 }
 
 TEST_F(CompanyCommandsTest, AnIeIsCorrectedGivenANewRuleAndClosingAndListed) {
@@ -103,6 +110,9 @@ TEST_F(CompanyCommandsTest, WhatTheRecordOfConclusionsNamesStays) {
          "o fechamento em vigor '2026-02-30' não é uma data"},
         {{"change-ie", "--company", "01", "--ie", "100"}, "nada a alterar"},
         {{"change-company", "--code", "01", "--name", ""}, "deve ser informado"},
+        {{"change-company", "--code", "01"}, "nada a alterar"},
+        {{"change-company", "--code", "01", "--manifestation-days", "0"}, "O prazo de manifestação de 0 dias não está"},
+        {{"add-company", "--code", "02", "--name", "X", "--manifestation-days", "366"}, "não está entre 1 e 365"},
         {{"show-company", "--code", "09"}, "a empresa '09' não está cadastrada"},
         {{"list-ies", "--company", "09"}, "a empresa '09' não está cadastrada"},
     };

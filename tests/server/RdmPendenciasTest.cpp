@@ -439,3 +439,109 @@ TEST_F(RdmTest, TheNextClosingShowsWithoutAnyoneAskingForTheRefresh) {
     EXPECT_TRUE(Conclude(ana, "01", "100", Date(2026, 2, 10)).IsNull());
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 2);
 }
+
+namespace {
+
+const std::vector<TColumnShape> kOverviewColumns = {
+    {"CDEMPRESA", TFieldKind::String, 2, false},      {"NMEMPRESA", TFieldKind::String, 40, false},
+    {"CDINSCESTA", TFieldKind::String, 16, false},    {"DTFECHMANIF", TFieldKind::DateTime, 0, false},
+    {"QTNOTAS", TFieldKind::Integer, 0, false},       {"VRNOTAS", TFieldKind::Float, 0, false},
+    {"DTEMISSAO", TFieldKind::DateTime, 0, false},    {"NRDIASPRAZO", TFieldKind::Integer, 0, false},
+    {"DTPRAZO", TFieldKind::DateTime, 0, false},      {"NRDIASRESTANTES", TFieldKind::Integer, 0, false},
+    {"DTREFERENCIA", TFieldKind::DateTime, 0, false},
+};
+
+enum { CDEMPRESA, NMEMPRESA, CDINSCESTA, DTFECHMANIF, QTNOTAS, VRNOTAS, DTEMISSAO, NRDIASPRAZO, DTPRAZO, DIAS, DTREF };
+
+}  // namespace
+
+class ResumoFechamentosTest : public RdmTest {
+protected:
+    TPacketTable Resumo(const TOperator& caller = bia) { return Packet(Call(caller, "getResumoFechamentos")); }
+
+    // A note of company and IE issued at issued, with status and value.
+    TReceivedNote NoteAt(const std::string& company, const std::string& ie, int n, TDateTime issued, char status = '0',
+                         std::optional<double> value = 10.0) {
+        TReceivedNote note = Note(company, ie, n);
+        note.IssuedAt = issued;
+        note.ManifestationStatus = status;
+        note.Value = value;
+        return note;
+    }
+};
+
+TEST_F(ResumoFechamentosTest, SumsTheAwaitingNotesOfEachDueClosingAndCountsTheLimitFromTheOldestOpenIssue) {
+    // Today is 2026-01-10. 01/100: three awaiting notes, one without value;
+    // the oldest (Dec 1) has a conclusive manifestation, so the limit runs
+    // from Dec 20, the oldest without one.
+    AddPair("01", "100", Date(2026, 1, 10));
+    Import({NoteAt("01", "100", 1, At(2025, 12, 1, 8, 0), '1', 1.5),
+            NoteAt("01", "100", 2, At(2025, 12, 20, 23, 59), '4', 2.25),
+            NoteAt("01", "100", 3, At(2026, 1, 5, 0, 0), '0', std::nullopt)});
+    const TPacketTable resumo = Resumo();
+
+    EXPECT_EQ(Shape(resumo), kOverviewColumns);
+    ASSERT_EQ(resumo.RowCount(), 1u);
+    EXPECT_EQ(resumo.String(CDEMPRESA, 0), "01");
+    EXPECT_EQ(resumo.String(NMEMPRESA, 0), "Empresa 01");
+    EXPECT_EQ(resumo.String(CDINSCESTA, 0), "100");
+    EXPECT_EQ(resumo.DateTime(DTFECHMANIF, 0), Date(2026, 1, 10));
+    EXPECT_EQ(resumo.Integer(QTNOTAS, 0), 3);
+    EXPECT_DOUBLE_EQ(resumo.Float(VRNOTAS, 0), 3.75);
+    EXPECT_EQ(resumo.DateTime(DTEMISSAO, 0), At(2025, 12, 1, 8, 0));
+    EXPECT_EQ(resumo.Integer(NRDIASPRAZO, 0), 90) << "the default";
+    EXPECT_EQ(resumo.DateTime(DTPRAZO, 0), Date(2026, 3, 20)) << "Dec 20 + 90 days";
+    EXPECT_EQ(resumo.Integer(DIAS, 0), 69);
+    EXPECT_EQ(resumo.DateTime(DTREF, 0), Date(2026, 1, 10));
+}
+
+TEST_F(ResumoFechamentosTest, ListsOnlyDueOpenClosingsWithNotesTheMostUrgentFirst) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    AddPair("02", "200", Date(2026, 1, 5));
+    AddPair("02", "300", Date(2026, 1, 10));
+    AddPair("03", "400", Date(2026, 1, 10));
+    AddPair("04", "500", Date(2026, 1, 20));  // not come
+    AddPair("05", "600", Date(2026, 1, 10));  // no notes
+    AddPair("06", "700", Date(2026, 1, 10));  // concluded below
+    store->ChangeCompany("02", {{}, 30});
+    Import({NoteAt("01", "100", 1, At(2025, 11, 1, 9, 0)),       // 90 days: Jan 30, 20 left
+            NoteAt("02", "200", 2, At(2025, 12, 15, 9, 0)),      // 30 days: Jan 14, 4 left
+            NoteAt("02", "300", 3, At(2025, 12, 1, 9, 0)),       // 30 days: Dec 31, 10 past
+            NoteAt("03", "400", 4, At(2025, 10, 1, 9, 0), '2'),  // every note concluded
+            NoteAt("04", "500", 5, At(2025, 10, 1, 9, 0)), NoteAt("06", "700", 6, At(2025, 10, 1, 9, 0))});
+    Conclude(ana, "06", "700", Date(2026, 1, 10));
+
+    const TPacketTable resumo = Resumo();
+    ASSERT_EQ(resumo.RowCount(), 4u);
+    const std::tuple<std::string, std::string, std::optional<std::int64_t>> order[] = {
+        {"02", "300", -10}, {"02", "200", 4}, {"01", "100", 20}, {"03", "400", std::nullopt}};
+    for (std::size_t r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(resumo.String(CDEMPRESA, r), std::get<0>(order[r]));
+        EXPECT_EQ(resumo.String(CDINSCESTA, r), std::get<1>(order[r]));
+        const auto days = std::get<2>(order[r]);
+        EXPECT_EQ(resumo.IsNull(DIAS, r), !days);
+        EXPECT_EQ(resumo.IsNull(DTPRAZO, r), !days);
+        if (days) {
+            EXPECT_EQ(resumo.Integer(DIAS, r), *days);
+        }
+    }
+    EXPECT_EQ(resumo.Integer(NRDIASPRAZO, 0), 30);
+}
+
+TEST_F(ResumoFechamentosTest, NothingDueIsAnEmptyPacketWithTheColumns) {
+    EXPECT_EQ(Shape(Resumo()), kOverviewColumns);
+    EXPECT_EQ(Resumo().RowCount(), 0u);
+    AddPair("01", "100", Date(2026, 1, 11));
+    Import({Note("01", "100", 1)});
+    EXPECT_EQ(Resumo().RowCount(), 0u) << "tomorrow's closing";
+}
+
+TEST_F(ResumoFechamentosTest, NeedsTheRightToOpenTheScreenAndNoArguments) {
+    EXPECT_EQ(Refusal(cid, "getResumoFechamentos"),
+              "301 O operador 'cid' não tem permissão para abrir esta tela. Peça a permissão ao administrador "
+              "do sistema.");
+    EXPECT_EQ(Refusal(bia, "getResumoFechamentos", {"01"}).substr(0, 4), "201 ");
+    store->ChangeOperator("bia", {{}, {}, false, {}});
+    EXPECT_EQ(Refusal(bia, "getResumoFechamentos").substr(0, 4), "302 ") << "a disabled operator";
+}

@@ -110,6 +110,26 @@ TEST(Migrations, AMissingFileOrOneThatIsNoDatabaseIsRefusedByName) {
     }
 }
 
+TEST_F(StoreTest, CompaniesOfAnOlderFileTakeTheDefaultManifestationLimitAndKeepTheirOwnChanges) {
+    store.reset();
+    const auto old = dir.Path() / "version3.db";
+    {
+        TSqliteConnection db(old, TSqliteConnection::TMode::Create, 1000);
+        ApplyMigrations(db, StoreMigrations().first(3));
+        db.Execute("INSERT INTO companies VALUES ('01', 'Empresa Um')");
+    }
+    TStore migrated({old, false});
+    EXPECT_EQ(migrated.Company("01").ManifestationDays, kDefaultManifestationDays);
+    const TCompanySummary before = migrated.ChangeCompany("01", {{}, 180});
+    EXPECT_EQ(before.ManifestationDays, kDefaultManifestationDays);
+    EXPECT_EQ(migrated.Company("01").ManifestationDays, 180);
+    EXPECT_EQ(migrated.Company("01").Name, "Empresa Um") << "only what the change sets";
+    migrated.ChangeCompany("01", {"Empresa Um Ltda", {}});
+    EXPECT_EQ(migrated.Company("01").ManifestationDays, 180);
+    EXPECT_THROW(migrated.ChangeCompany("01", {{}, 366}), EServerError);
+    EXPECT_THROW(migrated.ChangeCompany("09", {{}, 30}), EServerError);
+}
+
 TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
     store->AddCompany({"01", "Empresa Um"});
     store->AddStateRegistration({"01", "123", 10, Date(2026, 1, 10)});

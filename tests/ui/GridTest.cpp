@@ -142,6 +142,24 @@ TEST_F(GridTest, ACellWiderThanItsRoomGivesItsWholeTextAsHint) {
     EXPECT_EQ(list.Grid->Columns()[0].Width(), 7 * 6 + 2 * TDBGrid::CellTextMargin) << "widths stay as set";
 }
 
+TEST_F(GridTest, OnGetCellHintGetsTheCutTextOfACellThatExistsAndMayChangeIt) {
+    TScriptedUser user;  // 6 pixels a character
+    list.Load(2);
+    list.Grid->SetOptions({dgTitles, dgColLines, dgRowSelect});
+    list.Grid->Columns()[0].SetWidth(7 * 6 + 2 * TDBGrid::CellTextMargin);  // "chave 0" is cut
+    std::vector<std::string> asked;
+    list.Grid->OnGetCellHint = [&](const TDBGrid& grid, int row, int column, std::string& hint) {
+        EXPECT_EQ(&grid, list.Grid);
+        asked.push_back(std::to_string(row) + "," + std::to_string(column) + ":" + hint);
+        if (column == 1) hint = "valor da linha " + std::to_string(row);
+    };
+    EXPECT_EQ(list.Grid->CellHint(0, 0), "chave 0");
+    EXPECT_EQ(list.Grid->CellHint(1, 1), "valor da linha 1");
+    EXPECT_EQ(list.Grid->CellHint(2, 1), "") << "a row that does not exist asks nothing";
+    EXPECT_EQ(asked, (std::vector<std::string>{"0,0:chave 0", "1,1:"}));
+    EXPECT_EQ(list.Notes->RecNo(), 1) << "the current row stays";
+}
+
 TEST_F(GridTest, TheGridLetsGoOfADataSourceDestroyedFirst) {
     list.Load(3);
     delete list.Source;

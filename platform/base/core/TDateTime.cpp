@@ -48,4 +48,8 @@ TDateTimeParts TDateTime::Decode() const {
 
 TDateTime TDateTime::DatePart() const { return TDateTime(FloorDiv(ms_, kMsPerDay) * kMsPerDay); }
 
+TDateTime TDateTime::AddDays(std::int64_t days) const { return TDateTime(ms_ + days * kMsPerDay); }
+
+std::int64_t TDateTime::DaysSince(TDateTime since) const { return (DatePart().ms_ - since.DatePart().ms_) / kMsPerDay; }
+
 bool TDateTime::IsMidnight() const { return ms_ == DatePart().ms_; }

@@ -20,6 +20,11 @@ public:
 
     TDateTimeParts Decode() const;
     TDateTime DatePart() const;
+    // The same time of day days later (earlier for a negative count); days
+    // on the wall clock are all of 24 hours.
+    TDateTime AddDays(std::int64_t days) const;
+    // Whole days from since's date to this one's date.
+    std::int64_t DaysSince(TDateTime since) const;
     bool IsMidnight() const;  // the time of day is exactly 00:00:00.000
     constexpr std::int64_t UnixMilliseconds() const { return ms_; }
 

@@ -133,17 +133,22 @@ void TField::WithRow(int row, const std::function<void()>& read) const {
     read();
 }
 
-std::string TField::DisplayTextAt(int row) const {
-    std::string text;
-    WithRow(row, [&] { text = DisplayText(); });
-    return text;
+template <class T>
+T TField::ReadAt(int row, T (TField::*read)() const) const {
+    T value{};
+    WithRow(row, [&] { value = (this->*read)(); });
+    return value;
 }
 
-std::string TField::AsStringAt(int row) const {
-    std::string text;
-    WithRow(row, [&] { text = AsString(); });
-    return text;
-}
+std::string TField::DisplayTextAt(int row) const { return ReadAt(row, &TField::DisplayText); }
+
+std::string TField::AsStringAt(int row) const { return ReadAt(row, &TField::AsString); }
+
+double TField::AsFloatAt(int row) const { return ReadAt(row, &TField::AsFloat); }
+
+TDateTime TField::AsDateTimeAt(int row) const { return ReadAt(row, &TField::AsDateTime); }
+
+bool TField::IsNullAt(int row) const { return ReadAt(row, &TField::IsNull); }
 
 const TClassInfo& TField::StaticClassInfo() {
     static const TClassInfo info = TClassInfoBuilder<TField>("TField", &TComponent::StaticClassInfo())

@@ -64,8 +64,11 @@ public:
     // The display text of row (0 is the first), the handler reading that
     // row's values, without moving the dataset's current row.
     std::string DisplayTextAt(int row) const;
-    // AsString of row, likewise.
+    // AsString, AsFloat, AsDateTime and IsNull of row, likewise.
     std::string AsStringAt(int row) const;
+    double AsFloatAt(int row) const;
+    TDateTime AsDateTimeAt(int row) const;
+    bool IsNullAt(int row) const;
     // Runs read with the values of every field of the dataset read from row,
     // the current row unmoved; fails with EDatabaseError for a row that does
     // not exist.
@@ -80,6 +83,8 @@ private:
     friend class TClientDataSet;
 
     std::string GetText(bool displayText) const;
+    template <class T>
+    T ReadAt(int row, T (TField::*read)() const) const;
     // The row that values are read from, nullopt for a dataset without rows.
     std::optional<std::size_t> ReadRow() const;
     [[noreturn]] void FailConversion(TFieldKind wanted) const;

@@ -153,9 +153,11 @@ int TDBGrid::CellTextRoom(int column) const {
 }
 
 std::string TDBGrid::CellHint(int row, int column) const {
-    std::string text = CellText(row, column);
-    if (text.empty() || TextWidth(Font(), text) <= CellTextRoom(column)) return {};
-    return text;
+    std::string hint = CellText(row, column);
+    if (!hint.empty() && TextWidth(Font(), hint) <= CellTextRoom(column)) hint.clear();
+    if (OnGetCellHint && row >= 0 && row < RowCount() && column >= 0 && column < columns_.Count())
+        OnGetCellHint(*this, row, column, hint);
+    return hint;
 }
 
 int TDBGrid::FrameWidth() const { return borderStyle_ == bsSingle ? 2 : 0; }

@@ -38,7 +38,9 @@
 // Cells: a cell's text lies CellTextMargin pixels inside its column's left
 // and right edges, and a column line takes the column's last pixel. A text
 // wider than that room is cut where it is drawn; CellHint gives it whole,
-// for a hint where the pointer rests on the cell.
+// for a hint where the pointer rests on the cell, and OnGetCellHint may
+// change or extend that hint.
+#include <functional>
 #include <string>
 
 #include "TBorderStyle.h"
@@ -48,6 +50,11 @@
 #include "data/TDataLink.h"
 
 class TDataSource;
+class TDBGrid;
+
+// Hint arrives as the grid made it (the cut text, or empty); the handler sets
+// what is shown, empty for no hint.
+using TGetCellHintEvent = std::function<void(const TDBGrid& grid, int row, int column, std::string& hint)>;
 
 class TDBGrid : public TWinControl {
     PM_DECLARE_CLASSINFO
@@ -99,8 +106,9 @@ public:
     // and the column line.
     int CellTextRoom(int column) const;
     // The whole text of the cell when it is wider, in the grid's font, than
-    // its room; "" when it fits.
+    // its room, "" when it fits; then as OnGetCellHint makes it.
     std::string CellHint(int row, int column) const;
+    TGetCellHintEvent OnGetCellHint;
 
     // See "Working with the rows" above.
     void ClickTitle(int column);

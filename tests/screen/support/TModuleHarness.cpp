@@ -60,6 +60,11 @@ void TModuleHarness::IniProc() {
     entry();
 }
 
+void TModuleHarness::IniProcFiltro(const char* company, const char* ie) {
+    auto entry = reinterpret_cast<void (*)(const char*, const char*)>(PackageSymbol("IniProcFiltro"));
+    entry(company, ie);
+}
+
 void* TModuleHarness::PackageSymbol(const char* name) const {
     if (!package_) throw std::runtime_error(std::string("no package loaded to find ") + name);
     void* symbol = dlsym(package_->Library, name);

@@ -41,6 +41,8 @@ public:
     void* PackageLibrary() const { return package_->Library; }
     // The host's entry into the module.
     void IniProc();
+    // The host's entry at one company and IE.
+    void IniProcFiltro(const char* company, const char* ie);
 
     // The unit's module-level items.
     bool boCriado() const { return *Symbol<bool>("boCriado"); }

@@ -1,0 +1,117 @@
+// The host's panel of the due closings and its status bar's counts, on Qt's
+// offscreen platform: the panel loads the demo from a real server and is
+// rendered to build/artifacts/closing-panel.png; the counts follow the
+// framework's notice of the screen's list.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PlainSession.h"
+#include "QtTestSupport.h"
+#include "TFormatSettingsScope.h"
+#include "TServerProcess.h"
+#include "framework/TClientSession.h"
+#include "framework/TManifestationLimits.h"
+#include "host/PendingListStatus.h"
+#include "host/TClosingPanel.h"
+
+namespace {
+
+const std::string BinDir = PM_BIN_DIR;
+const std::filesystem::path Artifacts = PM_ARTIFACTS_DIR;
+
+QString Cell(const QTableWidget& table, int row, int column) { return table.item(row, column)->text(); }
+
+class ClosingPanel : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureQtApplication(); }
+    void TearDown() override {
+        TClientSession::Instance().Clear();
+        TManifestationLimits::Instance().Clear();
+    }
+    TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};
+};
+
+}  // namespace
+
+TEST_F(ClosingPanel, ShowsTheDemosClosingsTheMostUrgentFirstAndRendersThem) {
+    TServerProcess server(BinDir + "/pendencias-server");
+    LogInOverPlainTcp(server.Port(), DemoLogin, DemoPassword);
+    host::TClosingOverviewSource source;
+    host::TClosingPanel panel([&] { return source.Load(); });
+    panel.resize(1100, 300);
+    panel.show();
+    panel.Refresh();
+    SettleQt();
+
+    auto* table = panel.findChild<QTableWidget*>("closingTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 6) << "three companies with two IEs each, all closing today";
+    EXPECT_EQ(Cell(*table, 0, 0), "02") << "the company whose limit is 45 days comes first";
+    std::optional<std::int64_t> previous;
+    for (const host::TClosingRow& row : panel.Rows()) {
+        ASSERT_TRUE(row.DaysLeft);
+        if (previous) {
+            EXPECT_LE(*previous, *row.DaysLeft) << "by urgency";
+        }
+        previous = row.DaysLeft;
+    }
+    EXPECT_LE(*panel.Rows().front().DaysLeft, 10) << "the demo has notes near their limit";
+    EXPECT_TRUE(TManifestationLimits::Instance().NoteLimit("03", TDateTime::EncodeDate(2026, 1, 1)))
+        << "the limits went to the screens' table";
+
+    std::filesystem::create_directories(Artifacts);
+    const auto png = Artifacts / "closing-panel.png";
+    EXPECT_TRUE(panel.grab().save(QString::fromStdString(png.string()))) << png;
+
+    QSignalSpy opened(&panel, &host::TClosingPanel::OpenRequested);
+    table->selectRow(1);
+    panel.findChild<QPushButton*>("openButton")->click();
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), Cell(*table, 1, 0));
+    EXPECT_EQ(opened.at(0).at(1).toString(), Cell(*table, 1, 2));
+}
+
+TEST_F(ClosingPanel, ARefusedOrFailedLoadSaysWhyAndKeepsTheRows) {
+    TServerProcess server(BinDir + "/pendencias-server");
+    LogInOverPlainTcp(server.Port(), "nada", NadaPassword);
+    host::TClosingOverviewSource source;
+    host::TClosingPanel panel([&] { return source.Load(); });
+    panel.Refresh();
+    EXPECT_EQ(panel.findChild<QLabel*>("closingMessage")->text(),
+              "Não foi possível atualizar os fechamentos: O operador 'nada' não tem permissão para abrir esta tela. "
+              "Peça a permissão ao administrador do sistema.");
+
+    std::vector<host::TClosingRow> rows(1);
+    bool fail = false;
+    host::TClosingPanel kept([&] {
+        if (fail) throw std::runtime_error("servidor fora do ar");
+        return rows;
+    });
+    kept.Refresh();
+    fail = true;
+    kept.Refresh();
+    EXPECT_EQ(kept.findChild<QTableWidget*>("closingTable")->rowCount(), 1);
+    EXPECT_TRUE(kept.findChild<QLabel*>("closingMessage")->text().endsWith("servidor fora do ar"));
+}
+
+TEST_F(ClosingPanel, TheStatusBarShowsTheCountsOfEachLoadOfTheScreensList) {
+    host::TPendingListStatus status;
+    NotifyPendingList({"01", "110042490114", 14, 12345.678, 3});
+    EXPECT_EQ(status.text(),
+              "Empresa 01, IE 110042490114: 14 notas, R$ 12.345,68, 3 com prazo legal vencido ou em até 10 dias");
+    NotifyPendingList({"02", "100", 1, 0, std::nullopt});
+    EXPECT_EQ(status.text(), "Empresa 02, IE 100: 1 nota, R$ 0,00, prazo legal desconhecido");
+    status.Forget();
+    EXPECT_EQ(status.text(), "");
+}
+
+TEST_F(ClosingPanel, TheStatusStopsListeningWhenItGoes) {
+    { host::TPendingListStatus status; }
+    NotifyPendingList({"01", "1", 1, 0, 0});  // nobody listens: no dangling observer
+}

@@ -1,0 +1,106 @@
+// The host's window over a real server seeded with the demo and the real
+// package: opening the panel's most urgent row opens the screen at that
+// company and IE, the status bar counts the screen's list, the key cell's
+// hint gives the legal limit, and once the screen closes the counts go and
+// the panel is asked again.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PlainSession.h"
+#include "framework/TClientSession.h"
+#include "QtTestSupport.h"
+#include "TDialogAnswers.h"
+#include "TFormatSettingsScope.h"
+#include "TServerProcess.h"
+#include "framework/TManifestationLimits.h"
+#include "host/TClosingPanel.h"
+#include "host/THostWindow.h"
+#include "host/TModulePackage.h"
+#include "qt/TQtFormWindow.h"
+#include "qt/TQtPasswordDialog.h"
+#include "ui/TMaskEdit.h"
+
+namespace {
+
+const std::string BinDir = PM_BIN_DIR;
+const std::filesystem::path Artifacts = PM_ARTIFACTS_DIR;
+
+void Ok(QDialog& dialog) { static_cast<QMessageBox&>(dialog).defaultButton()->click(); }
+
+}  // namespace
+
+TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndTheClosingRefreshesThePanel) {
+    TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};
+    TServerProcess server(BinDir + "/pendencias-server");
+    TQtBackendScope scope;
+    TDialogAnswers answers;
+    std::vector<std::string> messages;
+    scope.Backend().OnDialogShown = [&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) messages.push_back(box->text().toStdString());
+        answers.Answer(dialog);
+    };
+    LogInOverPlainTcp(server.Port(), DemoLogin, DemoPassword);
+
+    host::TModulePackage module(BinDir + "/libPkg_Xnr47300.so");
+    host::THostWindow window(module, "Operador demo");
+    window.SetUnattended(true);
+    scope.Backend().SetHostWindow(&window);
+    window.show();
+    SettleQt();  // the panel loads once the window is up
+    const std::vector<host::TClosingRow> before = window.Panel().Rows();
+    ASSERT_EQ(before.size(), 6u);
+    const host::TClosingRow urgent = before.front();
+    auto& status = *window.findChild<QLabel*>("pendingListStatus");
+    std::filesystem::create_directories(Artifacts);
+
+    answers.push_back(Ok);  // the closing-day warning
+    bool shown = false;
+    scope.Backend().OnFormShown = [&](TForm& form, TQtFormWindow& screen) {
+        shown = true;
+        EXPECT_EQ(dynamic_cast<TMaskEdit&>(*form.FindComponent("medCdEmpresa")).Text(), urgent.Company);
+        EXPECT_EQ(dynamic_cast<TMaskEdit&>(*form.FindComponent("medIE")).Text(), urgent.Ie);
+        const QString counts = status.text();
+        EXPECT_TRUE(counts.startsWith(QString::fromStdString("Empresa " + urgent.Company + ", IE " + urgent.Ie + ": " +
+                                                             std::to_string(urgent.Notes) + " notas, R$ ")))
+            << counts.toStdString();
+        EXPECT_TRUE(counts.contains(QRegularExpression(", [1-9][0-9]* com prazo legal vencido ou em até 10 dias$")))
+            << counts.toStdString() << ": the demo's company 02 has notes near their limit";
+        EXPECT_TRUE(window.grab().save(QString::fromStdString((Artifacts / "host-window.png").string())));
+        QAbstractItemModel& rows = *screen.findChild<QTableView*>("dbgPendencias")->model();
+        EXPECT_TRUE(rows.index(0, 0).data(Qt::ToolTipRole).toString().startsWith("Prazo legal de manifestação: ") ||
+                    rows.index(0, 0).data(Qt::ToolTipRole).toString().startsWith("Manifestação conclusiva"));
+
+        // The conclusion takes the pair's notes; the screen closes.
+        answers.push_back([](QDialog& dialog) {
+            auto& prompt = static_cast<TQtPasswordDialog&>(dialog);
+            QTest::keyClicks(&prompt.Edit(), QString(DemoPassword));
+            QTest::keyClick(&prompt.Edit(), Qt::Key_Return);
+        });
+        answers.push_back(Ok);
+        QTest::mouseClick(screen.findChild<QWidget*>("sbtConfirma"), Qt::LeftButton);
+    };
+    window.findChild<QTableWidget*>("closingTable")->selectRow(0);
+    QTest::mouseClick(window.findChild<QPushButton*>("openButton"), Qt::LeftButton);
+
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(answers.empty()) << answers.size() << " dialogs did not come";
+    EXPECT_EQ(messages.back(), "Manifestações concluídas.");
+    EXPECT_EQ(status.text(), "") << "nothing on the screen any more";
+    const std::vector<host::TClosingRow> after = window.Panel().Rows();
+    EXPECT_EQ(after.size(), 5u) << "refreshed after the screen closed: the concluded closing is gone";
+    for (const host::TClosingRow& row : after) EXPECT_FALSE(row.Company == urgent.Company && row.Ie == urgent.Ie);
+
+    scope.Backend().OnFormShown = nullptr;
+    module.Unload();
+    TClientSession::Instance().Clear();
+    TManifestationLimits::Instance().Clear();
+}
