@@ -31,12 +31,13 @@ std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
 // One thread runs each loop, and a connection lives on one loop for its
 // whole life, so what runs for a connection runs in order without a strand.
 // Many threads sharing one io_context sleep on one condition variable that
-// they all signal, the pattern that hangs in glibc 2.36's pthread_cond_signal
-// (glibc bug 25847: under a flood of logins every thread ended blocked in it
-// and the server stopped accepting). With one thread a loop never waits on
-// its condition variable: an idle loop waits in epoll, and a post from
-// another thread wakes it through the reactor's eventfd. The hint of 1 says
-// so to asio, which then also skips waking other threads.
+// they all signal, and glibc 2.36's condition variables can hang so (glibc
+// bug 25847): under a flood of logins every serving thread ended blocked in
+// pthread_cond_signal, one waiting forever for the old group's waiters to
+// leave, and the server stopped accepting. With one thread a loop never
+// waits on its condition variable: an idle loop waits in epoll, and a post
+// from another thread wakes it through the reactor's eventfd. The hint of 1
+// says so to asio, which then also skips waking other threads.
 class TLoop : public asio::io_context {
 public:
     TLoop() : asio::io_context(1) {}
@@ -97,7 +98,12 @@ public:
     void Run() {
         std::vector<std::jthread> helpers;
         for (std::size_t i = 1; i < loops_.size(); ++i) helpers.emplace_back([loop = loops_[i].get()] { loop->run(); });
-        Main().run();
+        try {
+            Main().run();
+        } catch (...) {
+            Stop();  // or the helpers, joined as they go, would run on
+            throw;
+        }
     }
 
     void Stop() {
