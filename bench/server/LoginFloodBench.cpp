@@ -10,7 +10,7 @@
 //   flood_p99_per_quiet  their ratio (the aim: at most 2)
 //   login_max_s, login_mean_s  the operator's own login, from a fresh address each
 //                        time, after WarmUp (the aim: within 2 s)
-//   logins_refused       how many of those did not get in (the aim: none)
+//   logins_refused       how many of those did not get in, refused or failed (the aim: none)
 //   guesses_per_s_per_login_after_20  guesses answered with "login or password
 //                        refused", per second, at the most answered login,
 //                        from its 20th such answer to the end (the aim: near zero)
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -55,6 +56,21 @@ constexpr auto BetweenLogins = 3s;
 const std::vector<std::string> Targets = {Login, "admin", "maria", "suporte"};
 
 double Seconds(TClock::duration time) { return std::chrono::duration<double>(time).count(); }
+
+// Whether the operator's login from source got in; one that failed counts
+// as refused, its reason on standard error, and the run goes on.
+bool LoggedIn(const std::string& source, std::uint16_t port) {
+    try {
+        if (const auto error = TryLogin(source, port, Login, Password).Error) {
+            std::fprintf(stderr, "the operator's login from %s was refused: %s\n", source.c_str(), error->c_str());
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the operator's login failed: %s\n", e.what());
+        return false;
+    }
+}
 
 // The bench operator, with a password hash of the default strength.
 std::filesystem::path FloodDatabase(const std::filesystem::path& folder) {
@@ -171,7 +187,7 @@ void BM_LoginFlood_700Connections(benchmark::State& state) {
             int refused = 0;
             for (int k = 1; TClock::now() < steadyStart + Steady; ++k) {
                 const auto began = TClock::now();
-                if (TryLogin("127.0.1." + std::to_string(k), server.Port(), Login, Password).Error) ++refused;
+                if (!LoggedIn("127.0.1." + std::to_string(k), server.Port())) ++refused;
                 logins.push_back(Seconds(TClock::now() - began));
                 std::this_thread::sleep_until(began + BetweenLogins);
             }

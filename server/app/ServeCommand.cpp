@@ -1,8 +1,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -34,7 +36,8 @@ struct TServeOptions {
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
     std::string Certificate, PrivateKey;
     bool PlainTcp = false;
-    TPendingConnections::TCaps PendingCaps;
+    std::optional<std::size_t> MaxPending;  // in all; unless given, after the descriptor limit
+    std::size_t MaxPendingPerAddress = TPendingConnections::TCaps{}.PerAddress;
     bool AllowReadableStore = false;
     unsigned LoginThreads = TLoginChecksConfig{}.Threads;
     unsigned FreeFailures = TLoginThrottleSettings{}.FreeFailures;
@@ -43,15 +46,29 @@ struct TServeOptions {
     unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
 };
 
-// The connections waiting for their handshake may hold at most half of the
-// process's descriptors: the rest serve sessions, the store and the log.
-void CheckCapsFit(const TPendingConnections::TCaps& caps) {
+// Unless given, the cap on connections waiting for their handshake in all
+// is a quarter of the descriptor limit, at most MaxDefaultPending: 256 under
+// the usual limit of 1,024, and where the system allows more, room for a
+// flood of clients that speak, each of them answered rather than closed to
+// make room for the next (which it would come back from at once, and the
+// next after it). They may hold at most half of the process's descriptors:
+// the rest serve sessions, the store and the log.
+constexpr std::size_t MaxDefaultPending = 4096;
+
+TPendingConnections::TCaps PendingCapsOf(const TServeOptions& options) {
     const std::size_t descriptors = RaiseDescriptorLimit();
+    TPendingConnections::TCaps caps;
+    caps.PerAddress = options.MaxPendingPerAddress;
+    if (options.MaxPending)
+        caps.Total = *options.MaxPending;
+    else if (descriptors != 0)
+        caps.Total = std::clamp<std::size_t>(descriptors / 4, 1, MaxDefaultPending);
     if (descriptors != 0 && caps.Total > descriptors / 2)
         throw EServerError("--max-pending " + std::to_string(caps.Total) + " passa da metade dos " +
                            std::to_string(descriptors) + " descritores que este processo pode abrir");
     LogRpc("descriptor limit " + std::to_string(descriptors) + "; at most " + std::to_string(caps.Total) +
            " connections before their handshake, " + std::to_string(caps.PerAddress) + " from one address");
+    return caps;
 }
 
 TLoginChecksConfig LoginChecksOf(const TServeOptions& options) {
@@ -85,7 +102,7 @@ void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
-    CheckCapsFit(options.PendingCaps);
+    const TPendingConnections::TCaps caps = PendingCapsOf(options);
     if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
     TPasswordAuthenticator authenticator(store);
@@ -96,7 +113,7 @@ void Serve(const TServeOptions& options) {
     config.ReplyMemoryBytes = options.ReplyMemoryMib << 20;
     config.Tls = {options.Certificate, options.PrivateKey};
     config.PlainTcp = options.PlainTcp;
-    config.PendingCaps = options.PendingCaps;
+    config.PendingCaps = caps;
     config.LoginChecks = LoginChecksOf(options);
     TRpcServer rpc(config, authenticator, {&rdm});
 
@@ -170,13 +187,13 @@ void AddServeCommand(CLI::App& app) {
     certificate->needs(key)->excludes(plain);
     key->needs(certificate)->excludes(plain);
     serve
-        ->add_option("--max-pending", options->PendingCaps.Total,
-                     "conexões que ainda não concluíram o handshake; a mais antiga sai quando chega mais uma")
-        ->capture_default_str()
+        ->add_option("--max-pending", options->MaxPending,
+                     "conexões que ainda não concluíram o handshake; a mais antiga sai quando chega mais uma "
+                     "(padrão: um quarto do limite de descritores, no máximo 4096)")
         ->type_name("INTEIRO")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
     serve
-        ->add_option("--max-pending-per-address", options->PendingCaps.PerAddress,
+        ->add_option("--max-pending-per-address", options->MaxPendingPerAddress,
                      "o mesmo, vindas de um endereço de cliente (IPv6: uma rede /64)")
         ->capture_default_str()
         ->type_name("INTEIRO")

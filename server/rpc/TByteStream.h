@@ -2,7 +2,7 @@
 // The bytes of one connection as the session sees them, over plain TCP or
 // TLS, chosen when the connection is accepted. The session is written once
 // against this; the two forms differ only in how a connection begins and
-// ends. Every operation runs on the session's strand, at most one read and
+// ends. Every operation runs on the session's loop, at most one read and
 // one write at a time.
 #include <asio.hpp>
 #include <asio/ssl.hpp>

@@ -30,28 +30,33 @@ TLoginChecks::~TLoginChecks() {
     threads_.clear();  // joins
 }
 
-void TLoginChecks::Submit(TPasswordCheck check, TDone done) {
+bool TLoginChecks::Submit(TPasswordCheck check, TDone done) {
     TJob job{std::move(check), std::move(done), {}, TClock::now()};
     try {
         job.LoginTag = LoginTag(job.Check.Login);
     } catch (const std::exception& e) {
         job.Done({TCheckOutcome::TKind::Failed, {}, {}, e.what()});
-        return;
+        return false;
     }
     const std::lock_guard lock(mutex_);
     job.Rank = throttle_.Failures(job.Check.Address, job.Came);
     if (auto notice = Throttled(job, job.Came)) {
         Pause(std::move(job), std::move(*notice));
-    } else if (queue_.size() < config_.QueueLength) {
+        return false;
+    }
+    if (queue_.size() < config_.QueueLength) {
         queue_.push_back(std::move(job));
         wake_.notify_one();
-    } else if (const auto worst = LatestWorst(); worst->Rank > job.Rank) {
+        return true;
+    }
+    if (const auto worst = LatestWorst(); worst->Rank > job.Rank) {
         Pause(std::move(*worst), BusyNotice);
         queue_.erase(worst);
         queue_.push_back(std::move(job));
-    } else {
-        Pause(std::move(job), BusyNotice);
+        return true;
     }
+    Pause(std::move(job), BusyNotice);
+    return false;
 }
 
 void TLoginChecks::Serve(std::stop_token stop) {

@@ -77,8 +77,11 @@ public:
     TLoginChecks& operator=(const TLoginChecks&) = delete;
 
     // done is called once, under no lock, on a thread of these checks' (or
-    // within Submit when not even the login's tag can be made).
-    void Submit(TPasswordCheck check, TDone done);
+    // within Submit when not even the login's tag can be made). Whether the
+    // check was taken into the queue; false when it is answered unchecked
+    // (throttled, busy, or failed). A check taken may still be turned away
+    // later, by a worse one's place or by waiting too long.
+    bool Submit(TPasswordCheck check, TDone done);
 
 private:
     using TClock = TLoginThrottle::TClock;

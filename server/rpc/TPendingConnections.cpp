@@ -36,6 +36,8 @@ TPendingConnections::TTicket TPendingConnections::Admit(const asio::ip::address&
 
 void TPendingConnections::Heard(TTicket ticket) { Advance(ticket, TProgress::Heard); }
 void TPendingConnections::Spoke(TTicket ticket) { Advance(ticket, TProgress::Spoke); }
+void TPendingConnections::Checking(TTicket ticket) { Advance(ticket, TProgress::Checking); }
+void TPendingConnections::TurnedAway(TTicket ticket) { Advance(ticket, TProgress::TurnedAway); }
 
 void TPendingConnections::Advance(TTicket ticket, TProgress progress) {
     const std::lock_guard lock(mutex_);
@@ -55,11 +57,13 @@ std::size_t TPendingConnections::Count() const {
 }
 
 TPendingConnections::TEntries::iterator TPendingConnections::Victim(const std::string* address) {
+    constexpr int First = CloseOrder(TProgress::TurnedAway);
     auto victim = entries_.end();
     for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
         if (address && entry->second.Address != *address) continue;
-        if (entry->second.Progress == TProgress::Silent) return entry;
-        if (victim == entries_.end() || entry->second.Progress < victim->second.Progress) victim = entry;
+        const int order = CloseOrder(entry->second.Progress);
+        if (order == First) return entry;
+        if (victim == entries_.end() || order < CloseOrder(victim->second.Progress)) victim = entry;
     }
     return victim;
 }

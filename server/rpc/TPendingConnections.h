@@ -3,12 +3,19 @@
 // in all, and from one client address (an IPv6 client by its /64 network,
 // which one host commonly holds whole). A new connection always gets in;
 // when it would pass a cap, a pending connection within that cap is closed
-// to make room: of those that have got least far, the oldest. How far a
-// connection has got: nothing received yet (silent), some bytes received
-// (its TLS handshake or its first request under way), a whole request
-// received (its handshake being answered). So silent sockets, however many
-// and however fast they come back, cost at most the caps in descriptors,
-// and cannot keep a client that speaks from logging in. Thread-safe.
+// to make room: of those whose loss costs least, the oldest. In that order:
+// - turned away: its login was answered unchecked (throttled, or the checks
+//   busy), and it waits only for that notice;
+// - silent: nothing received yet;
+// - heard: some bytes received (its TLS handshake or first request under way);
+// - spoke: a whole request received;
+// - checking: its password is in the checks' queue or being checked.
+// So silent sockets, however many and however fast they come back, cost at
+// most the caps in descriptors and cannot keep a client that speaks from
+// logging in; and a flood of guesses, whose connections soon all wait for
+// the notice of a throttled login, cannot close the connection of a login
+// being checked, of which the checks' bounded queue holds far fewer than the
+// caps. Thread-safe.
 #include <asio/ip/address.hpp>
 
 #include <cstddef>
@@ -39,6 +46,9 @@ public:
     void Heard(TTicket ticket);
     // Its first request has come whole.
     void Spoke(TTicket ticket);
+    // Its password check has been taken, or answered unchecked.
+    void Checking(TTicket ticket);
+    void TurnedAway(TTicket ticket);
     // Its handshake is done, or it closed; a ticket no longer pending is ignored.
     void Leave(TTicket ticket);
     std::size_t Count() const;
@@ -47,7 +57,12 @@ public:
     static std::string AddressKey(const asio::ip::address& peer);
 
 private:
-    enum class TProgress { Silent, Heard, Spoke };
+    // In the order of a connection's life, which only moves on.
+    enum class TProgress { Silent, Heard, Spoke, Checking, TurnedAway };
+    // Which are closed first to make room: those turned away, then as far as they have got.
+    static constexpr int CloseOrder(TProgress progress) {
+        return progress == TProgress::TurnedAway ? -1 : static_cast<int>(progress);
+    }
     struct TEntry {
         std::string Address;
         TProgress Progress = TProgress::Silent;
@@ -55,8 +70,8 @@ private:
     };
     using TEntries = std::map<TTicket, TEntry>;  // oldest first
 
-    // The one to close (of address, when given): the oldest of those that
-    // have got least far.
+    // The one to close (of address, when given): the oldest of those whose
+    // loss costs least.
     TEntries::iterator Victim(const std::string* address);
     void Advance(TTicket ticket, TProgress progress);
     TClose Remove(TEntries::iterator entry);

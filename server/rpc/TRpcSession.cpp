@@ -76,8 +76,8 @@ void TRpcSession::Admit() {
     asio::ip::tcp::socket& socket = stream_->Socket();
     asio::error_code error;
     const asio::ip::address address = socket.remote_endpoint(error).address();
-    pendingTicket_ = pending_.Admit(address, [weak = weak_from_this(), strand = socket.get_executor()] {
-        asio::post(strand, [weak] {
+    pendingTicket_ = pending_.Admit(address, [weak = weak_from_this(), loop = socket.get_executor()] {
+        asio::post(loop, [weak] {
             const auto self = weak.lock();
             if (self && !self->dispatcher_.Authenticated())
                 self->Shut("closed to make room for newer connections: too many have not finished their handshake");
@@ -85,7 +85,7 @@ void TRpcSession::Admit() {
     });
     // A client's first bytes have often come by the time it is accepted:
     // counted at once, it is not taken for a silent socket while it waits
-    // for its strand on a busy server.
+    // for its loop on a busy server.
     int waiting = 0;
     if (::ioctl(socket.native_handle(), FIONREAD, &waiting) == 0 && waiting > 0) pending_.Heard(pendingTicket_);
 }
@@ -168,10 +168,10 @@ void TRpcSession::Answer(msgpack::object_handle message) {
     }
     admissionPending_ = std::move(message);
     // Called on the thread that made room, so the call is posted back to
-    // this session's strand; a session gone meanwhile has left the budget.
+    // this session's loop; a session gone meanwhile has left the budget.
     const bool now =
-        budget_.Ask(ticket_, *method, [weak = weak_from_this(), strand = stream_->Socket().get_executor()] {
-            asio::post(strand, [weak] {
+        budget_.Ask(ticket_, *method, [weak = weak_from_this(), loop = stream_->Socket().get_executor()] {
+            asio::post(loop, [weak] {
                 if (const auto self = weak.lock()) self->RunAdmitted();
             });
         });
@@ -203,14 +203,20 @@ void TRpcSession::Check(TRpcCheck check) {
     check.Password.Address = address_;
     TPasswordCheck password = check.Password;
     // Decided on a thread of the checks', so the reply is posted back to
-    // this session's strand; a session gone meanwhile needs none.
-    checks_.Submit(std::move(password), [weak = weak_from_this(), strand = stream_->Socket().get_executor(),
-                                         check = std::move(check)](TCheckOutcome outcome) {
-        asio::post(strand, [weak, check, outcome = std::move(outcome)] {
+    // this session's loop; a session gone meanwhile needs none.
+    const bool taken = checks_.Submit(std::move(password), [weak = weak_from_this(),
+                                                            loop = stream_->Socket().get_executor(),
+                                                            check = std::move(check)](TCheckOutcome outcome) {
+        asio::post(loop, [weak, check, outcome = std::move(outcome)] {
             const auto self = weak.lock();
             if (self && !self->closed_) self->Send(self->dispatcher_.Finish(check, outcome));
         });
     });
+    // Only a connection still pending makes room, the one turned away first.
+    if (taken)
+        pending_.Checking(pendingTicket_);
+    else
+        pending_.TurnedAway(pendingTicket_);
 }
 
 void TRpcSession::Send(TRpcReply reply) {

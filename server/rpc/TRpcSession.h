@@ -14,7 +14,8 @@
 // and a call not admitted within ReplyMemoryWait gets an error reply instead.
 // A request that checks a password waits for its check (TLoginChecks, whose
 // own bound on waiting holds meanwhile), and its reply comes back to the
-// strand. Everything of a session runs on its own strand.
+// session's loop. Everything of a session runs on its loop, which one thread
+// runs (TRpcServer).
 #include <asio.hpp>
 
 #include <chrono>
@@ -40,7 +41,7 @@ public:
     // Counts the connection against the pending caps, in the order the
     // connections came; before Start.
     void Admit();
-    void Start();  // on the stream's strand
+    void Start();  // on the stream's loop
 
 private:
     using TClock = std::chrono::steady_clock;

@@ -133,6 +133,31 @@ TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
     EXPECT_NE(missing.Err.find(Db() + ".ini"), std::string::npos) << missing.Err;
 }
 
+// Unless given, the cap on connections before their handshake is a quarter
+// of the descriptor limit; a cap over half of it is refused.
+TEST_F(ServerCommandLineTest, ThePendingCapFollowsTheDescriptorLimit) {
+    Init();
+    const struct {
+        const char* Descriptors;
+        const char* Cap;  // nullptr: the default
+        const char* Says;
+    } cases[] = {
+        {"1024", nullptr, "descriptor limit 1024; at most 256 connections before their handshake"},
+        {"4000", nullptr, "descriptor limit 4000; at most 1000 connections before their handshake"},
+        {"1024", "300", "descriptor limit 1024; at most 300 connections before their handshake"},
+        {"1024", "600", "--max-pending 600 passa da metade dos 1024 descritores"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{std::string("--nofile=") + c.Descriptors, "--", PM_SERVER_BIN, "serve",
+                                      "--db", Db(), "--plain-tcp", "--port", "0"};
+        if (c.Cap) args.insert(args.end(), {"--max-pending", c.Cap});
+        TChildProcess serve("/usr/bin/prlimit", args);
+        serve.WaitForLine("listening on ", 10s);
+        EXPECT_NE(serve.Err().find(c.Says), std::string::npos) << serve.Err();
+        serve.Terminate(10s);
+    }
+}
+
 TEST_F(ServerCommandLineTest, UnderTheJournalLinesCarryAPriorityAndNoStamp) {
     Init();
     // JOURNAL_STREAM names the stream that standard error is, as systemd sets it.

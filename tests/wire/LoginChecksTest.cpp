@@ -167,6 +167,38 @@ TEST(TRpcServer, ServesOpenSessionsWhileEveryPasswordCheckWaits) {
     server.Stop();
 }
 
+// Guesses that keep coming, each turned away as busy while a login is being
+// checked, fill the caps on connections before their handshake many times
+// over; they make room among themselves, and the login gets its answer.
+TEST(TRpcServer, AFloodOfGuessesCannotCloseALoginBeingChecked) {
+    TGatedAuthenticator auth;
+    TFakeServerObject object;
+    server::TRpcServerConfig config = TestConfig();
+    config.PendingCaps = {4, 4};
+    config.LoginChecks.Threads = 1;
+    config.LoginChecks.QueueLength = 1;
+    server::TRpcServer server(config, auth, {&object});
+    std::jthread serving([&] { server.Run(); });
+
+    auth.Open(false);
+    TRawClient login(server.Port());
+    login.Send(EncodeTextRequest(1, "$connect",
+                                 {server::kRdmPendenciasName, server::kRdmPendenciasGuid, "bia", "right"}));
+    auth.AwaitChecks(1);
+    std::vector<std::unique_ptr<TRawClient>> guesses;
+    for (int i = 0; i < 16; ++i) {
+        guesses.push_back(std::make_unique<TRawClient>(server.Port()));
+        guesses.back()->Send(EncodeTextRequest(
+            1, "$connect", {server::kRdmPendenciasName, server::kRdmPendenciasGuid, "bia", "guess " + std::to_string(i)}));
+        std::this_thread::sleep_for(5ms);  // each one read, and turned away, before the next comes
+    }
+    auth.Open(true);
+    const std::optional<TRpcResponse> admitted = login.Receive();
+    server.Stop();
+    ASSERT_TRUE(admitted.has_value()) << "the login was closed to make room";
+    EXPECT_EQ(admitted->Error, std::nullopt);
+}
+
 // What a client sees of the throttle: the notice instead of the check, and
 // the connection closed; the block in the log.
 TEST(TRpcServer, AThrottledLoginGetsTheNoticeAndTheBlockIsLogged) {

@@ -62,6 +62,21 @@ TEST(TPendingConnections, ThoseThatGotLeastFarGoFirstThenTheOldest) {
     EXPECT_EQ(r.Closed(), Names{"b"});
 }
 
+// A login turned away unchecked waits only for its notice; one being
+// checked may be a person's.
+TEST(TPendingConnections, ALoginTurnedAwayGoesFirstAndOneBeingCheckedLast) {
+    TRecorder r({10, 3});
+    r.Pending().Checking(r.Admit("checking", "10.0.0.1"));
+    r.Admit("silent", "10.0.0.1");
+    r.Pending().TurnedAway(r.Admit("turned away", "10.0.0.1"));
+    r.Pending().Checking(r.Admit("a", "10.0.0.1"));
+    EXPECT_EQ(r.Closed(), Names{"turned away"});
+    r.Pending().Checking(r.Admit("b", "10.0.0.1"));
+    EXPECT_EQ(r.Closed(), Names{"silent"});
+    r.Pending().Checking(r.Admit("c", "10.0.0.1"));  // all being checked: the oldest
+    EXPECT_EQ(r.Closed(), Names{"checking"});
+}
+
 TEST(TPendingConnections, ThoseDoneWithTheirHandshakeLeaveRoom) {
     TRecorder r({2, 2});
     const auto first = r.Admit("first", "10.0.0.1");
