@@ -16,10 +16,16 @@ namespace {
 constexpr int CheckNice = 10;
 const std::string BusyNotice(TextOf(TServerText::LoginChecksBusy));
 
+// A queue of none would leave Submit no queued check to compare a newcomer with.
+TLoginChecksConfig WithRoomForOne(TLoginChecksConfig config) {
+    config.QueueLength = std::max<std::size_t>(1, config.QueueLength);
+    return config;
+}
+
 }  // namespace
 
 TLoginChecks::TLoginChecks(TAuthenticator& auth, TLoginChecksConfig config)
-    : auth_(auth), config_(config), throttle_(config.Throttle) {
+    : auth_(auth), config_(WithRoomForOne(config)), throttle_(config.Throttle) {
     for (unsigned i = 0; i < std::max(1u, config_.Threads); ++i)
         threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
     threads_.emplace_back([this](std::stop_token stop) { AnswerPaused(stop); });

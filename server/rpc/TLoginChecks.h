@@ -35,7 +35,7 @@ namespace server {
 
 struct TLoginChecksConfig {
     unsigned Threads = 2;
-    std::size_t QueueLength = 64;
+    std::size_t QueueLength = 64;  // at least 1
     std::chrono::milliseconds MaxWait{5000};
     std::chrono::milliseconds Pause{1000};
     TLoginThrottleSettings Throttle;

@@ -158,13 +158,13 @@ TEST(TRpcServer, ServesOpenSessionsWhileEveryPasswordCheckWaits) {
     auth.AwaitChecks(2);
     open.Send(EncodeTextRequest(2, "whoami", {}));
     const std::optional<TRpcResponse> reply = open.Receive();
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(reply->Result, Variant("ana"));
     auth.Open(true);
     const std::optional<TRpcResponse> admitted = waiting.Receive();
+    server.Stop();  // before any assertion, which would leave the serving thread to join forever
+    ASSERT_TRUE(reply.has_value()) << "the open session was not served while the check waited";
+    EXPECT_EQ(reply->Result, Variant("ana"));
     ASSERT_TRUE(admitted.has_value());
     EXPECT_EQ(admitted->Error, std::nullopt);
-    server.Stop();
 }
 
 // Guesses that keep coming, each turned away as busy while a login is being
