@@ -11,6 +11,8 @@
 namespace {
 
 std::string Example() { return std::string(DocumentedExamplePacket().Bytes()); }
+// 144 bytes: head to 40, groups at 40 and 88 (sections from 48 and 96), the end at 136.
+std::string GroupedExample() { return std::string(DocumentedGroupedExamplePacket().Bytes()); }
 
 std::string RefusalOf(const std::string& bytes) {
     try {
@@ -82,7 +84,7 @@ TEST(TDataPacketReader, RefusesMalformedPacketsNamingOffsetAndColumn) {
         std::string refusal;
     } cases[] = {
         {"bad magic", [](std::string& b) { b[0] = 'X'; }, "at byte 0: not a data packet (bad magic)"},
-        {"version", [](std::string& b) { b[4] = 2; }, "at byte 4: unsupported version 2"},
+        {"version", [](std::string& b) { b[4] = 3; }, "at byte 4: unsupported version 3"},
         {"reserved", [](std::string& b) { b[7] = 1; }, "at byte 6: reserved field is not zero"},
         {"huge column count", [](std::string& b) { PutU32(b, 8, 1000); },
          "at byte 8: truncated: 1000 column descriptors do not fit in the 80 bytes left"},
@@ -131,6 +133,71 @@ TEST(TDataPacketReader, RefusesMalformedPacketsNamingOffsetAndColumn) {
         std::string bytes = Example();
         c.mutate(bytes);
         EXPECT_NE(RefusalOf(bytes).find(c.refusal), std::string::npos) << c.what << ": " << RefusalOf(bytes);
+    }
+}
+
+TEST(TDataPacketReader, RefusesEveryTruncationOfVersion2) {
+    const std::string bytes = GroupedExample();
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_NE(RefusalOf(bytes.substr(0, size)).find("truncated"), std::string::npos)
+            << size << ": " << RefusalOf(bytes.substr(0, size));
+    EXPECT_EQ(RefusalOf(bytes), "accepted");
+}
+
+TEST(TDataPacketReader, RefusesMalformedGroups) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> mutate;
+        std::string refusal;
+    } cases[] = {
+        {"no rows per group", [](std::string& b) { PutU32(b, 12, 0); }, "at byte 12: rows per group is 0"},
+        {"rows per group past the limit", [](std::string& b) { PutU32(b, 12, 0xFFFFFFFF); },
+         "at byte 12: rows per group is past the limit"},
+        {"a group larger than the header's", [](std::string& b) { PutU32(b, 40, 2); },
+         "at byte 40: a group of 2 rows, more than the 1 of each group"},
+        {"a group after a short one", [](std::string& b) { PutU32(b, 12, 2); },
+         "at byte 88: a group after one of 1 rows, fewer than the 2 of each group but the last"},
+        {"an end that counts other rows", [](std::string& b) { PutU32(b, 140, 3); },
+         "at byte 140: the packet ends with a row count of 3, but its groups hold 2"},
+        {"a group longer than its sections", [](std::string& b) { PutU32(b, 44, 48); },
+         "at byte 88: the group's sections end 8 bytes before its length says"},
+        {"a group shorter than its sections", [](std::string& b) { PutU32(b, 44, 32); },
+         "at byte 80, column VR: truncated: values needs 8 bytes, 0 left"},
+        {"a fault inside the second group", [](std::string& b) { b[128] = 1; },
+         "at byte 128, column VR: row 0: a null row holds a value"},
+        {"rows without columns",
+         [](std::string& b) {
+             PutU32(b, 8, 0);
+             b.erase(16, 24);
+         },
+         "at byte 16: 1 rows without columns"},
+        {"trailing garbage", [](std::string& b) { b += std::string(8, '\0'); },
+         "at byte 144: 8 bytes of trailing garbage"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = GroupedExample();
+        c.mutate(bytes);
+        EXPECT_NE(RefusalOf(bytes).find(c.refusal), std::string::npos) << c.what << ": " << RefusalOf(bytes);
+    }
+}
+
+// As a client receives it, a packet comes in pieces; wherever they are cut,
+// it reads as in one block, in place where a group lies within a piece.
+TEST(TDataPacketReader, ReadsAPacketInPiecesWhereverTheyAreCut) {
+    for (const std::string& bytes : {Example(), GroupedExample()}) {
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            auto held = std::make_shared<std::string>(bytes);
+            const std::string_view all(*held);
+            const TPacketTable t = TDataPacketReader::Read(TDataPacket(held, {all.substr(0, cut), all.substr(cut)}));
+            ASSERT_EQ(t.RowCount(), 2u) << cut;
+            EXPECT_EQ(t.String(0, 0), "01");
+            EXPECT_EQ(t.String(0, 1), "é");
+            EXPECT_EQ(t.Float(1, 0), 1.5);
+            EXPECT_TRUE(t.IsNull(1, 1));
+            if (bytes.size() == 144 && (cut == 88 || cut == 136)) {  // at the start of a group, the end
+                EXPECT_EQ(t.String(0, 1).data(), all.data() + 112);
+            }
+        }
     }
 }
 
