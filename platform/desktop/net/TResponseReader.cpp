@@ -4,6 +4,7 @@
 
 #include "ConnectionMessages.h"
 #include "wire/EWireError.h"
+#include "wire/RpcProtocol.h"
 
 namespace {
 
@@ -15,6 +16,47 @@ std::uint64_t BigEndian(const unsigned char* bytes, std::size_t count) {
     return value;
 }
 
+// Reads the fixed shapes of the two heads off the bytes that came so far.
+class THeadBytes {
+public:
+    THeadBytes(const char* bytes, std::size_t size) : b_(reinterpret_cast<const unsigned char*>(bytes)), n_(size) {}
+
+    std::size_t At() const { return at_; }
+    bool Has(std::size_t count) const { return at_ + count <= n_; }
+    // Whether the next bytes are these; nullopt when they have not all come.
+    std::optional<bool> Literal(std::string_view bytes) {
+        const std::size_t have = std::min(bytes.size(), n_ - at_);
+        if (std::memcmp(b_ + at_, bytes.data(), have) != 0) return false;
+        if (have < bytes.size()) return std::nullopt;
+        at_ += bytes.size();
+        return true;
+    }
+    // A msgpack unsigned integer of up to 32 bits, or a bin's length:
+    // nullopt when it has not all come, false in *shape when it is another value.
+    std::optional<std::uint64_t> Number(unsigned char firstLong, bool fixint, bool& shape) {
+        shape = true;
+        if (!Has(1)) return std::nullopt;
+        const unsigned char tag = b_[at_];
+        if (fixint && tag <= 0x7F) {
+            ++at_;
+            return tag;
+        }
+        if (tag < firstLong || tag > firstLong + 2) {
+            shape = false;
+            return std::nullopt;
+        }
+        const std::size_t bytes = std::size_t{1} << (tag - firstLong);
+        if (!Has(1 + bytes)) return std::nullopt;
+        const std::uint64_t value = BigEndian(b_ + at_ + 1, bytes);
+        at_ += 1 + bytes;
+        return value;
+    }
+
+private:
+    const unsigned char* b_;
+    std::size_t n_, at_ = 0;
+};
+
 }  // namespace
 
 TResponseReader::TResponseReader(std::size_t maxResponseBytes)
@@ -24,7 +66,7 @@ std::span<char> TResponseReader::Buffer() {
     switch (mode_) {
         // Bytes of the next message that came with a small packet wait in the
         // chunk, and Next hands the packet over before any more is read.
-        case TMode::Packet: return {packet_.get() + packetFilled_, packetBytes_ - packetFilled_};
+        case TMode::Packet: return {packet_.get() + packetFilled_, head_.PacketBytes - packetFilled_};
         case TMode::Framed: return frame_.Buffer(ChunkBytes);
         case TMode::Sniffing: break;
     }
@@ -39,44 +81,53 @@ void TResponseReader::Consumed(std::size_t bytes) {
     }
 }
 
-// [1, msgid, nil, bin]: 94 01 <uint> c0 <c4|c5|c6 length>.
+// [1, msgid, nil, bin]:         94 01 <uint> c0 <c4|c5|c6 length>
+// [2, "$part", [msgid, bin]]:   93 02 a5 "$part" 92 <uint> <c4|c5|c6 length>
 TResponseReader::TSniff TResponseReader::Sniff(TPacketHead& head) const {
-    const auto* b = reinterpret_cast<const unsigned char*>(chunk_.data());
-    const std::size_t n = chunkUsed_;
-    std::size_t at = 0;
-    auto need = [&](std::size_t count) { return at + count <= n; };
-    if (!need(2)) return n == 0 || b[0] == 0x94 ? TSniff::NeedMore : TSniff::Other;
-    if (b[0] != 0x94 || b[1] != 0x01) return TSniff::Other;
-    at = 2;
-    if (!need(1)) return TSniff::NeedMore;
-    std::size_t idBytes = 0;
-    if (b[at] <= 0x7F) {
-        head.MsgId = b[at];
-    } else if (b[at] >= 0xCC && b[at] <= 0xCE) {
-        idBytes = std::size_t{1} << (b[at] - 0xCC);
-        if (!need(1 + idBytes)) return TSniff::NeedMore;
-        head.MsgId = static_cast<std::uint32_t>(BigEndian(b + at + 1, idBytes));
-    } else {
-        return TSniff::Other;
+    THeadBytes in(chunk_.data(), chunkUsed_);
+    static const std::string response = "\x94\x01";
+    static const std::string part = "\x93\x02\xA5" + std::string(RpcProtocol::PartMethod) + "\x92";
+    std::optional<bool> matched = in.Literal(response);
+    if (matched == false) {
+        matched = in.Literal(part);
+        head.Part = true;
     }
-    at += 1 + idBytes;
-    if (!need(2)) return TSniff::NeedMore;
-    if (b[at] != 0xC0 || b[at + 1] < 0xC4 || b[at + 1] > 0xC6) return TSniff::Other;
-    const std::size_t lengthBytes = std::size_t{1} << (b[at + 1] - 0xC4);
-    at += 2;
-    if (!need(lengthBytes)) return TSniff::NeedMore;
-    head.PacketBytes = static_cast<std::size_t>(BigEndian(b + at, lengthBytes));
-    head.HeadBytes = at + lengthBytes;
+    if (!matched) return TSniff::NeedMore;
+    if (!*matched) return TSniff::Other;
+    bool shape = true;
+    const auto msgId = in.Number(0xCC, true, shape);
+    if (!shape || (msgId && *msgId > 0xFFFFFFFFu)) return TSniff::Other;
+    if (!msgId) return TSniff::NeedMore;
+    if (!head.Part) {
+        const std::optional<bool> nil = in.Literal("\xC0");
+        if (!nil) return TSniff::NeedMore;
+        if (!*nil) return TSniff::Other;
+    }
+    const auto length = in.Number(0xC4, false, shape);
+    if (!shape) return TSniff::Other;
+    if (!length) return TSniff::NeedMore;
+    head.MsgId = static_cast<std::uint32_t>(*msgId);
+    head.PacketBytes = static_cast<std::size_t>(*length);
+    head.HeadBytes = in.At();
     return TSniff::Packet;
 }
 
 std::optional<TRpcResponse> TResponseReader::Next() {
+    // A part taken whole may leave the next message ready to read.
+    for (;;) {
+        const std::size_t partsBefore = parts_.size();
+        std::optional<TRpcResponse> response = Step();
+        if (response || parts_.size() == partsBefore) return response;
+    }
+}
+
+std::optional<TRpcResponse> TResponseReader::Step() {
     switch (mode_) {
         case TMode::Packet: return FinishPacket();
         case TMode::Framed: return NextFramed();
         case TMode::Sniffing: break;
     }
-    TPacketHead head{};
+    TPacketHead head;
     switch (Sniff(head)) {
         case TSniff::NeedMore: return std::nullopt;
         case TSniff::Packet: return StartPacket(head);
@@ -91,14 +142,16 @@ std::optional<TRpcResponse> TResponseReader::Next() {
 }
 
 std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head) {
-    if (head.HeadBytes + head.PacketBytes > maxResponseBytes_)
+    if (!parts_.empty() && head.MsgId != partsMsgId_)
+        throw EWireError(Message<TConnectionText::PartOfAnotherReply>(std::to_string(head.MsgId),
+                                                                      std::to_string(partsMsgId_)));
+    if (head.HeadBytes + head.PacketBytes + partBytes_ > maxResponseBytes_)
         throw EWireError(Message<TConnectionText::ReplyTooLarge>(std::to_string(maxResponseBytes_)));
-    packetMsgId_ = head.MsgId;
+    head_ = head;
     packet_ = std::make_shared_for_overwrite<char[]>(head.PacketBytes);
-    packetBytes_ = head.PacketBytes;
     packetFilled_ = std::min(chunkUsed_ - head.HeadBytes, head.PacketBytes);
     std::memcpy(packet_.get(), chunk_.data() + head.HeadBytes, packetFilled_);
-    // Whatever came after the packet belongs to the next message.
+    // Whatever came after the packet's bytes belongs to the next message.
     const std::size_t taken = head.HeadBytes + packetFilled_;
     std::memmove(chunk_.data(), chunk_.data() + taken, chunkUsed_ - taken);
     chunkUsed_ -= taken;
@@ -107,13 +160,18 @@ std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head
 }
 
 std::optional<TRpcResponse> TResponseReader::FinishPacket() {
-    if (packetFilled_ < packetBytes_) return std::nullopt;
+    if (packetFilled_ < head_.PacketBytes) return std::nullopt;
     mode_ = TMode::Sniffing;
+    parts_.push_back(std::move(packet_));
+    partViews_.emplace_back(parts_.back().get(), head_.PacketBytes);
+    partBytes_ += head_.PacketBytes;
+    partsMsgId_ = head_.MsgId;
+    if (head_.Part) return std::nullopt;
     TRpcResponse response;
-    response.MsgId = packetMsgId_;
-    const std::string_view bytes(packet_.get(), packetBytes_);
-    response.Result = Variant(TDataPacket(std::move(packet_), {bytes}));
-    packet_.reset();
+    response.MsgId = head_.MsgId;
+    response.Result =
+        Variant(TDataPacket(std::make_shared<std::vector<std::shared_ptr<char[]>>>(std::move(parts_)), partViews_));
+    DropParts();
     return response;
 }
 
@@ -121,5 +179,12 @@ std::optional<TRpcResponse> TResponseReader::NextFramed() {
     auto message = frame_.Next();
     if (!message) return std::nullopt;
     if (!frame_.InFrame()) mode_ = TMode::Sniffing;
+    DropParts();
     return DecodeResponse(message->get());
+}
+
+void TResponseReader::DropParts() {
+    parts_.clear();
+    partViews_.clear();
+    partBytes_ = 0;
 }
