@@ -183,11 +183,32 @@ void TRpcSession::Answer(msgpack::object_handle message) {
 
 void TRpcSession::RunAdmitted() {
     if (closed_ || !admissionPending_) return;
-    const msgpack::object_handle message = std::move(*admissionPending_);
+    msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
     Await(TWait::Nothing);
-    TRpcReply reply = std::get<TRpcReply>(dispatcher_.Handle(message.get()));  // a call of the server object
-    budget_.Settle(ticket_, reply.Bytes.Head.size() + reply.Bytes.Body.Size());
+    if (dispatcher_.StreamsPackets()) return RunStreamed(std::move(message));
+    FinishCall(std::get<TRpcReply>(dispatcher_.Handle(message.get())));  // a call of the server object
+}
+
+// Meanwhile the strand only writes parts and keeps the time limits: nothing
+// else touches the dispatcher until the call has finished.
+void TRpcSession::RunStreamed(msgpack::object_handle message) {
+    const asio::any_io_executor strand = stream_->Socket().get_executor();
+    auto& io = static_cast<asio::io_context&>(asio::query(strand, asio::execution::context));
+    auto call = std::make_shared<msgpack::object_handle>(std::move(message));
+    asio::post(io, [self = shared_from_this(), strand, call] {
+        const TPartSink parts = [&self, &strand](TEncodedResponse part) {
+            asio::post(strand, [self, part = std::move(part)]() mutable { self->SendPart(std::move(part)); });
+        };
+        TRpcReply reply = std::get<TRpcReply>(self->dispatcher_.Handle(call->get(), parts));
+        asio::post(strand, [self, reply = std::move(reply)]() mutable { self->FinishCall(std::move(reply)); });
+    });
+}
+
+// A session cut meanwhile has left the budget and drops the reply.
+void TRpcSession::FinishCall(TRpcReply reply) {
+    if (closed_) return;
+    budget_.Settle(ticket_, std::exchange(partBytes_, 0) + reply.Bytes.Head.size() + reply.Bytes.Body.Size());
     Send(std::move(reply));
 }
 
@@ -220,11 +241,24 @@ void TRpcSession::Send(TRpcReply reply) {
     }
     // Between requests, as Widen needs: the next is not read before this reply is sent.
     if (dispatcher_.Authenticated()) reader_.Widen(config_.MaxFrameBytes);
-    reply_ = std::move(reply);
     inKernel_ = 0;
-    unsent_.assign(1, asio::buffer(reply_.Bytes.Head.data(), reply_.Bytes.Head.size()));
-    for (std::string_view piece : reply_.Bytes.Body.Pieces())
-        unsent_.push_back(asio::buffer(piece.data(), piece.size()));
+    outgoing_.push_back(std::move(reply.Bytes));
+    replyQueued_ = true;
+    closeAfterReply_ = reply.Close;
+    if (outgoing_.size() == 1) StartWrite();
+}
+
+void TRpcSession::SendPart(TEncodedResponse part) {
+    if (closed_) return;
+    partBytes_ += part.Head.size() + part.Body.Size();
+    outgoing_.push_back(std::move(part));
+    if (outgoing_.size() == 1) StartWrite();
+}
+
+void TRpcSession::StartWrite() {
+    const TEncodedResponse& next = outgoing_.front();
+    unsent_.assign(1, asio::buffer(next.Head.data(), next.Head.size()));
+    for (std::string_view piece : next.Body.Pieces()) unsent_.push_back(asio::buffer(piece.data(), piece.size()));
     firstUnsent_ = 0;
     WriteSome();
 }
@@ -250,7 +284,10 @@ void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
         WriteSome();
         return;
     }
-    const bool close = reply_.Close;
+    outgoing_.pop_front();
+    if (!outgoing_.empty()) return StartWrite();
+    if (!replyQueued_) return Await(TWait::Nothing);  // the call goes on making parts
+    const bool close = closeAfterReply_;
     FreeReply();
     inKernel_ = QueuedBytes(stream_->Socket());
     kernelMoved_ = TClock::now();
@@ -360,7 +397,8 @@ void TRpcSession::Shut(const std::string& reason) {
 
 void TRpcSession::FreeReply() {
     unsent_.clear();
-    reply_ = {};
+    outgoing_.clear();
+    replyQueued_ = false;
     budget_.Leave(ticket_);
 }
 

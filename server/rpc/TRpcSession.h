@@ -14,10 +14,15 @@
 // and a call not admitted within ReplyMemoryWait gets an error reply instead.
 // A request that checks a password waits for its check (TLoginChecks, whose
 // own bound on waiting holds meanwhile), and its reply comes back to the
-// strand. Everything of a session runs on its own strand.
+// strand. Everything of a session runs on its own strand, but for the calls
+// of a client that takes streamed packets: such a call runs on another
+// thread of the front end's, so that the strand writes the parts of its
+// packet while the call makes the rest; the parts and then the reply come
+// back to the strand, in order, and never wait for the client.
 #include <asio.hpp>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,10 +60,14 @@ private:
     // other request is answered at once.
     void Answer(msgpack::object_handle message);
     void RunAdmitted();
+    void RunStreamed(msgpack::object_handle message);
+    void FinishCall(TRpcReply reply);
     void Respond(TRpcAnswer answer);
     void Check(TRpcCheck check);
     void OnDeadline();
     void Send(TRpcReply reply);
+    void SendPart(TEncodedResponse part);
+    void StartWrite();
     void WriteSome();
     void OnWrite(const asio::error_code& error, std::size_t bytes);
     void Linger();
@@ -88,8 +97,13 @@ private:
     TPendingConnections& pending_;
     TPendingConnections::TTicket pendingTicket_ = 0;
     std::optional<msgpack::object_handle> admissionPending_;  // the call the budget has not admitted yet
-    TRpcReply reply_;
-    std::vector<asio::const_buffer> unsent_;  // of the reply, from firstUnsent_ on
+    // The parts of the reply and the reply, in order, the first being
+    // written; each is freed once written.
+    std::deque<TEncodedResponse> outgoing_;
+    bool replyQueued_ = false;  // the last of outgoing_ is the reply
+    bool closeAfterReply_ = false;
+    std::size_t partBytes_ = 0;  // of the call running, sent or queued
+    std::vector<asio::const_buffer> unsent_;  // of outgoing_'s first, from firstUnsent_ on
     std::size_t firstUnsent_ = 0;
     // Of the last reply, what the kernel still held at the last look, and when that last went down.
     std::size_t inKernel_ = 0;

@@ -55,8 +55,9 @@ std::uint16_t UnusedPort() {
     return probe.Port();  // closed again when probe goes
 }
 
-// Accepts one connection, answers its handshake, reads the next request and
-// drops the connection without a reply: a server that dies mid-call.
+// Accepts one connection, answers its handshake and the choice of packet
+// version, reads the next request and drops the connection without a reply:
+// a server that dies mid-call.
 class TVanishingServer {
 public:
     TVanishingServer() : thread_([this] { Serve(); }) {}
@@ -79,9 +80,13 @@ private:
                 reader.Consumed(static_cast<std::size_t>(got));
             }
         };
-        if (const auto handshake = next()) {
-            const TEncodedResponse ok = EncodeResponse({handshake->MsgId, std::nullopt, Variant(true)});
+        auto answer = [&](std::uint32_t msgId, const Variant& result) {
+            const TEncodedResponse ok = EncodeResponse({msgId, std::nullopt, result});
             ::send(fd, ok.Head.data(), ok.Head.size(), MSG_NOSIGNAL);
+        };
+        if (const auto handshake = next()) {
+            answer(handshake->MsgId, Variant(true));
+            if (const auto version = next()) answer(version->MsgId, version->Params.at(0));
             next();
         }
         ::close(fd);

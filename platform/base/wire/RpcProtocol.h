@@ -26,6 +26,8 @@ inline constexpr std::string_view LoginMethod = "$login";
 // the server will send, the lower of the two. A client that never asks gets
 // version 1, whole in its response.
 inline constexpr std::string_view PacketVersionMethod = "$packetVersion";
+inline constexpr std::int64_t WholePacketVersion = 1;
+inline constexpr std::int64_t StreamedPacketVersion = 2;
 // Version 2's packets stream: before the response that ends a reply's packet,
 // the server may send its first bytes in notifications
 // [2, "$part", [msgid, bin]], group by group as they are built.

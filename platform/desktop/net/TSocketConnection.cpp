@@ -123,6 +123,7 @@ void TSocketConnection::Open() {
     if (Connected()) return;
     Connect(*channel_);
     Handshake();
+    AskForStreamedPackets();
 }
 
 void TSocketConnection::Connect(TClientChannel& channel) {
@@ -157,6 +158,17 @@ void TSocketConnection::Handshake() {
         channel_->Close();
         throw ESocketError(Message<TConnectionText::HandshakeRefused>(channel_->Endpoint(), *response.Error));
     }
+}
+
+// A server that knows no such request answers it with an error and sends
+// whole packets, which the datasets read as well.
+void TSocketConnection::AskForStreamedPackets() {
+    const std::uint32_t msgId = NextMsgId();
+    const msgpack::sbuffer request =
+        EncodeRequest({msgId, std::string(RpcProtocol::PacketVersionMethod), {Variant(RpcProtocol::StreamedPacketVersion)}});
+    const TRpcResponse response =
+        channel_->Exchange(request, TextOf(TConnectionText::StepHandshake), std::chrono::milliseconds(replyTimeout_));
+    CheckAnswers(response, msgId, *channel_);
 }
 
 void TSocketConnection::Close() { channel_->Close(); }

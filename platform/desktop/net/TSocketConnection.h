@@ -22,6 +22,9 @@
 //   connection lost, unreadable reply) always raise ESocketError.
 // - Every wait is bounded by ConnectTimeout or ReplyTimeout and runs
 //   PumpWhileWaiting() about every 30 ms.
+// - Once connected it asks for data packets of version 2, whose rows come in
+//   groups while the server still reads them; a reply's packet is still
+//   taken whole or not at all.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -105,6 +108,8 @@ private:
     std::uint32_t NextMsgId();
     void Connect(TClientChannel& channel);
     void Handshake();
+    // Asks the server for data packets of the version that streams.
+    void AskForStreamedPackets();
     // Sends a request whose texts hold a password, wiping its bytes after.
     TRpcResponse ExchangeSecret(TClientChannel& channel, std::string_view method,
                                 const std::vector<std::string_view>& texts, std::string_view what);
