@@ -42,6 +42,8 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
         return Variant(true);
     }
     if (method == "pieces") return Variant(PiecesPacket(static_cast<int>(args.at(0).AsInteger())));
+    if (method == "streamed" || method == "streamedThenFail")
+        return InvokeStreamed(caller, method, args, server::TPacketStream::None());
     if (method == "needsText") {
         if (args.size() != 1)
             throw server::EServerError("needsText takes 1 argument, not " + std::to_string(args.size()));
@@ -49,6 +51,17 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
         return args[0];
     }
     throw server::EServerError("unknown method " + std::string(method));
+}
+
+Variant TFakeServerObject::InvokeStreamed(const server::TOperator& caller, std::string_view method,
+                                          const std::vector<Variant>& args, server::TPacketStream& stream) {
+    if (method != "streamed" && method != "streamedThenFail") return Invoke(caller, method, args);
+    const TDataPacket whole = PiecesPacket(static_cast<int>(args.at(0).AsInteger()));
+    if (!stream.Open()) return Variant(whole);
+    const std::vector<std::string_view>& pieces = whole.Pieces();
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) stream.Send(TDataPacket(std::string(pieces[i])));
+    if (method == "streamedThenFail") throw server::EServerError("the store failed midway");
+    return Variant(TDataPacket(std::string(pieces.back())));
 }
 
 server::TRpcServerConfig TestConfig() {

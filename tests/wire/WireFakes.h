@@ -29,12 +29,16 @@ public:
 // the caller's login; fail: EServerError; crash: another exception;
 // errorValue: an Error value; badText: a text that is not UTF-8;
 // sleep [ms]: waits; needsText [text]: checks its argument; pieces [count]:
-// PiecesPacket(count).
+// PiecesPacket(count); to a client that takes streamed packets, streamed
+// [count] sends the pieces of PiecesPacket(count) but the last ahead of the
+// reply, and streamedThenFail [count] fails after them.
 class TFakeServerObject : public server::TServerObject {
 public:
     std::string_view Name() const override { return server::kRdmPendenciasName; }
     std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
     Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
+    Variant InvokeStreamed(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args,
+                           server::TPacketStream& stream) override;
     void ReleaseMemory() override { ++memoryReleases; }
 
     std::atomic<int> memoryReleases{0};
