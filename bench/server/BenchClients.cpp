@@ -70,7 +70,7 @@ std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port) {
 }
 
 std::size_t GetPendencias(TSocketConnection& connection, const std::string& company, const std::string& ie) {
-    return connection.AppServer().Call("getPendencias", {company, ie}).AsDataPacket().Bytes().size();
+    return connection.AppServer().Call("getPendencias", {company, ie}).AsDataPacket().Size();
 }
 
 TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::string& login,

@@ -9,6 +9,10 @@
 namespace {
 
 constexpr std::size_t ChunkBytes = 256 * 1024;
+// Between the parts of a streamed packet the next message is most likely
+// another part: read no more than its head, so that its bytes go straight
+// into its block rather than through the chunk.
+constexpr std::size_t PartHeadBytes = 32;
 
 std::uint64_t BigEndian(const unsigned char* bytes, std::size_t count) {
     std::uint64_t value = 0;
@@ -66,11 +70,12 @@ std::span<char> TResponseReader::Buffer() {
     switch (mode_) {
         // Bytes of the next message that came with a small packet wait in the
         // chunk, and Next hands the packet over before any more is read.
-        case TMode::Packet: return {packet_.get() + packetFilled_, head_.PacketBytes - packetFilled_};
+        case TMode::Packet: return {into_ + packetFilled_, head_.PacketBytes - packetFilled_};
         case TMode::Framed: return frame_.Buffer(ChunkBytes);
         case TMode::Sniffing: break;
     }
-    return {chunk_.data() + chunkUsed_, chunk_.size() - chunkUsed_};
+    const std::size_t room = chunk_.size() - chunkUsed_;
+    return {chunk_.data() + chunkUsed_, partViews_.empty() ? room : std::min(room, PartHeadBytes)};
 }
 
 void TResponseReader::Consumed(std::size_t bytes) {
@@ -115,9 +120,9 @@ TResponseReader::TSniff TResponseReader::Sniff(TPacketHead& head) const {
 std::optional<TRpcResponse> TResponseReader::Next() {
     // A part taken whole may leave the next message ready to read.
     for (;;) {
-        const std::size_t partsBefore = parts_.size();
+        const std::size_t partsBefore = partViews_.size();
         std::optional<TRpcResponse> response = Step();
-        if (response || parts_.size() == partsBefore) return response;
+        if (response || partViews_.size() == partsBefore) return response;
     }
 }
 
@@ -142,15 +147,15 @@ std::optional<TRpcResponse> TResponseReader::Step() {
 }
 
 std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head) {
-    if (!parts_.empty() && head.MsgId != partsMsgId_)
+    if (!partViews_.empty() && head.MsgId != partsMsgId_)
         throw EWireError(Message<TConnectionText::PartOfAnotherReply>(std::to_string(head.MsgId),
                                                                       std::to_string(partsMsgId_)));
     if (head.HeadBytes + head.PacketBytes + partBytes_ > maxResponseBytes_)
         throw EWireError(Message<TConnectionText::ReplyTooLarge>(std::to_string(maxResponseBytes_)));
     head_ = head;
-    packet_ = std::make_shared_for_overwrite<char[]>(head.PacketBytes);
+    into_ = Room(head.PacketBytes, head.Part || !partViews_.empty());
     packetFilled_ = std::min(chunkUsed_ - head.HeadBytes, head.PacketBytes);
-    std::memcpy(packet_.get(), chunk_.data() + head.HeadBytes, packetFilled_);
+    std::memcpy(into_, chunk_.data() + head.HeadBytes, packetFilled_);
     // Whatever came after the packet's bytes belongs to the next message.
     const std::size_t taken = head.HeadBytes + packetFilled_;
     std::memmove(chunk_.data(), chunk_.data() + taken, chunkUsed_ - taken);
@@ -162,17 +167,33 @@ std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head
 std::optional<TRpcResponse> TResponseReader::FinishPacket() {
     if (packetFilled_ < head_.PacketBytes) return std::nullopt;
     mode_ = TMode::Sniffing;
-    parts_.push_back(std::move(packet_));
-    partViews_.emplace_back(parts_.back().get(), head_.PacketBytes);
+    partViews_.emplace_back(into_, head_.PacketBytes);
     partBytes_ += head_.PacketBytes;
     partsMsgId_ = head_.MsgId;
     if (head_.Part) return std::nullopt;
+    if (partViews_.size() > 1) lastStreamedBytes_ = partBytes_;
     TRpcResponse response;
     response.MsgId = head_.MsgId;
-    response.Result =
-        Variant(TDataPacket(std::make_shared<std::vector<std::shared_ptr<char[]>>>(std::move(parts_)), partViews_));
+    response.Result = Variant(
+        TDataPacket(std::make_shared<std::vector<std::shared_ptr<char[]>>>(std::move(blocks_)), partViews_));
     DropParts();
     return response;
+}
+
+// A packet whole in its response takes a block of its size. A streamed one
+// starts with a block the size of the last streamed packet, so that its
+// parts take one block as a whole packet does, and the allocator reuses that
+// memory call after call: blocks of a few hundred KB, freed by the dozen,
+// would be given back to the system each time and faulted in again.
+char* TResponseReader::Room(std::size_t bytes, bool streamed) {
+    if (blocks_.empty() || bytes > blockRoom_) {
+        blockSize_ = streamed ? std::max({bytes, lastStreamedBytes_, partBytes_}) : bytes;
+        blocks_.push_back(std::make_shared_for_overwrite<char[]>(blockSize_));
+        blockRoom_ = blockSize_;
+    }
+    char* at = blocks_.back().get() + (blockSize_ - blockRoom_);
+    blockRoom_ -= bytes;
+    return at;
 }
 
 std::optional<TRpcResponse> TResponseReader::NextFramed() {
@@ -184,7 +205,8 @@ std::optional<TRpcResponse> TResponseReader::NextFramed() {
 }
 
 void TResponseReader::DropParts() {
-    parts_.clear();
+    blocks_.clear();
+    blockRoom_ = 0;
     partViews_.clear();
     partBytes_ = 0;
 }

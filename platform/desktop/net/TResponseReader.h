@@ -45,6 +45,8 @@ private:
     std::optional<TRpcResponse> StartPacket(const TPacketHead& head);
     std::optional<TRpcResponse> FinishPacket();
     std::optional<TRpcResponse> NextFramed();
+    // Where bytes more of the packet being received go.
+    char* Room(std::size_t bytes, bool streamed);
     void DropParts();
 
     std::size_t maxResponseBytes_;
@@ -52,13 +54,16 @@ private:
     std::vector<char> chunk_;  // what came while sniffing
     std::size_t chunkUsed_ = 0;
     TPacketHead head_;  // of the bytes being received
-    // Not cleared first: the socket fills every byte before it is handed over.
-    std::shared_ptr<char[]> packet_;
+    char* into_ = nullptr;  // where they go
     std::size_t packetFilled_ = 0;
+    // The memory of the packet being received, block by block; not cleared
+    // first: the socket fills every byte before it is handed over.
+    std::vector<std::shared_ptr<char[]>> blocks_;
+    std::size_t blockSize_ = 0, blockRoom_ = 0;  // of the last block
     // The parts received of the reply to partsMsgId_, in order.
-    std::vector<std::shared_ptr<char[]>> parts_;
     std::vector<std::string_view> partViews_;
     std::size_t partBytes_ = 0;
     std::uint32_t partsMsgId_ = 0;
+    std::size_t lastStreamedBytes_ = 0;  // of the last packet that came in parts
     TFrameReader frame_;
 };
