@@ -25,6 +25,8 @@ public:
     // throws EServerError, whose text goes back in the error reply; any other
     // exception is logged and answered with a generic error text.
     virtual Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) = 0;
+    // Whether method's reply may stream, through InvokeStreamed.
+    virtual bool MayStream(std::string_view /*method*/) const { return false; }
     // Invoke for a client that may take the reply's data packet streamed: a
     // method may send its first bytes to stream while it builds the rest.
     // By default the reply is whole.

@@ -26,6 +26,7 @@ public:
     std::string_view Guid() const override { return kRdmPendenciasGuid; }
     Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
     // getPendencias streams its packet to a client that takes it so.
+    bool MayStream(std::string_view method) const override { return method == "getPendencias"; }
     Variant InvokeStreamed(const TOperator& caller, std::string_view method, const std::vector<Variant>& args,
                            TPacketStream& stream) override;
     void ReleaseMemory() override { store_.ReleaseIdleMemory(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <span>
 
+#include "ReplyMemory.h"
 #include "RpcLog.h"
 #include "contract/ServerMessages.h"
 #include "wire/EWireError.h"
@@ -186,8 +187,9 @@ void TRpcSession::RunAdmitted() {
     msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
     Await(TWait::Nothing);
-    if (dispatcher_.StreamsPackets()) return RunStreamed(std::move(message));
-    FinishCall(std::get<TRpcReply>(dispatcher_.Handle(message.get())));  // a call of the server object
+    const bool mayStream = dispatcher_.MayStream(*dispatcher_.ObjectMethod(message.get()));
+    if (mayStream && expectBigReply_) return RunStreamed(std::move(message));
+    FinishCall(std::get<TRpcReply>(dispatcher_.Handle(message.get())), mayStream);  // a call of the server object
 }
 
 // Meanwhile the strand only writes parts and keeps the time limits: nothing
@@ -201,14 +203,16 @@ void TRpcSession::RunStreamed(msgpack::object_handle message) {
             asio::post(strand, [self, part = std::move(part)]() mutable { self->SendPart(std::move(part)); });
         };
         TRpcReply reply = std::get<TRpcReply>(self->dispatcher_.Handle(call->get(), parts));
-        asio::post(strand, [self, reply = std::move(reply)]() mutable { self->FinishCall(std::move(reply)); });
+        asio::post(strand, [self, reply = std::move(reply)]() mutable { self->FinishCall(std::move(reply), true); });
     });
 }
 
 // A session cut meanwhile has left the budget and drops the reply.
-void TRpcSession::FinishCall(TRpcReply reply) {
+void TRpcSession::FinishCall(TRpcReply reply, bool mayStream) {
     if (closed_) return;
-    budget_.Settle(ticket_, std::exchange(partBytes_, 0) + reply.Bytes.Head.size() + reply.Bytes.Body.Size());
+    const std::size_t bytes = std::exchange(partBytes_, 0) + reply.Bytes.Head.size() + reply.Bytes.Body.Size();
+    if (mayStream) expectBigReply_ = bytes >= kTrimAfterReplyBytes;
+    budget_.Settle(ticket_, bytes);
     Send(std::move(reply));
 }
 

@@ -15,10 +15,13 @@
 // A request that checks a password waits for its check (TLoginChecks, whose
 // own bound on waiting holds meanwhile), and its reply comes back to the
 // strand. Everything of a session runs on its own strand, but for the calls
-// of a client that takes streamed packets: such a call runs on another
-// thread of the front end's, so that the strand writes the parts of its
-// packet while the call makes the rest; the parts and then the reply come
-// back to the strand, in order, and never wait for the client.
+// whose packet streams: such a call runs on another thread of the front
+// end's, so that the strand writes the parts of its packet while the call
+// makes the rest; the parts and then the reply come back to the strand, in
+// order, and never wait for the client. A call streams when the client takes
+// streamed packets, its method may stream and its reply is expected big: the
+// connection's last reply to such a call was 1 MiB or more, or there was
+// none; a short list is not worth the two hand-overs between threads.
 #include <asio.hpp>
 
 #include <chrono>
@@ -61,7 +64,7 @@ private:
     void Answer(msgpack::object_handle message);
     void RunAdmitted();
     void RunStreamed(msgpack::object_handle message);
-    void FinishCall(TRpcReply reply);
+    void FinishCall(TRpcReply reply, bool mayStream);
     void Respond(TRpcAnswer answer);
     void Check(TRpcCheck check);
     void OnDeadline();
@@ -103,6 +106,7 @@ private:
     bool replyQueued_ = false;  // the last of outgoing_ is the reply
     bool closeAfterReply_ = false;
     std::size_t partBytes_ = 0;  // of the call running, sent or queued
+    bool expectBigReply_ = true;  // to the next call that may stream
     std::vector<asio::const_buffer> unsent_;  // of outgoing_'s first, from firstUnsent_ on
     std::size_t firstUnsent_ = 0;
     // Of the last reply, what the kernel still held at the last look, and when that last went down.

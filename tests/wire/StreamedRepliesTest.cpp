@@ -33,15 +33,16 @@ TEST(StreamedReplies, TheServerAgreesOnTheLowerVersionAndRefusesAnythingElse) {
     }
 }
 
-// Our client asks; a client that never asks gets the packet whole in its
-// reply, as before.
+// Our client asks, and a call streams while its connection's last such
+// reply was big (or there was none); a client that never asks gets the
+// packet whole in its reply, as before.
 TEST(StreamedReplies, PartsComeAheadOfTheReplyOnlyToAClientThatAsked) {
     TServerThread server;
     auto connection = ConnectionTo(server.Port());
-    for (int count : {1, 2, 3000}) {
-        SCOPED_TRACE(count);
+    for (const auto& [count, pieces] : {std::pair{3000, 3000}, {2, 2}, {2, 1}, {3000, 1}, {3000, 3000}}) {
+        SCOPED_TRACE(std::to_string(count) + " after " + std::to_string(pieces));
         const TDataPacket packet = connection->AppServer().Call("streamed", {std::int64_t{count}}).AsDataPacket();
-        EXPECT_EQ(packet.Pieces().size(), static_cast<std::size_t>(count));  // each part in a block of its own
+        EXPECT_EQ(packet.Pieces().size(), static_cast<std::size_t>(pieces));  // as many as the parts, and the reply
         EXPECT_EQ(packet.Bytes(), PiecesPacket(count).Bytes());
     }
     TRawClient whole(server.Port());

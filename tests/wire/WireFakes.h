@@ -37,6 +37,9 @@ public:
     std::string_view Name() const override { return server::kRdmPendenciasName; }
     std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
     Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
+    bool MayStream(std::string_view method) const override {
+        return method == "streamed" || method == "streamedThenFail";
+    }
     Variant InvokeStreamed(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args,
                            server::TPacketStream& stream) override;
     void ReleaseMemory() override { ++memoryReleases; }
