@@ -108,9 +108,9 @@ public:
 
     template <class T>
     T Load(std::size_t offset) {
-        T value{};
+        T value{};  // zero where the packet ends first
         const std::string_view bytes = View(offset, sizeof(T));
-        std::memcpy(&value, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(&value, bytes.data(), bytes.size());
         return value;
     }
 
