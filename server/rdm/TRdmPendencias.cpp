@@ -66,7 +66,8 @@ Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<V
     return store_.AnyDueClosing(clock_.Today());
 }
 
-Variant TRdmPendencias::AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&) {
+Variant TRdmPendencias::AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args,
+                                                TPacketStream&) {
     const TCallArguments checked(__func__, args, {});
     CheckMayOpenScreen(caller);
     store_.BringClosingsCurrent();

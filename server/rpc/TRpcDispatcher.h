@@ -66,9 +66,7 @@ public:
     // The client has asked for packets of the version that streams.
     bool StreamsPackets() const { return packetVersion_ >= RpcProtocol::StreamedPacketVersion; }
     // A call of method may send parts of its reply's packet ahead of it.
-    bool MayStream(std::string_view method) const {
-        return StreamsPackets() && object_ && object_->MayStream(method);
-    }
+    bool MayStream(std::string_view method) const { return StreamsPackets() && object_ && object_->MayStream(method); }
     // The method's name when message calls the server object (what the
     // reply budget admits); nullopt for the front end's own requests and for
     // what Handle will refuse.

@@ -105,8 +105,8 @@ private:
     std::deque<TEncodedResponse> outgoing_;
     bool replyQueued_ = false;  // the last of outgoing_ is the reply
     bool closeAfterReply_ = false;
-    std::size_t partBytes_ = 0;  // of the call running, sent or queued
-    bool expectBigReply_ = true;  // to the next call that may stream
+    std::size_t partBytes_ = 0;               // of the call running, sent or queued
+    bool expectBigReply_ = true;              // to the next call that may stream
     std::vector<asio::const_buffer> unsent_;  // of outgoing_'s first, from firstUnsent_ on
     std::size_t firstUnsent_ = 0;
     // Of the last reply, what the kernel still held at the last look, and when that last went down.

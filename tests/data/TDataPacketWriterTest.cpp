@@ -70,9 +70,12 @@ TEST(TDataPacketWriter, WritesTheDocumentedBytesOfVersion2) {
 // them: the rows read back as version 1 has them, and a sink gets the
 // packet's bytes in order, each group as soon as the next row begins.
 TEST(TDataPacketWriter, WritesRowGroupsThatReadAsTheWholePacket) {
-    const std::vector<TPacketColumn> columns = {
-        {"S", TFieldKind::String, 3}, {"F", TFieldKind::Float}, {"D", TFieldKind::DateTime}, {"B", TFieldKind::Boolean}};
-    auto write = [&](TDataPacketWriter w, int rows, const std::function<void()>& afterRow = [] {}) {
+    const std::vector<TPacketColumn> columns = {{"S", TFieldKind::String, 3},
+                                                {"F", TFieldKind::Float},
+                                                {"D", TFieldKind::DateTime},
+                                                {"B", TFieldKind::Boolean}};
+    auto write = [&](
+                     TDataPacketWriter w, int rows, const std::function<void()>& afterRow = [] {}) {
         for (int r = 0; r < rows; ++r) {
             w.AppendRow();
             afterRow();

@@ -6,8 +6,8 @@
 
 #include "ServerFixture.h"
 #include "auth/TPasswordAuthenticator.h"
-#include "data/TDataPacketReader.h"
 #include "core/Exceptions.h"
+#include "data/TDataPacketReader.h"
 #include "net/TSocketConnection.h"
 #include "rdm/TRdmPendencias.h"
 #include "rpc/TRpcServer.h"
@@ -79,10 +79,14 @@ std::string Cells(const TDataPacket& packet) {
     std::string out;
     for (std::size_t r = 0; r < table.RowCount(); ++r) {
         for (std::size_t c = 0; c < table.ColumnCount(); ++c) {
-            if (table.IsNull(c, r)) out += "null";
-            else if (table.Column(c).Kind == TFieldKind::String) out += table.String(c, r);
-            else if (table.Column(c).Kind == TFieldKind::Float) out += std::to_string(table.Float(c, r));
-            else out += std::to_string(table.DateTime(c, r).UnixMilliseconds());
+            if (table.IsNull(c, r))
+                out += "null";
+            else if (table.Column(c).Kind == TFieldKind::String)
+                out += table.String(c, r);
+            else if (table.Column(c).Kind == TFieldKind::Float)
+                out += std::to_string(table.Float(c, r));
+            else
+                out += std::to_string(table.DateTime(c, r).UnixMilliseconds());
             out += '|';
         }
         out += '\n';

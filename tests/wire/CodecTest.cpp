@@ -266,7 +266,9 @@ TEST(TResponseReader, TakesThePartsOfAPacketBeforeItsResponse) {
                                Encoded({7, std::nullopt, Variant(TDataPacket(last))}) + EncodedPart(8, first) +
                                Encoded({8, std::string("falhou"), Variant()}) +
                                Encoded({9, std::nullopt, Variant(TDataPacket(last))});
-    EXPECT_EQ(Hex(EncodePart(70000, TDataPacket(first)).Head), "9302a52470617274" "92ce00011170c5012c");
+    EXPECT_EQ(Hex(EncodePart(70000, TDataPacket(first)).Head),
+              "9302a52470617274"
+              "92ce00011170c5012c");
     for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, stream.size()}) {
         SCOPED_TRACE(chunk);
         TResponseReader reader(1 << 20);

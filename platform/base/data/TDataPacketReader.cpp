@@ -363,7 +363,8 @@ TPacketTable TDataPacketReader::ReadGrouped(const TDataPacket& packet) {
             group.Fail("a group of " + std::to_string(groupRows) + " rows, more than the " +
                            std::to_string(rowsPerGroup) + " of each group",
                        at);
-        if (rows + groupRows >= std::numeric_limits<std::uint32_t>::max()) group.Fail("row count is past the limit", at);
+        if (rows + groupRows >= std::numeric_limits<std::uint32_t>::max())
+            group.Fail("row count is past the limit", at);
         TCursor sections(bytes.View(at + GroupHeadSize, length), at + GroupHeadSize);
         ReadSections(sections, table.columns_, table.cells_, groupRows);
         if (sections.Left() != 0)

@@ -177,7 +177,8 @@ inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view va
 
 inline void TDataPacketWriter::AppendText(TColumnData& d, std::string_view value) {
     if (d.texts.empty() || d.texts.back().capacity - d.texts.back().size < value.size()) [[unlikely]] {
-        const std::size_t grown = d.texts.empty() ? d.firstChunk : std::min(2 * d.texts.back().capacity, TextChunkBytes);
+        const std::size_t grown =
+            d.texts.empty() ? d.firstChunk : std::min(2 * d.texts.back().capacity, TextChunkBytes);
         const std::size_t capacity = std::max(grown, value.size());
         d.texts.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
     }

@@ -122,8 +122,8 @@ private:
     std::vector<std::size_t> textHints_;  // of each column, the last group's text bytes
     TTextCheck textCheck_;
     std::uint16_t version_;
-    TRowGroups groups_;   // version 2
-    TPieces kept_;        // version 2 without a sink: the groups closed so far
+    TRowGroups groups_;  // version 2
+    TPieces kept_;       // version 2 without a sink: the groups closed so far
     bool headOut_ = false;
     std::size_t rows_ = 0;       // in the packet
     std::size_t groupRows_ = 0;  // in data_: the group's (version 1: rows_)

@@ -174,8 +174,8 @@ std::optional<TRpcResponse> TResponseReader::FinishPacket() {
     if (partViews_.size() > 1) lastStreamedBytes_ = partBytes_;
     TRpcResponse response;
     response.MsgId = head_.MsgId;
-    response.Result = Variant(
-        TDataPacket(std::make_shared<std::vector<std::shared_ptr<char[]>>>(std::move(blocks_)), partViews_));
+    response.Result =
+        Variant(TDataPacket(std::make_shared<std::vector<std::shared_ptr<char[]>>>(std::move(blocks_)), partViews_));
     DropParts();
     return response;
 }

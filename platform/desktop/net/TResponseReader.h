@@ -53,7 +53,7 @@ private:
     TMode mode_ = TMode::Sniffing;
     std::vector<char> chunk_;  // what came while sniffing
     std::size_t chunkUsed_ = 0;
-    TPacketHead head_;  // of the bytes being received
+    TPacketHead head_;      // of the bytes being received
     char* into_ = nullptr;  // where they go
     std::size_t packetFilled_ = 0;
     // The memory of the packet being received, block by block; not cleared

@@ -164,8 +164,8 @@ void TSocketConnection::Handshake() {
 // whole packets, which the datasets read as well.
 void TSocketConnection::AskForStreamedPackets() {
     const std::uint32_t msgId = NextMsgId();
-    const msgpack::sbuffer request =
-        EncodeRequest({msgId, std::string(RpcProtocol::PacketVersionMethod), {Variant(RpcProtocol::StreamedPacketVersion)}});
+    const msgpack::sbuffer request = EncodeRequest(
+        {msgId, std::string(RpcProtocol::PacketVersionMethod), {Variant(RpcProtocol::StreamedPacketVersion)}});
     const TRpcResponse response =
         channel_->Exchange(request, TextOf(TConnectionText::StepHandshake), std::chrono::milliseconds(replyTimeout_));
     CheckAnswers(response, msgId, *channel_);
