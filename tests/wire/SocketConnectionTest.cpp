@@ -56,11 +56,11 @@ std::uint16_t UnusedPort() {
 }
 
 // Accepts one connection, answers its handshake and the choice of packet
-// version, reads the next request and drops the connection without a reply:
-// a server that dies mid-call.
+// version, reads the next request and drops the connection without a reply,
+// or after the first part of a streamed one: a server that dies mid-call.
 class TVanishingServer {
 public:
-    TVanishingServer() : thread_([this] { Serve(); }) {}
+    explicit TVanishingServer(bool afterAPart = false) : afterAPart_(afterAPart), thread_([this] { Serve(); }) {}
     ~TVanishingServer() { thread_.join(); }
     std::uint16_t Port() const { return listener_.Port(); }
 
@@ -87,7 +87,12 @@ private:
         if (const auto handshake = next()) {
             answer(handshake->MsgId, Variant(true));
             if (const auto version = next()) answer(version->MsgId, version->Params.at(0));
-            next();
+            const auto call = next();
+            if (call && afterAPart_) {
+                const TEncodedResponse part = EncodePart(call->MsgId, TDataPacket(std::string(100, 'p')));
+                ::send(fd, part.Head.data(), part.Head.size(), MSG_NOSIGNAL);
+                ::send(fd, part.Body.Bytes().data(), part.Body.Size(), MSG_NOSIGNAL);
+            }
         }
         ::close(fd);
     }
@@ -110,6 +115,7 @@ private:
         int fd;
         std::uint16_t port;
     } listener_;
+    bool afterAPart_;
     std::thread thread_;
 };
 
@@ -295,16 +301,19 @@ TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
     EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("ana"));
 }
 
-TEST(TSocketConnection, AServerThatVanishesMidCallGivesAnError) {
-    TVanishingServer server;
-    auto connection = ConnectionTo(server.Port());
-    const std::string raised = ErrorOf([&] {
-        connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")});
-    });
-    EXPECT_TRUE(Contains(raised, "A conexão com o servidor de aplicação em 127.0.0.1:" + std::to_string(server.Port()) +
-                                     " caiu durante getPendencias: "))
-        << raised;
-    EXPECT_FALSE(connection->Connected());
+TEST(TSocketConnection, AServerThatVanishesMidCallOrMidStreamGivesAnError) {
+    for (const bool afterAPart : {false, true}) {
+        SCOPED_TRACE(afterAPart);
+        TVanishingServer server(afterAPart);
+        auto connection = ConnectionTo(server.Port());
+        const std::string raised = ErrorOf([&] {
+            connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")});
+        });
+        EXPECT_TRUE(Contains(raised, "A conexão com o servidor de aplicação em 127.0.0.1:" +
+                                         std::to_string(server.Port()) + " caiu durante getPendencias: "))
+            << raised;
+        EXPECT_FALSE(connection->Connected());
+    }
 }
 
 TEST(TSocketConnection, RefusesRepliesOverItsLimit) {
