@@ -100,15 +100,7 @@ std::string Cells(const TDataPacket& packet) {
 // the same notes as the packet made whole; a failure midway, after groups
 // have gone, is an error reply on a connection that goes on.
 TEST_F(ServerOverWireTest, ALongListStreamsInRowGroupsAsTheWholeListReads) {
-    std::vector<server::TReceivedNote> notes;
-    for (int n = 3; n < 7000; ++n) {
-        auto note = Note("01", "100", n);
-        note.IssuedAt = At(2026, 1, 1 + n % 9, n % 24, n % 60);
-        note.IssuerName = std::string(n % 240, 'a' + n % 26) + (n % 3 ? "" : " São");
-        if (n % 7 == 0) note.Value.reset();
-        notes.push_back(std::move(note));
-    }
-    Import(notes);
+    Import(VariedNotes("01", "100", 3, 7000));
     auto c = Connect("ana", "ana's secret");
     const TDataPacket streamed = c->AppServer().Call("getPendencias", {"01", "100"}).AsDataPacket();
     EXPECT_EQ(streamed.Pieces().size(), 4u);  // three groups of 2,048 ahead of the reply
