@@ -124,6 +124,41 @@ const TPacketWithRaw& BigPacket() {
     return packet;
 }
 
+// The same notes in version 2, held as a client receives them streamed: the
+// head and first group in one block, each later group in one of its own.
+TDataPacket ReceivedInGroups(const TDataPacket& grouped) {
+    auto blocks = std::make_shared<std::vector<std::string>>();
+    const std::string_view bytes = grouped.Bytes();
+    std::size_t at = 16, start = 0;
+    for (std::uint32_t c = 0, columns = 0; c <= columns; ++c) {  // the descriptors, to the first group
+        if (c == 0) {
+            std::memcpy(&columns, bytes.data() + 8, 4);
+            if (columns == 0) break;
+            continue;
+        }
+        std::uint16_t name = 0;
+        std::memcpy(&name, bytes.data() + at + 2, 2);
+        at += 8 + name;
+    }
+    at = (at + 7) / 8 * 8;
+    for (;;) {
+        std::uint32_t rows = 0, length = 0;
+        std::memcpy(&rows, bytes.data() + at, 4);
+        std::memcpy(&length, bytes.data() + at + 4, 4);
+        at += 8 + (rows == 0 ? 0 : length);
+        blocks->emplace_back(bytes.substr(start, at - start));
+        start = at;
+        if (rows == 0) break;
+    }
+    const std::vector<std::string_view> pieces(blocks->begin(), blocks->end());
+    return TDataPacket(std::move(blocks), pieces);
+}
+
+const TDataPacket& BigGroupedPacket() {
+    static const TDataPacket packet = ReceivedInGroups(GroupedPendingListPacket(PendingRows(100'000), 2048));
+    return packet;
+}
+
 // The pending list's dataset with the screen's three display-text handlers:
 // message lookups for the two codes and FormatFloat for the value.
 class TPendingScreen {
@@ -175,11 +210,13 @@ private:
     std::map<std::string, std::string> messages_;
 };
 
-// The time is the load's; the generic unpack of the same rows and a copy of
-// the packet's bytes run in the same iterations, for the counters
-// load_per_generic_unpack and load_per_memcpy.
+// The time is the load's, of version 1 (argument 1) or of version 2 in
+// groups of 2,048 as a streamed reply arrives (argument 2); the generic
+// unpack of the same rows and a copy of the packet's bytes run in the same
+// iterations, for the counters load_per_generic_unpack and load_per_memcpy.
 void BM_LoadPendingList(benchmark::State& state) {
     const TPacketWithRaw& big = BigPacket();
+    const TDataPacket& packet = state.range(0) == 2 ? BigGroupedPacket() : big.Packet;
     const msgpack::sbuffer& generic = BigGenericRows();
     const std::string_view bytes = big.Packet.Bytes();
     std::vector<char> copy(bytes.size());
@@ -189,7 +226,7 @@ void BM_LoadPendingList(benchmark::State& state) {
         timing.Time(1, [&] { benchmark::DoNotOptimize(UnpackGenericRows(generic)); });
         timing.Time(2, [&] { CopyBytes(bytes, copy); });
         state.SetIterationTime(timing.Time(0, [&] {
-            screen.DataSet().SetData(big.Packet);
+            screen.DataSet().SetData(packet);
             benchmark::DoNotOptimize(screen.DataSet().RecordCount());
         }));
     }
@@ -202,7 +239,7 @@ void BM_LoadPendingList(benchmark::State& state) {
     state.counters["generic_bytes"] = static_cast<double>(generic.size());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_LoadPendingList)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(MinMaxAggregates);
+BENCHMARK(BM_LoadPendingList)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(MinMaxAggregates);
 
 // The references for loading, each alone: a plain copy of the same packet's
 // bytes, and the generic unpack of the same rows.

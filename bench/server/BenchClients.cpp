@@ -70,7 +70,7 @@ std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port) {
 }
 
 std::size_t GetPendencias(TSocketConnection& connection, const std::string& company, const std::string& ie) {
-    return connection.AppServer().Call("getPendencias", {company, ie}).AsDataPacket().Bytes().size();
+    return connection.AppServer().Call("getPendencias", {company, ie}).AsDataPacket().Size();
 }
 
 TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::string& login,
@@ -110,7 +110,11 @@ TUnreadRequest::TUnreadRequest(std::uint16_t port, const std::string& company, c
                 EncodeTextRequest(1, RpcProtocol::ConnectMethod,
                                   {server::kRdmPendenciasName, server::kRdmPendenciasGuid, Login, Password}),
                 port);
-        SendAll(fd_, EncodeTextRequest(2, "getPendencias", {company, ie}), port);
+        SendAll(fd_,
+                EncodeRequest({2, std::string(RpcProtocol::PacketVersionMethod),
+                               {Variant(RpcProtocol::StreamedPacketVersion)}}),
+                port);
+        SendAll(fd_, EncodeTextRequest(3, "getPendencias", {company, ie}), port);
     } catch (...) {
         ::close(fd_);
         throw;

@@ -26,9 +26,10 @@ std::size_t GetPendencias(TSocketConnection& connection, const std::string& comp
 TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::string& login,
                       const std::string& password);
 
-// Sends the handshake and getPendencias at once (the protocol allows
-// pipelining) and then reads nothing, so the server's reply waits on a full
-// socket. The socket closes when the object goes.
+// Sends the handshake, the request for streamed packets and getPendencias at
+// once (the protocol allows pipelining) and then reads nothing, so the
+// server's reply, part after part, waits on a full socket. The socket closes
+// when the object goes.
 class TUnreadRequest {
 public:
     // Throws std::runtime_error saying what failed on which port.

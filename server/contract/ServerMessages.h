@@ -22,6 +22,7 @@ enum class TServerText {
     LoginChecksBusy,
     TlsRequired,
     AuthorizeArguments,
+    PacketVersionArgument,
     UnknownMethod,
     ArgumentCount,
     ArgumentKind,
@@ -78,6 +79,8 @@ inline constexpr TServerMessage kServerTexts[] = {
      "Este servidor de aplicação só aceita conexões TLS. Tire plain-tcp do host.ini e configure pin-sha256 ou "
      "ca-file (TCP simples precisa ser pedido dos dois lados)."},
     {TServerText::AuthorizeArguments, ArgumentCount, "{1} precisa de 2 textos: operação e senha."},
+    {TServerText::PacketVersionArgument, ArgumentKind,
+     "{1} precisa de 1 número inteiro a partir de 1: a versão de pacote de dados mais nova que o cliente lê."},
     {TServerText::UnknownMethod, UnknownMethod,
      "O método {1} não existe em {2}. Verifique se o módulo e o servidor são da mesma versão."},
     {TServerText::ArgumentCount, ArgumentCount, "{1} espera {2} argumento(s){3}, mas recebeu {4}."},

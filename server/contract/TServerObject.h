@@ -7,6 +7,7 @@
 
 #include "EServerError.h"
 #include "TOperator.h"
+#include "TPacketStream.h"
 #include "core/Variant.h"
 
 namespace server {
@@ -24,6 +25,15 @@ public:
     // throws EServerError, whose text goes back in the error reply; any other
     // exception is logged and answered with a generic error text.
     virtual Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) = 0;
+    // Whether method's reply may stream, through InvokeStreamed.
+    virtual bool MayStream(std::string_view /*method*/) const { return false; }
+    // Invoke for a client that may take the reply's data packet streamed: a
+    // method may send its first bytes to stream while it builds the rest.
+    // By default the reply is whole.
+    virtual Variant InvokeStreamed(const TOperator& caller, std::string_view method, const std::vector<Variant>& args,
+                                   TPacketStream&) {
+        return Invoke(caller, method, args);
+    }
 
     // The front end is quiet after big replies: the object frees what it
     // keeps for the next calls and can do without (caches), before the

@@ -110,10 +110,20 @@ void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
 // call); a list this short is built after the query, on the caller's
 // thread.
 constexpr std::size_t NotesPerBatch = 2048;
+// A streamed packet's group leaves as its batch is built: some 300 KB of
+// notes, which loopback takes in a fraction of the time the query steps
+// through the next.
+constexpr std::size_t NotesPerGroup = NotesPerBatch;
 
 // The store checked every text on the way in: valid UTF-8, within the sizes
 // of these columns.
 constexpr TTextCheck kStoredTexts = TTextCheck::DoneByCaller;
+
+TDataPacketWriter NotesWriter(TPacketStream& stream) {
+    if (!stream.Open()) return TDataPacketWriter(NoteColumns(), kStoredTexts);
+    return TDataPacketWriter(NoteColumns(), kStoredTexts,
+                             {NotesPerGroup, [&stream](TDataPacket bytes) { stream.Send(std::move(bytes)); }});
+}
 
 }  // namespace
 
@@ -153,8 +163,9 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
     return w.Finish();
 }
 
-TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& builders, std::string_view company, std::string_view ie) {
-    TDataPacketWriter w(NoteColumns(), kStoredTexts);
+TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& builders, std::string_view company, std::string_view ie,
+                                TPacketStream& stream) {
+    TDataPacketWriter w = NotesWriter(stream);
     TBatchPipeline<TNoteBatch> notes(builders, NotesPerBatch, [&](const TNoteBatch& batch) {
         batch.ForEach([&](const TAwaitingNote& note) { AppendNote(w, note); });
     });

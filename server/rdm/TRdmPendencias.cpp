@@ -35,9 +35,14 @@ TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned pack
     : store_(store), clock_(clock), packetBuilders_(packetBuilders) {}
 
 Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) {
+    return InvokeStreamed(caller, method, args, TPacketStream::None());
+}
+
+Variant TRdmPendencias::InvokeStreamed(const TOperator& caller, std::string_view method,
+                                       const std::vector<Variant>& args, TPacketStream& stream) {
     const auto found = methods_.find(method);
     if (found == methods_.end()) throw Refusal<TServerText::UnknownMethod>(Quoted(method), Name());
-    return (this->*found->second)(caller, args);
+    return (this->*found->second)(caller, args, stream);
 }
 
 TOperatorRecord TRdmPendencias::CurrentRights(const TOperator& caller) {
@@ -51,7 +56,7 @@ void TRdmPendencias::CheckMayOpenScreen(const TOperator& caller) {
     if (!CurrentRights(caller).MayOpenScreen) throw Refusal<TServerText::MayNotOpenScreen>(Quoted(caller.Login));
 }
 
-Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<Variant>& args) {
+Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&) {
     const TCallArguments checked(__func__, args, {TextOf(TServerText::ArgumentOperator)});
     CheckIsCaller(checked, 1, caller);
     const auto record = store_.FindOperator(caller.Login);
@@ -62,35 +67,38 @@ Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<V
     return store_.AnyDueClosing(clock_.Today());
 }
 
-Variant TRdmPendencias::AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args) {
+Variant TRdmPendencias::AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args,
+                                                TPacketStream&) {
     const TCallArguments checked(__func__, args, {});
     CheckMayOpenScreen(caller);
     store_.BringClosingsCurrent();
     return Variant();
 }
 
-Variant TRdmPendencias::getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args) {
+Variant TRdmPendencias::getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&) {
     const TCallArguments checked(__func__, args, {});
     CheckMayOpenScreen(caller);
     return FilterPacket(store_.DueClosings(clock_.Today()));
 }
 
-Variant TRdmPendencias::getPendencias(const TOperator& caller, const std::vector<Variant>& args) {
+Variant TRdmPendencias::getPendencias(const TOperator& caller, const std::vector<Variant>& args,
+                                      TPacketStream& stream) {
     const TCallArguments checked(__func__, args,
                                  {TextOf(TServerText::ArgumentCompanyCode), TextOf(TServerText::ArgumentIe)});
     const std::string company = checked.Text(1, kCompanyCodeLength), ie = checked.Text(2, kIeMax);
     CheckMayOpenScreen(caller);
-    return AwaitingNotesPacket(store_, packetBuilders_, company, ie);
+    return AwaitingNotesPacket(store_, packetBuilders_, company, ie, stream);
 }
 
-Variant TRdmPendencias::getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args) {
+Variant TRdmPendencias::getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args,
+                                              TPacketStream&) {
     const TCallArguments checked(__func__, args, {});
     CheckMayOpenScreen(caller);
     const TDateTime today = clock_.Today();
     return ClosingOverviewPacket(store_.ClosingOverviews(today), today);
 }
 
-Variant TRdmPendencias::SetConclusao(const TOperator& caller, const std::vector<Variant>& args) {
+Variant TRdmPendencias::SetConclusao(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&) {
     const TCallArguments checked(__func__, args,
                                  {TextOf(TServerText::ArgumentCompanyCode), TextOf(TServerText::ArgumentIe),
                                   TextOf(TServerText::ArgumentClosingDate), TextOf(TServerText::ArgumentOperator)});

@@ -26,17 +26,21 @@ public:
     std::string_view Name() const override { return kRdmPendenciasName; }
     std::string_view Guid() const override { return kRdmPendenciasGuid; }
     Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
+    // getPendencias streams its packet to a client that takes it so.
+    bool MayStream(std::string_view method) const override { return method == "getPendencias"; }
+    Variant InvokeStreamed(const TOperator& caller, std::string_view method, const std::vector<Variant>& args,
+                           TPacketStream& stream) override;
     void ReleaseMemory() override { store_.ReleaseIdleMemory(); }
 
 private:
-    using TMethod = Variant (TRdmPendencias::*)(const TOperator&, const std::vector<Variant>&);
+    using TMethod = Variant (TRdmPendencias::*)(const TOperator&, const std::vector<Variant>&, TPacketStream&);
 
-    Variant getAbreTela(const TOperator& caller, const std::vector<Variant>& args);
-    Variant AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args);
-    Variant getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args);
-    Variant getPendencias(const TOperator& caller, const std::vector<Variant>& args);
-    Variant SetConclusao(const TOperator& caller, const std::vector<Variant>& args);
-    Variant getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args);
+    Variant getAbreTela(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
+    Variant AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
+    Variant getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
+    Variant getPendencias(const TOperator& caller, const std::vector<Variant>& args, TPacketStream& stream);
+    Variant SetConclusao(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
+    Variant getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
 
     // The caller's rights as the store holds them now, not as they were at
     // the handshake.

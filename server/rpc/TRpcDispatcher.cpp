@@ -21,6 +21,19 @@ bool SameGuid(const std::string& a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// The stream of one call's packet: each piece goes to the sink as a part of
+// the reply to the call's msgid.
+class TPartsOf final : public TPacketStream {
+public:
+    TPartsOf(std::uint32_t msgId, const TPartSink& sink) : msgId_(msgId), sink_(sink) {}
+    bool Open() const override { return true; }
+    void Send(TDataPacket bytes) override { sink_(EncodePart(msgId_, std::move(bytes))); }
+
+private:
+    std::uint32_t msgId_;
+    const TPartSink& sink_;
+};
+
 }  // namespace
 
 TRpcDispatcher::TRpcDispatcher(const std::vector<TServerObject*>& objects, std::string peer)
@@ -46,7 +59,7 @@ TRpcReply TRpcDispatcher::Decline(const msgpack::object& message, const std::str
     return Fail(request.MsgId, Refusal<TServerText::NoRoomForReply>(Escaped(request.Method)));
 }
 
-TRpcAnswer TRpcDispatcher::Handle(const msgpack::object& message) {
+TRpcAnswer TRpcDispatcher::Handle(const msgpack::object& message, const TPartSink& parts) {
     TRpcRequest request;
     try {
         request = DecodeRequest(message);
@@ -62,7 +75,8 @@ TRpcAnswer TRpcDispatcher::Handle(const msgpack::object& message) {
     if (request.Method == RpcProtocol::ConnectMethod)
         return Fail(request.MsgId, Refusal<TServerText::AlreadyConnected>(Escaped(caller_->Login)));
     if (request.Method == RpcProtocol::AuthorizeMethod) return Authorize(request);
-    return Invoke(request);
+    if (request.Method == RpcProtocol::PacketVersionMethod) return AgreePacketVersion(request);
+    return Invoke(request, parts);
 }
 
 TRpcReply TRpcDispatcher::Finish(const TRpcCheck& check, const TCheckOutcome& outcome) {
@@ -84,7 +98,9 @@ std::optional<std::string_view> TRpcDispatcher::ObjectMethod(const msgpack::obje
     const msgpack::object& method = message.via.array.ptr[2];
     if (method.type != msgpack::type::STR || message.via.array.ptr[3].type != msgpack::type::ARRAY) return std::nullopt;
     const std::string_view name(method.via.str.ptr, method.via.str.size);
-    if (name == RpcProtocol::ConnectMethod || name == RpcProtocol::AuthorizeMethod) return std::nullopt;
+    if (name == RpcProtocol::ConnectMethod || name == RpcProtocol::AuthorizeMethod ||
+        name == RpcProtocol::PacketVersionMethod)
+        return std::nullopt;
     return name;
 }
 
@@ -161,9 +177,22 @@ TRpcReply TRpcDispatcher::Authorized(const TRpcCheck& check, const TCheckOutcome
     return Answer(check.MsgId, check.Method, Variant(granted));
 }
 
-TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request) {
+// The newest version both ends read; from then on the connection's replies
+// may stream.
+TRpcReply TRpcDispatcher::AgreePacketVersion(const TRpcRequest& request) {
+    const std::vector<Variant>& params = request.Params;
+    if (params.size() != 1 || params[0].Kind() != Variant::TKind::Integer || params[0].AsInteger() < 1)
+        return Fail(request.MsgId, Refusal<TServerText::PacketVersionArgument>(RpcProtocol::PacketVersionMethod));
+    packetVersion_ = std::min(params[0].AsInteger(), RpcProtocol::StreamedPacketVersion);
+    return Answer(request.MsgId, request.Method, Variant(packetVersion_));
+}
+
+TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request, const TPartSink& parts) {
     try {
-        const Variant result = object_->Invoke(*caller_, request.Method, request.Params);
+        TPartsOf stream(request.MsgId, parts);
+        const Variant result = parts && StreamsPackets()
+                                   ? object_->InvokeStreamed(*caller_, request.Method, request.Params, stream)
+                                   : object_->Invoke(*caller_, request.Method, request.Params);
         if (result.IsError()) return Fail(request.MsgId, EServerError(result.ErrorText()));
         return Answer(request.MsgId, request.Method, result);
     } catch (const EServerError& e) {

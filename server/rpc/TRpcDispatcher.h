@@ -8,6 +8,7 @@
 // The requests that check a password ($connect, $login, $authorize) are
 // answered in two steps, for the check runs elsewhere (TLoginChecks): Handle
 // gives the check to run, and Finish the reply once its outcome is known.
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -19,6 +20,7 @@
 #include "contract/TServerObject.h"
 #include "wire/EWireError.h"
 #include "wire/RpcMessage.h"
+#include "wire/RpcProtocol.h"
 
 namespace server {
 
@@ -39,12 +41,18 @@ struct TRpcCheck {
 
 using TRpcAnswer = std::variant<TRpcReply, TRpcCheck>;
 
+// Where the parts of a reply's streamed packet go, encoded, as the call
+// makes them, before its reply; from the thread that builds the packet.
+using TPartSink = std::function<void(TEncodedResponse part)>;
+
 class TRpcDispatcher {
 public:
     TRpcDispatcher(const std::vector<TServerObject*>& objects, std::string peer);
 
-    // A call of the server object is always answered at once.
-    TRpcAnswer Handle(const msgpack::object& message);
+    // A call of the server object is always answered at once; given parts,
+    // to a client that takes streamed packets, the reply may come after
+    // parts of its packet.
+    TRpcAnswer Handle(const msgpack::object& message, const TPartSink& parts = {});
     TRpcReply Finish(const TRpcCheck& check, const TCheckOutcome& outcome);
     // The reply to a frame that could not be read; the connection closes after it.
     TRpcReply Refuse(const std::string& why);
@@ -55,6 +63,10 @@ public:
     TRpcReply Decline(const msgpack::object& message, const std::string& why);
 
     bool Authenticated() const { return caller_.has_value(); }
+    // The client has asked for packets of the version that streams.
+    bool StreamsPackets() const { return packetVersion_ >= RpcProtocol::StreamedPacketVersion; }
+    // A call of method may send parts of its reply's packet ahead of it.
+    bool MayStream(std::string_view method) const { return StreamsPackets() && object_ && object_->MayStream(method); }
     // The method's name when message calls the server object (what the
     // reply budget admits); nullopt for the front end's own requests and for
     // what Handle will refuse.
@@ -65,10 +77,11 @@ private:
     TRpcAnswer Connect(const TRpcRequest& request);
     TRpcAnswer VerifyLogin(const TRpcRequest& request);
     TRpcAnswer Authorize(const TRpcRequest& request);
+    TRpcReply AgreePacketVersion(const TRpcRequest& request);
     // The replies to a login's check ($connect, $login) and to $authorize's.
     TRpcReply Admit(const TRpcCheck& check, const TCheckOutcome& outcome);
     TRpcReply Authorized(const TRpcCheck& check, const TCheckOutcome& outcome);
-    TRpcReply Invoke(const TRpcRequest& request);
+    TRpcReply Invoke(const TRpcRequest& request, const TPartSink& parts);
     TRpcReply Answer(std::uint32_t msgId, std::string_view method, const Variant& result);
     // The error reply of refusal, with its text and code.
     TRpcReply Fail(std::uint32_t msgId, const EServerError& refusal, bool close = false);
@@ -79,6 +92,7 @@ private:
     std::string peer_;
     TServerObject* object_ = nullptr;
     std::optional<TOperator> caller_;
+    std::int64_t packetVersion_ = RpcProtocol::WholePacketVersion;
 };
 
 }  // namespace server

@@ -9,6 +9,7 @@
 #include "ReplyMemory.h"
 #include "RpcLog.h"
 #include "TByteStream.h"
+#include "TEventLoops.h"
 #include "TRpcSession.h"
 #include "contract/EServerError.h"
 
@@ -28,37 +29,8 @@ std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
     return MakeServerTlsContext(config.Tls);
 }
 
-// One thread runs each loop, and a connection lives on one loop for its
-// whole life, so what runs for a connection runs in order without a strand.
-// Many threads sharing one io_context sleep on one condition variable that
-// they all signal, and glibc 2.36's condition variables can hang so (glibc
-// bug 25847): under a flood of logins every serving thread ended blocked in
-// pthread_cond_signal, one waiting forever for the old group's waiters to
-// leave, and the server stopped accepting. With one thread a loop never
-// waits on its condition variable: an idle loop waits in epoll, and a post
-// from another thread wakes it through the reactor's eventfd. The hint of 1
-// says so to asio, which then also skips waking other threads.
-class TLoop : public asio::io_context {
-public:
-    TLoop() : asio::io_context(1) {}
-    // Destroys the handlers still queued, which hold sessions; done for
-    // every loop before any goes, since a session that goes may post to a
-    // session on another loop (TReplyBudget's admissions).
-    using asio::io_context::shutdown;
-
-private:
-    // Runs until stopped, whether or not a connection is on it yet.
-    asio::executor_work_guard<executor_type> keepRunning_{get_executor()};
-};
-
 unsigned LoopCount(const TRpcServerConfig& config) {
     return config.Threads ? config.Threads : std::max(1u, std::thread::hardware_concurrency());
-}
-
-std::vector<std::unique_ptr<TLoop>> MakeLoops(unsigned count) {
-    std::vector<std::unique_ptr<TLoop>> loops;
-    for (unsigned i = 0; i < count; ++i) loops.push_back(std::make_unique<TLoop>());
-    return loops;
 }
 
 }  // namespace
@@ -71,7 +43,8 @@ public:
           tls_(TlsOf(config_)),
           pending_(config_.PendingCaps),
           budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }),
-          loops_(MakeLoops(LoopCount(config_))),
+          loops_(LoopCount(config_)),
+          callLoops_(LoopCount(config_)),
           checks_(std::make_unique<TLoginChecks>(auth, config_.LoginChecks)) {
         asio::error_code error;
         const auto address = asio::ip::make_address(config_.Address, error);
@@ -90,36 +63,32 @@ public:
     ~TImpl() {
         stopping_ = true;
         checks_.reset();  // its threads post replies to the sessions' loops until they are joined
-        for (const auto& loop : loops_) loop->shutdown();
+        loops_.Shutdown();
+        callLoops_.Shutdown();
     }
 
     std::uint16_t Port() const { return acceptor_.local_endpoint().port(); }
 
     void Run() {
-        std::vector<std::jthread> helpers;
-        for (std::size_t i = 1; i < loops_.size(); ++i) helpers.emplace_back([loop = loops_[i].get()] { loop->run(); });
+        const std::vector<std::jthread> calls = callLoops_.RunFrom(0);
+        const std::vector<std::jthread> helpers = loops_.RunFrom(1);
         try {
             Main().run();
         } catch (...) {
-            Stop();  // or the helpers, joined as they go, would run on
+            Stop();  // or the other loops, joined as they go, would run on
             throw;
         }
     }
 
     void Stop() {
-        for (const auto& loop : loops_) loop->stop();
+        loops_.Stop();
+        callLoops_.Stop();
     }
     TReplyMemoryUse ReplyMemoryUse() const { return budget_.Use(); }
 
 private:
     // The loop of the acceptor and of the server's own timers.
-    TLoop& Main() { return *loops_.front(); }
-
-    // The loops take the connections in turn.
-    TLoop& NextLoop() {
-        next_ = (next_ + 1) % loops_.size();
-        return *loops_[next_];
-    }
+    asio::io_context& Main() { return loops_.First(); }
 
     // (Re)starts the wait for quiet; a big reply admitted meanwhile keeps
     // the memory, as its wait ends with something held.
@@ -136,7 +105,7 @@ private:
     }
 
     void Accept() {
-        acceptor_.async_accept(NextLoop(), [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
+        acceptor_.async_accept(loops_.Next(), [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
             if (error) {
                 LogRpc("accepting a connection failed: " + error.message());
                 retry_.expires_after(AcceptRetry);
@@ -146,7 +115,7 @@ private:
             // The session starts on its own loop, where the caps may close it.
             const auto loop = socket.get_executor();
             auto session = std::make_shared<TRpcSession>(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr),
-                                                         config_, *checks_, objects_, budget_, pending_);
+                                                         config_, *checks_, objects_, budget_, pending_, callLoops_);
             session->Admit();
             asio::post(loop, [session] { session->Start(); });
             Accept();
@@ -159,8 +128,11 @@ private:
     TPendingConnections pending_;
     std::atomic<bool> stopping_ = false;
     TReplyBudget budget_;  // outlives the sessions, which the loops hold
-    std::vector<std::unique_ptr<TLoop>> loops_;
-    std::size_t next_ = 0;  // the loop of the last connection accepted
+    // A connection lives on one serving loop for its whole life, taking the
+    // loops in turn; a call whose packet streams runs on a call loop
+    // meanwhile (TRpcSession), so that it holds up no connection's loop.
+    TEventLoops loops_;
+    TEventLoops callLoops_;
     asio::ip::tcp::acceptor acceptor_{Main()};
     asio::steady_timer retry_{Main()};
     asio::steady_timer trimTimer_{Main()};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <span>
 
+#include "ReplyMemory.h"
 #include "RpcLog.h"
 #include "contract/ServerMessages.h"
 #include "wire/EWireError.h"
@@ -55,7 +56,8 @@ std::chrono::milliseconds TickOf(const TRpcServerConfig& config) {
 }  // namespace
 
 TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TLoginChecks& checks,
-                         const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending)
+                         const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending,
+                         TEventLoops& callLoops)
     : stream_(std::move(stream)),
       ticker_(stream_->Socket().get_executor()),
       config_(config),
@@ -65,7 +67,8 @@ TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerCo
       reader_(config.MaxHandshakeFrameBytes),
       dispatcher_(objects, peer_),
       budget_(budget),
-      pending_(pending) {}
+      pending_(pending),
+      callLoops_(callLoops) {}
 
 TRpcSession::~TRpcSession() {
     budget_.Leave(ticket_);
@@ -183,11 +186,34 @@ void TRpcSession::Answer(msgpack::object_handle message) {
 
 void TRpcSession::RunAdmitted() {
     if (closed_ || !admissionPending_) return;
-    const msgpack::object_handle message = std::move(*admissionPending_);
+    msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
     Await(TWait::Nothing);
-    TRpcReply reply = std::get<TRpcReply>(dispatcher_.Handle(message.get()));  // a call of the server object
-    budget_.Settle(ticket_, reply.Bytes.Head.size() + reply.Bytes.Body.Size());
+    const bool mayStream = dispatcher_.MayStream(*dispatcher_.ObjectMethod(message.get()));
+    if (mayStream && expectBigReply_) return RunStreamed(std::move(message));
+    FinishCall(std::get<TRpcReply>(dispatcher_.Handle(message.get())), mayStream);  // a call of the server object
+}
+
+// Meanwhile the session's loop only writes parts and keeps the time limits:
+// nothing else touches the dispatcher until the call has finished.
+void TRpcSession::RunStreamed(msgpack::object_handle message) {
+    const asio::any_io_executor loop = stream_->Socket().get_executor();
+    auto call = std::make_shared<msgpack::object_handle>(std::move(message));
+    asio::post(callLoops_.Next(), [self = shared_from_this(), loop, call] {
+        const TPartSink parts = [&self, &loop](TEncodedResponse part) {
+            asio::post(loop, [self, part = std::move(part)]() mutable { self->SendPart(std::move(part)); });
+        };
+        TRpcReply reply = std::get<TRpcReply>(self->dispatcher_.Handle(call->get(), parts));
+        asio::post(loop, [self, reply = std::move(reply)]() mutable { self->FinishCall(std::move(reply), true); });
+    });
+}
+
+// A session cut meanwhile has left the budget and drops the reply.
+void TRpcSession::FinishCall(TRpcReply reply, bool mayStream) {
+    if (closed_) return;
+    const std::size_t bytes = std::exchange(partBytes_, 0) + reply.Bytes.Head.size() + reply.Bytes.Body.Size();
+    if (mayStream) expectBigReply_ = bytes >= kTrimAfterReplyBytes;
+    budget_.Settle(ticket_, bytes);
     Send(std::move(reply));
 }
 
@@ -226,11 +252,24 @@ void TRpcSession::Send(TRpcReply reply) {
     }
     // Between requests, as Widen needs: the next is not read before this reply is sent.
     if (dispatcher_.Authenticated()) reader_.Widen(config_.MaxFrameBytes);
-    reply_ = std::move(reply);
     inKernel_ = 0;
-    unsent_.assign(1, asio::buffer(reply_.Bytes.Head.data(), reply_.Bytes.Head.size()));
-    for (std::string_view piece : reply_.Bytes.Body.Pieces())
-        unsent_.push_back(asio::buffer(piece.data(), piece.size()));
+    outgoing_.push_back(std::move(reply.Bytes));
+    replyQueued_ = true;
+    closeAfterReply_ = reply.Close;
+    if (outgoing_.size() == 1) StartWrite();
+}
+
+void TRpcSession::SendPart(TEncodedResponse part) {
+    if (closed_) return;
+    partBytes_ += part.Head.size() + part.Body.Size();
+    outgoing_.push_back(std::move(part));
+    if (outgoing_.size() == 1) StartWrite();
+}
+
+void TRpcSession::StartWrite() {
+    const TEncodedResponse& next = outgoing_.front();
+    unsent_.assign(1, asio::buffer(next.Head.data(), next.Head.size()));
+    for (std::string_view piece : next.Body.Pieces()) unsent_.push_back(asio::buffer(piece.data(), piece.size()));
     firstUnsent_ = 0;
     WriteSome();
 }
@@ -256,7 +295,10 @@ void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
         WriteSome();
         return;
     }
-    const bool close = reply_.Close;
+    outgoing_.pop_front();
+    if (!outgoing_.empty()) return StartWrite();
+    if (!replyQueued_) return Await(TWait::Nothing);  // the call goes on making parts
+    const bool close = closeAfterReply_;
     FreeReply();
     inKernel_ = QueuedBytes(stream_->Socket());
     kernelMoved_ = TClock::now();
@@ -366,7 +408,8 @@ void TRpcSession::Shut(const std::string& reason) {
 
 void TRpcSession::FreeReply() {
     unsent_.clear();
-    reply_ = {};
+    outgoing_.clear();
+    replyQueued_ = false;
     budget_.Leave(ticket_);
 }
 

@@ -15,15 +15,24 @@
 // A request that checks a password waits for its check (TLoginChecks, whose
 // own bound on waiting holds meanwhile), and its reply comes back to the
 // session's loop. Everything of a session runs on its loop, which one thread
-// runs (TRpcServer).
+// runs (TRpcServer), but for the calls whose packet streams: such a call runs
+// on one of the front end's call loops, so that the session's loop writes the
+// parts of its packet while the call makes the rest; the parts and then the
+// reply come back to the session's loop, in order, and never wait for the
+// client. A call streams when the client takes streamed packets, its method
+// may stream and its reply is expected big: the connection's last reply to
+// such a call was 1 MiB or more, or there was none; a short list is not worth
+// the two hand-overs between threads.
 #include <asio.hpp>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TByteStream.h"
+#include "TEventLoops.h"
 #include "TLoginChecks.h"
 #include "TPendingConnections.h"
 #include "TReplyBudget.h"
@@ -36,7 +45,8 @@ namespace server {
 class TRpcSession : public std::enable_shared_from_this<TRpcSession> {
 public:
     TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TLoginChecks& checks,
-                const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending);
+                const std::vector<TServerObject*>& objects, TReplyBudget& budget, TPendingConnections& pending,
+                TEventLoops& callLoops);
     ~TRpcSession();
     // Counts the connection against the pending caps, in the order the
     // connections came; before Start.
@@ -56,10 +66,14 @@ private:
     // other request is answered at once.
     void Answer(msgpack::object_handle message);
     void RunAdmitted();
+    void RunStreamed(msgpack::object_handle message);
+    void FinishCall(TRpcReply reply, bool mayStream);
     void Respond(TRpcAnswer answer);
     void Check(TRpcCheck check);
     void OnDeadline();
     void Send(TRpcReply reply);
+    void SendPart(TEncodedResponse part);
+    void StartWrite();
     void WriteSome();
     void OnWrite(const asio::error_code& error, std::size_t bytes);
     void Linger();
@@ -88,9 +102,16 @@ private:
     TReplyBudget::TTicket ticket_;
     TPendingConnections& pending_;
     TPendingConnections::TTicket pendingTicket_ = 0;
+    TEventLoops& callLoops_;
     std::optional<msgpack::object_handle> admissionPending_;  // the call the budget has not admitted yet
-    TRpcReply reply_;
-    std::vector<asio::const_buffer> unsent_;  // of the reply, from firstUnsent_ on
+    // The parts of the reply and the reply, in order, the first being
+    // written; each is freed once written.
+    std::deque<TEncodedResponse> outgoing_;
+    bool replyQueued_ = false;  // the last of outgoing_ is the reply
+    bool closeAfterReply_ = false;
+    std::size_t partBytes_ = 0;               // of the call running, sent or queued
+    bool expectBigReply_ = true;              // to the next call that may stream
+    std::vector<asio::const_buffer> unsent_;  // of outgoing_'s first, from firstUnsent_ on
     std::size_t firstUnsent_ = 0;
     // Of the last reply, what the kernel still held at the last look, and when that last went down.
     std::size_t inKernel_ = 0;

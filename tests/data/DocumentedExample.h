@@ -4,3 +4,5 @@
 #include "core/TDataPacket.h"
 
 TDataPacket DocumentedExamplePacket();
+// The same rows in version 2, a group per row, as the document draws it.
+TDataPacket DocumentedGroupedExamplePacket();

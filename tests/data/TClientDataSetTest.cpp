@@ -156,6 +156,17 @@ TEST_F(TClientDataSetTest, DisplayTextAtReadsTheDrawnRowWithoutMovingTheCurrentO
     EXPECT_THROW(cds.Key->DisplayTextAt(-1), EDatabaseError);
 }
 
+TEST_F(TClientDataSetTest, TakesRowGroupsAsOneTable) {
+    TClientDataSet& ds = *cds.DataSet;
+    ds.SetData(GroupedPendingListPacket(ThreeNotes(), 2));
+    ASSERT_EQ(ds.RecordCount(), 3);
+    ds.Last();
+    EXPECT_EQ(cds.Name->AsString(), "Gama");
+    ds.SetRecNo(2);
+    EXPECT_TRUE(cds.Value->IsNull());
+    EXPECT_EQ(cds.Name->AsString(), "Beta Indústria S/A");
+}
+
 TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
     TClientDataSet& ds = *cds.DataSet;
     ds.SetData(PendingListPacket(ThreeNotes()));
@@ -180,6 +191,7 @@ TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
     std::vector<TPacketColumn> unlimited = without("");
     unlimited[6].Size = 0;
     const std::string good(PendingListPacket(ThreeNotes()).Bytes());
+    const std::string grouped(GroupedPendingListPacket(ThreeNotes(), 2).Bytes());
     std::string badText = good;
     badText[badText.find("Gama")] = '\xFF';
 
@@ -206,6 +218,7 @@ TEST_F(TClientDataSetTest, RefusedPacketsKeepThePreviousContents) {
         {"truncated", TDataPacket(good.substr(0, good.size() - 8)), "truncated"},
         {"trailing garbage", TDataPacket(good + std::string(8, '\0')), "8 bytes of trailing garbage"},
         {"invalid UTF-8", TDataPacket(badText), "column NMRAZSOCEMIT: text is not valid UTF-8"},
+        {"row groups without their end", TDataPacket(grouped.substr(0, grouped.size() - 8)), "truncated"},
     };
     for (const auto& c : cases) {
         EXPECT_NE(ErrorOf([&] { ds.SetData(c.packet); }).find(c.refusal), std::string::npos)

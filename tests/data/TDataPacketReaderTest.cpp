@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "DocumentedExample.h"
 #include "data/EDataPacketError.h"
@@ -11,6 +12,8 @@
 namespace {
 
 std::string Example() { return std::string(DocumentedExamplePacket().Bytes()); }
+// 144 bytes: head to 40, groups at 40 and 88 (sections from 48 and 96), the end at 136.
+std::string GroupedExample() { return std::string(DocumentedGroupedExamplePacket().Bytes()); }
 
 std::string RefusalOf(const std::string& bytes) {
     try {
@@ -23,6 +26,21 @@ std::string RefusalOf(const std::string& bytes) {
 
 void PutU32(std::string& bytes, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A fault made in a good packet, and the words its refusal must hold.
+struct TFault {
+    const char* what;
+    std::function<void(std::string&)> mutate;
+    std::string refusal;
+};
+
+void ExpectRefusals(const std::string& good, const std::vector<TFault>& faults) {
+    for (const TFault& fault : faults) {
+        std::string bytes = good;
+        fault.mutate(bytes);
+        EXPECT_NE(RefusalOf(bytes).find(fault.refusal), std::string::npos) << fault.what << ": " << RefusalOf(bytes);
+    }
 }
 
 }  // namespace
@@ -67,70 +85,116 @@ TEST(TDataPacketReader, ReadsBackEveryKindAndNull) {
     EXPECT_THROW(t.Float(5, 0), EDataPacketError);
 }
 
-TEST(TDataPacketReader, RefusesEveryTruncation) {
-    const std::string bytes = Example();
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-        EXPECT_NE(RefusalOf(bytes.substr(0, size)).find("truncated"), std::string::npos)
-            << size << ": " << RefusalOf(bytes.substr(0, size));
-    EXPECT_EQ(RefusalOf(bytes), "accepted");
+TEST(TDataPacketReader, RefusesEveryTruncationOfEitherVersion) {
+    for (const std::string& bytes : {Example(), GroupedExample()}) {
+        for (std::size_t size = 0; size < bytes.size(); ++size)
+            EXPECT_NE(RefusalOf(bytes.substr(0, size)).find("truncated"), std::string::npos)
+                << size << ": " << RefusalOf(bytes.substr(0, size));
+        EXPECT_EQ(RefusalOf(bytes), "accepted");
+    }
 }
 
 TEST(TDataPacketReader, RefusesMalformedPacketsNamingOffsetAndColumn) {
-    struct Case {
-        const char* what;
-        std::function<void(std::string&)> mutate;
-        std::string refusal;
-    } cases[] = {
-        {"bad magic", [](std::string& b) { b[0] = 'X'; }, "at byte 0: not a data packet (bad magic)"},
-        {"version", [](std::string& b) { b[4] = 2; }, "at byte 4: unsupported version 2"},
-        {"reserved", [](std::string& b) { b[7] = 1; }, "at byte 6: reserved field is not zero"},
-        {"huge column count", [](std::string& b) { PutU32(b, 8, 1000); },
-         "at byte 8: truncated: 1000 column descriptors do not fit in the 80 bytes left"},
-        {"row count limit", [](std::string& b) { PutU32(b, 12, 0xFFFFFFFF); },
-         "at byte 12: row count is past the limit"},
-        {"more rows than the sections hold", [](std::string& b) { PutU32(b, 12, 3); },
-         "at byte 52, column CD: offset of row 1 is 2, past the texts' end"},
-        {"unknown kind", [](std::string& b) { b[16] = 9; }, "at byte 16, column CD: unknown kind 9"},
-        {"unknown flag", [](std::string& b) { b[17] = 2; }, "at byte 17, column CD: unknown flags 2"},
-        {"fixed flag on a float", [](std::string& b) { b[27] = 1; }, "at byte 27, column VR: unknown flags 1"},
-        {"size on a float", [](std::string& b) { b[30] = 1; },
-         "at byte 30, column VR: a size on a column that is not a string"},
-        {"empty name", [](std::string& b) { b[18] = 0; }, "at byte 18: column 0: name length 0"},
-        {"name not UTF-8", [](std::string& b) { b[24] = '\xC3'; }, "at byte 24: column 0: name is not valid UTF-8"},
-        {"repeated name",
-         [](std::string& b) {
-             b[34] = 'C';
-             b[35] = 'D';
-         },
-         "at byte 34, column CD: the name is used by an earlier column"},
-        {"padding after descriptors", [](std::string& b) { b[37] = 1; }, "at byte 37: padding byte is not zero"},
-        {"bit after last row", [](std::string& b) { b[40] = 7; },
-         "at byte 40, column CD: presence bit set after the last row"},
-        {"padding after bitmap", [](std::string& b) { b[41] = 1; }, "at byte 41, column CD: padding byte is not zero"},
-        {"first offset", [](std::string& b) { PutU32(b, 48, 1); },
-         "at byte 48, column CD: first string offset is 1, not 0"},
-        {"offset past the end", [](std::string& b) { PutU32(b, 52, 5); },
-         "at byte 52, column CD: offset of row 1 is 5, past the texts' end"},
-        {"text split inside a character",
-         [](std::string& b) {
-             PutU32(b, 52, 3);
-             b[20] = 0;
-         },
-         "at byte 67, column CD: row 1: text starts inside a character"},
-        {"text not UTF-8", [](std::string& b) { b[65] = '\xFF'; }, "at byte 65, column CD: text is not valid UTF-8"},
-        {"text longer than size", [](std::string& b) { b[20] = 1; },
-         "at byte 64, column CD: row 0: text of 2 characters is longer than the column's size 1"},
-        {"null row with text", [](std::string& b) { b[40] = 1; },
-         "at byte 66, column CD: row 1: a null row holds text"},
-        {"null row with a value", [](std::string& b) { b[95] = 1; },
-         "at byte 88, column VR: row 1: a null row holds a value"},
-        {"trailing garbage", [](std::string& b) { b += std::string(8, '\0'); },
-         "at byte 96: 8 bytes of trailing garbage"},
-    };
-    for (const Case& c : cases) {
-        std::string bytes = Example();
-        c.mutate(bytes);
-        EXPECT_NE(RefusalOf(bytes).find(c.refusal), std::string::npos) << c.what << ": " << RefusalOf(bytes);
+    ExpectRefusals(
+        Example(),
+        {
+            {"bad magic", [](std::string& b) { b[0] = 'X'; }, "at byte 0: not a data packet (bad magic)"},
+            {"version", [](std::string& b) { b[4] = 3; }, "at byte 4: unsupported version 3"},
+            {"reserved", [](std::string& b) { b[7] = 1; }, "at byte 6: reserved field is not zero"},
+            {"huge column count", [](std::string& b) { PutU32(b, 8, 1000); },
+             "at byte 8: truncated: 1000 column descriptors do not fit in the 80 bytes left"},
+            {"row count limit", [](std::string& b) { PutU32(b, 12, 0xFFFFFFFF); },
+             "at byte 12: row count is past the limit"},
+            {"more rows than the sections hold", [](std::string& b) { PutU32(b, 12, 3); },
+             "at byte 52, column CD: offset of row 1 is 2, past the texts' end"},
+            {"unknown kind", [](std::string& b) { b[16] = 9; }, "at byte 16, column CD: unknown kind 9"},
+            {"unknown flag", [](std::string& b) { b[17] = 2; }, "at byte 17, column CD: unknown flags 2"},
+            {"fixed flag on a float", [](std::string& b) { b[27] = 1; }, "at byte 27, column VR: unknown flags 1"},
+            {"size on a float", [](std::string& b) { b[30] = 1; },
+             "at byte 30, column VR: a size on a column that is not a string"},
+            {"empty name", [](std::string& b) { b[18] = 0; }, "at byte 18: column 0: name length 0"},
+            {"name not UTF-8", [](std::string& b) { b[24] = '\xC3'; }, "at byte 24: column 0: name is not valid UTF-8"},
+            {"repeated name",
+             [](std::string& b) {
+                 b[34] = 'C';
+                 b[35] = 'D';
+             },
+             "at byte 34, column CD: the name is used by an earlier column"},
+            {"padding after descriptors", [](std::string& b) { b[37] = 1; }, "at byte 37: padding byte is not zero"},
+            {"bit after last row", [](std::string& b) { b[40] = 7; },
+             "at byte 40, column CD: presence bit set after the last row"},
+            {"padding after bitmap", [](std::string& b) { b[41] = 1; },
+             "at byte 41, column CD: padding byte is not zero"},
+            {"first offset", [](std::string& b) { PutU32(b, 48, 1); },
+             "at byte 48, column CD: first string offset is 1, not 0"},
+            {"offset past the end", [](std::string& b) { PutU32(b, 52, 5); },
+             "at byte 52, column CD: offset of row 1 is 5, past the texts' end"},
+            {"text split inside a character",
+             [](std::string& b) {
+                 PutU32(b, 52, 3);
+                 b[20] = 0;
+             },
+             "at byte 67, column CD: row 1: text starts inside a character"},
+            {"text not UTF-8", [](std::string& b) { b[65] = '\xFF'; },
+             "at byte 65, column CD: text is not valid UTF-8"},
+            {"text longer than size", [](std::string& b) { b[20] = 1; },
+             "at byte 64, column CD: row 0: text of 2 characters is longer than the column's size 1"},
+            {"null row with text", [](std::string& b) { b[40] = 1; },
+             "at byte 66, column CD: row 1: a null row holds text"},
+            {"null row with a value", [](std::string& b) { b[95] = 1; },
+             "at byte 88, column VR: row 1: a null row holds a value"},
+            {"trailing garbage", [](std::string& b) { b += std::string(8, '\0'); },
+             "at byte 96: 8 bytes of trailing garbage"},
+        });
+}
+
+TEST(TDataPacketReader, RefusesMalformedGroups) {
+    ExpectRefusals(GroupedExample(),
+                   {
+                       {"no rows per group", [](std::string& b) { PutU32(b, 12, 0); },
+                        "at byte 12: rows per group is 0"},
+                       {"rows per group past the limit", [](std::string& b) { PutU32(b, 12, 0xFFFFFFFF); },
+                        "at byte 12: rows per group is past the limit"},
+                       {"a group larger than the header's", [](std::string& b) { PutU32(b, 40, 2); },
+                        "at byte 40: a group of 2 rows, more than the 1 of each group"},
+                       {"a group after a short one", [](std::string& b) { PutU32(b, 12, 2); },
+                        "at byte 88: a group after one of 1 rows, fewer than the 2 of each group but the last"},
+                       {"an end that counts other rows", [](std::string& b) { PutU32(b, 140, 3); },
+                        "at byte 140: the packet ends with a row count of 3, but its groups hold 2"},
+                       {"a group longer than its sections", [](std::string& b) { PutU32(b, 44, 48); },
+                        "at byte 88: the group's sections end 8 bytes before its length says"},
+                       {"a group shorter than its sections", [](std::string& b) { PutU32(b, 44, 32); },
+                        "at byte 80, column VR: truncated: values needs 8 bytes, 0 left"},
+                       {"a fault inside the second group", [](std::string& b) { b[128] = 1; },
+                        "at byte 128, column VR: row 0: a null row holds a value"},
+                       {"rows without columns",
+                        [](std::string& b) {
+                            PutU32(b, 8, 0);
+                            b.erase(16, 24);
+                        },
+                        "at byte 16: 1 rows without columns"},
+                       {"trailing garbage", [](std::string& b) { b += std::string(8, '\0'); },
+                        "at byte 144: 8 bytes of trailing garbage"},
+                   });
+}
+
+// As a client receives it, a packet comes in pieces; wherever they are cut,
+// it reads as in one block, in place where a group lies within a piece.
+TEST(TDataPacketReader, ReadsAPacketInPiecesWhereverTheyAreCut) {
+    for (const std::string& bytes : {Example(), GroupedExample()}) {
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            auto held = std::make_shared<std::string>(bytes);
+            const std::string_view all(*held);
+            const TPacketTable t = TDataPacketReader::Read(TDataPacket(held, {all.substr(0, cut), all.substr(cut)}));
+            ASSERT_EQ(t.RowCount(), 2u) << cut;
+            EXPECT_EQ(t.String(0, 0), "01");
+            EXPECT_EQ(t.String(0, 1), "é");
+            EXPECT_EQ(t.Float(1, 0), 1.5);
+            EXPECT_TRUE(t.IsNull(1, 1));
+            if (bytes.size() == 144 && (cut == 88 || cut == 136)) {  // at the start of a group, the end
+                EXPECT_EQ(t.String(0, 1).data(), all.data() + 112);
+            }
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DocumentedExample.h"
 #include "ErrorOf.h"
 #include "data/EDataPacketError.h"
@@ -38,6 +40,83 @@ TEST(TDataPacketWriter, WritesTheDocumentedBytes) {
         "000000000000f83f" "0000000000000000";          // 1.5, null
     // clang-format on
     EXPECT_EQ(Hex(DocumentedExamplePacket().Bytes()), expected);
+}
+
+TEST(TDataPacketWriter, WritesTheDocumentedBytesOfVersion2) {
+    // clang-format off
+    const std::string expected =
+        "504d4450" "0200" "0000" "02000000" "01000000"  // header: magic, version 2, 2 columns, 1 row per group
+        "01" "00" "0200" "02000000" "4344"              // CD: string, not fixed, Size 2
+        "02" "00" "0200" "00000000" "5652"              // VR: float
+        "00000000"                                      // padding to 40
+        "01000000" "28000000"                           // group of 1 row, 40 bytes of sections
+        "0100000000000000"                              // CD present
+        "00000000" "02000000"                           // CD offsets 0 2
+        "3031000000000000"                              // "01", padding
+        "0100000000000000"                              // VR present
+        "000000000000f83f"                              // 1.5
+        "01000000" "28000000"                           // group of 1 row, 40 bytes
+        "0100000000000000"                              // CD present
+        "00000000" "02000000"                           // CD offsets 0 2
+        "c3a9000000000000"                              // "é", padding
+        "0000000000000000"                              // VR null
+        "0000000000000000"                              // null value
+        "00000000" "02000000";                          // end: no rows; 2 rows in all
+    // clang-format on
+    EXPECT_EQ(Hex(DocumentedGroupedExamplePacket().Bytes()), expected);
+}
+
+// Groups of every size around the row count, each kind and nulls across
+// them: the rows read back as version 1 has them, and a sink gets the
+// packet's bytes in order, each group as soon as the next row begins.
+TEST(TDataPacketWriter, WritesRowGroupsThatReadAsTheWholePacket) {
+    const std::vector<TPacketColumn> columns = {{"S", TFieldKind::String, 3},
+                                                {"F", TFieldKind::Float},
+                                                {"D", TFieldKind::DateTime},
+                                                {"B", TFieldKind::Boolean}};
+    auto write = [&](
+                     TDataPacketWriter w, int rows, const std::function<void()>& afterRow = [] {}) {
+        for (int r = 0; r < rows; ++r) {
+            w.AppendRow();
+            afterRow();
+            if (r % 4 == 3) continue;
+            w.SetString(0, r % 2 ? "çã" + std::to_string(r % 10) : "");
+            w.SetFloat(1, r * 0.25);
+            if (r % 3) w.SetDateTime(2, TDateTime::FromUnixMilliseconds(r * 86'400'000LL));
+            w.SetBoolean(3, r % 5 == 0);
+        }
+        return w.Finish();
+    };
+    auto cells = [](const TPacketTable& t) {
+        std::string out;
+        for (std::size_t r = 0; r < t.RowCount(); ++r)
+            out += std::string(t.String(0, r)) + "|" + std::to_string(t.Float(1, r)) + "|" +
+                   std::to_string(t.DateTime(2, r).UnixMilliseconds()) + "|" + (t.Boolean(3, r) ? "1" : "0") + "|" +
+                   (t.IsNull(0, r) ? "n" : "v") + (t.IsNull(2, r) ? "n" : "v") + ";";
+        return out;
+    };
+    for (int rows : {0, 1, 7, 8, 9, 40}) {
+        const std::string whole = cells(TDataPacketReader::Read(write(TDataPacketWriter(columns), rows)));
+        for (std::size_t perGroup : {1, 3, 8, 9, 1000}) {
+            SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(perGroup) + " per group");
+            const TDataPacket grouped = write(TDataPacketWriter(columns, TTextCheck::Each, {perGroup, {}}), rows);
+            EXPECT_EQ(cells(TDataPacketReader::Read(grouped)), whole);
+
+            std::vector<TDataPacket> sent;
+            int row = 0;
+            std::vector<std::size_t> rowsWhenSent;
+            TDataPacketWriter streaming(columns, TTextCheck::Each,
+                                        {perGroup, [&](TDataPacket bytes) {
+                                             sent.push_back(bytes);
+                                             rowsWhenSent.push_back(static_cast<std::size_t>(row));
+                                         }});
+            sent.push_back(write(std::move(streaming), rows, [&] { ++row; }));
+            std::string joined;
+            for (const TDataPacket& piece : sent) joined += piece.Bytes();
+            EXPECT_EQ(joined, grouped.Bytes());
+            for (std::size_t g = 0; g + 1 < sent.size(); ++g) EXPECT_EQ(rowsWhenSent[g], (g + 1) * perGroup);
+        }
+    }
 }
 
 TEST(TDataPacketWriter, StartsAgainAfterFinish) {

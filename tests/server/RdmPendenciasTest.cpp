@@ -227,16 +227,7 @@ TEST_F(RdmTest, PendenciasHaveTheEightColumnsAndOnlyTheAwaitingNotesOfThePair) {
 // note must come out whole and in the query's order.
 TEST_F(RdmTest, PendenciasOfManyNotesAreEveryNoteInTheOrderOfTheQuery) {
     AddPair("01", "100", Date(2026, 1, 10));
-    std::vector<server::TReceivedNote> notes;
-    for (int n = 0; n < 5000; ++n) {
-        auto note = Note("01", "100", n);
-        note.IssuedAt = At(2026, 1, 1 + n % 9, n % 24, n % 60);
-        note.IssuerName = std::string(n % 240, 'a' + n % 26) + (n % 3 ? "" : " São");
-        if (n % 7 == 0) note.Value.reset();
-        note.ManifestationStatus = static_cast<char>('0' + n % 6);
-        notes.push_back(std::move(note));
-    }
-    Import(notes);
+    Import(VariedNotes("01", "100", 0, 5000));
     struct TExpected {
         std::string key, issuer;
         TDateTime issuedAt;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TTempDir.h"
 #include "auth/PasswordHashing.h"
@@ -63,6 +64,22 @@ protected:
 
     server::TReceivedNote Note(const std::string& company, const std::string& ie, int n) {
         return {company, ie, Key(n), "Emitente " + std::to_string(n), At(2026, 1, 5, 10, 30), 100.0 + n, '0', '1'};
+    }
+
+    // Notes first to last - 1 of company and IE, their dates, issuer names
+    // (long, short, accented), values (some missing) and statuses varied.
+    std::vector<server::TReceivedNote> VariedNotes(const std::string& company, const std::string& ie, int first,
+                                                   int last) {
+        std::vector<server::TReceivedNote> notes;
+        for (int n = first; n < last; ++n) {
+            auto note = Note(company, ie, n);
+            note.IssuedAt = At(2026, 1, 1 + n % 9, n % 24, n % 60);
+            note.IssuerName = std::string(n % 240, 'a' + n % 26) + (n % 3 ? "" : " São");
+            if (n % 7 == 0) note.Value.reset();
+            note.ManifestationStatus = static_cast<char>('0' + n % 6);
+            notes.push_back(std::move(note));
+        }
+        return notes;
     }
 
     void Import(const std::vector<server::TReceivedNote>& notes) {

@@ -7,6 +7,7 @@
 #include "ServerFixture.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "core/Exceptions.h"
+#include "data/TDataPacketReader.h"
 #include "net/TSocketConnection.h"
 #include "rdm/TRdmPendencias.h"
 #include "rpc/TRpcServer.h"
@@ -69,6 +70,50 @@ TEST_F(ServerOverWireTest, TheScreensCallsFromOpeningToConclusion) {
     const Variant refused = server.Call("getAbreTela", {"bia"});
     ASSERT_TRUE(refused.IsError());
     EXPECT_NE(refused.ErrorText().find("não é o operador conectado"), std::string::npos) << refused.ErrorText();
+}
+
+namespace {
+
+std::string Cells(const TDataPacket& packet) {
+    const TPacketTable table = TDataPacketReader::Read(packet);
+    std::string out;
+    for (std::size_t r = 0; r < table.RowCount(); ++r) {
+        for (std::size_t c = 0; c < table.ColumnCount(); ++c) {
+            if (table.IsNull(c, r))
+                out += "null";
+            else if (table.Column(c).Kind == TFieldKind::String)
+                out += table.String(c, r);
+            else if (table.Column(c).Kind == TFieldKind::Float)
+                out += std::to_string(table.Float(c, r));
+            else
+                out += std::to_string(table.DateTime(c, r).UnixMilliseconds());
+            out += '|';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+// Our client takes a long list in row groups, sent while the query steps:
+// the same notes as the packet made whole; a failure midway, after groups
+// have gone, is an error reply on a connection that goes on.
+TEST_F(ServerOverWireTest, ALongListStreamsInRowGroupsAsTheWholeListReads) {
+    Import(VariedNotes("01", "100", 3, 7000));
+    auto c = Connect("ana", "ana's secret");
+    const TDataPacket streamed = c->AppServer().Call("getPendencias", {"01", "100"}).AsDataPacket();
+    EXPECT_EQ(streamed.Pieces().size(), 4u);  // three groups of 2,048 ahead of the reply
+    EXPECT_EQ(streamed.Bytes().substr(4, 2), std::string_view("\x02\x00", 2));
+    const TDataPacket whole = rdm->Invoke(TOperator{"ana", true, true}, "getPendencias", {"01", "100"}).AsDataPacket();
+    EXPECT_EQ(Cells(streamed), Cells(whole));
+
+    Raw().Execute("PRAGMA ignore_check_constraints = ON");
+    Raw().Run("UPDATE received_notes SET issued_at = 253402300800000 WHERE access_key = ?1", Key(6000));
+    const Variant broken = c->AppServer().Call("getPendencias", {"01", "100"});
+    ASSERT_TRUE(broken.IsError());
+    EXPECT_NE(broken.ErrorText().find("Erro interno"), std::string::npos) << broken.ErrorText();
+    EXPECT_TRUE(c->AppServer().Call("getAbreTela", {"ana"}).AsBoolean());
 }
 
 TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {

@@ -2,8 +2,9 @@
 
 #include "PacketColumns.h"
 
-TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, TTextCheck textCheck) {
-    TDataPacketWriter writer(PendingListColumns(), textCheck);
+namespace {
+
+TDataPacket Write(TDataPacketWriter writer, const std::vector<TPendingRow>& rows) {
     writer.Reserve(rows.size());
     for (const TPendingRow& row : rows) {
         writer.AppendRow();
@@ -17,6 +18,16 @@ TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, TTextCheck t
         writer.SetString(7, row.CompanyName);
     }
     return writer.Finish();
+}
+
+}  // namespace
+
+TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, TTextCheck textCheck) {
+    return Write(TDataPacketWriter(PendingListColumns(), textCheck), rows);
+}
+
+TDataPacket GroupedPendingListPacket(const std::vector<TPendingRow>& rows, std::size_t rowsPerGroup) {
+    return Write(TDataPacketWriter(PendingListColumns(), TTextCheck::Each, {rowsPerGroup, {}}), rows);
 }
 
 std::vector<TPendingRow> SomePendingRows(int n) {

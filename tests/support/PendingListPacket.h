@@ -24,6 +24,8 @@ struct TPendingRow {
 // textCheck: whether the writer checks each text (as the client's packets
 // do) or leaves that to the caller (as the server's store has).
 TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, TTextCheck textCheck = TTextCheck::Each);
+// The same in version 2's row groups, as the server streams it.
+TDataPacket GroupedPendingListPacket(const std::vector<TPendingRow>& rows, std::size_t rowsPerGroup);
 
 // n default rows that differ in their access keys only.
 std::vector<TPendingRow> SomePendingRows(int n);

@@ -253,6 +253,46 @@ TEST(TResponseReader, ReadsEveryResponseHoweverTheStreamIsCut) {
     }
 }
 
+std::string EncodedPart(std::uint32_t msgId, const std::string& bytes) {
+    const TEncodedResponse part = EncodePart(msgId, TDataPacket(bytes));
+    return std::string(part.Head.data(), part.Head.size()) + bytes;
+}
+
+// A streamed packet's parts, whatever their sizes, make one packet with its
+// response's bytes, each received in place; a failed call's error drops them.
+TEST(TResponseReader, TakesThePartsOfAPacketBeforeItsResponse) {
+    const std::string first(300, 'a'), second(70000, 'b'), last = "end";
+    const std::string stream = EncodedPart(7, first) + EncodedPart(7, "") + EncodedPart(7, second) +
+                               Encoded({7, std::nullopt, Variant(TDataPacket(last))}) + EncodedPart(8, first) +
+                               Encoded({8, std::string("falhou"), Variant()}) +
+                               Encoded({9, std::nullopt, Variant(TDataPacket(last))});
+    EXPECT_EQ(Hex(EncodePart(70000, TDataPacket(first)).Head),
+              "9302a52470617274"
+              "92ce00011170c5012c");
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, stream.size()}) {
+        SCOPED_TRACE(chunk);
+        TResponseReader reader(1 << 20);
+        const auto received = Responses(reader, stream, chunk);
+        ASSERT_EQ(received.size(), 3u);
+        EXPECT_EQ(received[0].MsgId, 7u);
+        EXPECT_EQ(received[0].Result.AsDataPacket().Pieces().size(), 3u);
+        EXPECT_EQ(received[0].Result.AsDataPacket().Bytes(), first + second + last);
+        EXPECT_EQ(received[1].Error, "falhou");
+        EXPECT_EQ(received[2].Result.AsDataPacket().Bytes(), last);
+    }
+}
+
+TEST(TResponseReader, RefusesPartsOfAnotherReplyOrOverTheLimit) {
+    const std::string last = "end";
+    const std::string mixed = EncodedPart(7, "x") + Encoded({8, std::nullopt, Variant(TDataPacket(last))});
+    TResponseReader reader(1 << 20);
+    EXPECT_THROW(Responses(reader, mixed, mixed.size()), EWireError);
+    const std::string big = EncodedPart(7, std::string(600, 'x')) + EncodedPart(7, std::string(600, 'y'));
+    TResponseReader small(1000);
+    EXPECT_THROW(Responses(small, big + Encoded({7, std::nullopt, Variant(TDataPacket(last))}), big.size()),
+                 EWireError);
+}
+
 TEST(TResponseReader, RefusesAPacketOverTheLimitByItsDeclaredSize) {
     TResponseReader reader(1000);
     const std::string head = Encoded({1, std::nullopt, Variant(TDataPacket(std::string(2000, 'x')))}).substr(0, 8);

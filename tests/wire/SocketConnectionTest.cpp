@@ -235,16 +235,19 @@ TEST(TSocketConnection, TransportFailuresRaiseClearErrorsWithinTheirLimits) {
     EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("ana"));
 }
 
-TEST(TSocketConnection, AServerThatVanishesMidCallGivesAnError) {
-    TVanishingServer server;
-    auto connection = ConnectionTo(server.Port());
-    const std::string raised = ErrorOf([&] {
-        connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")});
-    });
-    EXPECT_TRUE(Contains(raised, "A conexão com o servidor de aplicação em 127.0.0.1:" + std::to_string(server.Port()) +
-                                     " caiu durante getPendencias: "))
-        << raised;
-    EXPECT_FALSE(connection->Connected());
+TEST(TSocketConnection, AServerThatVanishesMidCallOrMidStreamGivesAnError) {
+    for (const bool afterAPart : {false, true}) {
+        SCOPED_TRACE(afterAPart);
+        TVanishingServer server(afterAPart);
+        auto connection = ConnectionTo(server.Port());
+        const std::string raised = ErrorOf([&] {
+            connection->AppServer().Call("getPendencias", {Variant("01"), Variant("1")});
+        });
+        EXPECT_TRUE(Contains(raised, "A conexão com o servidor de aplicação em 127.0.0.1:" +
+                                         std::to_string(server.Port()) + " caiu durante getPendencias: "))
+            << raised;
+        EXPECT_FALSE(connection->Connected());
+    }
 }
 
 TEST(TSocketConnection, RefusesRepliesOverItsLimit) {

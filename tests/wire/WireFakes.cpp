@@ -42,6 +42,8 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
         return Variant(true);
     }
     if (method == "pieces") return Variant(PiecesPacket(static_cast<int>(args.at(0).AsInteger())));
+    if (method == "streamed" || method == "streamedThenFail")
+        return InvokeStreamed(caller, method, args, server::TPacketStream::None());
     if (method == "needsText") {
         if (args.size() != 1)
             throw server::EServerError("needsText takes 1 argument, not " + std::to_string(args.size()));
@@ -49,6 +51,17 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
         return args[0];
     }
     throw server::EServerError("unknown method " + std::string(method));
+}
+
+Variant TFakeServerObject::InvokeStreamed(const server::TOperator& caller, std::string_view method,
+                                          const std::vector<Variant>& args, server::TPacketStream& stream) {
+    if (method != "streamed" && method != "streamedThenFail") return Invoke(caller, method, args);
+    const TDataPacket whole = PiecesPacket(static_cast<int>(args.at(0).AsInteger()));
+    if (!stream.Open()) return Variant(whole);
+    const std::vector<std::string_view>& pieces = whole.Pieces();
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) stream.Send(TDataPacket(std::string(pieces[i])));
+    if (method == "streamedThenFail") throw server::EServerError("the store failed midway");
+    return Variant(TDataPacket(std::string(pieces.back())));
 }
 
 server::TRpcServerConfig TestConfig() {
@@ -85,7 +98,7 @@ std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string 
     return connection;
 }
 
-TVanishingServer::TVanishingServer() {
+TVanishingServer::TVanishingServer(bool afterAPart) : afterAPart_(afterAPart) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -118,10 +131,19 @@ void TVanishingServer::Serve() {
             reader.Consumed(static_cast<std::size_t>(got));
         }
     };
-    if (const auto handshake = next()) {
-        const TEncodedResponse ok = EncodeResponse({handshake->MsgId, std::nullopt, Variant(true)});
+    auto answer = [&](std::uint32_t msgId, const Variant& result) {
+        const TEncodedResponse ok = EncodeResponse({msgId, std::nullopt, result});
         ::send(fd, ok.Head.data(), ok.Head.size(), MSG_NOSIGNAL);
-        next();
+    };
+    if (const auto handshake = next()) {
+        answer(handshake->MsgId, Variant(true));
+        if (const auto version = next()) answer(version->MsgId, version->Params.at(0));
+        const auto call = next();
+        if (call && afterAPart_) {
+            const TEncodedResponse part = EncodePart(call->MsgId, TDataPacket(std::string(100, 'p')));
+            ::send(fd, part.Head.data(), part.Head.size(), MSG_NOSIGNAL);
+            ::send(fd, part.Body.Bytes().data(), part.Body.Size(), MSG_NOSIGNAL);
+        }
     }
     ::close(fd);
 }

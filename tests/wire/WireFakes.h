@@ -29,12 +29,19 @@ public:
 // the caller's login; fail: EServerError; crash: another exception;
 // errorValue: an Error value; badText: a text that is not UTF-8;
 // sleep [ms]: waits; needsText [text]: checks its argument; pieces [count]:
-// PiecesPacket(count).
+// PiecesPacket(count); to a client that takes streamed packets, streamed
+// [count] sends the pieces of PiecesPacket(count) but the last ahead of the
+// reply, and streamedThenFail [count] fails after them.
 class TFakeServerObject : public server::TServerObject {
 public:
     std::string_view Name() const override { return server::kRdmPendenciasName; }
     std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
     Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
+    bool MayStream(std::string_view method) const override {
+        return method == "streamed" || method == "streamedThenFail";
+    }
+    Variant InvokeStreamed(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args,
+                           server::TPacketStream& stream) override;
     void ReleaseMemory() override { ++memoryReleases; }
 
     std::atomic<int> memoryReleases{0};
@@ -64,11 +71,12 @@ private:
 std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string login = "ana",
                                                 std::string password = "s3cret");
 
-// Accepts one connection, answers its handshake, reads the next request and
-// drops the connection without a reply: a server that dies mid-call.
+// Accepts one connection, answers its handshake and the choice of packet
+// version, reads the next request and drops the connection without a reply,
+// or after the first part of a streamed one: a server that dies mid-call.
 class TVanishingServer {
 public:
-    TVanishingServer();
+    explicit TVanishingServer(bool afterAPart = false);
     ~TVanishingServer();
     TVanishingServer(const TVanishingServer&) = delete;
     TVanishingServer& operator=(const TVanishingServer&) = delete;
@@ -77,6 +85,7 @@ public:
 private:
     void Serve();
 
+    bool afterAPart_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::thread thread_;

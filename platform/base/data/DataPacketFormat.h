@@ -12,8 +12,15 @@ static_assert(std::endian::native == std::endian::little, "data packets are litt
 namespace DataPacketFormat {
 
 inline constexpr char Magic[4] = {'P', 'M', 'D', 'P'};
-inline constexpr std::uint16_t Version = 1;
+// Version 1: all rows in one column-major block. Version 2: the rows in
+// groups, each column-major, so a packet can leave group by group while its
+// rows are still being read.
+inline constexpr std::uint16_t WholeVersion = 1;
+inline constexpr std::uint16_t GroupedVersion = 2;
 inline constexpr std::size_t HeaderSize = 16;
+// Version 2: before each group, its row count and the bytes of its sections;
+// a head of no rows ends the packet, with the packet's row count.
+inline constexpr std::size_t GroupHeadSize = 8;
 inline constexpr std::size_t DescriptorSize = 8;  // before the name bytes
 inline constexpr std::size_t MaxNameBytes = 255;
 inline constexpr std::uint8_t FixedCharFlag = 0x01;

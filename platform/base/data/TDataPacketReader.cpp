@@ -35,9 +35,10 @@ std::uint32_t LoadUint32(const unsigned char* p) {
 // every failure names the offset and, once known, the column.
 class TCursor {
 public:
-    explicit TCursor(std::string_view bytes) : bytes_(bytes) {}
+    // bytes start at byte base of the packet, a multiple of 8.
+    explicit TCursor(std::string_view bytes, std::size_t base = 0) : bytes_(bytes), base_(base) {}
 
-    std::size_t Offset() const { return offset_; }
+    std::size_t Offset() const { return base_ + offset_; }
     std::size_t Left() const { return bytes_.size() - offset_; }
     void SetColumn(std::string name) { column_ = std::move(name); }
 
@@ -46,7 +47,7 @@ public:
         if (!column_.empty()) where += ", column " + column_;
         throw EDataPacketError(where + ": " + what);
     }
-    [[noreturn]] void Fail(const std::string& what) const { Fail(what, offset_); }
+    [[noreturn]] void Fail(const std::string& what) const { Fail(what, Offset()); }
 
     const char* Take(std::size_t size, const char* what) {
         if (size > Left())
@@ -68,17 +69,54 @@ public:
         const std::size_t end = Padded(offset_);
         const char* p = Take(end - offset_, "padding");
         for (const char* q = p; q < bytes_.data() + end; ++q)
-            if (*q != 0) Fail("padding byte is not zero", static_cast<std::size_t>(q - bytes_.data()));
+            if (*q != 0) Fail("padding byte is not zero", OffsetOf(q));
     }
 
     std::size_t OffsetOf(const void* p) const {
-        return static_cast<std::size_t>(static_cast<const char*>(p) - bytes_.data());
+        return base_ + static_cast<std::size_t>(static_cast<const char*>(p) - bytes_.data());
     }
 
 private:
     std::string_view bytes_;
+    std::size_t base_;
     std::size_t offset_ = 0;
     std::string column_;
+};
+
+// The packet's bytes as contiguous views, in place where a view lies within
+// one of its pieces, else in the packet's joined bytes (which the packet
+// keeps once joined). A version 2 packet as a client receives it has each
+// group within one piece.
+class TPacketView {
+public:
+    explicit TPacketView(const TDataPacket& packet) : packet_(packet) {}
+
+    std::size_t Size() const { return packet_.Size(); }
+
+    // Bytes [offset, offset + length), clipped to the packet's end.
+    std::string_view View(std::size_t offset, std::size_t length) {
+        offset = std::min(offset, Size());
+        length = std::min(length, Size() - offset);
+        const std::vector<std::string_view>& pieces = packet_.Pieces();
+        if (offset < pieceStart_) piece_ = 0, pieceStart_ = 0;
+        while (piece_ < pieces.size() && pieceStart_ + pieces[piece_].size() <= offset)
+            pieceStart_ += pieces[piece_++].size();
+        if (piece_ < pieces.size() && offset + length <= pieceStart_ + pieces[piece_].size())
+            return pieces[piece_].substr(offset - pieceStart_, length);
+        return packet_.Bytes().substr(offset, length);
+    }
+
+    template <class T>
+    T Load(std::size_t offset) {
+        T value{};  // zero where the packet ends first
+        const std::string_view bytes = View(offset, sizeof(T));
+        if (!bytes.empty()) std::memcpy(&value, bytes.data(), bytes.size());
+        return value;
+    }
+
+private:
+    const TDataPacket& packet_;
+    std::size_t piece_ = 0, pieceStart_ = 0;
 };
 
 TDateTime MinDateTime() {
@@ -196,28 +234,28 @@ private:
     const unsigned char* present_ = nullptr;
 };
 
-}  // namespace
-
-TPacketTable TDataPacketReader::Read(const TDataPacket& packet) {
-    TCursor in(packet.Bytes());
+// The header and the column descriptors, up to the padding after them,
+// into out; returns the header's count (version 1: of rows,
+// version 2: of rows per group).
+std::uint32_t ReadHead(TCursor& in, std::vector<TPacketColumn>& out, std::uint16_t version) {
     if (std::memcmp(in.Take(sizeof Magic, "magic"), Magic, sizeof Magic) != 0)
         in.Fail("not a data packet (bad magic)", 0);
-    const auto version = in.Read<std::uint16_t>("version");
-    if (version != Version) in.Fail("unsupported version " + std::to_string(version), 4);
+    const auto found = in.Read<std::uint16_t>("version");
+    if (found != version) in.Fail("unsupported version " + std::to_string(found), 4);
     if (in.Read<std::uint16_t>("reserved field") != 0) in.Fail("reserved field is not zero", 6);
     const auto columns = in.Read<std::uint32_t>("column count");
-    const auto rows = in.Read<std::uint32_t>("row count");
-    if (rows >= std::numeric_limits<std::uint32_t>::max()) in.Fail("row count is past the limit", 12);
-    if (columns == 0 && rows != 0) in.Fail(std::to_string(rows) + " rows without columns", 12);
+    const auto count = in.Read<std::uint32_t>(version == WholeVersion ? "row count" : "rows per group");
+    if (count >= std::numeric_limits<std::uint32_t>::max())
+        in.Fail(std::string(version == WholeVersion ? "row count" : "rows per group") + " is past the limit", 12);
+    if (version == WholeVersion && columns == 0 && count != 0)
+        in.Fail(std::to_string(count) + " rows without columns", 12);
+    if (version == GroupedVersion && count == 0) in.Fail("rows per group is 0", 12);
     if (columns > in.Left() / (DescriptorSize + 1))
         in.Fail("truncated: " + std::to_string(columns) + " column descriptors do not fit in the " +
                     std::to_string(in.Left()) + " bytes left",
                 8);
 
-    TPacketTable table;
-    table.packet_ = packet;
-    table.rows_ = rows;
-    table.columns_.resize(columns);
+    out.resize(columns);
     std::set<std::string_view> names;
     for (std::uint32_t c = 0; c < columns; ++c) {
         const std::size_t at = in.Offset();
@@ -239,21 +277,109 @@ TPacketTable TDataPacketReader::Read(const TDataPacket& packet) {
         if (fieldKind != TFieldKind::String && size != 0) in.Fail("a size on a column that is not a string", at + 4);
         if (size > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) in.Fail("size out of range", at + 4);
         if (!names.insert(name).second) in.Fail("the name is used by an earlier column", at + 8);
-        table.columns_[c].Info = {std::string(name), fieldKind, static_cast<int>(size), (flags & FixedCharFlag) != 0};
+        out[c] = {std::string(name), fieldKind, static_cast<int>(size), (flags & FixedCharFlag) != 0};
     }
     in.SetColumn({});
     in.SkipPadding();
+    return count;
+}
 
-    for (TPacketTable::TColumnData& column : table.columns_) {
-        in.SetColumn(column.Info.Name);
+// The sections of every column over rows rows, at the cursor, as one group
+// more of cells.
+void ReadSections(TCursor& in, const std::vector<TPacketColumn>& columns, std::vector<TPacketTable::TCells>& out,
+                  std::size_t rows) {
+    for (const TPacketColumn& column : columns) {
+        in.SetColumn(column.Name);
         TPacketValidator values(in, rows);
-        column.Present = values.ReadPresence();
-        if (column.Info.Kind == TFieldKind::String)
-            column.Offsets = values.ReadStrings(static_cast<std::size_t>(column.Info.Size), column.Values);
+        TPacketTable::TCells& cells = out.emplace_back();
+        cells.Present = values.ReadPresence();
+        if (column.Kind == TFieldKind::String)
+            cells.Offsets = values.ReadStrings(static_cast<std::size_t>(column.Size), cells.Values);
         else
-            column.Values = values.ReadFixed(column.Info.Kind);
+            cells.Values = values.ReadFixed(column.Kind);
     }
     in.SetColumn({});
+}
+
+// Where the head ends (the padding after the descriptors), or the packet's
+// end when it ends first: the head's reader then says where it is cut.
+std::size_t HeadEnd(TPacketView& bytes) {
+    const std::size_t size = bytes.Size();
+    const auto columns = bytes.Load<std::uint32_t>(8);
+    if (size < HeaderSize || columns > (size - HeaderSize) / (DescriptorSize + 1)) return size;
+    std::size_t at = HeaderSize;
+    for (std::uint32_t c = 0; c < columns && at + DescriptorSize <= size; ++c)
+        at += DescriptorSize + bytes.Load<std::uint16_t>(at + 2);
+    return std::min(Padded(at), size);
+}
+
+}  // namespace
+
+TPacketTable TDataPacketReader::Read(const TDataPacket& packet) {
+    TPacketView bytes(packet);
+    return bytes.Load<std::uint16_t>(4) == GroupedVersion ? ReadGrouped(packet) : ReadWhole(packet);
+}
+
+TPacketTable TDataPacketReader::ReadWhole(const TDataPacket& packet) {
+    TPacketTable table;
+    TCursor in(packet.Bytes());
+    const std::uint32_t rows = ReadHead(in, table.columns_, WholeVersion);
+    ReadSections(in, table.columns_, table.cells_, rows);
     if (in.Left() != 0) in.Fail(std::to_string(in.Left()) + " bytes of trailing garbage");
+    table.packet_ = packet;
+    table.rows_ = rows;
+    table.rowsPerGroup_ = std::max<std::size_t>(rows, 1);
+    return table;
+}
+
+// Group by group, each within its length: a group that is cut, a group of
+// more rows than the header's, a group of fewer rows that is not the last,
+// an end whose row count is not the groups' are refused like any other
+// fault.
+TPacketTable TDataPacketReader::ReadGrouped(const TDataPacket& packet) {
+    TPacketTable table;
+    TPacketView bytes(packet);
+    TCursor head(bytes.View(0, HeadEnd(bytes)));
+    const std::size_t rowsPerGroup = ReadHead(head, table.columns_, GroupedVersion);
+    std::size_t at = head.Offset(), rows = 0, lastGroupRows = rowsPerGroup;
+    for (;;) {
+        TCursor group(bytes.View(at, GroupHeadSize), at);
+        const auto groupRows = group.Read<std::uint32_t>("group row count");
+        const auto length = group.Read<std::uint32_t>(groupRows == 0 ? "row count" : "group length");
+        if (groupRows == 0) {
+            if (length != rows)
+                group.Fail("the packet ends with a row count of " + std::to_string(length) + ", but its groups hold " +
+                               std::to_string(rows),
+                           at + 4);
+            at += GroupHeadSize;
+            break;
+        }
+        if (table.columns_.empty()) group.Fail(std::to_string(groupRows) + " rows without columns", at);
+        if (lastGroupRows < rowsPerGroup)
+            group.Fail("a group after one of " + std::to_string(lastGroupRows) + " rows, fewer than the " +
+                           std::to_string(rowsPerGroup) + " of each group but the last",
+                       at);
+        if (groupRows > rowsPerGroup)
+            group.Fail("a group of " + std::to_string(groupRows) + " rows, more than the " +
+                           std::to_string(rowsPerGroup) + " of each group",
+                       at);
+        if (rows + groupRows >= std::numeric_limits<std::uint32_t>::max())
+            group.Fail("row count is past the limit", at);
+        TCursor sections(bytes.View(at + GroupHeadSize, length), at + GroupHeadSize);
+        ReadSections(sections, table.columns_, table.cells_, groupRows);
+        if (sections.Left() != 0)
+            sections.Fail("the group's sections end " + std::to_string(sections.Left()) +
+                          " bytes before its length says");
+        if (sections.Offset() - at - GroupHeadSize != length)
+            group.Fail("truncated: the group of " + std::to_string(length) + " bytes is cut", at + 4);
+        at += GroupHeadSize + length;
+        rows += groupRows;
+        lastGroupRows = groupRows;
+    }
+    if (at != bytes.Size())
+        TCursor(bytes.View(at, 0), at).Fail(std::to_string(bytes.Size() - at) + " bytes of trailing garbage");
+    table.packet_ = packet;
+    table.rows_ = rows;
+    table.rowsPerGroup_ = rowsPerGroup;
     return table;
 }

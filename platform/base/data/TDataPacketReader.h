@@ -7,5 +7,11 @@
 
 class TDataPacketReader {
 public:
+    // Either version; a packet in pieces is read in place where each part
+    // of it lies within one piece.
     static TPacketTable Read(const TDataPacket& packet);
+
+private:
+    static TPacketTable ReadWhole(const TDataPacket& packet);
+    static TPacketTable ReadGrouped(const TDataPacket& packet);
 };

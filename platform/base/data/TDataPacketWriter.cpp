@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 #include <type_traits>
+#include <utility>
 
 #include "core/Utf8.h"
 #include "data/DataPacketFormat.h"
@@ -47,6 +48,9 @@ private:
 };
 
 constexpr std::size_t TextChunkBytes = 1 << 20;
+constexpr std::size_t MinTextChunkBytes = 4 << 10;
+// Groups of more rows grow as their rows come.
+constexpr std::size_t MaxRowsReservedPerGroup = 8192;
 
 // Most texts are ASCII, valid by that alone; a word at a time keeps that
 // test cheaper than the call that checks any text.
@@ -65,7 +69,7 @@ bool IsAscii(std::string_view text) {
 }  // namespace
 
 TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns, TTextCheck textCheck)
-    : columns_(std::move(columns)), data_(columns_.size()), textCheck_(textCheck) {
+    : columns_(std::move(columns)), data_(columns_.size()), textCheck_(textCheck), version_(WholeVersion) {
     if (columns_.size() > std::numeric_limits<std::uint32_t>::max())
         throw EDataPacketError("Data packet: too many columns");
     std::set<std::string_view> names;
@@ -75,9 +79,20 @@ TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns, TTextCh
             throw EDataPacketError("Data packet column " + std::to_string(i) + " '" + columns_[i].Name +
                                    "': the name is used by an earlier column");
     }
+    StartGroup();
+}
+
+TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns, TTextCheck textCheck, TRowGroups groups)
+    : TDataPacketWriter(std::move(columns), textCheck) {
+    if (groups.RowsPerGroup == 0 || groups.RowsPerGroup >= std::numeric_limits<std::uint32_t>::max())
+        throw EDataPacketError("Data packet: " + std::to_string(groups.RowsPerGroup) + " rows per group");
+    version_ = GroupedVersion;
+    groups_ = std::move(groups);
+    StartGroup();
 }
 
 void TDataPacketWriter::Reserve(std::size_t rows) {
+    if (version_ == GroupedVersion) rows = std::min(rows, groups_.RowsPerGroup);
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         data_[c].present.reserve(BitmapBytes(rows));
         if (columns_[c].Kind == TFieldKind::String)
@@ -87,12 +102,29 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
     }
 }
 
+// A group's texts start in a chunk a little larger than the last group's
+// texts in the column, so that a group of a steady list takes one chunk per
+// column.
+void TDataPacketWriter::StartGroup() {
+    textHints_.resize(columns_.size());
+    data_ = std::vector<TColumnData>(columns_.size());
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        data_[c].firstChunk = version_ == WholeVersion
+                                  ? TextChunkBytes
+                                  : std::clamp(textHints_[c] + textHints_[c] / 8, MinTextChunkBytes, TextChunkBytes);
+    groupRows_ = 0;
+    if (version_ == GroupedVersion) Reserve(std::min(groups_.RowsPerGroup, MaxRowsReservedPerGroup));
+}
+
 // The row's nulls are written when a later value or Finish needs them.
 void TDataPacketWriter::AppendRow() {
     if (columns_.empty()) throw EDataPacketError("Data packet: a row appended to a packet without columns");
     // Offsets are 32-bit and the last one is the row count plus one.
     if (rows_ + 1 >= std::numeric_limits<std::uint32_t>::max()) throw EDataPacketError("Data packet: too many rows");
+    if (version_ == GroupedVersion && groupRows_ == groups_.RowsPerGroup) [[unlikely]]
+        HandOverGroup();
     ++rows_;
+    ++groupRows_;
 }
 
 [[gnu::cold]] void TDataPacketWriter::Fail(std::size_t column, const std::string& message) const {
@@ -120,9 +152,9 @@ inline TDataPacketWriter::TColumnData& TDataPacketWriter::Slot(std::size_t colum
 }
 
 inline void TDataPacketWriter::MarkPresent(TColumnData& d) const {
-    const std::size_t bitmapBytes = BitmapBytes(rows_);
+    const std::size_t bitmapBytes = BitmapBytes(groupRows_);
     if (d.present.size() < bitmapBytes) d.present.resize(bitmapBytes, 0);
-    d.present[(rows_ - 1) / 8] |= static_cast<std::uint8_t>(1u << ((rows_ - 1) % 8));
+    d.present[(groupRows_ - 1) / 8] |= static_cast<std::uint8_t>(1u << ((groupRows_ - 1) % 8));
 }
 
 [[gnu::cold]] void TDataPacketWriter::CheckUnicodeText(std::size_t column, std::string_view value) const {
@@ -145,7 +177,9 @@ inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view va
 
 inline void TDataPacketWriter::AppendText(TColumnData& d, std::string_view value) {
     if (d.texts.empty() || d.texts.back().capacity - d.texts.back().size < value.size()) [[unlikely]] {
-        const std::size_t capacity = std::max(TextChunkBytes, value.size());
+        const std::size_t grown =
+            d.texts.empty() ? d.firstChunk : std::min(2 * d.texts.back().capacity, TextChunkBytes);
+        const std::size_t capacity = std::max(grown, value.size());
         d.texts.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
     }
     TTextChunk& chunk = d.texts.back();
@@ -165,7 +199,7 @@ void TDataPacketWriter::DropText(TColumnData& d, std::size_t row) {
 void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
     TColumnData& d = Slot(column, TFieldKind::String);
     if (textCheck_ == TTextCheck::Each) CheckText(column, value);
-    const std::size_t row = rows_ - 1;
+    const std::size_t row = groupRows_ - 1;
     if (d.ends.size() != row) [[unlikely]] {
         if (d.ends.size() > row) DropText(d, row);                    // set again
         d.ends.resize(row, static_cast<std::uint32_t>(d.textBytes));  // the rows left null before it
@@ -180,8 +214,8 @@ void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
 inline void TDataPacketWriter::SetFixed(std::size_t column, TFieldKind kind, const void* value) {
     TColumnData& d = Slot(column, kind);
     const std::size_t width = ValueWidth(kind);
-    if (d.bytes.size() < rows_ * width) d.bytes.resize(rows_ * width, '\0');
-    std::memcpy(d.bytes.data() + (rows_ - 1) * width, value, width);
+    if (d.bytes.size() < groupRows_ * width) d.bytes.resize(groupRows_ * width, '\0');
+    std::memcpy(d.bytes.data() + (groupRows_ - 1) * width, value, width);
     MarkPresent(d);
 }
 
@@ -204,21 +238,23 @@ void TDataPacketWriter::SetBoolean(std::size_t column, bool value) {
 void TDataPacketWriter::FillNulls() {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         TColumnData& d = data_[c];
-        d.present.resize(BitmapBytes(rows_), 0);
+        d.present.resize(BitmapBytes(groupRows_), 0);
         if (columns_[c].Kind == TFieldKind::String)
-            d.ends.resize(rows_, static_cast<std::uint32_t>(d.textBytes));
+            d.ends.resize(groupRows_, static_cast<std::uint32_t>(d.textBytes));
         else
-            d.bytes.resize(rows_ * ValueWidth(columns_[c].Kind), '\0');
+            d.bytes.resize(groupRows_ * ValueWidth(columns_[c].Kind), '\0');
     }
 }
 
+// Version 1 gives the row count here; version 2 the rows of a group, the
+// count coming at the end.
 std::string TDataPacketWriter::Head() const {
     TByteSink out;
     out.Put(std::string_view(Magic, sizeof Magic));
-    out.Put(Version);
+    out.Put(version_);
     out.Put(std::uint16_t{0});
     out.Put(static_cast<std::uint32_t>(columns_.size()));
-    out.Put(static_cast<std::uint32_t>(rows_));
+    out.Put(static_cast<std::uint32_t>(version_ == WholeVersion ? rows_ : groups_.RowsPerGroup));
     for (const TPacketColumn& c : columns_) {
         out.Put(static_cast<std::uint8_t>(c.Kind));
         out.Put(static_cast<std::uint8_t>(c.FixedChar ? FixedCharFlag : 0));
@@ -230,25 +266,49 @@ std::string TDataPacketWriter::Head() const {
     return out.Take();
 }
 
-// The packet is made of the column buffers themselves, in the format's
-// order, with shared zero bytes for the padding and for each string
-// column's first offset: nothing is copied.
-TDataPacket TDataPacketWriter::Finish() {
+// Of the sections of the group in data_, nulls filled.
+std::size_t TDataPacketWriter::SectionBytes() const {
+    std::size_t bytes = 0;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const TColumnData& d = data_[c];
+        bytes += Padded(d.present.size());
+        if (columns_[c].Kind == TFieldKind::String)
+            bytes += Padded((d.ends.size() + 1) * sizeof(std::uint32_t)) + Padded(d.textBytes);
+        else
+            bytes += Padded(d.bytes.size());
+    }
+    return bytes;
+}
+
+// The pieces are the column buffers themselves, in the format's order, with
+// shared zero bytes for the padding and for each string column's first
+// offset: nothing is copied.
+void TDataPacketWriter::CloseGroup(TPieces& out) {
     FillNulls();
     struct TParts {
         std::string Head;
         std::vector<TColumnData> Columns;
     };
-    auto parts = std::make_shared<TParts>(TParts{Head(), std::move(data_)});
+    auto parts = std::make_shared<TParts>();
+    if (!headOut_) parts->Head = Head();
+    headOut_ = true;
+    const bool rows = version_ == WholeVersion || groupRows_ > 0;  // version 2 writes no empty group
+    if (version_ == GroupedVersion && rows) {
+        TByteSink groupHead;
+        groupHead.Put(static_cast<std::uint32_t>(groupRows_));
+        groupHead.Put(static_cast<std::uint32_t>(SectionBytes()));
+        parts->Head += groupHead.Take();
+    }
+    parts->Columns = std::move(data_);
     static constexpr char Zeros[Alignment] = {};
-    std::vector<std::string_view> pieces{parts->Head};
-    std::size_t size = parts->Head.size();
     auto put = [&](const void* data, std::size_t bytes) {
-        pieces.emplace_back(static_cast<const char*>(data), bytes);
-        size += bytes;
+        if (bytes == 0) return;
+        out.views.emplace_back(static_cast<const char*>(data), bytes);
+        out.size += bytes;
     };
-    auto pad = [&] { put(Zeros, Padded(size) - size); };
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
+    auto pad = [&] { put(Zeros, Padded(out.size) - out.size); };
+    put(parts->Head.data(), parts->Head.size());
+    for (std::size_t c = 0; c < columns_.size() && rows; ++c) {
         const TColumnData& d = parts->Columns[c];
         put(d.present.data(), d.present.size());
         pad();
@@ -261,7 +321,38 @@ TDataPacket TDataPacketWriter::Finish() {
         put(d.bytes.data(), d.bytes.size());
         pad();
     }
-    data_ = std::vector<TColumnData>(columns_.size());
+    for (std::size_t c = 0; c < columns_.size(); ++c) textHints_[c] = parts->Columns[c].textBytes;
+    out.owners.push_back(std::move(parts));
+    StartGroup();
+}
+
+void TDataPacketWriter::HandOverGroup() {
+    if (!groups_.Sink) return CloseGroup(kept_);
+    TPieces group;
+    CloseGroup(group);
+    groups_.Sink(Take(group));
+}
+
+TDataPacket TDataPacketWriter::Take(TPieces& pieces) {
+    TPieces taken = std::exchange(pieces, {});
+    return TDataPacket(std::make_shared<std::vector<std::shared_ptr<const void>>>(std::move(taken.owners)),
+                       std::move(taken.views));
+}
+
+TDataPacket TDataPacketWriter::Finish() {
+    TPieces rest = std::exchange(kept_, {});
+    CloseGroup(rest);
+    if (version_ == GroupedVersion) {
+        // No rows, then the packet's row count.
+        TByteSink end;
+        end.Put(std::uint32_t{0});
+        end.Put(static_cast<std::uint32_t>(rows_));
+        auto bytes = std::make_shared<std::string>(end.Take());
+        rest.views.emplace_back(*bytes);
+        rest.size += bytes->size();
+        rest.owners.push_back(std::move(bytes));
+    }
+    headOut_ = false;
     rows_ = 0;
-    return TDataPacket(std::move(parts), std::move(pieces));
+    return Take(rest);
 }

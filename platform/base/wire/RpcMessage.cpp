@@ -16,6 +16,13 @@ void PackText(Packer& packer, std::string_view text) {
     packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
+void PackBinHead(Packer& packer, const TDataPacket& bytes) {
+    const std::size_t size = bytes.Size();
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw EWireError("a data packet of " + std::to_string(size) + " bytes is too big to send");
+    packer.pack_bin(static_cast<std::uint32_t>(size));
+}
+
 std::string Sanitised(std::string_view text) {
     if (Utf8::IsValid(text)) return std::string(text);
     std::string out;
@@ -92,6 +99,19 @@ msgpack::sbuffer EncodeTextRequest(std::uint32_t msgId, std::string_view method,
     return buffer;
 }
 
+TEncodedResponse EncodePart(std::uint32_t msgId, TDataPacket bytes) {
+    TEncodedResponse encoded;
+    Packer packer(encoded.Head);
+    packer.pack_array(3);
+    packer.pack_uint32(RpcProtocol::NotificationType);
+    PackText(packer, RpcProtocol::PartMethod);
+    packer.pack_array(2);
+    packer.pack_uint32(msgId);
+    PackBinHead(packer, bytes);
+    encoded.Body = std::move(bytes);
+    return encoded;
+}
+
 TEncodedResponse EncodeResponse(const TRpcResponse& response) {
     TEncodedResponse encoded;
     Packer packer(encoded.Head);
@@ -107,10 +127,7 @@ TEncodedResponse EncodeResponse(const TRpcResponse& response) {
     } else if (response.Result.Kind() == Variant::TKind::DataPacket) {
         packer.pack_nil();
         encoded.Body = response.Result.AsDataPacket();
-        const std::size_t size = encoded.Body.Size();
-        if (size > std::numeric_limits<std::uint32_t>::max())
-            throw EWireError("a data packet of " + std::to_string(size) + " bytes is too big to send");
-        packer.pack_bin(static_cast<std::uint32_t>(size));
+        PackBinHead(packer, encoded.Body);
     } else {
         packer.pack_nil();
         PackVariant(packer, response.Result);

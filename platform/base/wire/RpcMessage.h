@@ -43,6 +43,8 @@ struct TEncodedResponse {
 
 // An error text that is not valid UTF-8 is sent with its bad bytes replaced.
 TEncodedResponse EncodeResponse(const TRpcResponse& response);
+// [2, "$part", [msgid, bin]], bytes the packet's next bytes, sent as they are.
+TEncodedResponse EncodePart(std::uint32_t msgId, TDataPacket bytes);
 
 // Fail with EWireError naming what is wrong, carrying the msgid once it is known.
 TRpcRequest DecodeRequest(const msgpack::object& message);

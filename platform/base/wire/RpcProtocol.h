@@ -8,6 +8,7 @@ namespace RpcProtocol {
 
 inline constexpr std::uint32_t RequestType = 0;
 inline constexpr std::uint32_t ResponseType = 1;
+inline constexpr std::uint32_t NotificationType = 2;
 
 // Never used by a request: a response with this id is about the connection
 // itself (a frame that could not be read), and the server closes it after.
@@ -20,6 +21,17 @@ inline constexpr std::string_view AuthorizeMethod = "$authorize";
 // A check of an operator's login alone, for a login dialog: the only call of
 // its connection, [login, password] -> true; the server closes it after.
 inline constexpr std::string_view LoginMethod = "$login";
+
+// The newest data packet version a client reads: [version] -> the version
+// the server will send, the lower of the two. A client that never asks gets
+// version 1, whole in its response.
+inline constexpr std::string_view PacketVersionMethod = "$packetVersion";
+inline constexpr std::int64_t WholePacketVersion = 1;
+inline constexpr std::int64_t StreamedPacketVersion = 2;
+// Version 2's packets stream: before the response that ends a reply's packet,
+// the server may send its first bytes in notifications
+// [2, "$part", [msgid, bin]], group by group as they are built.
+inline constexpr std::string_view PartMethod = "$part";
 
 // Decoding limits that hold whatever the frame size limit: they keep a few
 // bytes of input from making the decoder reserve much memory.

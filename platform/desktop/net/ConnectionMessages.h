@@ -24,6 +24,7 @@ enum class TConnectionText {
     HandshakeRefused,
     ReplyUnreadable,
     ReplyTooLarge,
+    PartOfAnotherReply,
     AuthorizeNotBoolean,
     LoginNotChecked,
     LoginNotTrue,
@@ -77,6 +78,8 @@ inline constexpr TMessage<TConnectionText> kConnectionTexts[] = {
      "A resposta do servidor de aplicação em {1} a {2} não pôde ser lida ({3}); a conexão foi encerrada. Avise o "
      "suporte."},
     {TConnectionText::ReplyTooLarge, "a resposta passa de {1} bytes"},
+    {TConnectionText::PartOfAnotherReply,
+     "a resposta à requisição {1} veio depois de partes da resposta à requisição {2}"},
     {TConnectionText::AuthorizeNotBoolean,
      "O servidor de aplicação em {1} respondeu à autorização de {2} com um valor do tipo {3}, não com um valor "
      "lógico. Avise o suporte."},

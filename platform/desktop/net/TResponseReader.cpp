@@ -4,16 +4,62 @@
 
 #include "ConnectionMessages.h"
 #include "wire/EWireError.h"
+#include "wire/RpcProtocol.h"
 
 namespace {
 
 constexpr std::size_t ChunkBytes = 256 * 1024;
+// Between the parts of a streamed packet the next message is most likely
+// another part: read no more than its head, so that its bytes go straight
+// into its block rather than through the chunk.
+constexpr std::size_t PartHeadBytes = 32;
 
 std::uint64_t BigEndian(const unsigned char* bytes, std::size_t count) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < count; ++i) value = (value << 8) | bytes[i];
     return value;
 }
+
+// Reads the fixed shapes of the two heads off the bytes that came so far.
+class THeadBytes {
+public:
+    THeadBytes(const char* bytes, std::size_t size) : b_(reinterpret_cast<const unsigned char*>(bytes)), n_(size) {}
+
+    std::size_t At() const { return at_; }
+    bool Has(std::size_t count) const { return at_ + count <= n_; }
+    // Whether the next bytes are these; nullopt when they have not all come.
+    std::optional<bool> Literal(std::string_view bytes) {
+        const std::size_t have = std::min(bytes.size(), n_ - at_);
+        if (std::memcmp(b_ + at_, bytes.data(), have) != 0) return false;
+        if (have < bytes.size()) return std::nullopt;
+        at_ += bytes.size();
+        return true;
+    }
+    // A msgpack unsigned integer of up to 32 bits, or a bin's length:
+    // nullopt when it has not all come, false in *shape when it is another value.
+    std::optional<std::uint64_t> Number(unsigned char firstLong, bool fixint, bool& shape) {
+        shape = true;
+        if (!Has(1)) return std::nullopt;
+        const unsigned char tag = b_[at_];
+        if (fixint && tag <= 0x7F) {
+            ++at_;
+            return tag;
+        }
+        if (tag < firstLong || tag > firstLong + 2) {
+            shape = false;
+            return std::nullopt;
+        }
+        const std::size_t bytes = std::size_t{1} << (tag - firstLong);
+        if (!Has(1 + bytes)) return std::nullopt;
+        const std::uint64_t value = BigEndian(b_ + at_ + 1, bytes);
+        at_ += 1 + bytes;
+        return value;
+    }
+
+private:
+    const unsigned char* b_;
+    std::size_t n_, at_ = 0;
+};
 
 }  // namespace
 
@@ -24,11 +70,12 @@ std::span<char> TResponseReader::Buffer() {
     switch (mode_) {
         // Bytes of the next message that came with a small packet wait in the
         // chunk, and Next hands the packet over before any more is read.
-        case TMode::Packet: return {packet_.get() + packetFilled_, packetBytes_ - packetFilled_};
+        case TMode::Packet: return {into_ + packetFilled_, head_.PacketBytes - packetFilled_};
         case TMode::Framed: return frame_.Buffer(ChunkBytes);
         case TMode::Sniffing: break;
     }
-    return {chunk_.data() + chunkUsed_, chunk_.size() - chunkUsed_};
+    const std::size_t room = chunk_.size() - chunkUsed_;
+    return {chunk_.data() + chunkUsed_, partViews_.empty() ? room : std::min(room, PartHeadBytes)};
 }
 
 void TResponseReader::Consumed(std::size_t bytes) {
@@ -39,44 +86,53 @@ void TResponseReader::Consumed(std::size_t bytes) {
     }
 }
 
-// [1, msgid, nil, bin]: 94 01 <uint> c0 <c4|c5|c6 length>.
+// [1, msgid, nil, bin]:         94 01 <uint> c0 <c4|c5|c6 length>
+// [2, "$part", [msgid, bin]]:   93 02 a5 "$part" 92 <uint> <c4|c5|c6 length>
 TResponseReader::TSniff TResponseReader::Sniff(TPacketHead& head) const {
-    const auto* b = reinterpret_cast<const unsigned char*>(chunk_.data());
-    const std::size_t n = chunkUsed_;
-    std::size_t at = 0;
-    auto need = [&](std::size_t count) { return at + count <= n; };
-    if (!need(2)) return n == 0 || b[0] == 0x94 ? TSniff::NeedMore : TSniff::Other;
-    if (b[0] != 0x94 || b[1] != 0x01) return TSniff::Other;
-    at = 2;
-    if (!need(1)) return TSniff::NeedMore;
-    std::size_t idBytes = 0;
-    if (b[at] <= 0x7F) {
-        head.MsgId = b[at];
-    } else if (b[at] >= 0xCC && b[at] <= 0xCE) {
-        idBytes = std::size_t{1} << (b[at] - 0xCC);
-        if (!need(1 + idBytes)) return TSniff::NeedMore;
-        head.MsgId = static_cast<std::uint32_t>(BigEndian(b + at + 1, idBytes));
-    } else {
-        return TSniff::Other;
+    THeadBytes in(chunk_.data(), chunkUsed_);
+    static const std::string response = "\x94\x01";
+    static const std::string part = "\x93\x02\xA5" + std::string(RpcProtocol::PartMethod) + "\x92";
+    std::optional<bool> matched = in.Literal(response);
+    if (matched == false) {
+        matched = in.Literal(part);
+        head.Part = true;
     }
-    at += 1 + idBytes;
-    if (!need(2)) return TSniff::NeedMore;
-    if (b[at] != 0xC0 || b[at + 1] < 0xC4 || b[at + 1] > 0xC6) return TSniff::Other;
-    const std::size_t lengthBytes = std::size_t{1} << (b[at + 1] - 0xC4);
-    at += 2;
-    if (!need(lengthBytes)) return TSniff::NeedMore;
-    head.PacketBytes = static_cast<std::size_t>(BigEndian(b + at, lengthBytes));
-    head.HeadBytes = at + lengthBytes;
+    if (!matched) return TSniff::NeedMore;
+    if (!*matched) return TSniff::Other;
+    bool shape = true;
+    const auto msgId = in.Number(0xCC, true, shape);
+    if (!shape || (msgId && *msgId > 0xFFFFFFFFu)) return TSniff::Other;
+    if (!msgId) return TSniff::NeedMore;
+    if (!head.Part) {
+        const std::optional<bool> nil = in.Literal("\xC0");
+        if (!nil) return TSniff::NeedMore;
+        if (!*nil) return TSniff::Other;
+    }
+    const auto length = in.Number(0xC4, false, shape);
+    if (!shape) return TSniff::Other;
+    if (!length) return TSniff::NeedMore;
+    head.MsgId = static_cast<std::uint32_t>(*msgId);
+    head.PacketBytes = static_cast<std::size_t>(*length);
+    head.HeadBytes = in.At();
     return TSniff::Packet;
 }
 
 std::optional<TRpcResponse> TResponseReader::Next() {
+    // A part taken whole may leave the next message ready to read.
+    for (;;) {
+        const std::size_t partsBefore = partViews_.size();
+        std::optional<TRpcResponse> response = Step();
+        if (response || partViews_.size() == partsBefore) return response;
+    }
+}
+
+std::optional<TRpcResponse> TResponseReader::Step() {
     switch (mode_) {
         case TMode::Packet: return FinishPacket();
         case TMode::Framed: return NextFramed();
         case TMode::Sniffing: break;
     }
-    TPacketHead head{};
+    TPacketHead head;
     switch (Sniff(head)) {
         case TSniff::NeedMore: return std::nullopt;
         case TSniff::Packet: return StartPacket(head);
@@ -91,14 +147,16 @@ std::optional<TRpcResponse> TResponseReader::Next() {
 }
 
 std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head) {
-    if (head.HeadBytes + head.PacketBytes > maxResponseBytes_)
+    if (!partViews_.empty() && head.MsgId != partsMsgId_)
+        throw EWireError(Message<TConnectionText::PartOfAnotherReply>(std::to_string(head.MsgId),
+                                                                      std::to_string(partsMsgId_)));
+    if (head.HeadBytes + head.PacketBytes + partBytes_ > maxResponseBytes_)
         throw EWireError(Message<TConnectionText::ReplyTooLarge>(std::to_string(maxResponseBytes_)));
-    packetMsgId_ = head.MsgId;
-    packet_ = std::make_shared_for_overwrite<char[]>(head.PacketBytes);
-    packetBytes_ = head.PacketBytes;
+    head_ = head;
+    into_ = Room(head.PacketBytes, head.Part || !partViews_.empty());
     packetFilled_ = std::min(chunkUsed_ - head.HeadBytes, head.PacketBytes);
-    std::memcpy(packet_.get(), chunk_.data() + head.HeadBytes, packetFilled_);
-    // Whatever came after the packet belongs to the next message.
+    std::memcpy(into_, chunk_.data() + head.HeadBytes, packetFilled_);
+    // Whatever came after the packet's bytes belongs to the next message.
     const std::size_t taken = head.HeadBytes + packetFilled_;
     std::memmove(chunk_.data(), chunk_.data() + taken, chunkUsed_ - taken);
     chunkUsed_ -= taken;
@@ -107,19 +165,48 @@ std::optional<TRpcResponse> TResponseReader::StartPacket(const TPacketHead& head
 }
 
 std::optional<TRpcResponse> TResponseReader::FinishPacket() {
-    if (packetFilled_ < packetBytes_) return std::nullopt;
+    if (packetFilled_ < head_.PacketBytes) return std::nullopt;
     mode_ = TMode::Sniffing;
+    partViews_.emplace_back(into_, head_.PacketBytes);
+    partBytes_ += head_.PacketBytes;
+    partsMsgId_ = head_.MsgId;
+    if (head_.Part) return std::nullopt;
+    if (partViews_.size() > 1) lastStreamedBytes_ = partBytes_;
     TRpcResponse response;
-    response.MsgId = packetMsgId_;
-    const std::string_view bytes(packet_.get(), packetBytes_);
-    response.Result = Variant(TDataPacket(std::move(packet_), {bytes}));
-    packet_.reset();
+    response.MsgId = head_.MsgId;
+    response.Result =
+        Variant(TDataPacket(std::make_shared<std::vector<std::shared_ptr<char[]>>>(std::move(blocks_)), partViews_));
+    DropParts();
     return response;
+}
+
+// A packet whole in its response takes a block of its size. A streamed one
+// starts with a block the size of the last streamed packet, so that its
+// parts take one block as a whole packet does, and the allocator reuses that
+// memory call after call: blocks of a few hundred KB, freed by the dozen,
+// would be given back to the system each time and faulted in again.
+char* TResponseReader::Room(std::size_t bytes, bool streamed) {
+    if (blocks_.empty() || bytes > blockRoom_) {
+        blockSize_ = streamed ? std::max({bytes, lastStreamedBytes_, partBytes_}) : bytes;
+        blocks_.push_back(std::make_shared_for_overwrite<char[]>(blockSize_));
+        blockRoom_ = blockSize_;
+    }
+    char* at = blocks_.back().get() + (blockSize_ - blockRoom_);
+    blockRoom_ -= bytes;
+    return at;
 }
 
 std::optional<TRpcResponse> TResponseReader::NextFramed() {
     auto message = frame_.Next();
     if (!message) return std::nullopt;
     if (!frame_.InFrame()) mode_ = TMode::Sniffing;
+    DropParts();
     return DecodeResponse(message->get());
+}
+
+void TResponseReader::DropParts() {
+    blocks_.clear();
+    blockRoom_ = 0;
+    partViews_.clear();
+    partBytes_ = 0;
 }

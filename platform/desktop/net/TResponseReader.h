@@ -3,7 +3,10 @@
 // a data packet (the bulk of the traffic: a 100,000-row packet is ~15 MB)
 // is received straight into the packet's own memory, with no pass over its
 // bytes besides the socket's; any other response goes through the generic
-// framing (TFrameReader).
+// framing (TFrameReader). The parts of a streamed packet that come before
+// its response ([2, "$part", [msgid, bin]]) are received likewise, each into
+// a block of its own, and the response's packet is those blocks and its
+// own; any other response drops them (the server failed the call midway).
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -28,25 +31,39 @@ public:
 
 private:
     enum class TMode { Sniffing, Packet, Framed };
-    // The head of a response carrying a data packet: its msgid, the head's
-    // length and the packet's size.
+    // The head of a message carrying bytes of a data packet: a response or
+    // a part before it, its msgid, the head's length and the bytes' count.
     struct TPacketHead {
-        std::uint32_t MsgId;
-        std::size_t HeadBytes, PacketBytes;
+        bool Part = false;
+        std::uint32_t MsgId = 0;
+        std::size_t HeadBytes = 0, PacketBytes = 0;
     };
     enum class TSniff { NeedMore, Packet, Other };
     TSniff Sniff(TPacketHead& head) const;
+    // One message's worth of progress: a whole response, a part, or nothing.
+    std::optional<TRpcResponse> Step();
     std::optional<TRpcResponse> StartPacket(const TPacketHead& head);
     std::optional<TRpcResponse> FinishPacket();
     std::optional<TRpcResponse> NextFramed();
+    // Where bytes more of the packet being received go.
+    char* Room(std::size_t bytes, bool streamed);
+    void DropParts();
 
     std::size_t maxResponseBytes_;
     TMode mode_ = TMode::Sniffing;
     std::vector<char> chunk_;  // what came while sniffing
     std::size_t chunkUsed_ = 0;
-    std::uint32_t packetMsgId_ = 0;
-    // Not cleared first: the socket fills every byte before it is handed over.
-    std::shared_ptr<char[]> packet_;
-    std::size_t packetBytes_ = 0, packetFilled_ = 0;
+    TPacketHead head_;      // of the bytes being received
+    char* into_ = nullptr;  // where they go
+    std::size_t packetFilled_ = 0;
+    // The memory of the packet being received, block by block; not cleared
+    // first: the socket fills every byte before it is handed over.
+    std::vector<std::shared_ptr<char[]>> blocks_;
+    std::size_t blockSize_ = 0, blockRoom_ = 0;  // of the last block
+    // The parts received of the reply to partsMsgId_, in order.
+    std::vector<std::string_view> partViews_;
+    std::size_t partBytes_ = 0;
+    std::uint32_t partsMsgId_ = 0;
+    std::size_t lastStreamedBytes_ = 0;  // of the last packet that came in parts
     TFrameReader frame_;
 };

@@ -135,6 +135,10 @@ void TSocketConnection::Open() {
         throw ESocketError(Message<TConnectionText::HandshakeRefused>(channel_->Endpoint(), *answer.Response.Error));
     }
     inUse_ = answer.Server;
+    WhileInUse([this] {
+        AskForStreamedPackets();
+        return TRpcResponse{};
+    });
 }
 
 std::optional<std::size_t> TSocketConnection::TakeServerInUse() {
@@ -197,6 +201,17 @@ TRpcResponse TSocketConnection::WhileInUse(const std::function<TRpcResponse()>& 
         if (!channel_->IsOpen()) ServerLost();
         throw;
     }
+}
+
+// A server that knows no such request answers it with an error and sends
+// whole packets, which the datasets read as well.
+void TSocketConnection::AskForStreamedPackets() {
+    const std::uint32_t msgId = NextMsgId();
+    const msgpack::sbuffer request = EncodeRequest(
+        {msgId, std::string(RpcProtocol::PacketVersionMethod), {Variant(RpcProtocol::StreamedPacketVersion)}});
+    const TRpcResponse response =
+        channel_->Exchange(request, TextOf(TConnectionText::StepHandshake), std::chrono::milliseconds(replyTimeout_));
+    CheckAnswers(response, msgId, *channel_);
 }
 
 void TSocketConnection::ServerLost() {

@@ -34,6 +34,9 @@
 //   the list on as well: the call in flight fails with its own error and is
 //   never sent again, and the next call opens on the next server, logging
 //   in there again.
+// - Once connected it asks for data packets of version 2, whose rows come in
+//   groups while the server still reads them; a reply's packet is still
+//   taken whole or not at all.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -133,6 +136,8 @@ private:
     // has lost the server in use.
     TRpcResponse WhileInUse(const std::function<TRpcResponse()>& exchange);
     void ServerLost();
+    // Asks the server for data packets of the version that streams.
+    void AskForStreamedPackets();
     // Sends a request whose texts hold a password, wiping its bytes after.
     TRpcResponse ExchangeSecret(TClientChannel& channel, std::string_view method,
                                 const std::vector<std::string_view>& texts, std::string_view what);
