@@ -37,7 +37,7 @@ struct TServeOptions {
     std::string Certificate, PrivateKey;
     bool PlainTcp = false;
     std::optional<std::size_t> MaxPending;  // in all; unless given, after the descriptor limit
-    std::size_t MaxPendingPerAddress = TPendingConnections::TCaps{}.PerAddress;
+    std::optional<std::size_t> MaxPendingPerAddress;  // unless given, after the cap in all
     bool AllowReadableStore = false;
     unsigned LoginThreads = TLoginChecksConfig{}.Threads;
     unsigned FreeFailures = TLoginThrottleSettings{}.FreeFailures;
@@ -55,14 +55,23 @@ struct TServeOptions {
 // the rest serve sessions, the store and the log.
 constexpr std::size_t MaxDefaultPending = 4096;
 
+// From one address, unless given: an eighth of the cap in all, at least the
+// caps' own default (32), never more than the cap in all. Desktops behind one
+// NAT, or every desktop behind a TCP load balancer, come from one address, and
+// on a closing day they log in together: 64 at once, each password check
+// taking some 0.2 s, would otherwise see half of them closed to make room.
+std::size_t DefaultPerAddress(std::size_t total) {
+    return std::min(total, std::max(TPendingConnections::TCaps{}.PerAddress, total / 8));
+}
+
 TPendingConnections::TCaps PendingCapsOf(const TServeOptions& options) {
     const std::size_t descriptors = RaiseDescriptorLimit();
     TPendingConnections::TCaps caps;
-    caps.PerAddress = options.MaxPendingPerAddress;
     if (options.MaxPending)
         caps.Total = *options.MaxPending;
     else if (descriptors != 0)
         caps.Total = std::clamp<std::size_t>(descriptors / 4, 1, MaxDefaultPending);
+    caps.PerAddress = options.MaxPendingPerAddress.value_or(DefaultPerAddress(caps.Total));
     if (descriptors != 0 && caps.Total > descriptors / 2)
         throw EServerError("--max-pending " + std::to_string(caps.Total) + " passa da metade dos " +
                            std::to_string(descriptors) + " descritores que este processo pode abrir");
@@ -194,8 +203,8 @@ void AddServeCommand(CLI::App& app) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
     serve
         ->add_option("--max-pending-per-address", options->MaxPendingPerAddress,
-                     "o mesmo, vindas de um endereço de cliente (IPv6: uma rede /64)")
-        ->capture_default_str()
+                     "o mesmo, vindas de um endereço de cliente (IPv6: uma rede /64); padrão: um oitavo do "
+                     "total, ao menos 32")
         ->type_name("INTEIRO")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
     AddLoginOptions(*serve, *options);

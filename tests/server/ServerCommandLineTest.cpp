@@ -142,9 +142,11 @@ TEST_F(ServerCommandLineTest, ThePendingCapFollowsTheDescriptorLimit) {
         const char* Cap;  // nullptr: the default
         const char* Says;
     } cases[] = {
-        {"1024", nullptr, "descriptor limit 1024; at most 256 connections before their handshake"},
-        {"4000", nullptr, "descriptor limit 4000; at most 1000 connections before their handshake"},
-        {"1024", "300", "descriptor limit 1024; at most 300 connections before their handshake"},
+        {"1024", nullptr, "descriptor limit 1024; at most 256 connections before their handshake, 32 from one address"},
+        {"4000", nullptr,
+         "descriptor limit 4000; at most 1000 connections before their handshake, 125 from one address"},
+        {"1024", "300", "descriptor limit 1024; at most 300 connections before their handshake, 37 from one address"},
+        {"1024", "20", "descriptor limit 1024; at most 20 connections before their handshake, 20 from one address"},
         {"1024", "600", "--max-pending 600 passa da metade dos 1024 descritores"},
     };
     for (const auto& c : cases) {
