@@ -12,7 +12,7 @@
 
 #include "auth/PasswordHashing.h"
 #include "store/AccessKey.h"
-#include "store/StoreSchema.h"
+#include "store/SqliteSchema.h"
 #include "store/TStore.h"
 
 namespace bench {
@@ -121,7 +121,7 @@ bool Matches(const std::filesystem::path& file, const TDatabaseLayout& layout) {
     const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const TDatabaseHandle db(raw, &sqlite3_close);
     if (opened != SQLITE_OK) return false;
-    if (Count(db.get(), "PRAGMA user_version", nullptr) != static_cast<std::int64_t>(server::StoreMigrations().size()))
+    if (Count(db.get(), "PRAGMA user_version", nullptr) != static_cast<std::int64_t>(server::SqliteMigrations().size()))
         return false;
     if (Count(db.get(), "SELECT count(*) FROM received_notes", nullptr) != layout.TotalNotes()) return false;
     for (const TNotePair& pair : layout.Pairs) {

@@ -54,7 +54,7 @@ std::string ValueText(std::optional<double> value) {
 
 // What a recorded note keeps: only its status and situation follow a new
 // import. The differences of the rest, as one problem.
-std::optional<std::string> FixedValuesProblem(const TSqliteStatement& stored, const TReceivedNote& note) {
+std::optional<std::string> FixedValuesProblem(const TStoreQuery& stored, const TReceivedNote& note) {
     std::string differences;
     const auto differ = [&](const std::string& what, const std::string& before, const std::string& now) {
         differences += (differences.empty() ? "" : ", ") + what + " " + before + " (no arquivo " + now + ")";
@@ -73,9 +73,8 @@ std::optional<std::string> FixedValuesProblem(const TSqliteStatement& stored, co
 
 enum class TNoteWrite { New, Updated, Unchanged, Concluded };
 
-// The schema's CHECKs back the checks above up; a refusal of theirs fails
-// only this statement, and the batch goes on to report every problem.
-std::variant<TNoteWrite, std::string> WriteNote(TSqliteConnection& db, TReceivedNote note) try {
+// The schema's CHECKs back the checks above up.
+std::variant<TNoteWrite, std::string> WriteNote(TStoreConnection& db, TReceivedNote note) {
     std::string problem;
     note.Ie = RegisteredIe(db, note.Company, note.Ie, problem);
     if (!problem.empty()) return problem;
@@ -101,8 +100,25 @@ std::variant<TNoteWrite, std::string> WriteNote(TSqliteConnection& db, TReceived
         "WHERE company = ?1 AND ie = ?2 AND access_key = ?3 AND conclusion IS NULL",
         note.Company, note.Ie, note.AccessKey, status, situation);
     return TNoteWrite::Updated;
-} catch (const EStoreError& e) {
-    return std::string(e.what());
+}
+
+// A refusal of the database fails this note's statements only (a savepoint:
+// PostgreSQL would end the whole transaction), and the batch goes on to
+// report every problem. A write that met another at once is no problem of
+// the note: the whole batch runs again.
+std::variant<TNoteWrite, std::string> WriteNoteAlone(TStoreConnection& db, const TReceivedNote& note) {
+    db.Execute("SAVEPOINT note");
+    try {
+        auto written = WriteNote(db, note);
+        db.Execute("RELEASE note");
+        return written;
+    } catch (const EStoreConflict&) {
+        throw;
+    } catch (const EStoreError& e) {
+        db.Execute("ROLLBACK TO note");
+        db.Execute("RELEASE note");
+        return std::string(e.what());
+    }
 }
 
 void Count(TNoteImportOutcome& outcome, TNoteWrite write) {
@@ -122,9 +138,10 @@ struct TRejectedBatch {};
 TNoteImportOutcome TStore::ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly) {
     TNoteImportOutcome outcome;
     try {
-        Write([&](TSqliteConnection& db) {
+        Write([&](TStoreConnection& db) {
+            outcome = {};
             for (std::size_t i = 0; i < notes.size(); ++i) {
-                auto written = WriteNote(db, notes[i]);
+                auto written = WriteNoteAlone(db, notes[i]);
                 if (written.index() == 0)
                     Count(outcome, std::get<0>(written));
                 else
@@ -139,14 +156,14 @@ TNoteImportOutcome TStore::ImportNotes(const std::vector<TReceivedNote>& notes, 
 
 std::optional<std::string> TStore::StateRegistrationProblem(std::string_view company, std::string_view ie) {
     std::string problem;
-    Read([&](TSqliteConnection& db) { RegisteredIe(db, company, ie, problem); });
+    Read([&](TStoreConnection& db) { RegisteredIe(db, company, ie, problem); });
     if (problem.empty()) return std::nullopt;
     return problem;
 }
 
 bool TStore::AnyDueClosing(TDateTime today) {
     bool any = false;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         static const std::string sql = "SELECT 1 FROM state_registrations sr WHERE " + kDueClosing + " LIMIT 1";
         any = db.Query(sql, FormatDate(today)).Step();
     });
@@ -155,14 +172,14 @@ bool TStore::AnyDueClosing(TDateTime today) {
 
 std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
     std::vector<TDueClosing> closings;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         static const std::string sql =
             "SELECT sr.closing_date, sr.company, co.name, sr.ie FROM state_registrations sr "
             "JOIN companies co ON co.code = sr.company WHERE " +
             kDueClosing + " ORDER BY sr.company, sr.ie";
         auto query = db.Query(sql, FormatDate(today));
         while (query.Step())
-            closings.push_back({StoredDateTime(query.Text(0), db.File()), std::string(query.Text(1)),
+            closings.push_back({StoredDateTime(query.Text(0), db.Name()), std::string(query.Text(1)),
                                 std::string(query.Text(2)), std::string(query.Text(3))});
     });
     return closings;
@@ -173,13 +190,13 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
 // is not registered has no notes.
 void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
                                  const std::function<void(const TAwaitingNote&)>& visit) {
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         auto name = db.Query("SELECT name FROM companies WHERE code = ?1", company);
         if (!name.Step()) return;
         const std::string companyName(name.Text(0));
         auto query = db.Query(kAwaitingNotes, company, ie);
         while (query.Step())
-            visit({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.File()), query.Text(3),
+            visit({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.Name()), query.Text(3),
                    query.Text(4), query.OptionalDouble(5), company, companyName});
     });
 }

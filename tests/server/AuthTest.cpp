@@ -58,7 +58,9 @@ protected:
     std::unique_ptr<TPasswordAuthenticator> auth;
 };
 
-TEST_F(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {
+INSTANTIATE_TEST_SUITE_P(Engines, AuthenticatorTest, kEngines, EngineName);
+
+TEST_P(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {
     const auto ana = Auth().Authenticate("ana", "ana's secret");
     ASSERT_TRUE(ana);
     EXPECT_EQ(ana->Login, "ana");
@@ -73,7 +75,7 @@ TEST_F(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {
         EXPECT_FALSE(Auth().Authenticate(login, password)) << login << " / " << password;
 }
 
-TEST_F(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight) {
+TEST_P(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight) {
     const TOperator ana{"ana", true, true}, bia{"bia", true, false};
     EXPECT_TRUE(Auth().Authorize(ana, "ana's secret", "OP_DEVE_AUTENTICADA"));
     EXPECT_FALSE(Auth().Authorize(ana, "bia's secret", "OP_DEVE_AUTENTICADA")) << "someone else's password";
@@ -87,7 +89,7 @@ TEST_F(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight)
     EXPECT_FALSE(Auth().Authorize({"ghost", true, true}, "x", "OP_DEVE_AUTENTICADA"));
 }
 
-TEST_F(AuthenticatorTest, ADisabledOperatorIsRefusedUntilEnabledAgain) {
+TEST_P(AuthenticatorTest, ADisabledOperatorIsRefusedUntilEnabledAgain) {
     const TOperator ana{"ana", true, true};
     store->ChangeOperator("ana", {.Enabled = false});
     EXPECT_FALSE(Auth().Authenticate("ana", "ana's secret"));
@@ -97,7 +99,7 @@ TEST_F(AuthenticatorTest, ADisabledOperatorIsRefusedUntilEnabledAgain) {
     EXPECT_TRUE(Auth().Authorize(ana, "ana's secret", "OP_DEVE_AUTENTICADA"));
 }
 
-TEST_F(AuthenticatorTest, AResetPasswordReplacesTheOldOneAndKeepsTheRights) {
+TEST_P(AuthenticatorTest, AResetPasswordReplacesTheOldOneAndKeepsTheRights) {
     store->ChangeOperator("bia", {.Password = HashPassword("bia's new secret", kTestIterations)});
     EXPECT_FALSE(Auth().Authenticate("bia", "bia's secret"));
     const auto bia = Auth().Authenticate("bia", "bia's new secret");
@@ -106,7 +108,7 @@ TEST_F(AuthenticatorTest, AResetPasswordReplacesTheOldOneAndKeepsTheRights) {
     EXPECT_FALSE(bia->MayConclude);
 }
 
-TEST_F(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
+TEST_P(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
     AddOperator("ana", true, true);
     EXPECT_THROW(AddOperator("ana", false, false), EServerError);
     EXPECT_THROW(AddOperator("", false, false), EServerError);

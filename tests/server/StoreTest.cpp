@@ -9,7 +9,7 @@
 #include "contract/EServerError.h"
 #include "store/EStoreError.h"
 #include "store/Migrations.h"
-#include "store/StoreSchema.h"
+#include "store/SqliteSchema.h"
 
 using namespace server;
 using namespace servertest;
@@ -23,12 +23,14 @@ int VersionOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-TEST_F(StoreTest, AFreshFileGetsTheWholeSchemaAndAReopenKeepsItsData) {
-    EXPECT_EQ(store->SchemaVersion(), static_cast<int>(StoreMigrations().size()));
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, kEngines, EngineName);
+
+TEST_P(StoreTest, AFreshFileGetsTheWholeSchemaAndAReopenKeepsItsData) {
+    EXPECT_EQ(store->SchemaVersion(), static_cast<int>(SqliteMigrations().size()));
     store->AddCompany({"01", "Empresa Um"});
     store.reset();
-    TStore reopened({File(), false});
-    EXPECT_EQ(reopened.SchemaVersion(), static_cast<int>(StoreMigrations().size()));
+    TStore reopened({Db(), false});
+    EXPECT_EQ(reopened.SchemaVersion(), static_cast<int>(SqliteMigrations().size()));
     EXPECT_TRUE(reopened.HasCompanies());
     EXPECT_EQ(reopened.PasswordIterations(), kTestIterations);
 }
@@ -110,7 +112,7 @@ TEST(Migrations, AMissingFileOrOneThatIsNoDatabaseIsRefusedByName) {
     }
 }
 
-TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
+TEST_P(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
     store->AddCompany({"01", "Empresa Um"});
     store->AddStateRegistration({"01", "123", 10, Date(2026, 1, 10)});
     const std::string name41(41, 'n');
@@ -151,7 +153,7 @@ TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
     EXPECT_EQ(Count("SELECT count(*) FROM state_registrations"), 1);
 }
 
-TEST_F(StoreTest, LengthsCountCharactersNotBytes) {
+TEST_P(StoreTest, LengthsCountCharactersNotBytes) {
     const std::string forty = "Comércio de Peças São João Ltda - Filial";  // 40 characters, more bytes
     ASSERT_GT(forty.size(), 40u);
     EXPECT_NO_THROW(store->AddCompany({"01", forty}));
@@ -159,7 +161,7 @@ TEST_F(StoreTest, LengthsCountCharactersNotBytes) {
     EXPECT_THROW(store->AddCompany({"03", "bad \xC3"}), EServerError) << "invalid UTF-8 stored";
 }
 
-TEST_F(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
+TEST_P(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     AddOperator("ana", true, true);
     AddPair("01", "123", Date(2026, 1, 10));
     Import({Note("01", "123", 1)});
@@ -175,7 +177,7 @@ TEST_F(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE conclusion IS NULL"), 0);
 }
 
-TEST_F(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
+TEST_P(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
     AddPair("01", "123", Date(2026, 1, 10));
     const std::string good = Key(1);
     const std::string insert =
@@ -201,7 +203,7 @@ TEST_F(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
 
 // Readers on their own connections go on while one writer commits batches;
 // every read sees whole batches only.
-TEST_F(StoreTest, ConcurrentReadersSeeOnlyWholeWrites) {
+TEST_P(StoreTest, ConcurrentReadersSeeOnlyWholeWrites) {
     AddPair("01", "123", Date(2026, 1, 10));
     constexpr int kBatches = 20, kBatchSize = 5;
     std::atomic<bool> done = false, torn = false;
@@ -224,7 +226,7 @@ TEST_F(StoreTest, ConcurrentReadersSeeOnlyWholeWrites) {
 
 // Writers from many threads are serialised: the same conclusion asked at
 // once by all of them is recorded exactly once.
-TEST_F(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
+TEST_P(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
     AddOperator("ana", true, true);
     AddPair("01", "123", Date(2026, 1, 10));
     Import({Note("01", "123", 1), Note("01", "123", 2)});
