@@ -50,6 +50,7 @@ class AuthenticatorTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) return;
         AddOperator("ana", true, true, "ana's secret");
         AddOperator("bia", true, false, "bia's secret");
         AddOperator("cid", false, false, "cid's secret");

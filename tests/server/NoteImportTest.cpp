@@ -130,6 +130,7 @@ protected:
     // one are keys 1 and 2 awaiting conclusion and key 3 concluded.
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) return;
         AddPair("01", "110042490114", Date(2026, 1, 31));
         AddPair("02", "200", Date(2026, 1, 31));
         AddOperator("ana", true, true);

@@ -57,6 +57,7 @@ class RdmTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) return;
         AddOperator("ana", true, true);
         AddOperator("bia", true, false);
         AddOperator("cid", false, false);

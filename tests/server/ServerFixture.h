@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -19,6 +20,13 @@
 #include "store/TPostgresConnection.h"
 #include "store/TSqliteConnection.h"
 #include "store/TStore.h"
+
+namespace server {
+// How a test's engine shows in its name and in ctest's list.
+inline void PrintTo(TStoreEngineKind engine, std::ostream* out) {
+    *out << (engine == TStoreEngineKind::Sqlite ? "SQLite" : "PostgreSQL");
+}
+}  // namespace server
 
 namespace servertest {
 

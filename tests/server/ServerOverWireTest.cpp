@@ -18,6 +18,7 @@ class ServerOverWireTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) return;
         AddOperator("ana", true, true, "ana's secret");
         AddPair("01", "100", Date(2026, 1, 10));
         Import({Note("01", "100", 1), Note("01", "100", 2)});
@@ -29,8 +30,11 @@ protected:
         serving = std::thread([this] { rpc->Run(); });
     }
     void TearDown() override {
-        rpc->Stop();
-        serving.join();
+        if (rpc) {
+            rpc->Stop();
+            serving.join();
+        }
+        StoreTest::TearDown();
     }
 
     std::unique_ptr<TSocketConnection> Connect(const std::string& login, const std::string& password) {
@@ -55,7 +59,9 @@ protected:
     std::thread serving;
 };
 
-TEST_F(ServerOverWireTest, TheScreensCallsFromOpeningToConclusion) {
+INSTANTIATE_TEST_SUITE_P(Engines, ServerOverWireTest, kEngines, EngineName);
+
+TEST_P(ServerOverWireTest, TheScreensCallsFromOpeningToConclusion) {
     auto c = Connect("ana", "ana's secret");
     auto& server = c->AppServer();
     EXPECT_TRUE(server.Call("getAbreTela", {"ana"}).AsBoolean());
@@ -71,7 +77,7 @@ TEST_F(ServerOverWireTest, TheScreensCallsFromOpeningToConclusion) {
     EXPECT_NE(refused.ErrorText().find("não é o operador conectado"), std::string::npos) << refused.ErrorText();
 }
 
-TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {
+TEST_P(ServerOverWireTest, AWrongPasswordGetsNoSession) {
     auto c = Connect("ana", "not ana's");
     EXPECT_THROW(c->Open(), Exception);
     EXPECT_FALSE(c->Connected());
@@ -79,7 +85,7 @@ TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {
 
 // A NUL in a quoted argument must not end the reply's text there, nor may a
 // line break or another control character pass as it is.
-TEST_F(ServerOverWireTest, ErrorTextsQuoteArgumentsWhole) {
+TEST_P(ServerOverWireTest, ErrorTextsQuoteArgumentsWhole) {
     using namespace std::string_literals;
     const struct {
         std::string Method;

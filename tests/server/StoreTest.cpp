@@ -3,6 +3,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -243,4 +244,67 @@ TEST_P(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
     EXPECT_EQ(repeated, 7);
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
     EXPECT_EQ(Count("SELECT notes FROM conclusions"), 2);
+}
+
+// Two stores on one database are two servers: no lock in the program is
+// shared, only the database's. Moving the closings on from both at once
+// moves each one once, and the counts say so.
+TEST_P(StoreTest, TwoStoresOnOneDatabaseMoveEachConcludedClosingOnce) {
+    constexpr int kPairs = 20;
+    AddOperator("ana", true, true);
+    for (int pair = 0; pair < kPairs; ++pair) {
+        AddPair("01", std::to_string(100 + pair), Date(2026, 1, 10));
+        ASSERT_EQ(store->Conclude({"01", std::to_string(100 + pair), Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0))
+                      .Outcome,
+                  TConclusionOutcome::Recorded);
+    }
+    TStore other({Db(), false});
+    std::atomic<int> moved = 0;
+    std::latch start(2);
+    const auto bringCurrent = [&](TStore& s) {
+        start.arrive_and_wait();
+        moved += s.BringClosingsCurrent();
+    };
+    std::thread second(bringCurrent, std::ref(other));
+    bringCurrent(*store);
+    second.join();
+    EXPECT_EQ(moved, kPairs);
+    EXPECT_EQ(Count("SELECT count(*) FROM state_registrations WHERE closing_date = '2026-02-10'"), kPairs);
+}
+
+// The same closing concluded from two stores at once, while a third imports
+// notes for it: one record, which took every note it counted; the notes
+// that came after it await the next closing; nothing imported is lost.
+TEST_P(StoreTest, TwoStoresConcludingOneClosingDuringAnImportRecordItOnceAndLoseNoNote) {
+    AddOperator("ana", true, true);
+    AddPair("01", "123", Date(2026, 1, 10));
+    std::vector<TReceivedNote> first;
+    for (int n = 0; n < 100; ++n) first.push_back(Note("01", "123", n));
+    Import(first);
+    TStore other({Db(), false}), importer({Db(), false});
+    std::latch start(3);
+    std::atomic<int> recorded = 0;
+    const auto conclude = [&](TStore& s) {
+        start.arrive_and_wait();
+        const auto result = s.Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0));
+        if (result.Outcome == TConclusionOutcome::Recorded) ++recorded;
+    };
+    std::thread second(conclude, std::ref(other));
+    std::thread importing([&] {
+        start.arrive_and_wait();
+        for (int batch = 0; batch < 20; ++batch) {
+            std::vector<TReceivedNote> notes;
+            for (int n = 0; n < 5; ++n) notes.push_back(Note("01", "123", 1000 + batch * 5 + n));
+            EXPECT_TRUE(importer.ImportNotes(notes).Problems.empty());
+        }
+    });
+    conclude(*store);
+    second.join();
+    importing.join();
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 200);
+    EXPECT_EQ(Count("SELECT notes FROM conclusions"), Count("SELECT count(*) FROM received_notes WHERE conclusion IS "
+                                                            "NOT NULL"));
+    EXPECT_GE(Count("SELECT notes FROM conclusions"), 100);
 }
