@@ -308,3 +308,18 @@ TEST_P(StoreTest, TwoStoresConcludingOneClosingDuringAnImportRecordItOnceAndLose
                                                             "NOT NULL"));
     EXPECT_GE(Count("SELECT notes FROM conclusions"), 100);
 }
+
+// Texts sort byte by byte, as SQLite compares them, whatever the collation
+// of the database (the test cluster's is pt_BR's, which would put "a1"
+// before "B2").
+TEST_P(StoreTest, DueClosingsComeByCompanyAndIeInByteOrder) {
+    const char* ies[] = {"a1", "Á1", "B2", "_1", "b3"};
+    int n = 0;
+    for (const char* ie : ies) {
+        AddPair("01", ie, Date(2026, 1, 10));
+        Import({Note("01", ie, ++n)});
+    }
+    std::vector<std::string> order;
+    for (const TDueClosing& closing : store->DueClosings(Date(2026, 1, 10))) order.push_back(closing.Ie);
+    EXPECT_EQ(order, (std::vector<std::string>{"B2", "_1", "a1", "b3", "Á1"}));
+}
