@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         auto cluster = TPostgresCluster::Start();
         cluster->WriteState(state);
         std::cout << "PostgreSQL test cluster in " << cluster->Folder().string() << std::endl;
-        cluster.release();  // it outlives this program; stop ends it
+        cluster->KeepRunning();
     } catch (const std::exception& e) {
         std::ofstream(state) << "unavailable: " << e.what() << "\n";
         std::cout << "PostgreSQL tests will skip: " << e.what() << std::endl;

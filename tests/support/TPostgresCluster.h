@@ -29,6 +29,8 @@ public:
     // Writes what Attach reads; Stop of a state file stops the cluster it
     // names and removes the folder.
     void WriteState(const std::filesystem::path& stateFile) const;
+    // The cluster outlives this object (and this process): Stop ends it.
+    void KeepRunning() { owned_ = false; }
     static void Stop(const std::filesystem::path& stateFile);
 
     // The libpq connection URI of a database of the cluster, as the
