@@ -43,8 +43,8 @@ TSelectTotals TBarePostgresSelect::Run(const std::string& company, const std::st
 }
 
 void TBarePostgresSelect::Fail(std::string_view doing) const {
-    throw std::runtime_error("bench database " + uri_ + ": " + PQerrorMessage(connection_) + " (" +
-                             std::string(doing) + ")");
+    throw std::runtime_error("bench database " + uri_ + ": " + PQerrorMessage(connection_) + " (" + std::string(doing) +
+                             ")");
 }
 
 }  // namespace bench

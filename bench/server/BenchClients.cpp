@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "BenchDatabase.h"

@@ -6,8 +6,8 @@
 
 #include "CommandAudit.h"
 #include "Commands.h"
-#include "log/Escaped.h"
 #include "contract/EServerError.h"
+#include "log/Escaped.h"
 #include "store/StoreBackup.h"
 #include "store/TStoreEngine.h"
 
@@ -39,8 +39,9 @@ std::function<void(const TBackupProgress&)> ProgressLines() {
 
 void Backup(const TBackupCommandOptions& options) {
     if (EngineOf(options.Db) != TStoreEngineKind::Sqlite)
-        throw EServerError("backup copia um banco de dados SQLite; um banco PostgreSQL se copia com as "
-                           "ferramentas dele: pg_dump --format=custom, com o servidor em uso (docs/server.md)");
+        throw EServerError(
+            "backup copia um banco de dados SQLite; um banco PostgreSQL se copia com as "
+            "ferramentas dele: pg_dump --format=custom, com o servidor em uso (docs/server.md)");
     TBackupOptions backup;
     backup.Source = options.Db;
     backup.Target = options.To;

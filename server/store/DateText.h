@@ -2,7 +2,6 @@
 // The text forms of dates that the store keeps and the admin commands read:
 // 'YYYY-MM-DD' for dates, 'YYYY-MM-DD HH:MM:SS' for moments, both on the
 // wall clock of the server's time zone.
-#include <string_view>
 #include <optional>
 #include <string>
 #include <string_view>

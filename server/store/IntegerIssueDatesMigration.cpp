@@ -23,15 +23,15 @@ std::int64_t NoteCount(TStoreConnection& db) {
 }
 
 void ReportProgress(const TStoreConnection& db, std::int64_t done, std::int64_t total) {
-    std::cerr << "database " << db.Name() << ": issue dates of " << done << " of " << total
-              << " notes converted" << std::endl;
+    std::cerr << "database " << db.Name() << ": issue dates of " << done << " of " << total << " notes converted"
+              << std::endl;
 }
 
 std::int64_t Converted(const TStoreConnection& db, std::string_view company, std::string_view ie,
                        std::string_view accessKey, std::string_view text) {
     if (const auto moment = ParseDateTime(text)) return StoredIssueDate(*moment);
-    throw EStoreError("database " + db.Name() + ": note " + Quoted(accessKey) + " of company " +
-                      Quoted(company) + " IE " + Quoted(ie) + " has the issue date-time " + Quoted(text) +
+    throw EStoreError("database " + db.Name() + ": note " + Quoted(accessKey) + " of company " + Quoted(company) +
+                      " IE " + Quoted(ie) + " has the issue date-time " + Quoted(text) +
                       ", which is no date-time YYYY-MM-DD HH:MM:SS");
 }
 

@@ -9,7 +9,6 @@
 // Moments are kept to the second, as the text was.
 #include <cstdint>
 #include <string_view>
-#include <string_view>
 
 #include "core/TDateTime.h"
 

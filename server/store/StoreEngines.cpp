@@ -6,7 +6,7 @@ namespace server {
 
 TStoreEngineKind EngineOf(std::string_view db) {
     return db.starts_with("postgresql://") || db.starts_with("postgres://") ? TStoreEngineKind::Postgres
-                                                                             : TStoreEngineKind::Sqlite;
+                                                                            : TStoreEngineKind::Sqlite;
 }
 
 std::unique_ptr<TStoreEngine> OpenStoreEngine(const TStoreOptions& options) {

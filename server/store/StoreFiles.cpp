@@ -56,8 +56,8 @@ void RequirePrivateStore(const std::string& database) {
     const std::optional<mode_t> mode = ModeOf(database);
     if (!mode || !(*mode & OthersBits)) return;
     throw EStoreError("o banco de dados " + database + " está aberto a outros usuários (modo " + Octal(*mode) +
-                      "), e ele guarda os hashes das senhas: deixe-o só para o seu dono com chmod 600 " +
-                      database + ", ou use --allow-readable-store");
+                      "), e ele guarda os hashes das senhas: deixe-o só para o seu dono com chmod 600 " + database +
+                      ", ou use --allow-readable-store");
 }
 
 }  // namespace server

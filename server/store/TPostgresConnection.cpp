@@ -58,7 +58,8 @@ TPostgresConnection::TPostgresConnection(const std::string& conninfo) : name_(co
     }
     // The server's notices ("relation already exists, skipping") are no
     // news to anyone; its errors come with the results.
-    PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection_, [](void*, const char*) {}, nullptr);
     const char* reported = PQparameterStatus(connection_, "server_encoding");
     const std::string encoding = reported ? reported : "";
     if (encoding != "UTF8") {

@@ -90,7 +90,9 @@ void TPostgresEngine::InTransaction(const char* begin, const TWork& work) {
     GiveBack(std::move(connection));
 }
 
-void TPostgresEngine::Read(const TWork& work) { InTransaction("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", work); }
+void TPostgresEngine::Read(const TWork& work) {
+    InTransaction("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", work);
+}
 
 void TPostgresEngine::Write(const TWork& work) {
     for (int attempt = 1;; ++attempt) {
@@ -99,8 +101,8 @@ void TPostgresEngine::Write(const TWork& work) {
             return;
         } catch (const EStoreConflict& e) {
             if (attempt == kMaxWriteAttempts)
-                throw EStoreError("database " + conninfo_ + ": a write met others at once " +
-                                  std::to_string(attempt) + " times and gave up; the last: " + e.what());
+                throw EStoreError("database " + conninfo_ + ": a write met others at once " + std::to_string(attempt) +
+                                  " times and gave up; the last: " + e.what());
         }
         PauseBeforeAttempt(attempt);
     }

@@ -14,8 +14,8 @@ namespace {
 
 // The types of the columns the store reads (PostgreSQL's pg_type OIDs, which
 // never change).
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
-              kVarchar = 1043, kName = 19, kBpchar = 1042;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701, kVarchar = 1043,
+              kName = 19, kBpchar = 1042;
 
 // Binary values come in network byte order, in exactly their size.
 template <class T>

@@ -7,7 +7,8 @@
 
 namespace server {
 
-TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mode, int busyTimeoutMs) : file_(file), name_(file.string()) {
+TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mode, int busyTimeoutMs)
+    : file_(file), name_(file.string()) {
     // Each connection serves one thread at a time, so SQLite's own
     // per-connection mutex is not needed.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;

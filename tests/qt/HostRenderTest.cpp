@@ -9,8 +9,8 @@
 
 #include "TChildProcess.h"
 #include "TServerProcess.h"
-#include "UnusedPort.h"
 #include "TTestCertificate.h"
+#include "UnusedPort.h"
 
 namespace {
 

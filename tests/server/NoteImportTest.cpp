@@ -146,8 +146,7 @@ protected:
     }
 
     std::string Stored(const std::string& column, const std::string& key) {
-        auto query =
-            Raw().Query("SELECT CAST(" + column + " AS TEXT) FROM received_notes WHERE access_key = ?1", key);
+        auto query = Raw().Query("SELECT CAST(" + column + " AS TEXT) FROM received_notes WHERE access_key = ?1", key);
         return query.Step() ? std::string(query.Text(0)) : "(none)";
     }
 
@@ -426,8 +425,7 @@ TEST_P(NoteImportTest, HeaderProblemsAreNamedAndAnUnknownEncodingRefused) {
 TEST_P(NoteImportTest, TheCommandPrintsEveryProblemAndTheSummary) {
     const auto run = [&](const std::string& csv, const std::vector<std::string>& extra) {
         std::ofstream(dir.Path() / "notes.csv", std::ios::binary) << csv;
-        std::vector<std::string> args = {"import-notes", "--db", Db(), "--csv",
-                                         (dir.Path() / "notes.csv").string()};
+        std::vector<std::string> args = {"import-notes", "--db", Db(), "--csv", (dir.Path() / "notes.csv").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         TChildProcess command(PM_SERVER_BIN, args);
         const auto code = command.Wait(std::chrono::seconds(60));

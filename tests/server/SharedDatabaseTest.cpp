@@ -10,8 +10,8 @@
 
 #include "ServerFixture.h"
 #include "StartServing.h"
-#include "net/TSocketConnection.h"
 #include "contract/RdmPendenciasIdentity.h"
+#include "net/TSocketConnection.h"
 #include "store/ClosingRule.h"
 #include "store/DateText.h"
 
@@ -95,7 +95,8 @@ TEST_P(SharedDatabaseTest, ConclusionsOfOneClosingFromTwoServersDuringAnImportRe
     std::thread importer([&] {
         for (int batch = 0; concluding; ++batch) {
             std::vector<TReceivedNote> notes;
-            for (int pair = 0; pair < kPairs; ++pair) notes.push_back(Note("01", IeOf(pair), 500 + pair * 1000 + batch));
+            for (int pair = 0; pair < kPairs; ++pair)
+                notes.push_back(Note("01", IeOf(pair), 500 + pair * 1000 + batch));
             Import(notes);
             imported += kPairs;
         }

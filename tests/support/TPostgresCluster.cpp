@@ -62,7 +62,8 @@ struct TConnectionFree {
 
 std::unique_ptr<TPostgresCluster> TPostgresCluster::Start() {
     if (!std::filesystem::exists(kBin / "initdb"))
-        throw std::runtime_error((kBin / "initdb").string() + " is missing: install postgresql-15 (scripts/install-deps.sh)");
+        throw std::runtime_error((kBin / "initdb").string() +
+                                 " is missing: install postgresql-15 (scripts/install-deps.sh)");
     std::unique_ptr<TPostgresCluster> cluster(new TPostgresCluster(MakeFolder(), true));
     cluster->Launch();
     return cluster;
@@ -70,8 +71,8 @@ std::unique_ptr<TPostgresCluster> TPostgresCluster::Start() {
 
 void TPostgresCluster::Launch() {
     const std::string locale = HasLocale("pt_BR.utf8") ? "pt_BR.UTF-8" : "C.UTF-8";
-    RunAsOwner((kBin / "initdb").string(),
-               {"-N", "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=" + locale, "-D", Data(folder_).string()});
+    RunAsOwner((kBin / "initdb").string(), {"-N", "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=" + locale,
+                                            "-D", Data(folder_).string()});
     RunAsOwner((kBin / "pg_ctl").string(),
                {"-D", Data(folder_).string(), "-w", "-t", "60", "-s", "-l", (folder_ / "log").string(), "-o",
                 "-k " + folder_.string() + " -p " + std::to_string(kPort) +
@@ -121,7 +122,8 @@ std::string TPostgresCluster::Uri(const std::string& database) const {
 void TPostgresCluster::Execute(const std::string& database, const std::string& sql) const {
     std::unique_ptr<PGconn, TConnectionFree> connection(PQconnectdb(Uri(database).c_str()));
     if (PQstatus(connection.get()) != CONNECTION_OK)
-        throw std::runtime_error("cannot connect to the test cluster: " + std::string(PQerrorMessage(connection.get())));
+        throw std::runtime_error("cannot connect to the test cluster: " +
+                                 std::string(PQerrorMessage(connection.get())));
     PGresult* result = PQexec(connection.get(), sql.c_str());
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     const std::string error = PQresultErrorMessage(result);
