@@ -1,7 +1,7 @@
 #pragma once
 // The framework's message catalogue (core/MessageCatalogue.h): the texts of
-// the re-authentication, the client session, the message tables and the
-// glyphs that the screens' layouts carry.
+// the re-authentication, the message tables and the glyphs that the
+// screens' layouts carry.
 #include "core/MessageCatalogue.h"
 
 enum class TFrameworkText {
@@ -10,7 +10,6 @@ enum class TFrameworkText {
     AuthorizeRefused,
     AuthorizeCancelled,
     AuthorizeWithoutConnection,
-    SessionBadPort,
     MessageLineWithoutBar,
     MessageLineWithoutKey,
     MessageLineRepeatsKey,
@@ -30,8 +29,6 @@ inline constexpr TMessage<TFrameworkText> kFrameworkTexts[] = {
     {TFrameworkText::AuthorizeCancelled, "Operação não autorizada: a senha não foi informada."},
     {TFrameworkText::AuthorizeWithoutConnection,
      "A autorização da operação {1} precisa de uma conexão com o servidor de aplicação."},
-    {TFrameworkText::SessionBadPort,
-     "A porta {1} do servidor de aplicação não está entre 1 e 65535. Corrija a porta nas configurações."},
     {TFrameworkText::MessageLineWithoutBar,
      "A linha {1} ('{2}') da tabela de mensagens não tem '|' entre chave e texto."},
     {TFrameworkText::MessageLineWithoutKey, "A linha {1} ('{2}') da tabela de mensagens tem a chave vazia."},

@@ -2,9 +2,6 @@
 
 #include <openssl/crypto.h>
 
-#include "FrameworkMessages.h"
-#include "core/Exceptions.h"
-
 TClientSession& TClientSession::Instance() {
     static TClientSession session;
     return session;
@@ -19,19 +16,14 @@ void TClientSession::SetPassword(std::string_view password) {
     password_.assign(password);
 }
 
-void TClientSession::SetHost(std::string host) { host_ = std::move(host); }
+std::string TClientSession::Host() const { return servers_->Empty() ? std::string() : servers_->Current().Host; }
 
-void TClientSession::SetPort(int port) {
-    if (port < 1 || port > 65535) throw Exception(Message<TFrameworkText::SessionBadPort>(std::to_string(port)));
-    port_ = port;
-}
+int TClientSession::Port() const { return servers_->Empty() ? 0 : servers_->Current().Port; }
 
 void TClientSession::Clear() {
     login_.clear();
     WipePassword();
-    host_.clear();
-    port_ = 0;
-    serverTrust_ = {};
+    SetServers({});
 }
 
 void TClientSession::WipePassword() {

@@ -1,14 +1,15 @@
 #pragma once
 // The operator's session of the client: who logged in and which application
-// server the screens talk to. The host fills it after its login dialog; the
+// servers the screens talk to. The host fills it after its login dialog; the
 // framework's routines and connections read it. One instance per process.
 //
 // The password stays in memory only: it is never logged or shown, and the
 // memory that held it is wiped when it is replaced, cleared or at exit.
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "net/TServerTrust.h"
+#include "net/TServerList.h"
 
 class TClientSession {
 public:
@@ -23,14 +24,15 @@ public:
     const std::string& Password() const { return password_; }
     void SetPassword(std::string_view password);
 
-    const std::string& Host() const { return host_; }
-    void SetHost(std::string host);
-    int Port() const { return port_; }
-    // Raises Exception for a port outside 1..65535.
-    void SetPort(int port);
-    // How the connections check the server (TLS unless it says plain TCP).
-    const TServerTrust& ServerTrust() const { return serverTrust_; }
-    void SetServerTrust(TServerTrust trust) { serverTrust_ = std::move(trust); }
+    // The servers, how they are checked, and the one in use. Every
+    // connection of the process shares this one list, so that a server one
+    // of them left is left by all; SetServers replaces its contents.
+    const std::shared_ptr<TServerList>& Servers() const { return servers_; }
+    void SetServers(TServerList servers) { *servers_ = std::move(servers); }
+    // The server in use: its host name or address ("" when there is none),
+    // and its port (0 then).
+    std::string Host() const;
+    int Port() const;
 
     // Forgets everything (the operator logged out).
     void Clear();
@@ -42,7 +44,5 @@ private:
 
     std::string login_;
     std::string password_;
-    std::string host_;
-    int port_ = 0;
-    TServerTrust serverTrust_;
+    std::shared_ptr<TServerList> servers_ = std::make_shared<TServerList>();
 };

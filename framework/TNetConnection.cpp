@@ -3,12 +3,13 @@
 #include "TClientSession.h"
 #include "core/TClassInfoBuilder.h"
 
-TNetConnection::TNetConnection(TComponent* owner) : TSocketConnection(owner) {}
+TNetConnection::TNetConnection(TComponent* owner) : TSocketConnection(owner) {
+    SetServers(TClientSession::Instance().Servers());
+}
 
 void TNetConnection::DoBeforeConnect() {
     TSocketConnection::DoBeforeConnect();
     const TClientSession& session = TClientSession::Instance();
-    SetServerTrust(session.ServerTrust());
     SetLogin(session.Login());
     SetPassword(session.Password());
 }

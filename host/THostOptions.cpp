@@ -32,8 +32,8 @@ void AddOptions(CLI::App& app, TRawOptions& raw) {
     app.add_option("--config", raw.Config,
                    "arquivo de configurações, no lugar dos do sistema e do usuário (padrão: " +
                        DefaultSettingsPath().string() + " sobre " + SystemSettingsPaths().back().string() + ")");
-    app.add_option("--host", raw.Host, "o endereço do servidor de aplicação");
-    app.add_option("--port", raw.Port, "a porta do servidor de aplicação");
+    app.add_option("--host", raw.Host, "o endereço do servidor de aplicação, no lugar dos do arquivo");
+    app.add_option("--port", raw.Port, "a porta do servidor de aplicação (dos servidores nomeados sem porta)");
     app.add_option("--login", raw.Login, "o login do operador");
     app.add_flag("--password-stdin", raw.PasswordStdin, "lê a senha do operador da entrada padrão (uma linha)");
     app.add_flag("--open-on-start", raw.OpenOnStart, "abre \"Pendências de Manifestação\" logo depois do login");
@@ -55,7 +55,7 @@ THostOptions Resolve(const TRawOptions& raw) {
         if (std::filesystem::exists(options.ConfigFile)) ReadSettingsFile(options.ConfigFile, options.Settings);
     }
 
-    if (!raw.Host.empty()) options.Settings.ServerHost = raw.Host;
+    if (!raw.Host.empty()) options.Settings.Servers = {{raw.Host, std::nullopt}};
     if (!raw.Port.empty()) options.Settings.ServerPort = ParsePort(raw.Port, "--port");
     if (!raw.Login.empty()) options.Settings.Login = raw.Login;
     options.PasswordFromStdin = raw.PasswordStdin;
@@ -63,11 +63,16 @@ THostOptions Resolve(const TRawOptions& raw) {
     if (!raw.RenderPng.empty()) options.RenderPng = raw.RenderPng;
     options.Package = raw.Package;
 
-    if (!options.Settings.ServerPort)
-        throw ESettingsError(
-            "falta a porta do servidor: informe 'port' em [server] de " + options.ConfigFile.string() +
-            (options.ConfigFileGiven ? "" : " (ou no do sistema, " + SystemSettingsPaths().back().string() + ")") +
-            " ou use --port");
+    for (const TServerEntry& server : options.Settings.Servers) {
+        const std::optional<std::uint16_t> port = server.Port ? server.Port : options.Settings.ServerPort;
+        if (!port)
+            throw ESettingsError(
+                "falta a porta do servidor " + server.Host + ": informe 'port' em [server] de " +
+                options.ConfigFile.string() +
+                (options.ConfigFileGiven ? "" : " (ou no do sistema, " + SystemSettingsPaths().back().string() + ")") +
+                " ou use --port");
+        options.Servers.push_back({server.Host, *port});
+    }
     if (options.RenderPng && !options.PasswordFromStdin)
         throw ESettingsError("--render-png roda sem uma pessoa: exige --password-stdin");
     if (options.PasswordFromStdin && options.Settings.Login.empty())

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "THostSettings.h"
 
@@ -12,6 +13,8 @@ namespace host {
 
 struct THostOptions {
     THostSettings Settings;
+    // The settings' servers, each with its port, in the order named.
+    std::vector<TServerAddress> Servers;
     std::filesystem::path ConfigFile;
     bool ConfigFileGiven = false;
     // Read the operator's password from standard input instead of asking.

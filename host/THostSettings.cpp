@@ -59,13 +59,22 @@ private:
         if (section_.empty()) Fail("'" + key + "' must be inside a [server] or [operator] section");
         if (section_ == "server" && key == "host") {
             if (value.empty()) Fail("host is empty");
-            settings_.ServerHost = value;
+            NameServers(key);
+            settings_.Servers = {{value, std::nullopt}};
+        } else if (section_ == "server" && key == "server") {
+            NameServers(key);
+            settings_.Servers.push_back(ServerEntry(value));
         } else if (section_ == "server" && key == "port") {
             settings_.ServerPort = ParsePort(value, Where() + ": port");
+        } else if (section_ == "server" && key == "order") {
+            if (value != "listed" && value != "random") Fail("order: '" + value + "' is neither listed nor random");
+            settings_.Order = value == "random" ? TServerOrder::Random : TServerOrder::Listed;
         } else if (section_ == "server" && key == "pin-sha256") {
             const auto fingerprint = NormalisedFingerprint(value);
             if (!fingerprint) Fail("pin-sha256: '" + value + "' is not a SHA-256 fingerprint (64 hex digits)");
-            settings_.Trust.PinnedSha256 = *fingerprint;
+            if (!pinsNamed_) settings_.Trust.PinnedSha256.clear();
+            pinsNamed_ = true;
+            settings_.Trust.PinnedSha256.push_back(*fingerprint);
         } else if (section_ == "server" && key == "ca-file") {
             if (value.empty()) Fail("ca-file is empty");
             settings_.Trust.CaFile = value;
@@ -79,6 +88,41 @@ private:
         }
     }
 
+    // The first key of this file that names servers drops those of the
+    // files before; host names one, server lines a list, never both.
+    void NameServers(const std::string& key) {
+        if (serversNamedBy_.empty()) settings_.Servers.clear();
+        if (!serversNamedBy_.empty() && serversNamedBy_ != key)
+            Fail("'" + key + "' after '" + serversNamedBy_ +
+                 "': name one server with host, or several with one server line each");
+        serversNamedBy_ = key;
+    }
+
+    // "host", "host:port" or "[IPv6 address]:port".
+    TServerEntry ServerEntry(const std::string& value) const {
+        const auto bad = [&](const std::string& why) {
+            Fail("server: '" + value + "' " + why + " (write host:port, host, or [IPv6 address]:port)");
+        };
+        if (value.empty() || value.find_first_of(" \t") != std::string::npos) bad("is not a server");
+        std::string host = value, port;
+        if (value.front() == '[') {
+            const auto close = value.find(']');
+            if (close == std::string::npos) bad("has no closing ']'");
+            host = value.substr(1, close - 1);
+            if (close + 1 < value.size()) {
+                if (value[close + 1] != ':') bad("has something else than :port after ']'");
+                port = value.substr(close + 2);
+            }
+        } else if (const auto colon = value.find(':');
+                   colon != std::string::npos && value.find(':', colon + 1) == std::string::npos) {
+            host = value.substr(0, colon);
+            port = value.substr(colon + 1);
+        }
+        if (host.empty()) bad("has no host");
+        if (port.empty() && value.back() == ':') bad("has no port after ':'");
+        return {host, port.empty() ? std::nullopt : std::optional(ParsePort(port, Where() + ": server"))};
+    }
+
     std::string Where() const { return path_.string() + ":" + std::to_string(line_); }
     [[noreturn]] void Fail(const std::string& message) const {
         throw ESettingsError("settings file " + Where() + ": " + message);
@@ -88,6 +132,8 @@ private:
     THostSettings& settings_;
     std::string section_;
     int line_ = 0;
+    std::string serversNamedBy_;  // "host" or "server", once this file has named servers
+    bool pinsNamed_ = false;
 };
 
 }  // namespace

@@ -6,12 +6,10 @@
 
 namespace host {
 
-TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust, const std::string& login,
+TLoginCheck CheckLogin(const std::shared_ptr<TServerList>& servers, const std::string& login,
                        std::string_view password) {
     TSocketConnection connection;
-    connection.SetHost(host);
-    connection.SetPort(port);
-    connection.SetServerTrust(trust);
+    connection.SetServers(servers);
     connection.SetLogin(login);
     connection.SetPassword(password);
     try {

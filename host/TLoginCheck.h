@@ -2,12 +2,12 @@
 // Asks the application server whether a login and password are an
 // operator's, before anything is loaded, so that a login dialog can let the
 // person try again. Opens no server object; the password is not kept.
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "net/TServerTrust.h"
+#include "net/TServerList.h"
 
 namespace host {
 
@@ -24,7 +24,9 @@ struct TLoginCheck {
     std::string Detail;  // what went wrong, naming the server; empty when accepted or refused
 };
 
-TLoginCheck CheckLogin(const std::string& host, std::uint16_t port, const TServerTrust& trust, const std::string& login,
+// Asks the servers' server in use, and the next ones while one cannot be
+// reached (the list then keeps to the one that answered).
+TLoginCheck CheckLogin(const std::shared_ptr<TServerList>& servers, const std::string& login,
                        std::string_view password);
 
 // What the login dialog tells the person when the server did not accept

@@ -27,10 +27,12 @@ std::optional<std::string> ReadPasswordFromStdin() {
 }
 
 // An unattended run cannot ask again: it says why it cannot log in.
-bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& options, const QString& server) {
+bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& options) {
     if (check.Verdict == host::TLoginVerdict::Accepted) return true;
+    // The server that refused is the one in use: the check moved on from any it could not reach.
     if (check.Verdict == host::TLoginVerdict::Refused)
-        std::cerr << "pendencias-host: the application server at " << server.toStdString() << " refused login \""
+        std::cerr << "pendencias-host: the application server at "
+                  << TClientSession::Instance().Servers()->Current().Text() << " refused login \""
                   << options.Settings.Login << "\": login or password refused\n";
     else
         std::cerr << "pendencias-host: cannot log in: " << check.Detail << "\n";
@@ -43,12 +45,8 @@ bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& 
 // the login failed.
 bool LogIn(const host::THostOptions& options, const QString& server) {
     TClientSession& session = TClientSession::Instance();
-    session.SetHost(options.Settings.ServerHost);
-    session.SetPort(*options.Settings.ServerPort);
-    session.SetServerTrust(options.Settings.Trust);
     const auto check = [&](const host::TLogin& login) {
-        return host::CheckLogin(options.Settings.ServerHost, *options.Settings.ServerPort, options.Settings.Trust,
-                                login.Login, login.Password);
+        return host::CheckLogin(session.Servers(), login.Login, login.Password);
     };
     std::optional<host::TLogin> login;
     if (options.PasswordFromStdin) {
@@ -59,7 +57,7 @@ bool LogIn(const host::THostOptions& options, const QString& server) {
         }
         login = host::TLogin{options.Settings.Login, std::move(*password)};
         std::fill(password->begin(), password->end(), '\0');
-        if (!ReportUnattended(check(*login), options, server)) {
+        if (!ReportUnattended(check(*login), options)) {
             std::fill(login->Password.begin(), login->Password.end(), '\0');
             return false;
         }
@@ -94,8 +92,8 @@ int Run(const host::THostOptions& options) {
         ~TBackendGuard() { Application->SetBackend(nullptr); }
     } backendGuard;
 
-    const QString server =
-        QString::fromStdString(options.Settings.ServerHost) + ":" + QString::number(*options.Settings.ServerPort);
+    TClientSession::Instance().SetServers(TServerList(options.Servers, options.Settings.Trust, options.Settings.Order));
+    const QString server = QString::fromStdString(TClientSession::Instance().Servers()->Text());
     if (!LogIn(options, server)) return options.PasswordFromStdin ? 2 : 0;
 
     host::TModulePackage module(options.Package.empty() ? host::TModulePackage::DefaultPath() : options.Package);

@@ -13,6 +13,7 @@ packages=(
   python3 python3-msgpack tzdata
   xvfb xauth
   dpkg-dev file systemd
+  haproxy
   locales
 )
 

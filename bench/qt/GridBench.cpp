@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTableView>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "PacketColumns.h"
@@ -17,6 +18,7 @@
 #include "data/TFloatField.h"
 #include "data/TStringField.h"
 #include "format/FormatFloat.h"
+#include "ui/GridSpreadsheetText.h"
 #include "ui/TDBGrid.h"
 #include "ui/TForm.h"
 
@@ -124,5 +126,40 @@ void BM_ReloadShownList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReloadShownList)->Arg(100)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A click on a title while the list is shown: the rows sorted by the column
+// (the issuer's name, folded texts; the value, numbers), then reversed by the
+// next click, and the first page painted.
+void BM_SortByATitle(benchmark::State& state) {
+    TPendingGrid list(100'000);
+    QWidget& viewport = *list.View().viewport();
+    const int column = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        list.Grid().ClickTitle(column);
+        viewport.repaint();
+    }
+}
+BENCHMARK(BM_SortByATitle)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// A reload of a list sorted by the issuer's name: the order holds, so the new
+// rows are sorted as they come.
+void BM_ReloadSortedList(benchmark::State& state) {
+    TPendingGrid list(100'000);
+    list.Grid().ClickTitle(1);
+    const TDataPacket packet = PendingList(100'000);
+    for (auto _ : state) list.Notes().SetData(packet);
+}
+BENCHMARK(BM_ReloadSortedList)->Unit(benchmark::kMillisecond);
+
+// Every row as the CSV file "Exportar CSV…" writes, in memory.
+void BM_WriteTheCsv(benchmark::State& state) {
+    TPendingGrid list(100'000);
+    for (auto _ : state) {
+        std::ostringstream csv;
+        WriteGridCsv(list.Grid(), csv);
+        benchmark::DoNotOptimize(csv.view().size());
+    }
+}
+BENCHMARK(BM_WriteTheCsv)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include "TQtBackend.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
+#include <QMenu>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 
 #include "TQtFonts.h"
 #include "TQtFormWindow.h"
@@ -49,9 +56,10 @@ private:
     QPointer<QWidget> window_;
 };
 
-// Runs onShown once dialog is up in its own event loop.
-void WhenShown(QDialog& dialog, const std::function<void(QDialog&)>& onShown) {
-    if (onShown) QTimer::singleShot(0, &dialog, [&dialog, &onShown] { onShown(dialog); });
+// Runs onShown once window (a dialog, a menu) is up in its own event loop.
+template <class TWindow>
+void WhenShown(TWindow& window, const std::function<void(TWindow&)>& onShown) {
+    if (onShown) QTimer::singleShot(0, &window, [&window, &onShown] { onShown(window); });
 }
 
 // Checked before the first member that needs Qt is made: without a
@@ -236,7 +244,7 @@ std::optional<int> TQtBackend::PickRow(const TPickRowRequest& request) {
     QWidget* parent = DialogParent();
     TActivationReturn activation(parent);
     TQtRowPicker picker(request, parent);
-    WhenShown(picker, OnDialogShown);
+    WhenShown<QDialog>(picker, OnDialogShown);
     picker.exec();
     return picker.Chosen();
 }
@@ -245,8 +253,78 @@ std::optional<std::string> TQtBackend::AskPassword(const std::string& caption, c
     QWidget* parent = DialogParent();
     TActivationReturn activation(parent);
     TQtPasswordDialog dialog(caption, prompt, parent);
-    WhenShown(dialog, OnDialogShown);
+    WhenShown<QDialog>(dialog, OnDialogShown);
     return dialog.Ask();
+}
+
+std::optional<std::string> TQtBackend::AskText(const std::string& caption, const std::string& prompt,
+                                               const std::string& text) {
+    QWidget* parent = DialogParent();
+    TActivationReturn activation(parent);
+    QInputDialog dialog(parent);
+    dialog.setObjectName("textPrompt");
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setTextValue(QString::fromStdString(text));
+    dialog.setOkButtonText("OK");
+    dialog.setCancelButtonText("Cancelar");
+    WhenShown<QDialog>(dialog, OnDialogShown);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+std::optional<int> TQtBackend::PopupMenu(TControl& control, const std::vector<TMenuItem>& items) {
+    TQtMirror* mirror = MirrorOf(control);
+    QWidget* widget = mirror ? &mirror->Widget() : DialogParent();
+    TActivationReturn activation(widget ? widget->window() : nullptr);
+    QMenu menu(widget);
+    menu.setObjectName("contextMenu");
+    std::vector<QAction*> actions;
+    for (const TMenuItem& item : items) {
+        // After a tab, a menu shows the keys in its column of shortcuts.
+        QString text = QString::fromStdString(item.Caption);
+        if (!item.ShortCut.empty()) text += '\t' + QString::fromStdString(item.ShortCut);
+        QAction* action = menu.addAction(text);
+        action->setEnabled(item.Enabled);
+        actions.push_back(action);
+    }
+    QPoint at = QCursor::pos();
+    if (widget && !widget->rect().contains(widget->mapFromGlobal(at)))
+        at = widget->mapToGlobal(widget->rect().center());
+    WhenShown<QMenu>(menu, OnMenuShown);
+    QAction* chosen = menu.exec(at);
+    const auto it = std::find(actions.begin(), actions.end(), chosen);
+    if (!chosen || it == actions.end()) return std::nullopt;
+    return static_cast<int>(it - actions.begin());
+}
+
+void TQtBackend::SetClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::optional<std::string> TQtBackend::AskSaveFileName(const TSaveFileRequest& request) {
+    QWidget* parent = DialogParent();
+    TActivationReturn activation(parent);
+    QFileDialog dialog(parent, QString::fromStdString(request.Title));
+    dialog.setObjectName("saveFileDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The platform asks before replacing a file, in the user's language.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QString::fromStdString(request.Filter));
+    dialog.setDefaultSuffix(QString::fromStdString(request.DefaultSuffix));
+    // Where a person keeps such files, rather than wherever the program started.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+    dialog.selectFile(QString::fromStdString(request.FileName));
+    dialog.setLabelText(QFileDialog::LookIn, "Salvar em:");
+    dialog.setLabelText(QFileDialog::FileName, "Nome do arquivo:");
+    dialog.setLabelText(QFileDialog::FileType, "Tipo:");
+    dialog.setLabelText(QFileDialog::Accept, "Salvar");
+    dialog.setLabelText(QFileDialog::Reject, "Cancelar");
+    WhenShown<QDialog>(dialog, OnDialogShown);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
 }
 
 void TQtBackend::CursorChanged(TCursor cursor) {

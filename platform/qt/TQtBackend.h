@@ -3,8 +3,9 @@
 // form it is asked to show as a Qt window with a widget per control, keeps
 // the widgets in step as the model reports changes, and hands the user's
 // input back to the model (TQtInputRouter). Message dialogs, the row picker,
-// the password prompt and the progress window are real Qt windows; the wait
-// pump lets Qt paint and run timers, never take input.
+// the password and text prompts, context menus, the save-file dialog and the
+// progress window are real Qt windows, and the clipboard is the system's; the
+// wait pump lets Qt paint and run timers, never take input.
 //
 // Needs a QApplication; install it with Application->SetBackend. Destroy it
 // before the QApplication.
@@ -18,6 +19,7 @@
 
 class QDialog;
 class QEventLoop;
+class QMenu;
 class QWidget;
 class TQtFormWindow;
 class TQtInputRouter;
@@ -39,6 +41,12 @@ public:
     void HideProgress() override;
     std::optional<int> PickRow(const TPickRowRequest& request) override;
     std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) override;
+    std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                       const std::string& text) override;
+    // At the pointer when it rests on the control's widget, else over its middle.
+    std::optional<int> PopupMenu(TControl& control, const std::vector<TMenuItem>& items) override;
+    void SetClipboardText(const std::string& text) override;
+    std::optional<std::string> AskSaveFileName(const TSaveFileRequest& request) override;
     void CursorChanged(TCursor cursor) override;
     void PumpWhileWaiting() override;
     // Measured in the face ToQFont resolves the font to.
@@ -65,11 +73,13 @@ public:
     // application's error handling, never into Qt's event loop.
     void RunUserAction(const std::function<void()>& action);
 
-    // Run once a form's window is up in its modal loop, and once a dialog
-    // (message, picker, password) is up in its own: tests and unattended
-    // runs look at or answer them here.
+    // Run once a form's window is up in its modal loop, once a dialog
+    // (message, picker, password, text, save-file) is up in its own, and
+    // once a context menu is: tests and unattended runs look at or answer
+    // them here.
     std::function<void(TForm&, TQtFormWindow&)> OnFormShown;
     std::function<void(QDialog&)> OnDialogShown;
+    std::function<void(QMenu&)> OnMenuShown;
 
     // Called by mirrors when they are made and destroyed.
     void Register(TControl& control, TQtMirror& mirror);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include "TQtBackend.h"
 #include "TQtFonts.h"
 #include "TQtGridCellDelegate.h"
 #include "TQtGridModel.h"
@@ -28,7 +29,11 @@ TQtGridWidget::TQtGridWidget(TQtBackend& backend, TDBGrid& grid, QWidget* parent
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(false);
+    // A click on a title sorts, on the platform grid; Qt never sorts by itself.
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { TitleClicked(section); });
     horizontalHeader()->setMinimumSectionSize(8);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int section, int, int newSize) { ColumnResized(section, newSize); });
@@ -70,6 +75,23 @@ void TQtGridWidget::SyncData() {
     model_->Refresh();
     ApplyColumnWidths();
     ShowCurrentRow();
+    ShowSortColumn();
+}
+
+void TQtGridWidget::ShowSortColumn() {
+    TDBGrid* grid = Grid();
+    const int sorted = grid ? grid->SortColumn() : -1;
+    int section = -1;
+    for (int i = 0; sorted >= 0 && i < model_->columnCount(); ++i)
+        if (model_->GridColumn(i) == sorted) section = i;
+    const Qt::SortOrder order = grid && grid->SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder;
+    horizontalHeader()->setSortIndicator(section, order);
+}
+
+void TQtGridWidget::TitleClicked(int section) {
+    TDBGrid* grid = Grid();
+    if (!grid || section < 0 || section >= model_->columnCount()) return;
+    Backend().RunUserAction([&] { grid->ClickTitle(model_->GridColumn(section)); });
 }
 
 void TQtGridWidget::ApplyColumnWidths() {
@@ -106,6 +128,10 @@ void TQtGridWidget::ShowCurrentRow() {
         highlight ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear;
     if (grid->Options().Contains(dgRowSelect)) flags |= QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(current, flags);
+    if (highlight && grid->AllRowsSelected())
+        selectionModel()->select(QItemSelection(model_->index(0, 0),
+                                                model_->index(model_->rowCount() - 1, model_->columnCount() - 1)),
+                                 QItemSelectionModel::Select);
     // The column into view; the rows from the platform's top row. Qt's own
     // scrolling here is not the user's.
     followingTopRow_ = true;
@@ -146,6 +172,15 @@ void TQtGridWidget::MousePress(const QPoint& position, bool doubleClick) {
     if (!at.isValid()) return;
     if (!grid->Options().Contains(dgRowSelect)) grid->SetSelectedIndex(model_->GridColumn(at.column()));
     grid->SetCurrentRow(at.row());
+}
+
+void TQtGridWidget::ContextMenuPress(const QPoint& position) {
+    // As a click first: the focus moves into the grid through the form.
+    TQtMirror::MousePress(position, false);
+    TDBGrid* grid = Grid();
+    if (!grid || !grid->Focused()) return;
+    const QModelIndex at = indexAt(position);
+    grid->ContextPopup(at.isValid() ? at.row() : -1);
 }
 
 void TQtGridWidget::keyPressEvent(QKeyEvent* event) { event->ignore(); }

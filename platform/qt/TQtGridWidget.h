@@ -4,7 +4,9 @@
 // editing. The selected row is the dataset's current row; clicks and keys
 // go to the platform grid, which moves it. Rows scroll whole, from the
 // platform grid's TopRow; the user's scrolling sets it. Cells are drawn by
-// TQtGridCellDelegate, and a cut cell's tooltip is the grid's hint.
+// TQtGridCellDelegate, and a cut cell's tooltip is the grid's hint. A
+// title's click, a right press on a row and the rows' selection are the
+// platform grid's too: Qt shows its sorted column and all its rows selected.
 #include <QTableView>
 
 #include "TQtMirror.h"
@@ -21,6 +23,7 @@ public:
     TQtGridModel& Model() const { return *model_; }
 
     void MousePress(const QPoint& position, bool doubleClick) override;
+    void ContextMenuPress(const QPoint& position) override;
 
 protected:
     void SyncAppearance() override;
@@ -37,6 +40,8 @@ private:
     void ColumnResized(int section, int newSize);
     void TopRowScrolled(int top);
     void StartAtAWholeRow();
+    void TitleClicked(int section);
+    void ShowSortColumn();
 
     TQtGridModel* model_;
     bool applyingWidths_ = false;

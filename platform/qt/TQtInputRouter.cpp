@@ -115,6 +115,8 @@ bool TQtInputRouter::Mouse(QWidget& receiver, const QMouseEvent& event) {
     if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick) {
         TQtMirror* mirror = MirrorUnder(&receiver);
         if (!mirror) return false;
+        if (event.button() == Qt::RightButton && event.type() == QEvent::MouseButtonPress)
+            backend_.RunUserAction([&] { mirror->ContextMenuPress(position); });
         if (event.button() != Qt::LeftButton) return true;
         pressedWidget_ = &receiver;
         const bool doubleClick = event.type() == QEvent::MouseButtonDblClick;

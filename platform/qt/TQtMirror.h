@@ -42,6 +42,9 @@ public:
     // control through its form: the focus moves there when the control
     // takes it, then the control's click runs.
     virtual void MousePress(const QPoint& position, bool doubleClick);
+    // A press of the right button: nothing by default; a control with a
+    // context menu opens it.
+    virtual void ContextMenuPress(const QPoint& /*position*/) {}
     virtual void MouseMove(const QPoint& /*position*/) {}
     virtual void MouseRelease(const QPoint& /*position*/) {}
 

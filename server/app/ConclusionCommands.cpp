@@ -4,7 +4,7 @@
 
 #include "Commands.h"
 #include "TextTable.h"
-#include "admin/BrazilianCsv.h"
+#include "format/BrazilianCsv.h"
 #include "store/DateText.h"
 #include "store/TStore.h"
 

@@ -332,3 +332,50 @@ TEST_F(TClientDataSetTest, FieldsLeaveTheirDataSetWhenDestroyed) {
     EXPECT_EQ(ds->FieldCount(), 0);
     EXPECT_THROW(TFloatField(&owner).SetParentComponent(&owner), EDatabaseError);
 }
+
+TEST_F(TClientDataSetTest, AnOrderThatCannotHoldIsDroppedAndTheCurrentNoteStays) {
+    TClientDataSet& ds = *cds.DataSet;
+    ds.SetData(PendingListPacket(ThreeNotes()));
+    auto keyEnds = [&] {
+        std::string ends;
+        for (int row = 0; row < ds.RecordCount(); ++row) ends += cds.Key->AsStringAt(row).substr(42) + " ";
+        return ends;
+    };
+    TPendingDataSet other;
+    EXPECT_EQ(ErrorOf([&] { ds.SortBy(other.Name); }), "cdsPendencias: não há campo com o nome NMRAZSOCEMIT.");
+
+    // A handler that fails while the rows are sorted: the order stays as it was.
+    bool fail = true;
+    cds.Status->OnGetText = [&](TField* field, std::string& text, bool) {
+        if (fail && field->AsString() == "5") throw Exception("handler failed");
+        text = field->AsString();
+    };
+    ds.SortBy(cds.Value, true);
+    EXPECT_EQ(keyEnds(), "11 33 22 ");
+    EXPECT_THROW(ds.SortBy(cds.Status), Exception);
+    EXPECT_EQ(ds.SortField(), cds.Value);
+    EXPECT_EQ(keyEnds(), "11 33 22 ");
+    // A new packet it cannot sort is taken in its own order, without the order.
+    fail = false;
+    ds.SortBy(cds.Status, true);
+    EXPECT_EQ(keyEnds(), "33 22 11 ");
+    fail = true;
+    EXPECT_THROW(ds.SetData(PendingListPacket(ThreeNotes())), Exception);
+    EXPECT_EQ(ds.SortField(), nullptr);
+    EXPECT_EQ(keyEnds(), "11 22 33 ");
+
+    // The field of the order destroyed: the packet's order, the current note current.
+    fail = false;
+    ds.SortBy(cds.Name, true);
+    ds.SetRecNo(1);
+    EXPECT_EQ(cds.Key->AsString().substr(42), "33");
+    ds.Close();
+    ds.SetData(PendingListPacket(ThreeNotes()));
+    EXPECT_EQ(keyEnds(), "33 22 11 ") << "the order held through closing";
+    ds.SetRecNo(2);
+    delete cds.Name;
+    EXPECT_EQ(ds.SortField(), nullptr);
+    EXPECT_EQ(keyEnds(), "11 22 33 ");
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(cds.Key->AsString().substr(42), "22");
+}

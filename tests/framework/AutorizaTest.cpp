@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TScriptedUser.h"
+#include "UnusedPort.h"
 #include "contract/RdmPendenciasIdentity.h"
 #include "core/Exceptions.h"
 #include "framework/Autoriza.h"
@@ -84,9 +85,7 @@ protected:
         TClientSession& session = TClientSession::Instance();
         session.SetLogin(login);
         session.SetPassword(password);
-        session.SetHost("127.0.0.1");
-        session.SetPort(server->Port());
-        session.SetServerTrust(TServerTrust::Plain());
+        session.SetServers(TServerList({{"127.0.0.1", server->Port()}}, TServerTrust::Plain()));
     }
 
     TFakeAuthenticator authenticator;
@@ -143,7 +142,7 @@ TEST_F(AutorizaTest, ACancelledPromptSendsNothingAndAnswersFalse) {
 }
 
 TEST_F(AutorizaTest, ATransportFailurePropagates) {
-    TClientSession::Instance().SetPort(1);  // nobody listens there
+    TClientSession::Instance().SetServers(TServerList({{"127.0.0.1", UnusedPort()}}, TServerTrust::Plain()));
     user.EnterPassword("s3nha");
     EXPECT_THROW(Autoriza(&connection, kOperation), Exception);
     EXPECT_TRUE(user.DialogTexts().empty());

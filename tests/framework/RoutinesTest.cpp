@@ -122,33 +122,25 @@ TEST(ShowAvi, ShowsAndClosesTheProgressWindowAndClosingTwiceIsHarmless) {
 
 TEST(ShowAvi, ClosingWithoutABackendDoesNothing) { EXPECT_NO_THROW(DeactiveShowAvi()); }
 
-TEST(ClientSession, GivesTheOperatorAndServerToTheRoutines) {
+TEST(ClientSession, GivesTheOperatorAndTheServerInUseToTheRoutines) {
     TClientSession& session = TClientSession::Instance();
     session.SetLogin("maria");
     session.SetPassword("segredo");
-    session.SetHost("srv.example");
-    session.SetPort(4100);
+    session.SetServers(TServerList({{"srv1.example", 4100}, {"srv2.example", 4200}}, TServerTrust::Plain()));
     EXPECT_EQ(Operador(), "maria");
-    EXPECT_EQ(WebURL(), "srv.example");
+    EXPECT_EQ(WebURL(), "srv1.example");
     EXPECT_EQ(WebPort(), 4100);
+    session.Servers()->Failed(0);
+    EXPECT_EQ(WebURL(), "srv2.example") << "the routines follow the server in use";
+    EXPECT_EQ(WebPort(), 4200);
     EXPECT_EQ(session.Password(), "segredo");
     session.SetPassword("x");
     EXPECT_EQ(session.Password(), "x");
     session.Clear();
     EXPECT_EQ(Operador(), "");
     EXPECT_EQ(session.Password(), "");
+    EXPECT_EQ(WebURL(), "");
     EXPECT_EQ(WebPort(), 0);
-}
-
-TEST(ClientSession, RefusesAPortOutOfRangeNamingIt) {
-    for (int port : {0, -1, 65536}) {
-        try {
-            TClientSession::Instance().SetPort(port);
-            FAIL() << port;
-        } catch (const Exception& e) {
-            EXPECT_NE(e.Message().find(std::to_string(port)), std::string::npos) << e.Message();
-        }
-    }
 }
 
 }  // namespace

@@ -50,6 +50,21 @@ TEST(HostRenderTest, RendersTheScreenWithDemoData) {
     EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(991, 485));
 }
 
+TEST(HostRenderTest, ComesUpOnTheNextServerWhenTheFirstOneIsDown) {
+    TServerProcess server(BinDir + "/pendencias-server");
+    const auto config = server.Dir() / "host-servers.ini";
+    std::ofstream(config) << "[server]\nserver = 127.0.0.1:" << UnusedPort() << "\nserver = 127.0.0.1:" << server.Port()
+                          << "\nplain-tcp = yes\n[operator]\nlogin = " << DemoLogin << "\n";
+    const auto png = server.Dir() / "next-server.png";
+    TChildProcess host(BinDir + "/pendencias-host",
+                       {"--config", config.string(), "--password-stdin", "--render-png", png.string()},
+                       std::string(DemoPassword) + "\n", {{"QT_QPA_PLATFORM", "offscreen"}});
+    const auto code = host.Wait(std::chrono::seconds(60));
+    ASSERT_TRUE(code) << "the host did not finish";
+    EXPECT_EQ(*code, 0) << host.Err();
+    EXPECT_TRUE(std::filesystem::exists(png)) << host.Err();
+}
+
 TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
     TServerProcess server(BinDir + "/pendencias-server");
     const TTestCertificate certificate = MakeSelfSignedCertificate(server.Dir());

@@ -32,8 +32,9 @@ TEST_F(HostSettingsTest, ReadsServerAndOperator) {
     host::THostSettings settings;
     host::ReadSettingsFile(
         Write("; demo\n[server]\n  host = 10.1.2.3 \nport=2111\n\n# who\n[operator]\nlogin = demo\n"), settings);
-    EXPECT_EQ(settings.ServerHost, "10.1.2.3");
+    EXPECT_EQ(settings.Servers, (std::vector<host::TServerEntry>{{"10.1.2.3", std::nullopt}}));
     EXPECT_EQ(settings.ServerPort, 2111);
+    EXPECT_EQ(settings.Order, TServerOrder::Listed);
     EXPECT_EQ(settings.Login, "demo");
     EXPECT_FALSE(settings.Trust.PlainTcp) << "TLS unless the file says otherwise";
 }
@@ -47,7 +48,7 @@ TEST_F(HostSettingsTest, ReadsHowTheServerIsChecked) {
     }();
     host::THostSettings settings;
     host::ReadSettingsFile(Write("[server]\npin-sha256 = sha256:" + pin + "\nca-file = /etc/ca.pem\n"), settings);
-    EXPECT_EQ(settings.Trust.PinnedSha256, shown);
+    EXPECT_EQ(settings.Trust.PinnedSha256, std::vector<std::string>{shown});
     EXPECT_EQ(settings.Trust.CaFile, "/etc/ca.pem");
     host::THostSettings plain;
     host::ReadSettingsFile(Write("[server]\nplain-tcp = yes\n"), plain);
@@ -70,6 +71,15 @@ TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
         {"[server]\npin-sha256 = AB:CD\n", "host.ini:2: pin-sha256: 'AB:CD' is not a SHA-256 fingerprint"},
         {"[server]\nplain-tcp = sim\n", "host.ini:2: plain-tcp: 'sim' is neither yes nor no"},
         {"[server]\nplain-tcp = yes\nca-file = /ca.pem\n", "plain-tcp = yes leaves the server unchecked"},
+        {"[server]\nserver = a b:2111\n", "host.ini:2: server: 'a b:2111' is not a server"},
+        {"[server]\nserver = a:\n", "server: 'a:' has no port after ':'"},
+        {"[server]\nserver = :2111\n", "server: ':2111' has no host"},
+        {"[server]\nserver = [::1\n", "server: '[::1' has no closing ']'"},
+        {"[server]\nserver = []:2111\n", "server: '[]:2111' has no host"},
+        {"[server]\nserver = [::1]2111\n", "has something else than :port after ']'"},
+        {"[server]\nserver = a:99999\n", "host.ini:2: server: '99999' is not a port number"},
+        {"[server]\nhost = a\nserver = b\n", "host.ini:3: 'server' after 'host': name one server with host"},
+        {"[server]\norder = aleatoria\n", "host.ini:2: order: 'aleatoria' is neither listed nor random"},
     };
     for (const auto& c : cases) {
         host::THostSettings settings;
@@ -88,14 +98,42 @@ TEST_F(HostSettingsTest, CommandLineOverridesTheFile) {
     const auto config = Write("[server]\nhost = a.example\nport = 2000\n[operator]\nlogin = ana\n").string();
     auto parsed = Parse({"--config", config, "--port", "3000", "--login", "bia"});
     ASSERT_TRUE(parsed.Options);
-    EXPECT_EQ(parsed.Options->Settings.ServerHost, "a.example");
-    EXPECT_EQ(parsed.Options->Settings.ServerPort, 3000);
+    EXPECT_EQ(parsed.Options->Servers, (std::vector<TServerAddress>{{"a.example", 3000}}));
     EXPECT_EQ(parsed.Options->Settings.Login, "bia");
     EXPECT_FALSE(parsed.Options->OpenOnStart);
 
     parsed = Parse({"--config", config, "--render-png", "x.png", "--password-stdin"});
     ASSERT_TRUE(parsed.Options);
     EXPECT_TRUE(parsed.Options->OpenOnStart) << "rendering opens the screen";
+}
+
+TEST_F(HostSettingsTest, ReadsSeveralServersEachWithTheSectionsPortOrItsOwn) {
+    const std::string pinA(64, 'a'), pinB(64, 'b');
+    const auto config = Write(
+                            "[server]\nport = 2111\norder = random\nserver = app1.empresa\n"
+                            "server = 10.0.0.6:2112\nserver = [2001:db8::7]:2113\nserver = [::1]\n"
+                            "pin-sha256 = " +
+                            pinA + "\npin-sha256 = " + pinB + "\n")
+                            .string();
+    auto parsed = Parse({"--config", config});
+    ASSERT_TRUE(parsed.Options);
+    EXPECT_EQ(parsed.Options->Servers,
+              (std::vector<TServerAddress>{
+                  {"app1.empresa", 2111}, {"10.0.0.6", 2112}, {"2001:db8::7", 2113}, {"::1", 2111}}));
+    EXPECT_EQ(parsed.Options->Settings.Order, TServerOrder::Random);
+    EXPECT_EQ(parsed.Options->Settings.Trust.PinnedSha256.size(), 2u) << "one pin per server's certificate";
+
+    // --port stands for the section's port; --host for every server.
+    parsed = Parse({"--config", config, "--port", "3000"});
+    ASSERT_TRUE(parsed.Options);
+    EXPECT_EQ(parsed.Options->Servers.front(), (TServerAddress{"app1.empresa", 3000}));
+    EXPECT_EQ(parsed.Options->Servers.at(1), (TServerAddress{"10.0.0.6", 2112}));
+    parsed = Parse({"--config", config, "--host", "outro"});
+    ASSERT_TRUE(parsed.Options);
+    EXPECT_EQ(parsed.Options->Servers, (std::vector<TServerAddress>{{"outro", 2111}}));
+
+    // A server without a port of its own and no port anywhere.
+    EXPECT_FALSE(Parse({"--config", Write("[server]\nserver = a:2111\nserver = b\n").string()}).Options);
 }
 
 TEST_F(HostSettingsTest, RefusesCommandLinesThatCannotWork) {
@@ -140,14 +178,22 @@ TEST_F(HostSettingsTest, TheUsersFileWinsOverTheSystemWideOnesKeyByKey) {
 
     auto parsed = Parse({});
     ASSERT_TRUE(parsed.Options);
-    EXPECT_EQ(parsed.Options->Settings.ServerHost, "servidor.empresa");
-    EXPECT_EQ(parsed.Options->Settings.ServerPort, 2222);
+    EXPECT_EQ(parsed.Options->Servers, (std::vector<TServerAddress>{{"servidor.empresa", 2222}}));
     EXPECT_EQ(parsed.Options->Settings.Login, "ana");
+
+    // A file that names servers, or pins, takes the place of the earlier files' ones.
+    const std::string pinA(64, 'a'), pinB(64, 'b');
+    write("etc-xdg", "[server]\nserver = app1\nserver = app2\nport = 2111\npin-sha256 = " + pinA + "\n");
+    write("site", "[server]\nserver = app3:2113\npin-sha256 = " + pinB + "\n");
+    parsed = Parse({});
+    ASSERT_TRUE(parsed.Options);
+    EXPECT_EQ(parsed.Options->Servers, (std::vector<TServerAddress>{{"app3", 2113}}));
+    EXPECT_EQ(parsed.Options->Settings.Trust.PinnedSha256, std::vector<std::string>{*NormalisedFingerprint(pinB)});
 
     // --config takes the place of them all.
     parsed = Parse({"--config", Write("[server]\nport = 3000\n").string()});
     ASSERT_TRUE(parsed.Options);
-    EXPECT_EQ(parsed.Options->Settings.ServerHost, "127.0.0.1");
+    EXPECT_EQ(parsed.Options->Servers, (std::vector<TServerAddress>{{"127.0.0.1", 3000}}));
     EXPECT_EQ(parsed.Options->Settings.Login, "");
 
     environment.Set("XDG_CONFIG_DIRS", "");

@@ -90,9 +90,7 @@ TEST(LaidOutFontsRenderTest, EveryTextFitsItsLaidOutWidthInTheLaidOutFace) {
     TServerProcess server(BinDir + "/pendencias-server");
     TQtBackendScope scope;
     TClientSession& session = TClientSession::Instance();
-    session.SetHost("127.0.0.1");
-    session.SetPort(server.Port());
-    session.SetServerTrust(TServerTrust::Plain());
+    session.SetServers(TServerList({{"127.0.0.1", server.Port()}}, TServerTrust::Plain()));
     session.SetLogin(DemoLogin);
     session.SetPassword(DemoPassword);
     scope.Backend().OnDialogShown = [](QDialog& dialog) {

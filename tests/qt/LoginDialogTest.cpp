@@ -101,14 +101,29 @@ TEST(TLoginDialog, SairGivesUpAfterARefusal) {
     EXPECT_FALSE(login.has_value());
 }
 
-TEST(TLoginDialog, AServerThatIsNotThereIsToldInPortugueseAlone) {
-    const std::uint16_t port = UnusedPort();
-    const host::TLoginCheck check = host::CheckLogin("127.0.0.1", port, TServerTrust::Plain(), "ana", "s3cret");
-    EXPECT_EQ(check.Verdict, host::TLoginVerdict::Unreachable);
-    const std::optional<std::string> complaint = host::LoginComplaint(check);
-    ASSERT_TRUE(complaint.has_value());
-    EXPECT_EQ(*complaint, "Não foi possível conectar ao servidor de aplicação em 127.0.0.1:" + std::to_string(port) +
-                              ": a conexão foi recusada. Verifique se o servidor de aplicação está em execução e se o "
-                              "endereço e a porta nas configurações estão corretos.");
-    EXPECT_EQ(EnglishWords(*complaint), std::vector<std::string>{});
+TEST(TLoginDialog, ServersThatAreNotThereAreToldInPortugueseAlone) {
+    const std::uint16_t port = UnusedPort(), other = UnusedPort();
+    const auto refused = [](std::uint16_t at) {
+        return "Não foi possível conectar ao servidor de aplicação em 127.0.0.1:" + std::to_string(at) +
+               ": a conexão foi recusada. Verifique se o servidor de aplicação está em execução e se o endereço e a "
+               "porta nas configurações estão corretos.";
+    };
+    const struct {
+        std::vector<TServerAddress> Servers;
+        std::string Complaint;
+    } cases[] = {
+        {{{"127.0.0.1", port}}, refused(port)},
+        {{{"127.0.0.1", port}, {"127.0.0.1", other}},
+         "Nenhum dos 2 servidores de aplicação configurados pôde ser usado; cada um foi tentado, nesta ordem:\n- " +
+             refused(port) + "\n- " + refused(other)},
+    };
+    for (const auto& c : cases) {
+        const auto servers = std::make_shared<TServerList>(c.Servers, TServerTrust::Plain());
+        const host::TLoginCheck check = host::CheckLogin(servers, "ana", "s3cret");
+        EXPECT_EQ(check.Verdict, host::TLoginVerdict::Unreachable);
+        const std::optional<std::string> complaint = host::LoginComplaint(check);
+        ASSERT_TRUE(complaint.has_value());
+        EXPECT_EQ(*complaint, c.Complaint);
+        EXPECT_EQ(EnglishWords(*complaint), std::vector<std::string>{});
+    }
 }

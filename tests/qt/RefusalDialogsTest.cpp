@@ -61,6 +61,17 @@ public:
         Prompts.push_back(prompt);
         return shown_.AskPassword(caption, prompt);
     }
+    std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                       const std::string& text) override {
+        return shown_.AskText(caption, prompt, text);
+    }
+    std::optional<int> PopupMenu(TControl& control, const std::vector<TMenuItem>& items) override {
+        return shown_.PopupMenu(control, items);
+    }
+    void SetClipboardText(const std::string& text) override { shown_.SetClipboardText(text); }
+    std::optional<std::string> AskSaveFileName(const TSaveFileRequest& request) override {
+        return shown_.AskSaveFileName(request);
+    }
     void CursorChanged(TCursor cursor) override { shown_.CursorChanged(cursor); }
     void PumpWhileWaiting() override { shown_.PumpWhileWaiting(); }
     void ControlChanged(TControl& control, TControlChange what) override { shown_.ControlChanged(control, what); }
@@ -102,9 +113,7 @@ protected:
 
     static void LogIn(std::uint16_t port, const char* login, const char* password) {
         TClientSession& session = TClientSession::Instance();
-        session.SetHost("127.0.0.1");
-        session.SetPort(port);
-        session.SetServerTrust(TServerTrust::Plain());
+        session.SetServers(TServerList({{"127.0.0.1", port}}, TServerTrust::Plain()));
         session.SetLogin(login);
         session.SetPassword(password);
     }

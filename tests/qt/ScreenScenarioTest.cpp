@@ -42,9 +42,7 @@ protected:
 
     void SetUp() override {
         TClientSession& session = TClientSession::Instance();
-        session.SetHost("127.0.0.1");
-        session.SetPort(server.Port());
-        session.SetServerTrust(TServerTrust::Plain());
+        session.SetServers(TServerList({{"127.0.0.1", server.Port()}}, TServerTrust::Plain()));
         session.SetLogin(DemoLogin);
         session.SetPassword(DemoPassword);
         // Every dialog must be expected: an unexpected one is refused and

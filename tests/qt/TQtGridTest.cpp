@@ -1,15 +1,23 @@
 // The grid mirror: a QTableView whose model asks the platform grid for the
 // cells Qt draws only, and whose selection is the dataset's current row.
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "QtTestSupport.h"
 #include "TNotesGrid.h"
+#include "TTempDir.h"
 #include "qt/TQtGridModel.h"
 #include "qt/TQtGridWidget.h"
 #include "ui/TMaskEdit.h"
@@ -46,6 +54,21 @@ protected:
         SettleQt();
     }
     TQtGridWidget& View() { return static_cast<TQtGridWidget&>(WidgetOf(scope.Backend(), *list.Grid)); }
+    std::string Key(int row) const { return list.Grid->CellText(row, 1); }
+    // A right press on row's key cell; the menu it opens chooses caption.
+    QStringList RightPressChoosing(int row, const QString& caption) {
+        QStringList shown;
+        scope.Backend().OnMenuShown = [&](QMenu& menu) {
+            for (QAction* action : menu.actions()) {
+                shown << action->text();
+                if (action->text().startsWith(caption)) menu.setActiveAction(action);
+            }
+            QTest::keyClick(&menu, Qt::Key_Return);
+        };
+        TQtGridWidget& view = View();
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, view.visualRect(view.model()->index(row, 1)).center());
+        return shown;
+    }
 };
 
 TEST_F(QtGridTest, ShowsTheColumnsInTheirOrderWithoutIndicatorOrEditing) {
@@ -150,6 +173,78 @@ TEST_F(QtGridTest, FollowsANewPacketAndAnEmptiedList) {
 TEST_F(QtGridTest, ResizingAColumnIsTheUsersChangeOfItsWidth) {
     View().horizontalHeader()->resizeSection(1, 200);
     EXPECT_EQ(list.Grid->Columns()[1].Width(), 200);
+}
+
+TEST_F(QtGridTest, ATitlesClickSortsThroughThePlatformGridWhichTheTitlesShow) {
+    TQtGridWidget& view = View();
+    QHeaderView& titles = *view.horizontalHeader();
+    auto clickTitle = [&](int section) {
+        const int x = titles.sectionViewportPosition(section) + titles.sectionSize(section) / 2;
+        QTest::mouseClick(titles.viewport(), Qt::LeftButton, {}, QPoint(x, titles.height() / 2));
+    };
+    clickTitle(1);
+    EXPECT_EQ(Key(2), "chave 10") << "the keys as texts";
+    EXPECT_EQ(titles.sortIndicatorSection(), 1);
+    EXPECT_EQ(titles.sortIndicatorOrder(), Qt::AscendingOrder);
+    clickTitle(1);
+    EXPECT_EQ(Key(0), "chave 999");
+    EXPECT_EQ(titles.sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(list.Grid->CurrentRow(), 4999) << "the current note, \"chave 0\", stays current";
+    EXPECT_EQ(view.model()->index(0, 1).data().toString(), "chave 999") << "Qt draws the new order";
+    clickTitle(0);
+    EXPECT_EQ(Key(1), "chave 1") << "the values as numbers";
+    EXPECT_EQ(titles.sortIndicatorSection(), 0);
+}
+
+TEST_F(QtGridTest, KeysSelectCopyAndFindThroughThePlatformGrid) {
+    list.Grid->SetFocus();
+    TQtGridWidget& view = View();
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Valor\tChave de Acesso\nR$ 1,5\tchave 1\n");
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view.selectionModel()->selectedRows().size(), 5000) << "Qt shows every row selected";
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count('\n'), 5001);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
+
+    QString prompt;
+    scope.Backend().OnDialogShown = [&](QDialog& dialog) {
+        auto& input = dynamic_cast<QInputDialog&>(dialog);
+        prompt = input.windowTitle() + ": " + input.labelText();
+        input.setTextValue("CHAVE 4321");
+        input.accept();
+    };
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(prompt, "Localizar: Texto a localizar, em qualquer coluna:");
+    EXPECT_EQ(list.Notes->RecNo(), 4322);
+    EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(view.model()->index(4321, 0))));
+}
+
+TEST_F(QtGridTest, ARightPressOpensThePlatformGridsMenuOnTheRowPressed) {
+    const QStringList shown = RightPressChoosing(3, "Copiar");
+    EXPECT_EQ(shown, (QStringList{"Copiar\tCtrl+C", "Selecionar todas as linhas\tCtrl+A", "Localizar…\tCtrl+F",
+                                  "Localizar a próxima\tF3", "Exportar CSV…"}));
+    EXPECT_EQ(list.Form->ActiveControl(), list.Grid) << "the press focused the grid as a click does";
+    EXPECT_EQ(list.Notes->RecNo(), 4);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Valor\tChave de Acesso\nR$ 4,5\tchave 3\n");
+
+    TTempDir folder;
+    const std::filesystem::path path = folder.Path() / "notas";
+    QString title;
+    scope.Backend().OnDialogShown = [&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        title = files.windowTitle() + " " + files.labelText(QFileDialog::Accept) + " " + files.defaultSuffix();
+        files.selectFile(QString::fromStdString(path.string()));
+        dialog.accept();  // QFileDialog::accept, which takes the name
+    };
+    RightPressChoosing(3, "Exportar CSV");
+    EXPECT_EQ(title, "Exportar CSV Salvar csv");
+    std::ifstream in(path.string() + ".csv", std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "\xEF\xBB\xBFValor;Chave de Acesso\r") << "the extension added, the file written";
 }
 
 }  // namespace

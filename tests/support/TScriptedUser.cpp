@@ -7,6 +7,7 @@
 #include "ui/ComponentName.h"
 #include "ui/KeyCodes.h"
 #include "ui/TApplication.h"
+#include "ui/TDBGrid.h"
 #include "ui/TForm.h"
 #include "ui/TMaskEdit.h"
 #include "ui/TSpeedButton.h"
@@ -20,6 +21,10 @@ const char* KindName(TScriptedRecord::TKind kind) {
         case TScriptedRecord::TKind::ProgressHidden: return "progress hidden";
         case TScriptedRecord::TKind::Picker: return "picker";
         case TScriptedRecord::TKind::PasswordPrompt: return "password prompt";
+        case TScriptedRecord::TKind::TextPrompt: return "text prompt";
+        case TScriptedRecord::TKind::Menu: return "menu";
+        case TScriptedRecord::TKind::SaveFile: return "save-file dialog";
+        case TScriptedRecord::TKind::Clipboard: return "clipboard";
         case TScriptedRecord::TKind::Cursor: return "cursor";
     }
     return "?";
@@ -41,6 +46,14 @@ TControl& FindControl(TForm& form, const std::string& name) {
               (control->Usable() ? "not shown" : "invisible or disabled"));
     return *control;
 }
+
+TDBGrid& FindGrid(TForm& form, const std::string& name) {
+    auto* grid = dynamic_cast<TDBGrid*>(&FindControl(form, name));
+    if (!grid) Throw("The script works the grid " + name + ", but it is no grid");
+    return *grid;
+}
+
+std::string ReplyText(const std::optional<std::string>& reply) { return reply ? Quoted(*reply) : "cancelled"; }
 
 }  // namespace
 
@@ -103,6 +116,19 @@ TScriptedUser& TScriptedUser::CloseForm() {
     return Action("close the form", [](TForm& form) { form.Close(); });
 }
 
+TScriptedUser& TScriptedUser::ClickTitle(std::string gridName, int column) {
+    return Action("click title " + std::to_string(column) + " of " + gridName,
+                  [gridName, column](TForm& form) { FindGrid(form, gridName).ClickTitle(column); });
+}
+
+TScriptedUser& TScriptedUser::RightClickRow(std::string gridName, int row) {
+    return Action("right-click row " + std::to_string(row) + " of " + gridName, [gridName, row](TForm& form) {
+        TDBGrid& grid = FindGrid(form, gridName);
+        form.DispatchClick(grid);
+        if (grid.Focused()) grid.ContextPopup(row);
+    });
+}
+
 TScriptedUser& TScriptedUser::Do(std::function<void(TForm&)> check) {
     TItem item;
     item.Description = "run a check";
@@ -158,6 +184,34 @@ TScriptedUser& TScriptedUser::CancelPassword() {
     return Queue(std::move(item));
 }
 
+TScriptedUser& TScriptedUser::EnterText(std::string text) {
+    return Answer(TItem::TKind::Text, "enter " + Quoted(text) + " in a text prompt", std::move(text));
+}
+
+TScriptedUser& TScriptedUser::CancelText() { return Answer(TItem::TKind::Text, "cancel a text prompt", std::nullopt); }
+
+TScriptedUser& TScriptedUser::ChooseMenuItem(std::string caption) {
+    return Answer(TItem::TKind::Menu, "choose " + Quoted(caption) + " in a menu", std::move(caption));
+}
+
+TScriptedUser& TScriptedUser::DismissMenu() { return Answer(TItem::TKind::Menu, "dismiss a menu", std::nullopt); }
+
+TScriptedUser& TScriptedUser::SaveAs(std::string path) {
+    return Answer(TItem::TKind::SaveFile, "save as " + Quoted(path), std::move(path));
+}
+
+TScriptedUser& TScriptedUser::CancelSave() {
+    return Answer(TItem::TKind::SaveFile, "cancel a save-file dialog", std::nullopt);
+}
+
+TScriptedUser& TScriptedUser::Answer(TItem::TKind kind, std::string description, std::optional<std::string> answer) {
+    TItem item;
+    item.Kind = kind;
+    item.Description = std::move(description);
+    item.Answer = std::move(answer);
+    return Queue(std::move(item));
+}
+
 std::vector<const TScriptedRecord*> TScriptedUser::Records(TScriptedRecord::TKind kind) const {
     std::vector<const TScriptedRecord*> found;
     for (const TScriptedRecord& record : log_)
@@ -175,6 +229,11 @@ std::vector<TCursor> TScriptedUser::Cursors() const {
     std::vector<TCursor> cursors;
     for (const TScriptedRecord* record : Records(TScriptedRecord::TKind::Cursor)) cursors.push_back(record->Cursor);
     return cursors;
+}
+
+std::string TScriptedUser::ClipboardText() const {
+    const auto texts = Records(TScriptedRecord::TKind::Clipboard);
+    return texts.empty() ? std::string() : texts.back()->Text;
 }
 
 std::string TScriptedUser::Describe() const {
@@ -197,6 +256,15 @@ std::string TScriptedUser::Describe() const {
             case TScriptedRecord::TKind::PasswordPrompt:
                 out << ' ' << Quoted(record.Text) << " -> " << (record.Entered ? "entered" : "cancelled");
                 break;
+            case TScriptedRecord::TKind::TextPrompt:
+            case TScriptedRecord::TKind::SaveFile:
+                out << ' ' << Quoted(record.Text) << " -> " << ReplyText(record.Reply);
+                break;
+            case TScriptedRecord::TKind::Menu:
+                out << " on " << record.ControlName << ", " << record.MenuItems.size() << " items -> "
+                    << ReplyText(record.Reply);
+                break;
+            case TScriptedRecord::TKind::Clipboard: out << ' ' << record.Text.size() << " bytes"; break;
             case TScriptedRecord::TKind::Cursor: out << ' ' << record.Cursor; break;
             case TScriptedRecord::TKind::ProgressHidden: break;
         }
@@ -288,6 +356,58 @@ std::optional<std::string> TScriptedUser::AskPassword(const std::string& caption
     TItem item = Next(TItem::TKind::Password, "the password prompt " + Quoted(prompt) + " is shown");
     log_.back().Entered = item.Password.has_value();
     return item.Password;
+}
+
+std::optional<std::string> TScriptedUser::Answered(TScriptedRecord record, TItem::TKind kind,
+                                                   const std::string& situation) {
+    log_.push_back(std::move(record));
+    TItem item = Next(kind, situation);
+    log_.back().Entered = item.Answer.has_value();
+    log_.back().Reply = item.Answer;
+    return item.Answer;
+}
+
+std::optional<std::string> TScriptedUser::AskText(const std::string& caption, const std::string& prompt,
+                                                  const std::string& text) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::TextPrompt;
+    record.Caption = caption;
+    record.Text = prompt;
+    record.Offered = text;
+    return Answered(std::move(record), TItem::TKind::Text, "the text prompt " + Quoted(prompt) + " is shown");
+}
+
+std::optional<int> TScriptedUser::PopupMenu(TControl& control, const std::vector<TMenuItem>& items) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::Menu;
+    record.ControlName = NameOf(control);
+    record.MenuItems = items;
+    const std::string situation = "a menu is shown on " + NameOf(control);
+    const std::optional<std::string> caption = Answered(std::move(record), TItem::TKind::Menu, situation);
+    if (!caption) return std::nullopt;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].Caption == *caption) {
+            if (!items[i].Enabled)
+                Fail("The script chooses " + Quoted(*caption) + ", but it is disabled: " + situation);
+            return static_cast<int>(i);
+        }
+    Fail("The script chooses " + Quoted(*caption) + ", but " + situation + " without such an item");
+}
+
+void TScriptedUser::SetClipboardText(const std::string& text) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::Clipboard;
+    record.Text = text;
+    log_.push_back(std::move(record));
+}
+
+std::optional<std::string> TScriptedUser::AskSaveFileName(const TSaveFileRequest& request) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::SaveFile;
+    record.Text = request.Title;
+    record.Offered = request.FileName;
+    return Answered(std::move(record), TItem::TKind::SaveFile,
+                    "the save-file dialog " + Quoted(request.Title) + " is shown");
 }
 
 void TScriptedUser::CursorChanged(TCursor cursor) {

@@ -8,15 +8,15 @@
 //     form->ShowModal();
 //
 // The modal loop runs the queued actions one at a time on the modal form.
-// A dialog, picker or password prompt takes the next queued item, which must
-// be an answer for it. Whenever the next item does not fit (an action where
-// an answer is due, an answer where an action is due, a modal form with the
-// script run out, a control that does not exist or cannot be clicked) it
-// throws EScriptFailure, never waits. The message also goes to stderr, as a
-// test framework may not print exceptions of unknown types.
+// A dialog, picker, password or text prompt, context menu or save-file
+// dialog takes the next queued item, which must be an answer for it. Whenever the next item does not fit (an action
+// where an answer is due, an answer where an action is due, a modal form with the script run out, a control that does
+// not exist or cannot be clicked) it throws EScriptFailure, never waits. The message also goes to stderr, as a test
+// framework may not print exceptions of unknown types.
 //
 // Everything shown is logged in order: dialogs, progress, pickers, password
-// prompts (never the password), cursor changes.
+// prompts (never the password), text prompts, menus, save-file dialogs,
+// clipboard texts, cursor changes.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -29,9 +29,22 @@
 #include "ui/TUserInterfaceBackend.h"
 
 struct TScriptedRecord {
-    enum class TKind { MessageDialog, ProgressShown, ProgressHidden, Picker, PasswordPrompt, Cursor };
+    enum class TKind {
+        MessageDialog,
+        ProgressShown,
+        ProgressHidden,
+        Picker,
+        PasswordPrompt,
+        TextPrompt,
+        Menu,
+        SaveFile,
+        Clipboard,
+        Cursor
+    };
     TKind Kind = TKind::MessageDialog;
-    std::string Text;  // dialog text, progress text, picker title, password prompt
+    // Dialog text, progress text, picker title, password or text prompt, the
+    // text a text prompt offered, save-file dialog title, clipboard text.
+    std::string Text;
     TMsgDlgType DialogType = mtCustom;
     TMsgDlgButtons Buttons;
     int HelpContext = 0;
@@ -42,8 +55,12 @@ struct TScriptedRecord {
     std::vector<std::vector<std::string>> Rows;  // picker: every cell's text
     int InitialRow = 0;                          // picker
     std::optional<int> Picked;                   // picker: nullopt when cancelled
-    std::string Caption;                         // password prompt
-    bool Entered = false;                        // password prompt answered
+    std::string Caption;                         // password and text prompts
+    bool Entered = false;                        // password and text prompts answered
+    std::string Offered;                         // text prompt: its text; save-file: the name
+    std::vector<TMenuItem> MenuItems;            // menu
+    std::string ControlName;                     // menu: the control it opened on
+    std::optional<std::string> Reply;            // text, menu item's caption, path; nullopt: cancelled
     TCursor Cursor = 0;
 };
 
@@ -72,6 +89,11 @@ public:
     // Pastes text into the focused edit box; fails when none has the focus.
     TScriptedUser& Paste(std::string text);
     TScriptedUser& CloseForm();
+    // A click on column's title of the grid of that name.
+    TScriptedUser& ClickTitle(std::string gridName, int column);
+    // A right click on row (-1: below the rows) of the grid of that name:
+    // moves the focus there as a click does, then opens its context menu.
+    TScriptedUser& RightClickRow(std::string gridName, int row);
     // Runs check with the modal form, outside the application's error
     // handling: its exceptions leave the modal loop.
     TScriptedUser& Do(std::function<void(TForm&)> check);
@@ -84,6 +106,13 @@ public:
     TScriptedUser& CancelPick();
     TScriptedUser& EnterPassword(std::string password);
     TScriptedUser& CancelPassword();
+    TScriptedUser& EnterText(std::string text);
+    TScriptedUser& CancelText();
+    // Fails unless the menu has an enabled item of that caption.
+    TScriptedUser& ChooseMenuItem(std::string caption);
+    TScriptedUser& DismissMenu();
+    TScriptedUser& SaveAs(std::string path);
+    TScriptedUser& CancelSave();
 
     // What happened.
     const std::vector<TScriptedRecord>& Log() const { return log_; }
@@ -91,6 +120,8 @@ public:
     // The texts of the message dialogs shown, in order.
     std::vector<std::string> DialogTexts() const;
     std::vector<TCursor> Cursors() const;
+    // What the program last put on the clipboard ("" before it did).
+    std::string ClipboardText() const;
     void ClearLog() { log_.clear(); }
     // A readable account of the log, for failure messages.
     std::string Describe() const;
@@ -108,12 +139,17 @@ public:
     void HideProgress() override;
     std::optional<int> PickRow(const TPickRowRequest& request) override;
     std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) override;
+    std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                       const std::string& text) override;
+    std::optional<int> PopupMenu(TControl& control, const std::vector<TMenuItem>& items) override;
+    void SetClipboardText(const std::string& text) override;
+    std::optional<std::string> AskSaveFileName(const TSaveFileRequest& request) override;
     void CursorChanged(TCursor cursor) override;
     void PumpWhileWaiting() override { ++pumps_; }
 
 private:
     struct TItem {
-        enum class TKind { Action, Dialog, Pick, Password };
+        enum class TKind { Action, Dialog, Pick, Password, Text, Menu, SaveFile };
         TKind Kind = TKind::Action;
         std::string Description;
         std::function<void(TForm&)> Action;
@@ -122,10 +158,14 @@ private:
         std::optional<std::string> ExpectedText;
         std::optional<int> Row;
         std::optional<std::string> Password;
+        std::optional<std::string> Answer;  // text, menu item's caption, path
     };
 
     TScriptedUser& Queue(TItem item);
     TScriptedUser& Action(std::string description, std::function<void(TForm&)> action);
+    TScriptedUser& Answer(TItem::TKind kind, std::string description, std::optional<std::string> answer);
+    // Logs record, takes the next item, which must be of kind, as its answer.
+    std::optional<std::string> Answered(TScriptedRecord record, TItem::TKind kind, const std::string& situation);
     // The next item, which must be of that kind; fails otherwise.
     TItem Next(TItem::TKind kind, const std::string& situation);
     [[noreturn]] void Fail(const std::string& message) const;

@@ -55,61 +55,6 @@ std::uint16_t UnusedPort() {
     return probe.Port();  // closed again when probe goes
 }
 
-// Accepts one connection, answers its handshake, reads the next request and
-// drops the connection without a reply: a server that dies mid-call.
-class TVanishingServer {
-public:
-    TVanishingServer() : thread_([this] { Serve(); }) {}
-    ~TVanishingServer() { thread_.join(); }
-    std::uint16_t Port() const { return listener_.Port(); }
-
-private:
-    void Serve() {
-        const int fd = ::accept(listenerFd(), nullptr, nullptr);
-        if (fd < 0) return;
-        timeval limit{3, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        TFrameReader reader(1 << 20);
-        auto next = [&]() -> std::optional<TRpcRequest> {
-            for (;;) {
-                if (auto message = reader.Next()) return DecodeRequest(message->get());
-                const auto room = reader.Buffer(4096);
-                const ssize_t got = ::recv(fd, room.data(), room.size(), 0);
-                if (got <= 0) return std::nullopt;
-                reader.Consumed(static_cast<std::size_t>(got));
-            }
-        };
-        if (const auto handshake = next()) {
-            const TEncodedResponse ok = EncodeResponse({handshake->MsgId, std::nullopt, Variant(true)});
-            ::send(fd, ok.Head.data(), ok.Head.size(), MSG_NOSIGNAL);
-            next();
-        }
-        ::close(fd);
-    }
-    int listenerFd();
-
-    struct TListener {
-        TListener() {
-            fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            ::listen(fd, 1);
-            socklen_t length = sizeof address;
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-            port = ntohs(address.sin_port);
-        }
-        ~TListener() { ::close(fd); }
-        std::uint16_t Port() const { return port; }
-        int fd;
-        std::uint16_t port;
-    } listener_;
-    std::thread thread_;
-};
-
-int TVanishingServer::listenerFd() { return listener_.fd; }
-
 }  // namespace
 
 TEST(TSocketConnection, RefusedHandshakesSayWhyAndLeaveItClosed) {

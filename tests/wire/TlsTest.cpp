@@ -85,6 +85,25 @@ TEST_F(TlsTest, AnotherCertificateThanThePinnedOneIsRefusedNamingBoth) {
     EXPECT_FALSE(connection->Connected());
 }
 
+TEST_F(TlsTest, SeveralPinsTakeTheCertificateOfAnyOfThemAndNoOther) {
+    // Each of two servers with its own certificate, both pinned on the desktop.
+    const TTestCertificate other = MakeSelfSignedCertificate(dir.Path(), "other");
+    TServerThread first(TlsConfig(selfSigned)), second(TlsConfig(other));
+    TServerTrust both;
+    both.PinnedSha256 = {selfSigned.Sha256, other.Sha256};
+    for (const std::uint16_t port : {first.Port(), second.Port()})
+        EXPECT_EQ(ConnectionTrusting(port, both)->AppServer().Call("whoami", {}), Variant("ana")) << port;
+
+    TServerThread third(TlsConfig(signed_.Server));
+    auto connection = ConnectionTrusting(third.Port(), both);
+    const auto failure = FailureOpening(*connection);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->Untrusted);
+    EXPECT_TRUE(Contains(failure->Text, "esperada é " + selfSigned.Sha256 + " ou " + other.Sha256 + ", a recebida é " +
+                                            signed_.Server.Sha256))
+        << failure->Text;
+}
+
 TEST_F(TlsTest, ACaFileVerifiesTheCertificatesItSigned) {
     const TTestAuthority other = MakeCertificateSignedByAuthority(dir.Path(), "other");
     const struct {

@@ -85,6 +85,47 @@ std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string 
     return connection;
 }
 
+TVanishingServer::TVanishingServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+TVanishingServer::~TVanishingServer() {
+    thread_.join();
+    ::close(listener_);
+}
+
+void TVanishingServer::Serve() {
+    const int fd = ::accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    timeval limit{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    TFrameReader reader(1 << 20);
+    auto next = [&]() -> std::optional<TRpcRequest> {
+        for (;;) {
+            if (auto message = reader.Next()) return DecodeRequest(message->get());
+            const auto room = reader.Buffer(4096);
+            const ssize_t got = ::recv(fd, room.data(), room.size(), 0);
+            if (got <= 0) return std::nullopt;
+            reader.Consumed(static_cast<std::size_t>(got));
+        }
+    };
+    if (const auto handshake = next()) {
+        const TEncodedResponse ok = EncodeResponse({handshake->MsgId, std::nullopt, Variant(true)});
+        ::send(fd, ok.Head.data(), ok.Head.size(), MSG_NOSIGNAL);
+        next();
+    }
+    ::close(fd);
+}
+
 TRawClient::TRawClient(std::uint16_t port, int receiveBuffer) : reader_(std::make_unique<TFrameReader>(64 << 20)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);

@@ -64,6 +64,24 @@ private:
 std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string login = "ana",
                                                 std::string password = "s3cret");
 
+// Accepts one connection, answers its handshake, reads the next request and
+// drops the connection without a reply: a server that dies mid-call.
+class TVanishingServer {
+public:
+    TVanishingServer();
+    ~TVanishingServer();
+    TVanishingServer(const TVanishingServer&) = delete;
+    TVanishingServer& operator=(const TVanishingServer&) = delete;
+    std::uint16_t Port() const { return port_; }
+
+private:
+    void Serve();
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
 // Plain blocking socket; every receive gives up after two seconds.
 class TRawClient {
 public:

@@ -1,8 +1,9 @@
 #pragma once
 // The platform's message catalogue (core/MessageCatalogue.h): what its
 // errors tell the desktop's user, from the values, the datasets, the edit
-// boxes and the packages. The nouns at the end name the kinds of values
-// and fields inside the sentences.
+// boxes and the packages, and what the data grid's menu, prompts and export
+// say. The nouns at the end name the kinds of values and fields inside the
+// sentences.
 #include "MessageCatalogue.h"
 
 enum class TPlatformText {
@@ -41,6 +42,25 @@ enum class TPlatformText {
     PackageNotAModule,
     PackageInitializeFailed,
     PackageFinalizeFailed,
+    GridMenuCopy,
+    GridMenuSelectAll,
+    GridMenuFind,
+    GridMenuFindNext,
+    GridMenuExportCsv,
+    GridFindCaption,
+    GridFindPrompt,
+    GridFindNone,
+    GridExportCaption,
+    GridExportFilter,
+    GridExporting,
+    GridExportReplace,
+    GridExportName,
+    FileWriteFailed,
+    FileNoPermission,
+    FileNoFolder,
+    FileDiskFull,
+    FileReadOnly,
+    FileSystemError,
     NoComponent,
     VerbRead,
     VerbEmpty,
@@ -97,6 +117,26 @@ inline constexpr TMessage<TPlatformText> kPlatformTexts[] = {
     {TPlatformText::PackageNotAModule, "O pacote {1} não exporta IniProc: não é um módulo que se possa abrir."},
     {TPlatformText::PackageInitializeFailed, "A inicialização do pacote {1} falhou: {2}"},
     {TPlatformText::PackageFinalizeFailed, "A finalização do pacote {1} falhou: {2}"},
+    {TPlatformText::GridMenuCopy, "Copiar"},
+    {TPlatformText::GridMenuSelectAll, "Selecionar todas as linhas"},
+    {TPlatformText::GridMenuFind, "Localizar…"},
+    {TPlatformText::GridMenuFindNext, "Localizar a próxima"},
+    {TPlatformText::GridMenuExportCsv, "Exportar CSV…"},
+    {TPlatformText::GridFindCaption, "Localizar"},
+    {TPlatformText::GridFindPrompt, "Texto a localizar, em qualquer coluna:"},
+    {TPlatformText::GridFindNone, "Nenhuma linha contém \"{1}\". Verifique o texto procurado."},
+    {TPlatformText::GridExportCaption, "Exportar CSV"},
+    {TPlatformText::GridExportFilter, "Arquivos CSV (*.csv)"},
+    {TPlatformText::GridExporting, "Exportando {1} linhas…"},
+    {TPlatformText::GridExportReplace, "O arquivo {1} já existe. Deseja substituí-lo?"},
+    {TPlatformText::GridExportName, "linhas"},
+    {TPlatformText::FileWriteFailed,
+     "Não foi possível gravar o arquivo {1}: {2}. Escolha outra pasta, ou libere espaço, e tente de novo."},
+    {TPlatformText::FileNoPermission, "não há permissão de gravação na pasta"},
+    {TPlatformText::FileNoFolder, "a pasta não existe"},
+    {TPlatformText::FileDiskFull, "não há espaço livre no disco"},
+    {TPlatformText::FileReadOnly, "o disco só permite leitura"},
+    {TPlatformText::FileSystemError, "erro {1} do sistema"},
     {TPlatformText::NoComponent, "nenhum componente"},
     {TPlatformText::VerbRead, "ler"},
     {TPlatformText::VerbEmpty, "esvaziar"},

@@ -10,6 +10,8 @@
 #include "data/TDataPacketReader.h"
 #include "data/TDataSource.h"
 #include "data/TField.h"
+#include "data/TReadRowScope.h"
+#include "data/TSortKey.h"
 #include "data/TStringField.h"
 
 TClientDataSet::TClientDataSet(TComponent* owner) : TComponent(owner) {}
@@ -29,6 +31,7 @@ void TClientDataSet::Close() {
     if (!active_) return;
     active_ = false;
     table_ = TPacketTable();
+    order_.clear();
     MoveTo(0, true, true);
     Notify(TDataChange::Contents);
 }
@@ -75,16 +78,63 @@ void TClientDataSet::SetData(const TDataPacket& packet) {
     const std::vector<std::size_t> columns = MatchFields(table);
     // Nothing below fails: the dataset changes all at once.
     table_ = std::move(table);
+    order_.clear();
     for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->column_ = columns[i];
     active_ = true;
     MoveTo(0, true, table_.RowCount() == 0);
+    // A display text handler that fails leaves the rows in the packet's order.
+    if (sortField_) {
+        try {
+            order_ = SortedRows(*sortField_, sortDescending_);
+        } catch (...) {
+            sortField_ = nullptr;
+            Notify(TDataChange::Contents);
+            throw;
+        }
+    }
     Notify(TDataChange::Contents);
 }
 
 void TClientDataSet::EmptyDataSet() {
     CheckActive(TextOf(TPlatformText::VerbEmpty));
     table_ = table_.Emptied();
+    order_.clear();
     MoveTo(0, true, true);
+    Notify(TDataChange::Contents);
+}
+
+void TClientDataSet::SortBy(TField* field, bool descending) {
+    if (field && field->DataSet() != this)
+        throw EDatabaseError(Message<TPlatformText::DataSetNoField>(DisplayName(), field->FieldName()));
+    std::vector<std::size_t> order = active_ && field ? SortedRows(*field, descending) : std::vector<std::size_t>();
+    sortField_ = field;
+    sortDescending_ = descending;
+    if (active_) Reorder(std::move(order));
+}
+
+std::vector<std::size_t> TClientDataSet::SortedRows(const TField& field, bool descending) {
+    std::vector<TSortKey> keys;
+    keys.reserve(table_.RowCount());
+    for (std::size_t row = 0; row < table_.RowCount(); ++row) {
+        TReadRowScope scope(*this, row);
+        keys.push_back(TSortKey::Of(field));
+    }
+    std::vector<std::size_t> rows(keys.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) rows[row] = row;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](std::size_t a, std::size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+    return rows;
+}
+
+void TClientDataSet::Reorder(std::vector<std::size_t> order) {
+    const std::size_t record = TableRow(row_);
+    order_ = std::move(order);
+    if (!IsEmpty()) {
+        std::size_t position = record;
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            if (order_[i] == record) position = i;
+        row_ = position;
+    }
     Notify(TDataChange::Contents);
 }
 
@@ -150,6 +200,10 @@ void TClientDataSet::AddField(TField* field) {
 void TClientDataSet::RemoveField(TField* field) {
     std::erase(fields_, field);
     field->dataSet_ = nullptr;
+    if (field == sortField_) {
+        sortField_ = nullptr;
+        if (active_) Reorder({});
+    }
     Notify(TDataChange::Fields);
 }
 

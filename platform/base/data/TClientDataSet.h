@@ -1,7 +1,9 @@
 #pragma once
 // An in-memory table: its persistent fields come from the layout, its rows
 // from a data packet taken whole. The rows stay in the packet's bytes, read
-// in place, so any (row, field) is reached in constant time.
+// in place, so any (row, field) is reached in constant time. Rows are
+// counted, moved through and read in the dataset's order: the packet's, or
+// one field's (SortBy).
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -56,6 +58,19 @@ public:
     TField* FindField(std::string_view fieldName) const;
     TField* FieldByName(std::string_view fieldName) const;
 
+    // Puts the rows in the order of field's values, or of the packet
+    // (nullptr). Numbers and date-times sort by value, texts and booleans by
+    // their display text, case and accents aside (TSortKey.h); equal values
+    // keep the packet's order, descending too. The current row stays on its
+    // record. The order holds for every packet taken until it is changed, or
+    // its field leaves the dataset; when a display text handler fails while
+    // a packet is sorted, the packet is taken in its own order, the order is
+    // dropped and the error goes on. A field of another dataset is refused
+    // with EDatabaseError, and a handler's error leaves the order as it was.
+    void SortBy(TField* field, bool descending = false);
+    TField* SortField() const { return sortField_; }
+    bool SortDescending() const { return sortDescending_; }
+
     // Memory the contents keep alive, in bytes.
     std::size_t HeldBytes() const { return table_.HeldBytes(); }
 
@@ -71,6 +86,12 @@ private:
     void Notify(TDataChange change);
 
     void CheckActive(std::string_view operation) const;
+    // The table's row at a position of the dataset's order.
+    std::size_t TableRow(std::size_t position) const { return order_.empty() ? position : order_[position]; }
+    // The table's rows in the order of field's values.
+    std::vector<std::size_t> SortedRows(const TField& field, bool descending);
+    // Takes order, keeping the current row on its record.
+    void Reorder(std::vector<std::size_t> order);
     void MoveTo(std::size_t row, bool bof, bool eof);
     std::vector<std::size_t> MatchFields(const TPacketTable& table) const;
     const std::string& DisplayName() const;
@@ -80,7 +101,11 @@ private:
     std::size_t row_ = 0;
     bool bof_ = true;
     bool eof_ = true;
-    // While a field's display text for another row is made: that row.
+    // Positions of the order to the table's rows; empty: the packet's order.
+    std::vector<std::size_t> order_;
+    TField* sortField_ = nullptr;
+    bool sortDescending_ = false;
+    // While a field's display text for another row is made: that row of the table.
     std::optional<std::size_t> readRow_;
     std::vector<TField*> fields_;
     std::vector<TDataSource*> sources_;

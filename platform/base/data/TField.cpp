@@ -4,24 +4,9 @@
 #include "core/TClassInfoBuilder.h"
 #include "data/EDatabaseError.h"
 #include "data/TClientDataSet.h"
+#include "data/TReadRowScope.h"
 #include "format/FormatDateTime.h"
 #include "format/FormatFloat.h"
-
-// Makes field values read another row than the current one while a display
-// text for that row is made, and puts the previous row back on every way out.
-class TClientDataSet::TReadRowScope {
-public:
-    TReadRowScope(TClientDataSet& dataSet, std::size_t row) : dataSet_(dataSet), previous_(dataSet.readRow_) {
-        dataSet_.readRow_ = row;
-    }
-    ~TReadRowScope() { dataSet_.readRow_ = previous_; }
-    TReadRowScope(const TReadRowScope&) = delete;
-    TReadRowScope& operator=(const TReadRowScope&) = delete;
-
-private:
-    TClientDataSet& dataSet_;
-    std::optional<std::size_t> previous_;
-};
 
 TField::TField(TComponent* owner) : TComponent(owner) {}
 
@@ -81,7 +66,7 @@ std::optional<std::size_t> TField::ReadRow() const {
         throw EDatabaseError(Message<TPlatformText::DataSetClosed>(Describe(), TextOf(TPlatformText::VerbRead)));
     if (dataSet_->readRow_) return dataSet_->readRow_;
     if (dataSet_->IsEmpty()) return std::nullopt;
-    return dataSet_->row_;
+    return dataSet_->TableRow(dataSet_->row_);
 }
 
 bool TField::IsNull() const {
@@ -139,18 +124,26 @@ std::string TField::DisplayText() const { return GetText(true); }
 
 std::string TField::Text() const { return GetText(false); }
 
-std::string TField::ReadAt(int row, std::string (TField::*read)() const) const {
+void TField::WithRow(int row, const std::function<void()>& read) const {
     ReadRow();  // fails for a missing or closed dataset
     if (row < 0 || row >= dataSet_->RecordCount())
         throw EDatabaseError(Message<TPlatformText::FieldNoRow>(Describe(), std::to_string(row),
                                                                 std::to_string(dataSet_->RecordCount())));
-    TClientDataSet::TReadRowScope scope(*dataSet_, static_cast<std::size_t>(row));
-    return (this->*read)();
+    TClientDataSet::TReadRowScope scope(*dataSet_, dataSet_->TableRow(static_cast<std::size_t>(row)));
+    read();
 }
 
-std::string TField::DisplayTextAt(int row) const { return ReadAt(row, &TField::DisplayText); }
+std::string TField::DisplayTextAt(int row) const {
+    std::string text;
+    WithRow(row, [&] { text = DisplayText(); });
+    return text;
+}
 
-std::string TField::AsStringAt(int row) const { return ReadAt(row, &TField::AsString); }
+std::string TField::AsStringAt(int row) const {
+    std::string text;
+    WithRow(row, [&] { text = AsString(); });
+    return text;
+}
 
 const TClassInfo& TField::StaticClassInfo() {
     static const TClassInfo info = TClassInfoBuilder<TField>("TField", &TComponent::StaticClassInfo())

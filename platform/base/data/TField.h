@@ -1,8 +1,8 @@
 #pragma once
 // A persistent field of a client dataset: one named column as the screen
 // declares it, with the settings that decide how it is shown. Reading a value
-// reads the dataset's current row, or, while DisplayTextAt runs, the row
-// being drawn.
+// reads the dataset's current row, or, while DisplayTextAt or WithRow runs,
+// the row being drawn or read. Rows count in the dataset's order.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -66,6 +66,10 @@ public:
     std::string DisplayTextAt(int row) const;
     // AsString of row, likewise.
     std::string AsStringAt(int row) const;
+    // Runs read with the values of every field of the dataset read from row,
+    // the current row unmoved; fails with EDatabaseError for a row that does
+    // not exist.
+    void WithRow(int row, const std::function<void()>& read) const;
 
     TFieldGetTextEvent OnGetText;
 
@@ -76,7 +80,6 @@ private:
     friend class TClientDataSet;
 
     std::string GetText(bool displayText) const;
-    std::string ReadAt(int row, std::string (TField::*read)() const) const;
     // The row that values are read from, nullopt for a dataset without rows.
     std::optional<std::size_t> ReadRow() const;
     [[noreturn]] void FailConversion(TFieldKind wanted) const;

@@ -11,6 +11,7 @@
 enum class TConnectionText {
     CannotConnect,
     ConnectTimedOut,
+    NoServerUsable,
     NoHost,
     BadPort,
     NotConnected,
@@ -49,6 +50,8 @@ inline constexpr TMessage<TConnectionText> kConnectionTexts[] = {
     {TConnectionText::ConnectTimedOut,
      "O servidor de aplicação em {1} não aceitou a conexão em {2} ms. Verifique a rede e se o servidor de aplicação "
      "está em execução."},
+    {TConnectionText::NoServerUsable,
+     "Nenhum dos {1} servidores de aplicação configurados pôde ser usado; cada um foi tentado, nesta ordem:{2}"},
     {TConnectionText::NoHost,
      "Não é possível conectar ao servidor de aplicação: nenhum endereço de servidor foi configurado. Informe o "
      "servidor nas configurações."},

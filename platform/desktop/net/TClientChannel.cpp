@@ -3,6 +3,7 @@
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 
+#include <algorithm>
 #include <optional>
 
 #include <openssl/evp.h>
@@ -14,6 +15,7 @@
 #include "ESocketError.h"
 #include "ETrustError.h"
 #include "TResponseReader.h"
+#include "TServerList.h"
 #include "TlsTexts.h"
 #include "core/WaitPump.h"
 #include "wire/EWireError.h"
@@ -123,7 +125,7 @@ void TClientChannel::Close() { impl_->Shut(); }
 void TClientChannel::Connect(const std::string& host, std::uint16_t port, const TServerTrust& trust,
                              std::chrono::milliseconds timeout, std::size_t maxReplyBytes) {
     Close();
-    endpoint_ = host + ":" + std::to_string(port);
+    endpoint_ = TServerAddress{host, port}.Text();
     const auto deadline = Clock::now() + timeout;
     bool done = false;
     asio::error_code result;
@@ -204,7 +206,7 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
     if (pinned) CheckFingerprint(trust.PinnedSha256);
 }
 
-void TClientChannel::CheckFingerprint(const std::string& expected) {
+void TClientChannel::CheckFingerprint(const std::vector<std::string>& pinned) {
     X509* certificate = SSL_get1_peer_certificate(impl_->stream->native_handle());
     if (!certificate) {
         impl_->Shut();
@@ -212,9 +214,9 @@ void TClientChannel::CheckFingerprint(const std::string& expected) {
     }
     const std::string received = Sha256Of(certificate);
     X509_free(certificate);
-    if (received != expected) {
+    if (std::find(pinned.begin(), pinned.end(), received) == pinned.end()) {
         impl_->Shut();
-        throw ETrustError(TlsTexts::FingerprintMismatch(endpoint_, expected, received));
+        throw ETrustError(TlsTexts::FingerprintMismatch(endpoint_, pinned, received));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <msgpack.hpp>
 
@@ -44,7 +45,7 @@ public:
 private:
     void BeginTls(const std::string& host, const TServerTrust& trust, std::chrono::steady_clock::time_point deadline,
                   std::chrono::milliseconds timeout);
-    void CheckFingerprint(const std::string& expected);
+    void CheckFingerprint(const std::vector<std::string>& pinned);
 
     struct TImpl;
     std::unique_ptr<TImpl> impl_;

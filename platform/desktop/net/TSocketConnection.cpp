@@ -119,10 +119,31 @@ std::uint32_t TSocketConnection::NextMsgId() {
     return lastMsgId_;
 }
 
+struct TSocketConnection::TFirstAnswer {
+    TRpcResponse Response;
+    std::optional<std::size_t> Server;  // its index in the list, when there is one
+};
+
 void TSocketConnection::Open() {
     if (Connected()) return;
-    Connect(*channel_);
-    Handshake();
+    const TFirstAnswer answer = FirstAnswer(*channel_, [this](TClientChannel& channel) {
+        return ExchangeSecret(channel, RpcProtocol::ConnectMethod, {serverName_, serverGuid_, login_, password_},
+                              TextOf(TConnectionText::StepHandshake));
+    });
+    if (answer.Response.Error) {
+        channel_->Close();
+        throw ESocketError(Message<TConnectionText::HandshakeRefused>(channel_->Endpoint(), *answer.Response.Error));
+    }
+    inUse_ = answer.Server;
+}
+
+std::optional<std::size_t> TSocketConnection::TakeServerInUse() {
+    if (!servers_ || servers_->Empty()) return std::nullopt;
+    const TServerAddress& server = servers_->Current();
+    host_ = server.Host;
+    port_ = server.Port;
+    serverTrust_ = servers_->Trust();
+    return servers_->InUse();
 }
 
 void TSocketConnection::Connect(TClientChannel& channel) {
@@ -131,6 +152,26 @@ void TSocketConnection::Connect(TClientChannel& channel) {
     const std::uint16_t port = CheckedPort();
     channel.Connect(host_, port, serverTrust_, std::chrono::milliseconds(connectTimeout_),
                     static_cast<std::size_t>(maxReplyBytes_));
+}
+
+TSocketConnection::TFirstAnswer TSocketConnection::FirstAnswer(
+    TClientChannel& channel, const std::function<TRpcResponse(TClientChannel&)>& exchange) {
+    const std::size_t servers = servers_ && !servers_->Empty() ? servers_->Servers().size() : 1;
+    std::string failures;
+    for (std::size_t tried = 1;; ++tried) {
+        const std::optional<std::size_t> server = TakeServerInUse();
+        try {
+            Connect(channel);
+            return {exchange(channel), server};
+        } catch (const ESocketError& e) {
+            // One server: its own error says it all.
+            if (servers == 1) throw;
+            servers_->Failed(*server);
+            failures += "\n- " + e.Message();
+            if (tried == servers)
+                throw ESocketError(Message<TConnectionText::NoServerUsable>(std::to_string(servers), failures));
+        }
+    }
 }
 
 TRpcResponse TSocketConnection::ExchangeSecret(TClientChannel& channel, std::string_view method,
@@ -149,22 +190,32 @@ TRpcResponse TSocketConnection::ExchangeSecret(TClientChannel& channel, std::str
     return response;
 }
 
-void TSocketConnection::Handshake() {
-    const TRpcResponse response =
-        ExchangeSecret(*channel_, RpcProtocol::ConnectMethod, {serverName_, serverGuid_, login_, password_},
-                       TextOf(TConnectionText::StepHandshake));
-    if (response.Error) {
-        channel_->Close();
-        throw ESocketError(Message<TConnectionText::HandshakeRefused>(channel_->Endpoint(), *response.Error));
+TRpcResponse TSocketConnection::WhileInUse(const std::function<TRpcResponse()>& exchange) {
+    try {
+        return exchange();
+    } catch (const ESocketError&) {
+        if (!channel_->IsOpen()) ServerLost();
+        throw;
     }
 }
 
-void TSocketConnection::Close() { channel_->Close(); }
+void TSocketConnection::ServerLost() {
+    if (servers_ && inUse_) servers_->Failed(*inUse_);
+    inUse_.reset();
+}
+
+void TSocketConnection::Close() {
+    channel_->Close();
+    inUse_.reset();
+}
 
 void TSocketConnection::EnsureOpen() {
     // A connection the server has closed meanwhile is opened again before
     // anything is sent on it, so a long pause on the screen costs no error.
-    if (Connected() && !channel_->IsUsable()) channel_->Close();
+    if (Connected() && !channel_->IsUsable()) {
+        channel_->Close();
+        ServerLost();
+    }
     if (!Connected()) Open();
 }
 
@@ -173,8 +224,11 @@ Variant TSocketConnection::Call(std::string_view method, std::vector<Variant> ar
     EnsureOpen();
     const std::uint32_t msgId = NextMsgId();
     const msgpack::sbuffer request = EncodeRequest({msgId, std::string(method), std::move(args)});
-    TRpcResponse response = channel_->Exchange(request, method, std::chrono::milliseconds(replyTimeout_));
-    CheckAnswers(response, msgId, *channel_);
+    TRpcResponse response = WhileInUse([&] {
+        TRpcResponse answer = channel_->Exchange(request, method, std::chrono::milliseconds(replyTimeout_));
+        CheckAnswers(answer, msgId, *channel_);
+        return answer;
+    });
     if (!response.Error) return std::move(response.Result);
     if (throwException_) throw Exception(*response.Error);
     return Variant::Error(std::move(*response.Error));
@@ -183,8 +237,10 @@ Variant TSocketConnection::Call(std::string_view method, std::vector<Variant> ar
 bool TSocketConnection::Authorize(std::string_view operation, std::string_view password) {
     TCallGuard guard(calling_, RpcProtocol::AuthorizeMethod);
     EnsureOpen();
-    const TRpcResponse response = ExchangeSecret(*channel_, RpcProtocol::AuthorizeMethod, {operation, password},
-                                                 Message<TConnectionText::StepAuthorization>(operation));
+    const TRpcResponse response = WhileInUse([&] {
+        return ExchangeSecret(*channel_, RpcProtocol::AuthorizeMethod, {operation, password},
+                              Message<TConnectionText::StepAuthorization>(operation));
+    });
     if (response.Error) throw Exception(*response.Error);
     if (response.Result.Kind() != Variant::TKind::Boolean)
         throw ESocketError(Message<TConnectionText::AuthorizeNotBoolean>(channel_->Endpoint(), operation,
@@ -195,9 +251,10 @@ bool TSocketConnection::Authorize(std::string_view operation, std::string_view p
 bool TSocketConnection::VerifyLogin() {
     TCallGuard guard(calling_, RpcProtocol::LoginMethod);
     TClientChannel channel;
-    Connect(channel);
-    const TRpcResponse response =
-        ExchangeSecret(channel, RpcProtocol::LoginMethod, {login_, password_}, TextOf(TConnectionText::StepLoginCheck));
+    const TRpcResponse response = FirstAnswer(channel, [this](TClientChannel& checking) {
+                                      return ExchangeSecret(checking, RpcProtocol::LoginMethod, {login_, password_},
+                                                            TextOf(TConnectionText::StepLoginCheck));
+                                  }).Response;
     channel.Close();
     if (response.Error) {
         if (response.ErrorCode == static_cast<std::uint32_t>(TRpcErrorCode::LoginRefused)) return false;

@@ -22,14 +22,28 @@
 //   connection lost, unreadable reply) always raise ESocketError.
 // - Every wait is bounded by ConnectTimeout or ReplyTimeout and runs
 //   PumpWhileWaiting() about every 30 ms.
+// - Several servers (SetServers, a list the desktop's connections share):
+//   each opening takes Host, Port and ServerTrust from the list's server in
+//   use before BeforeConnect runs. A server that cannot be reached, is not
+//   trusted, or fails before it answers the handshake is given up for the
+//   next one, each try within its own ConnectTimeout and ReplyTimeout, until
+//   one answers: its answer counts, a refused login included (the servers
+//   share their operators, so the next one would refuse it too). When every
+//   server has failed, the error names each one and why. A connection lost
+//   later (a call's transport failure, or found closed by the server) moves
+//   the list on as well: the call in flight fails with its own error and is
+//   never sent again, and the next call opens on the next server, logging
+//   in there again.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "TServerList.h"
 #include "TServerObjectProxy.h"
 #include "TServerTrust.h"
 #include "core/TComponent.h"
@@ -71,6 +85,10 @@ public:
     // Kept in memory only, for the handshake; wiped when replaced and on destruction.
     void SetPassword(std::string_view password);
 
+    // The servers to open on, shared with other connections; none: Host and Port alone.
+    const std::shared_ptr<TServerList>& Servers() const { return servers_; }
+    void SetServers(std::shared_ptr<TServerList> servers) { servers_ = std::move(servers); }
+
     bool Connected() const;
     void SetConnected(bool connected);
     void Open();
@@ -99,12 +117,22 @@ protected:
 
 private:
     friend class TServerObjectProxy;
+    struct TFirstAnswer;
+
     Variant Call(std::string_view method, std::vector<Variant> args);
     void EnsureOpen();
     std::uint16_t CheckedPort() const;
     std::uint32_t NextMsgId();
     void Connect(TClientChannel& channel);
-    void Handshake();
+    // Host, Port and ServerTrust from the list's server in use; its index.
+    std::optional<std::size_t> TakeServerInUse();
+    // Connects channel and makes its first exchange, on the servers one after
+    // another as the class comment says.
+    TFirstAnswer FirstAnswer(TClientChannel& channel, const std::function<TRpcResponse(TClientChannel&)>& exchange);
+    // Runs an exchange on the open connection; one that fails and closes it
+    // has lost the server in use.
+    TRpcResponse WhileInUse(const std::function<TRpcResponse()>& exchange);
+    void ServerLost();
     // Sends a request whose texts hold a password, wiping its bytes after.
     TRpcResponse ExchangeSecret(TClientChannel& channel, std::string_view method,
                                 const std::vector<std::string_view>& texts, std::string_view what);
@@ -123,5 +151,7 @@ private:
     std::uint32_t lastMsgId_ = 0;
     bool calling_ = false;
     std::unique_ptr<TClientChannel> channel_;
+    std::shared_ptr<TServerList> servers_;
+    std::optional<std::size_t> inUse_;  // the list's index of the server channel_ is open on
     TServerObjectProxy appServer_{*this};
 };

@@ -21,7 +21,10 @@ std::string CertificateRefused(const std::string& endpoint, const std::string& r
            against + ").";
 }
 
-std::string FingerprintMismatch(const std::string& endpoint, const std::string& expected, const std::string& received) {
+std::string FingerprintMismatch(const std::string& endpoint, const std::vector<std::string>& pinned,
+                                const std::string& received) {
+    std::string expected;
+    for (const std::string& fingerprint : pinned) expected += (expected.empty() ? "" : " ou ") + fingerprint;
     return "O certificado do servidor de aplicação em " + endpoint +
            " não é o esperado: a impressão digital SHA-256 esperada é " + expected + ", a recebida é " + received +
            ". A conexão foi recusada. Se o certificado do servidor foi trocado, atualize pin-sha256 no host.ini.";

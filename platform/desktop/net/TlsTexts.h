@@ -3,6 +3,7 @@
 // application server cannot be made: one place for these texts, ready for
 // the message catalogue. endpoint is "host:port".
 #include <string>
+#include <vector>
 
 namespace TlsTexts {
 
@@ -10,7 +11,8 @@ std::string CannotReadCaFile(const std::string& endpoint, const std::string& fil
 std::string HandshakeFailed(const std::string& endpoint, const std::string& reason);
 // caFile empty: the system's certificate authorities were used.
 std::string CertificateRefused(const std::string& endpoint, const std::string& reason, const std::string& caFile);
-std::string FingerprintMismatch(const std::string& endpoint, const std::string& expected, const std::string& received);
+std::string FingerprintMismatch(const std::string& endpoint, const std::vector<std::string>& pinned,
+                                const std::string& received);
 std::string NoCertificate(const std::string& endpoint);
 // Why OpenSSL did not accept the certificate (an X509_V_ERR_* code), for the common cases; OpenSSL's own text
 // otherwise.

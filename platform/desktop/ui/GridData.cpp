@@ -3,6 +3,7 @@
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
 #include "data/TField.h"
+#include "format/BrazilianCsv.h"
 
 namespace GridData {
 namespace {
@@ -44,5 +45,39 @@ TAlignment Alignment(TField& field) {
 }
 
 std::string DisplayText(TField& field, int row) { return field.DisplayTextAt(row); }
+
+std::string SpreadsheetText(TField& field, int row) {
+    std::string text;
+    field.WithRow(row, [&] {
+        const TFieldKind kind = field.DataType();
+        if (kind == TFieldKind::String || kind == TFieldKind::Boolean)
+            text = field.DisplayText();
+        else if (field.IsNull())
+            text.clear();
+        else if (kind == TFieldKind::Float)
+            text = TBrazilianCsvWriter::Number(field.AsFloat());
+        else if (kind == TFieldKind::Integer)
+            text = std::to_string(field.AsInteger());
+        else if (field.AsDateTime().IsMidnight())
+            text = TBrazilianCsvWriter::Date(field.AsDateTime());
+        else
+            text = TBrazilianCsvWriter::Moment(field.AsDateTime());
+    });
+    return text;
+}
+
+void SortBy(TDataSource* source, TField* field, bool descending) {
+    if (TClientDataSet* dataSet = source ? source->DataSet() : nullptr) dataSet->SortBy(field, descending);
+}
+
+TField* SortField(TDataSource* source) {
+    TClientDataSet* dataSet = source ? source->DataSet() : nullptr;
+    return dataSet ? dataSet->SortField() : nullptr;
+}
+
+bool SortDescending(TDataSource* source) {
+    TClientDataSet* dataSet = source ? source->DataSet() : nullptr;
+    return dataSet && dataSet->SortDescending();
+}
 
 }  // namespace GridData

@@ -21,6 +21,7 @@ constexpr std::uint16_t VK_RIGHT = 39;
 constexpr std::uint16_t VK_DOWN = 40;
 constexpr std::uint16_t VK_INSERT = 45;
 constexpr std::uint16_t VK_DELETE = 46;
+constexpr std::uint16_t VK_APPS = 93;  // the context-menu key
 constexpr std::uint16_t VK_F1 = 112;
 constexpr std::uint16_t VK_F2 = 113;
 constexpr std::uint16_t VK_F3 = 114;

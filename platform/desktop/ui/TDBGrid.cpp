@@ -2,11 +2,21 @@
 
 #include <algorithm>
 
+#include <filesystem>
+#include <sstream>
+
 #include "ControlBorderStyle.h"
+#include "Dialogs.h"
 #include "DisplayMetrics.h"
 #include "GridData.h"
+#include "GridFind.h"
+#include "GridSpreadsheetText.h"
 #include "KeyCodes.h"
 #include "LayoutProperties.h"
+#include "SaveFileWhole.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "core/PlatformMessages.h"
 #include "core/TClassInfoBuilder.h"
 #include "data/TDataSource.h"
 
@@ -150,12 +160,151 @@ std::string TDBGrid::CellHint(int row, int column) const {
 
 int TDBGrid::FrameWidth() const { return borderStyle_ == bsSingle ? 2 : 0; }
 
-void TDBGrid::DataChanged() {
+void TDBGrid::DataChanged(TDataChange change) {
+    if (change != TDataChange::Fields) allRowsSelected_ = false;
     ScrollToCurrentRow();
     Notify(TControlChange::Data);
 }
 
+void TDBGrid::ClickTitle(int column) {
+    if (column < 0 || column >= columns_.Count()) return;
+    TField* field = columns_[column].Field();
+    if (!field) return;
+    const bool descending = GridData::SortField(DataSource()) == field && !GridData::SortDescending(DataSource());
+    const bool allSelected = allRowsSelected_;
+    GridData::SortBy(DataSource(), field, descending);
+    SetAllRowsSelected(allSelected);
+}
+
+int TDBGrid::SortColumn() const {
+    TField* sorted = GridData::SortField(DataSource());
+    for (int i = 0; sorted && i < columns_.Count(); ++i)
+        if (columns_[i].Field() == sorted) return i;
+    return -1;
+}
+
+bool TDBGrid::SortDescending() const { return GridData::SortDescending(DataSource()); }
+
+void TDBGrid::SetAllRowsSelected(bool selected) {
+    selected = selected && RowCount() > 0;
+    if (selected == allRowsSelected_) return;
+    allRowsSelected_ = selected;
+    Notify(TControlChange::Data);
+}
+
+void TDBGrid::SelectAllRows() { SetAllRowsSelected(true); }
+
+void TDBGrid::CopyToClipboard() const {
+    const int current = CurrentRow();
+    if (current < 0) return;
+    const std::string text =
+        allRowsSelected_ ? GridRowsAsTabText(*this, 0, RowCount() - 1) : GridRowsAsTabText(*this, current, current);
+    Application->Backend().SetClipboardText(text);
+}
+
+void TDBGrid::Find() {
+    if (RowCount() == 0) return;
+    const std::optional<std::string> text =
+        Application->Backend().AskText(std::string(TextOf(TPlatformText::GridFindCaption)),
+                                       std::string(TextOf(TPlatformText::GridFindPrompt)), findText_);
+    if (!text || text->empty()) return;
+    findText_ = *text;
+    FindFrom(CurrentRow() + 1);
+}
+
+void TDBGrid::FindNext() {
+    if (findText_.empty())
+        Find();
+    else
+        FindFrom(CurrentRow() + 1);
+}
+
+void TDBGrid::FindFrom(int from) {
+    if (RowCount() == 0) return;
+    if (const std::optional<int> row = FindGridRow(*this, findText_, from % RowCount()))
+        SetCurrentRow(*row);
+    else
+        MessageDlg(Message<TPlatformText::GridFindNone>(findText_), mtInformation, {mbOK}, 0);
+}
+
+std::string TDBGrid::ExportFileName() const {
+    const TForm* form = ParentForm();
+    std::string name = form ? form->Caption() : std::string();
+    std::erase_if(name, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+    });
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    while (!name.empty() && (name.front() == ' ' || name.front() == '.')) name.erase(0, 1);
+    if (name.empty()) name = Name().empty() ? std::string(TextOf(TPlatformText::GridExportName)) : Name();
+    return name + ".csv";
+}
+
+void TDBGrid::ExportCsv() {
+    TUserInterfaceBackend& backend = Application->Backend();
+    const std::optional<std::string> path =
+        backend.AskSaveFileName({.Title = std::string(TextOf(TPlatformText::GridExportCaption)),
+                                 .FileName = ExportFileName(),
+                                 .Filter = std::string(TextOf(TPlatformText::GridExportFilter)),
+                                 .DefaultSuffix = "csv"});
+    if (!path) return;
+    if (std::filesystem::exists(*path) &&
+        MessageDlg(Message<TPlatformText::GridExportReplace>(*path), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        return;
+    constexpr int workingProgress = 0;  // the progress window's animation of any work
+    backend.ShowProgress(ParentForm(), workingProgress,
+                         Message<TPlatformText::GridExporting>(std::to_string(RowCount())));
+    struct THideProgress {
+        TUserInterfaceBackend& Backend;
+        ~THideProgress() { Backend.HideProgress(); }
+    } hide{backend};
+    std::ostringstream csv;
+    WriteGridCsv(*this, csv);
+    SaveFileWhole(*path, csv.view());
+}
+
+void TDBGrid::ContextPopup(int row) {
+    if (row >= 0 && row < RowCount() && !allRowsSelected_) SetCurrentRow(row);
+    const bool rows = RowCount() > 0;
+    auto item = [](TPlatformText caption, const char* shortCut, bool enabled) {
+        return TMenuItem{std::string(TextOf(caption)), shortCut, enabled};
+    };
+    const std::vector<std::pair<TMenuItem, std::function<void()>>> menu = {
+        {item(TPlatformText::GridMenuCopy, "Ctrl+C", rows), [this] { CopyToClipboard(); }},
+        {item(TPlatformText::GridMenuSelectAll, "Ctrl+A", rows), [this] { SelectAllRows(); }},
+        {item(TPlatformText::GridMenuFind, "Ctrl+F", rows), [this] { Find(); }},
+        {item(TPlatformText::GridMenuFindNext, "F3", rows && !findText_.empty()), [this] { FindNext(); }},
+        {item(TPlatformText::GridMenuExportCsv, "", rows), [this] { ExportCsv(); }},
+    };
+    std::vector<TMenuItem> items;
+    for (const auto& [menuItem, run] : menu) items.push_back(menuItem);
+    const std::optional<int> chosen = Application->Backend().PopupMenu(*this, items);
+    if (chosen && *chosen >= 0 && *chosen < static_cast<int>(menu.size()) && items[*chosen].Enabled)
+        menu[*chosen].second();
+}
+
+bool TDBGrid::HandleRowsKey(std::uint16_t key, TShiftState shift) {
+    const bool ctrl = shift == TShiftState{ssCtrl};
+    if (ctrl && (key == 'C' || key == VK_INSERT))
+        CopyToClipboard();
+    else if (ctrl && key == 'A')
+        SelectAllRows();
+    else if (ctrl && key == 'F')
+        Find();
+    else if (shift.Empty() && key == VK_F3)
+        FindNext();
+    else if ((shift.Empty() && key == VK_APPS) || (shift == TShiftState{ssShift} && key == VK_F10))
+        ContextPopup(-1);
+    else
+        return false;
+    return true;
+}
+
 void TDBGrid::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
+    if (HandleRowsKey(key, shift)) {
+        key = 0;
+        return;
+    }
     bool rowSelect = options_.Contains(dgRowSelect);
     bool byRow = rowSelect || shift.Contains(ssCtrl);
     switch (key) {

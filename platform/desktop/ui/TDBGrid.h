@@ -10,6 +10,26 @@
 // Shift+Tab move between the columns and leave the grid past the last (first)
 // one; with dgRowSelect the row is the only cell, so they leave the grid.
 //
+// Working with the rows, by keys, by the titles and by the context menu
+// (ContextPopup), all through the user-interface backend:
+// - A click on a column's title (ClickTitle) sorts the rows by its field
+//   (TClientDataSet::SortBy), ascending; a click on the sorted column
+//   reverses it. The current row stays on its record, the selection of
+//   every row stays, and the order holds through reloads.
+// - Ctrl+A selects every row, until the current row moves or other rows
+//   come. Ctrl+C (Ctrl+Insert) copies the selected rows, the current one
+//   or every one, to the clipboard as tab-separated display texts under a
+//   line of titles (GridSpreadsheetText.h).
+// - Ctrl+F asks for a text and makes current the next row that holds it
+//   (GridFind.h), from the row below the current one round to it, or says
+//   that none does; F3 looks again for the last text.
+// - "Exportar CSV…" asks for a file (and before replacing one) and writes
+//   every row there as a Brazilian spreadsheet's CSV, whole or not at all
+//   (SaveFileWhole.h), under the progress window.
+// - The context-menu key (and Shift+F10) opens the menu at the current row.
+// A prompt, menu or file dialog is the backend's, not a control: the focus
+// stays in the grid, and no exit handler runs.
+//
 // Scrolling: the grid shows whole rows from TopRow down. When the current
 // row moves above TopRow it becomes the top row; when it moves past the
 // page it becomes the page's last row; TopRow never leaves fewer than a
@@ -82,9 +102,25 @@ public:
     // its room; "" when it fits.
     std::string CellHint(int row, int column) const;
 
+    // See "Working with the rows" above.
+    void ClickTitle(int column);
+    // The column whose field orders the rows, or -1.
+    int SortColumn() const;
+    bool SortDescending() const;
+    bool AllRowsSelected() const { return allRowsSelected_; }
+    void SelectAllRows();
+    void CopyToClipboard() const;
+    void Find();
+    void FindNext();
+    void ExportCsv();
+    // The user opened the context menu on row (-1: outside the rows): the
+    // row becomes current, unless every row is selected, and the menu runs.
+    void ContextPopup(int row);
+
     int FrameWidth() const override;
-    // The dataset told the data source its rows or position changed.
-    void DataChanged();
+    // The dataset told the data source its rows, position or fields
+    // changed, or the columns changed.
+    void DataChanged(TDataChange change = TDataChange::Fields);
 
 protected:
     void HandleKeyDown(std::uint16_t& key, TShiftState shift) override;
@@ -93,9 +129,16 @@ private:
     // Brings TopRow to the current row and the row count by the rule above.
     void ScrollToCurrentRow();
     int ClampedTopRow(int row) const;
+    // Ctrl+C, Ctrl+A, Ctrl+F, F3 and the context-menu keys; false for other keys.
+    bool HandleRowsKey(std::uint16_t key, TShiftState shift);
+    // Makes the next row from `from` holding findText_ current.
+    void FindFrom(int from);
+    void SetAllRowsSelected(bool selected);
+    // A file name from the form's caption, without what file names cannot hold.
+    std::string ExportFileName() const;
 
     // Every change of the dataset, and the source's destruction, redraw the grid.
-    TDataLink dataLink_{[this](TDataChange) { DataChanged(); }};
+    TDataLink dataLink_{[this](TDataChange change) { DataChanged(change); }};
     TDBGridColumns columns_{*this};
     TDBGridOptions options_;
     TFont titleFont_;
@@ -104,4 +147,6 @@ private:
     int defaultRowHeight_ = 17;
     int selectedIndex_ = 0;
     int topRow_ = 0;
+    bool allRowsSelected_ = false;
+    std::string findText_;
 };

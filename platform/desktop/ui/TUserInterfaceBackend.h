@@ -1,9 +1,9 @@
 #pragma once
 // What the platform needs of a user interface: the modal loop, dialogs, the
-// progress window, the row picker, the password prompt, the cursor, a
-// repaint while a blocking call waits, and the sizes of texts and scroll
-// bars. The Qt renderer implements it for real windows, TScriptedUser for
-// tests. Application->SetBackend installs one.
+// progress window, the row picker, the password and text prompts, context
+// menus, the clipboard, the save-file dialog, the cursor, a repaint while a
+// blocking call waits, and the sizes of texts and scroll bars. The Qt renderer implements it for real windows,
+// TScriptedUser for tests. Application->SetBackend installs one.
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +32,26 @@ struct TPickRowRequest {
     int InitialRow = 0;
 };
 
+// One item of a context menu.
+struct TMenuItem {
+    std::string Caption;
+    // The keys that do the same, shown beside the caption ("Ctrl+C"); may be empty.
+    std::string ShortCut;
+    bool Enabled = true;
+};
+
+// A file name for the user to choose to write a file to.
+struct TSaveFileRequest {
+    std::string Title;
+    // The name offered, without a folder.
+    std::string FileName;
+    // The kind of file offered, in the user's words and with its pattern:
+    // "Arquivos CSV (*.csv)".
+    std::string Filter;
+    // Added to a name chosen without an extension ("csv").
+    std::string DefaultSuffix;
+};
+
 class TUserInterfaceBackend {
 public:
     virtual ~TUserInterfaceBackend() = default;
@@ -56,6 +76,19 @@ public:
     // A modal prompt with masked input; the text entered, or nullopt when
     // cancelled. Implementations never log, show or keep the text.
     virtual std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) = 0;
+    // A modal prompt for one line of text, offering text; the text entered,
+    // or nullopt when cancelled.
+    virtual std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                               const std::string& text) = 0;
+    // A context menu the user opened on control, where the pointer is; the
+    // index of the item chosen, or nullopt when the menu was dismissed. A
+    // disabled item is never chosen.
+    virtual std::optional<int> PopupMenu(TControl& control, const std::vector<TMenuItem>& items) = 0;
+    // Puts text on the system clipboard, for other programs to paste.
+    virtual void SetClipboardText(const std::string& text) = 0;
+    // A modal save-file dialog; the path chosen, or nullopt when cancelled.
+    // It does not ask before an existing file is replaced: the platform does.
+    virtual std::optional<std::string> AskSaveFileName(const TSaveFileRequest& request) = 0;
     // Screen->Cursor changed.
     virtual void CursorChanged(TCursor cursor) = 0;
     // Called while a blocking call waits on the user-interface thread:

@@ -34,9 +34,7 @@ TModuleHarness::TModuleHarness(server::TServerObject& object, server::TAuthentic
     TClientSession& session = TClientSession::Instance();
     session.SetLogin(TFakeAuthenticator::kLogin);
     session.SetPassword(TFakeAuthenticator::kPassword);
-    session.SetHost("127.0.0.1");
-    session.SetPort(rpc_->Port());
-    session.SetServerTrust(TServerTrust::Plain());
+    session.SetServers(TServerList({{"127.0.0.1", rpc_->Port()}}, TServerTrust::Plain()));
     Load();
 }
 

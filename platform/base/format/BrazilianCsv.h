@@ -7,6 +7,11 @@
 // take a decimal comma without thousands points, dates dd/mm/yyyy and
 // moments dd/mm/yyyy hh:mm:ss, which such a spreadsheet reads as numbers
 // and dates.
+//
+// A field that a spreadsheet would run as a formula is written as text
+// (SpreadsheetSafe): the texts come from outside (an issuer's name is what
+// its invoice says), and a formula in them must not run on the desktop of
+// whoever opens the file.
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,16 +19,16 @@
 
 #include "core/TDateTime.h"
 
-namespace server {
-
 class TBrazilianCsvWriter {
 public:
     // Writes the byte order mark.
     explicit TBrazilianCsvWriter(std::ostream& out);
 
+    // Each field through SpreadsheetSafe.
     void Row(const std::vector<std::string>& fields);
 
     static std::string Decimal(double value);  // two decimals: 1234,50
+    static std::string Number(double value);   // as many decimals as it has: 1234,5
     static std::string Date(TDateTime date);
     static std::string Moment(TDateTime moment);
 
@@ -33,4 +38,9 @@ private:
     std::ostream& out_;
 };
 
-}  // namespace server
+// text as a spreadsheet takes it as data: a leading apostrophe, which the
+// spreadsheet reads as "text follows" and does not show, when text begins
+// with what starts a formula (=, +, -, @, a tab or a carriage return),
+// unless it is a number as these files and the screens write them
+// ("-1234,5", "-1.234,50"); text as it is otherwise.
+std::string SpreadsheetSafe(std::string_view text);

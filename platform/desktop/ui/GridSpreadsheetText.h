@@ -1,0 +1,20 @@
+#pragma once
+// A grid's rows as other programs take them: the visible columns in the
+// grid's order, under a line of their titles, the rows in the dataset's
+// order. Every cell goes through SpreadsheetSafe (format/BrazilianCsv.h),
+// so a text from outside never runs as a formula where it is pasted or
+// opened.
+#include <ostream>
+#include <string>
+
+class TDBGrid;
+
+// Rows first to last (0-based, inclusive) as tab-separated display texts,
+// one line each ending in '\n': what a spreadsheet pastes into its columns.
+// A tab or line break inside a text becomes a blank, as it would split the
+// cell.
+std::string GridRowsAsTabText(const TDBGrid& grid, int first, int last);
+
+// Every row as a Brazilian spreadsheet's CSV file: numbers and date-times by
+// value, texts as they are shown (GridData::SpreadsheetText).
+void WriteGridCsv(const TDBGrid& grid, std::ostream& out);
