@@ -2,6 +2,7 @@
 // await conclusion.
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <variant>
 
 #include "AccessKey.h"
@@ -73,10 +74,33 @@ std::optional<std::string> FixedValuesProblem(const TStoreQuery& stored, const T
 
 enum class TNoteWrite { New, Updated, Unchanged, Concluded };
 
+// The IE registered under each company and IE a batch names, asked of the
+// database once per pair (IeComparison.h): the batch's own transaction
+// registers no IE meanwhile, and a batch names few pairs for many notes.
+class TBatchIes {
+public:
+    explicit TBatchIes(TStoreConnection& db) : db_(db) {}
+
+    // The registered IE; empty, and why in problem, when there is none.
+    std::string Registered(const std::string& company, const std::string& ie, std::string& problem) {
+        auto [found, fresh] = known_.try_emplace({company, ie});
+        if (fresh) found->second.Ie = RegisteredIe(db_, company, ie, found->second.Problem);
+        problem = found->second.Problem;
+        return found->second.Ie;
+    }
+
+private:
+    struct TFound {
+        std::string Ie, Problem;
+    };
+    TStoreConnection& db_;
+    std::map<std::pair<std::string, std::string>, TFound> known_;
+};
+
 // The schema's CHECKs back the checks above up.
-std::variant<TNoteWrite, std::string> WriteNote(TStoreConnection& db, TReceivedNote note) {
+std::variant<TNoteWrite, std::string> WriteNote(TStoreConnection& db, TBatchIes& ies, TReceivedNote note) {
     std::string problem;
-    note.Ie = RegisteredIe(db, note.Company, note.Ie, problem);
+    note.Ie = ies.Registered(note.Company, note.Ie, problem);
     if (!problem.empty()) return problem;
     if (auto invalid = ValueProblem(note)) return *invalid;
     const std::string_view status(&note.ManifestationStatus, 1), situation(&note.Situation, 1);
@@ -106,10 +130,10 @@ std::variant<TNoteWrite, std::string> WriteNote(TStoreConnection& db, TReceivedN
 // PostgreSQL would end the whole transaction), and the batch goes on to
 // report every problem. A write that met another at once is no problem of
 // the note: the whole batch runs again.
-std::variant<TNoteWrite, std::string> WriteNoteAlone(TStoreConnection& db, const TReceivedNote& note) {
+std::variant<TNoteWrite, std::string> WriteNoteAlone(TStoreConnection& db, TBatchIes& ies, const TReceivedNote& note) {
     db.Execute("SAVEPOINT note");
     try {
-        auto written = WriteNote(db, note);
+        auto written = WriteNote(db, ies, note);
         db.Execute("RELEASE note");
         return written;
     } catch (const EStoreConflict&) {
@@ -135,21 +159,33 @@ struct TRejectedBatch {};
 
 }  // namespace
 
+// The notes go first without savepoints: the checks above find what the
+// database would refuse, so a batch seldom meets a refusal of its own, and a
+// savepoint per note would cost PostgreSQL a subtransaction each. When one
+// comes, the batch runs again with every note under its savepoint, to report
+// each note the database refuses beside the other problems.
 TNoteImportOutcome TStore::ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly) {
     TNoteImportOutcome outcome;
-    try {
-        Write([&](TStoreConnection& db) {
-            outcome = {};
-            for (std::size_t i = 0; i < notes.size(); ++i) {
-                auto written = WriteNoteAlone(db, notes[i]);
-                if (written.index() == 0)
-                    Count(outcome, std::get<0>(written));
-                else
-                    outcome.Problems.push_back({i, std::get<1>(std::move(written))});
-            }
-            if (checkOnly || !outcome.Problems.empty()) throw TRejectedBatch{};
-        });
-    } catch (const TRejectedBatch&) {
+    for (const bool noteByNote : {false, true}) {
+        try {
+            Write([&](TStoreConnection& db) {
+                outcome = {};
+                TBatchIes ies(db);
+                for (std::size_t i = 0; i < notes.size(); ++i) {
+                    auto written = noteByNote ? WriteNoteAlone(db, ies, notes[i]) : WriteNote(db, ies, notes[i]);
+                    if (written.index() == 0)
+                        Count(outcome, std::get<0>(written));
+                    else
+                        outcome.Problems.push_back({i, std::get<1>(std::move(written))});
+                }
+                if (checkOnly || !outcome.Problems.empty()) throw TRejectedBatch{};
+            });
+            return outcome;
+        } catch (const TRejectedBatch&) {
+            return outcome;
+        } catch (const EStoreError&) {
+            if (noteByNote) throw;
+        }
     }
     return outcome;
 }

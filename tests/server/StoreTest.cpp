@@ -323,3 +323,21 @@ TEST_P(StoreTest, DueClosingsComeByCompanyAndIeInByteOrder) {
     for (const TDueClosing& closing : store->DueClosings(Date(2026, 1, 10))) order.push_back(closing.Ie);
     EXPECT_EQ(order, (std::vector<std::string>{"B2", "_1", "a1", "b3", "Á1"}));
 }
+
+// A note that passes the program's checks but not the database's (an issue
+// date before year 1, which no file of ours can hold) is one problem among
+// the others of its batch, and nothing of the batch is written.
+TEST_P(StoreTest, ANoteTheDatabaseRefusesIsReportedWithTheBatchsOtherProblems) {
+    AddPair("01", "123", Date(2026, 1, 10));
+    std::vector<TReceivedNote> batch = {Note("01", "123", 1), Note("01", "123", 2), Note("01", "123", 3),
+                                        Note("01", "123", 4)};
+    batch[1].IssuedAt = TDateTime::FromUnixMilliseconds(kFirstIssueMs - 86'400'000);
+    batch[3].Situation = '9';
+    const auto outcome = store->ImportNotes(batch);
+    ASSERT_EQ(outcome.Problems.size(), 2u);
+    EXPECT_EQ(outcome.Problems[0].Index, 1u);
+    EXPECT_NE(outcome.Problems[0].Message.find("issued_at"), std::string::npos) << outcome.Problems[0].Message;
+    EXPECT_EQ(outcome.Problems[1].Index, 3u);
+    EXPECT_EQ(outcome.New, 2u);
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 0);
+}
