@@ -50,7 +50,13 @@ void PauseBeforeAttempt(int attempt) {
 
 }  // namespace
 
-TPostgresEngine::TPostgresEngine(const TStoreOptions& options) : conninfo_(options.Db) {
+// The writes' turn is the lock on received_notes in a mode that excludes
+// itself and no reader; LOCK TABLE takes no snapshot, so the transaction's
+// snapshot comes after the lock, once the write before has committed.
+TPostgresEngine::TPostgresEngine(const TStoreOptions& options)
+    : conninfo_(options.Db),
+      beginWrite_("BEGIN ISOLATION LEVEL SERIALIZABLE; SET LOCAL lock_timeout = " +
+                  std::to_string(options.BusyTimeoutMs) + "; LOCK TABLE received_notes IN SHARE ROW EXCLUSIVE MODE") {
     CheckConnectionString(conninfo_);
     auto connection = std::make_unique<TPostgresConnection>(conninfo_);
     if (!options.Create) CheckHasSchema(*connection, conninfo_);
@@ -58,32 +64,48 @@ TPostgresEngine::TPostgresEngine(const TStoreOptions& options) : conninfo_(optio
     GiveBack(std::move(connection));
 }
 
-std::unique_ptr<TPostgresConnection> TPostgresEngine::Take() {
-    {
-        std::lock_guard lock(poolMutex_);
-        if (!idle_.empty()) {
-            auto connection = std::move(idle_.back());
-            idle_.pop_back();
-            return connection;
-        }
-    }
-    return std::make_unique<TPostgresConnection>(conninfo_);
+std::unique_ptr<TPostgresConnection> TPostgresEngine::TakeIdle() {
+    std::lock_guard lock(poolMutex_);
+    if (idle_.empty()) return nullptr;
+    auto connection = std::move(idle_.back());
+    idle_.pop_back();
+    return connection;
 }
 
+// A connection the database closed while it waited in the pool (the
+// database restarted, or an administrator ended it) shows it only when used:
+// it goes, and the next is tried, down to a new one, whose failure is the
+// call's.
+std::unique_ptr<TPostgresConnection> TPostgresEngine::Begun(const char* begin) {
+    for (;;) {
+        auto connection = TakeIdle();
+        const bool pooled = connection != nullptr;
+        if (!pooled) connection = std::make_unique<TPostgresConnection>(conninfo_);
+        try {
+            connection->Execute(begin);
+            return connection;
+        } catch (const EStoreError&) {
+            const bool lost = connection->IsBroken();
+            GiveBack(std::move(connection));
+            if (!pooled || !lost) throw;
+        }
+    }
+}
+
+// Back in the pool outside any transaction, whatever failed.
 void TPostgresEngine::GiveBack(std::unique_ptr<TPostgresConnection> connection) {
+    connection->Rollback();
     if (connection->IsBroken()) return;
     std::lock_guard lock(poolMutex_);
     idle_.push_back(std::move(connection));
 }
 
 void TPostgresEngine::InTransaction(const char* begin, const TWork& work) {
-    auto connection = Take();
+    auto connection = Begun(begin);
     try {
-        connection->Execute(begin);
         work(*connection);
         connection->Execute("COMMIT");
     } catch (...) {
-        connection->Rollback();
         GiveBack(std::move(connection));
         throw;
     }
@@ -97,7 +119,7 @@ void TPostgresEngine::Read(const TWork& work) {
 void TPostgresEngine::Write(const TWork& work) {
     for (int attempt = 1;; ++attempt) {
         try {
-            InTransaction("BEGIN ISOLATION LEVEL SERIALIZABLE", work);
+            InTransaction(beginWrite_.c_str(), work);
             return;
         } catch (const EStoreConflict& e) {
             if (attempt == kMaxWriteAttempts)

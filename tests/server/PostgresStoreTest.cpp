@@ -2,6 +2,8 @@
 // database it must be, and the commands that do not apply to it.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "AdminCommands.h"
 #include "ServerFixture.h"
 #include "store/EStoreError.h"
@@ -76,4 +78,35 @@ TEST_P(PostgresCommandsTest, InitMakesTheSchemaAndBackupPointsToPgDump) {
     EXPECT_NE(withPassword.Exit, 0);
     EXPECT_NE(withPassword.Err.find("traz uma senha"), std::string::npos) << withPassword.Err;
     cluster->DropDatabase(database);
+}
+
+// The database ends the store's connections while they wait in the pool (a
+// restart does as much): the next calls are served on new ones.
+TEST_P(PostgresStoreTest, ConnectionsTheDatabaseEndedAreReplacedBeforeACallUsesThem) {
+    store->AddCompany({"01", "Empresa Um"});
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) readers.emplace_back([this] { EXPECT_TRUE(store->HasCompanies()); });
+    for (auto& reader : readers) reader.join();
+    cluster->Execute("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database +
+                                     "' AND pid <> pg_backend_pid()");
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(store->HasCompanies()) << i;
+    EXPECT_NO_THROW(store->AddCompany({"02", "Empresa Dois"}));
+    EXPECT_EQ(store->Companies().size(), 2u);
+}
+
+// Writes take turns by the database's lock, which reads do not wait for; a
+// write that waits longer than the busy timeout fails saying so, never hangs.
+TEST_P(PostgresStoreTest, AWriteWaitsForTheWriteInCourseUpToTheBusyTimeoutAndReadsGoOn) {
+    TStore other({Db(), false, 200});
+    Raw().Execute("BEGIN; LOCK TABLE received_notes IN SHARE ROW EXCLUSIVE MODE");
+    EXPECT_FALSE(other.HasCompanies());
+    std::string error;
+    try {
+        other.AddCompany({"01", "Empresa Um"});
+    } catch (const EStoreError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("lock timeout"), std::string::npos) << error;
+    Raw().Execute("ROLLBACK");
+    EXPECT_NO_THROW(other.AddCompany({"01", "Empresa Um"}));
 }

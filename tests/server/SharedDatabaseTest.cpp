@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <latch>
 #include <thread>
 
@@ -49,6 +50,16 @@ protected:
         for (auto& serving : servers) serving = StartServing(PM_SERVER_BIN, Db(), std::chrono::seconds(30));
     }
 
+    // A failure shows what the servers logged.
+    void TearDown() override {
+        for (auto& serving : servers)
+            if (serving.Process && HasFailure()) {
+                serving.Process->Terminate(std::chrono::seconds(10));
+                std::cerr << "server on port " << serving.Port << " logged:\n" << serving.Process->Err();
+            }
+        StoreTest::TearDown();
+    }
+
     std::unique_ptr<TSocketConnection> Connect(const TServing& serving) {
         auto c = std::make_unique<TSocketConnection>();
         c->SetHost("127.0.0.1");
@@ -60,6 +71,7 @@ protected:
         c->SetPassword("ana-senha");
         c->SetConnectTimeout(5000);
         c->SetReplyTimeout(60000);
+        c->SetThrowException(false);  // a refusal is a reply the test checks
         c->Open();
         return c;
     }
