@@ -35,7 +35,6 @@ public:
     // pages of its cache not in use.
     void ReleaseMemory() noexcept;
 
-    int UserVersion() { return SchemaVersion(); }
     const std::filesystem::path& File() const { return file_; }
     // Raises EStoreError for a failed SQLite call, naming the file and doing.
     [[noreturn]] void Fail(std::string_view doing) const;

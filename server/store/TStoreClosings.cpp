@@ -64,12 +64,15 @@ std::int64_t AwaitingCount(TStoreConnection& db, const TConclusionRequest& reque
 // Returns how many notes it took.
 std::int64_t Record(TStoreConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
     const std::int64_t notes = AwaitingCount(db, request);
-    auto inserted = db.Query(
-        "INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id",
-        request.Company, request.Ie, date, request.Operator, FormatDateTime(now), notes);
-    inserted.Step();
-    const std::int64_t conclusion = inserted.Integer(0);
+    // The statement ends before the notes are written.
+    const std::int64_t conclusion = [&] {
+        auto inserted = db.Query(
+            "INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id",
+            request.Company, request.Ie, date, request.Operator, FormatDateTime(now), notes);
+        inserted.Step();
+        return inserted.Integer(0);
+    }();
     db.Run("UPDATE received_notes SET conclusion = ?3 WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
            request.Company, request.Ie, conclusion);
     return notes;

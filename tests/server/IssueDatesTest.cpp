@@ -185,7 +185,7 @@ TEST_P(IssueDatesTest, AMalformedOldDateFailsTheMigrationNamingItAndLeavesTheFil
         }
         EXPECT_EQ(Contents(OldFile()), before) << "the file changed";
         TSqliteConnection db(OldFile(), TSqliteConnection::TMode::OpenExisting, 1000);
-        EXPECT_EQ(db.UserVersion(), 1);
+        EXPECT_EQ(db.SchemaVersion(), 1);
     }
 }
 

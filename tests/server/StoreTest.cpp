@@ -19,7 +19,7 @@ namespace {
 
 int VersionOf(const std::filesystem::path& file) {
     TSqliteConnection db(file, TSqliteConnection::TMode::OpenExisting, 1000);
-    return db.UserVersion();
+    return db.SchemaVersion();
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ TEST(Migrations, AnOlderFileIsBroughtUpToDateAndAFailedStepLeavesItsVersion) {
         TSqliteConnection db(file, TSqliteConnection::TMode::Create, 1000);
         ApplyMigrations(db, first);
         ApplyMigrations(db, second);
-        EXPECT_EQ(db.UserVersion(), 2);
+        EXPECT_EQ(db.SchemaVersion(), 2);
         auto kept = db.Query("SELECT x FROM a");
         ASSERT_TRUE(kept.Step());
         EXPECT_EQ(kept.Integer(0), 7);
@@ -59,7 +59,7 @@ TEST(Migrations, AnOlderFileIsBroughtUpToDateAndAFailedStepLeavesItsVersion) {
         } catch (const EStoreError& e) {
             EXPECT_NE(std::string(e.what()).find("schema migration 3 (broken)"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(db.UserVersion(), 2);
+        EXPECT_EQ(db.SchemaVersion(), 2);
         EXPECT_FALSE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'c'").Step()) << "half a migration stayed";
     }
     EXPECT_EQ(VersionOf(file), 2);
@@ -76,10 +76,10 @@ TEST(Migrations, TheMigrationsAFileLacksAreAppliedWholeOrNotAtAll) {
     TSqliteConnection db(file, TSqliteConnection::TMode::Create, 1000);
     ApplyMigrations(db, first);
     EXPECT_THROW(ApplyMigrations(db, failing), EStoreError);
-    EXPECT_EQ(db.UserVersion(), 1);
+    EXPECT_EQ(db.SchemaVersion(), 1);
     EXPECT_FALSE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'b'").Step()) << "an earlier step stayed";
     ApplyMigrations(db, fixed);
-    EXPECT_EQ(db.UserVersion(), 3);
+    EXPECT_EQ(db.SchemaVersion(), 3);
     EXPECT_TRUE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'b'").Step());
 }
 
