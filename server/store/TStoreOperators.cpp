@@ -3,6 +3,7 @@
 #include "FieldRules.h"
 #include "TStore.h"
 #include "contract/EServerError.h"
+#include "core/Utf8.h"
 
 namespace server {
 
@@ -65,8 +66,11 @@ void TStore::AddOperator(const TOperatorRecord& record) {
     });
 }
 
+// A login that no operator's can be (not UTF-8, or holding a NUL, which
+// PostgreSQL keeps in no text) names none, on either engine, without asking.
 std::optional<TOperatorRecord> TStore::FindOperator(std::string_view login) {
     std::optional<TOperatorRecord> found;
+    if (Utf8::FirstInvalidOffset(login) || login.find('\0') != std::string_view::npos) return found;
     Read([&](TStoreConnection& db) {
         auto query = db.Query(
             "SELECT password_iterations, password_salt, password_hash, may_open_screen, "

@@ -123,3 +123,11 @@ TEST_P(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
     EXPECT_TRUE(VerifyPassword("secret", ana->Password)) << "salt and hash survive the round trip";
     EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE password_hash LIKE '%secret%'"), 0);
 }
+
+// Logins no operator can have are refused like unknown ones, on both engines
+// (PostgreSQL could not even be asked about them).
+TEST_P(AuthenticatorTest, ALoginThatIsNoTextOfTheStoreIsRefusedLikeAnUnknownOne) {
+    using namespace std::string_literals;
+    for (const std::string& login : {"ana\0x"s, "an\xC3"s, "\xFF"s})
+        EXPECT_FALSE(Auth().Authenticate(login, "ana's secret")) << login;
+}
