@@ -19,6 +19,9 @@
 #include "PairedTiming.h"
 #include "TPostgresCluster.h"
 #include "TServeProcess.h"
+#include "rdm/TRdmPendencias.h"
+#include "store/TStore.h"
+#include "store/TSystemClock.h"
 
 namespace bench {
 
@@ -59,6 +62,16 @@ void BM_Postgres_BigPair_BareSelect(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * BigPairNotes);
 }
 
+// Not a goal: how much of the call is the packet, how much the wire.
+void BM_Postgres_BigPair_GetPendenciasInProcess(benchmark::State& state) {
+    server::TStore store({Database(), false});
+    const server::TSystemClock clock("America/Sao_Paulo");
+    server::TRdmPendencias rdm(store, clock);
+    const server::TOperator caller{Login, true, false};
+    for (auto _ : state) benchmark::DoNotOptimize(rdm.Invoke(caller, "getPendencias", {BigCompany, BigIe}));
+    state.SetItemsProcessed(state.iterations() * BigPairNotes);
+}
+
 // The goal's figure: loopback_per_bare_select.
 void BM_Postgres_BigPair_GetPendenciasOverLoopback(benchmark::State& state) {
     TBarePostgresSelect select(Database());
@@ -89,6 +102,7 @@ void BM_Postgres_SmallPairs_TwoServers(benchmark::State& state) { SmallPairsOn(s
 }  // namespace
 
 BENCHMARK(BM_Postgres_BigPair_BareSelect)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Postgres_BigPair_GetPendenciasInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Postgres_BigPair_GetPendenciasOverLoopback)
     ->Apply(MinMaxAggregates)
     ->Unit(benchmark::kMillisecond)

@@ -61,18 +61,22 @@ void TPostgresStatement::Execute() {
     values.reserve(parameters_.size());
     for (const auto& parameter : parameters_) values.push_back(parameter ? parameter->c_str() : nullptr);
     result_ = connection_.RunPrepared(name_, values, sql_);
+    rows_ = PQntuples(result_.get());
+    types_.resize(static_cast<std::size_t>(PQnfields(result_.get())));
+    for (std::size_t column = 0; column < types_.size(); ++column)
+        types_[column] = PQftype(result_.get(), static_cast<int>(column));
     row_ = -1;
 }
 
 bool TPostgresStatement::Step() {
     if (!result_) Execute();
-    if (row_ < PQntuples(result_.get())) ++row_;
-    return row_ < PQntuples(result_.get());
+    if (row_ < rows_) ++row_;
+    return row_ < rows_;
 }
 
 int TPostgresStatement::Run() {
     if (!result_) Execute();
-    if (PQntuples(result_.get()) > 0)
+    if (rows_ > 0)
         throw EStoreError("database " + connection_.Name() +
                           ": a statement that should yield no rows yielded one: " + sql_.substr(0, 60));
     const char* changed = PQcmdTuples(result_.get());
@@ -82,7 +86,7 @@ int TPostgresStatement::Run() {
 bool TPostgresStatement::IsNull(int column) const { return PQgetisnull(result_.get(), row_, column) != 0; }
 
 std::string_view TPostgresStatement::Bytes(int column) const {
-    if (!result_ || row_ < 0 || row_ >= PQntuples(result_.get()) || column < 0 || column >= PQnfields(result_.get()))
+    if (row_ < 0 || row_ >= rows_ || column < 0 || static_cast<std::size_t>(column) >= types_.size())
         throw EStoreError("database " + connection_.Name() + ": no column " + std::to_string(column) +
                           " in the current row of: " + sql_.substr(0, 60));
     return {PQgetvalue(result_.get(), row_, column),
@@ -91,7 +95,7 @@ std::string_view TPostgresStatement::Bytes(int column) const {
 
 void TPostgresStatement::FailColumn(int column, const char* wanted) const {
     throw EStoreError("database " + connection_.Name() + ": column " + std::to_string(column) + " (type " +
-                      std::to_string(PQftype(result_.get(), column)) + ") is read as " + wanted +
+                      std::to_string(types_[static_cast<std::size_t>(column)]) + ") is read as " + wanted +
                       " in: " + sql_.substr(0, 60));
 }
 
@@ -99,7 +103,7 @@ void TPostgresStatement::FailColumn(int column, const char* wanted) const {
 std::string_view TPostgresStatement::Text(int column) const {
     const std::string_view bytes = Bytes(column);
     if (IsNull(column)) return {};
-    const Oid type = PQftype(result_.get(), column);
+    const Oid type = types_[static_cast<std::size_t>(column)];
     if (type != kText && type != kVarchar && type != kName && type != kBpchar) FailColumn(column, "a text");
     return bytes;
 }
@@ -107,7 +111,7 @@ std::string_view TPostgresStatement::Text(int column) const {
 std::int64_t TPostgresStatement::Integer(int column) const {
     const std::string_view bytes = Bytes(column);
     if (IsNull(column)) return 0;
-    switch (PQftype(result_.get(), column)) {
+    switch (types_[static_cast<std::size_t>(column)]) {
         case kBool: return bytes.size() == 1 && bytes[0] != 0;
         case kInt2: return BigEndian<std::int16_t>(bytes);
         case kInt4: return BigEndian<std::int32_t>(bytes);
@@ -119,7 +123,7 @@ std::int64_t TPostgresStatement::Integer(int column) const {
 double TPostgresStatement::Double(int column) const {
     const std::string_view bytes = Bytes(column);
     if (IsNull(column)) return 0;
-    switch (PQftype(result_.get(), column)) {
+    switch (types_[static_cast<std::size_t>(column)]) {
         case kFloat8: return std::bit_cast<double>(BigEndian<std::uint64_t>(bytes));
         case kFloat4: return std::bit_cast<float>(BigEndian<std::uint32_t>(bytes));
         case kInt2:

@@ -34,8 +34,8 @@ public:
 private:
     void Set(int index, std::optional<std::string> value);
     void Execute();
-    // The column's bytes in the current row, checked to be of size bytes
-    // when size is given.
+    // The column's bytes in the current row; fails for a column or row
+    // that is not there.
     std::string_view Bytes(int column) const;
     [[noreturn]] void FailColumn(int column, const char* wanted) const;
 
@@ -44,6 +44,9 @@ private:
     const std::string& sql_;
     std::vector<std::optional<std::string>> parameters_;
     TPgResult result_;
+    // Of result_, read once: the pending list reads 100,000 rows of them.
+    int rows_ = 0;
+    std::vector<Oid> types_;
     int row_ = -1;
 };
 
