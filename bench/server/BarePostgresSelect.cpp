@@ -9,7 +9,8 @@
 
 namespace bench {
 
-TBarePostgresSelect::TBarePostgresSelect(const std::string& uri) : uri_(uri), connection_(PQconnectdb(uri.c_str())) {
+TBarePostgresSelect::TBarePostgresSelect(const std::string& uri, TRows rows)
+    : uri_(uri), rows_(rows), connection_(PQconnectdb(uri.c_str())) {
     if (PQstatus(connection_) != CONNECTION_OK) Fail("connecting");
     PGresult* prepared = PQprepare(connection_, "awaiting",
                                    server::PostgresPlaceholders(server::kAwaitingNotesQuery).c_str(), 0, nullptr);
@@ -20,25 +21,32 @@ TBarePostgresSelect::TBarePostgresSelect(const std::string& uri) : uri_(uri), co
 
 TBarePostgresSelect::~TBarePostgresSelect() { PQfinish(connection_); }
 
+// Every column read in place, as the store reads it.
+void TBarePostgresSelect::Read(const PGresult* result, int row, TSelectTotals& totals) {
+    ++totals.Rows;
+    for (int column = 0, columns = PQnfields(result); column < columns; ++column) {
+        if (PQgetisnull(result, row, column)) continue;
+        benchmark::DoNotOptimize(PQgetvalue(result, row, column));
+        totals.Bytes += static_cast<std::size_t>(PQgetlength(result, row, column));
+    }
+}
+
 TSelectTotals TBarePostgresSelect::Run(const std::string& company, const std::string& ie) {
     const char* values[] = {company.c_str(), ie.c_str()};
-    PGresult* result = PQexecPrepared(connection_, "awaiting", 2, values, nullptr, nullptr, 1);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-        PQclear(result);
-        Fail("running the awaiting notes' query");
-    }
+    if (!PQsendQueryPrepared(connection_, "awaiting", 2, values, nullptr, nullptr, 1))
+        Fail("sending the awaiting notes' query");
+    if (rows_ == TRows::Streamed) PQsetSingleRowMode(connection_);
     TSelectTotals totals;
-    const int rows = PQntuples(result), columns = PQnfields(result);
-    for (int row = 0; row < rows; ++row) {
-        ++totals.Rows;
-        // Every column read in place, as the store reads it.
-        for (int column = 0; column < columns; ++column) {
-            if (PQgetisnull(result, row, column)) continue;
-            benchmark::DoNotOptimize(PQgetvalue(result, row, column));
-            totals.Bytes += static_cast<std::size_t>(PQgetlength(result, row, column));
-        }
+    bool failed = false;
+    while (PGresult* result = PQgetResult(connection_)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK)
+            for (int row = 0, rows = PQntuples(result); row < rows; ++row) Read(result, row, totals);
+        else
+            failed = true;
+        PQclear(result);
     }
-    PQclear(result);
+    if (failed) Fail("running the awaiting notes' query");
     return totals;
 }
 

@@ -3,8 +3,10 @@
 // for the run (tests/support TPostgresCluster.h), holding a pair of 100,000
 // notes and 64 pairs of 50:
 // - getPendencias of the big pair over loopback beside the bare SELECT of
-//   those notes through libpq in this process (prepared, binary results, one
-//   reply), timed in the same iterations; goal: at most 1.5 times the SELECT.
+//   those notes through libpq in this process (prepared, binary results,
+//   the rows streamed as the store reads them; and, for comparison, all in
+//   one result first), timed in the same iterations; goal: at most 1.5
+//   times the streamed SELECT.
 // - calls per second of 64 clients at once, each on its own pair of 50
 //   notes, spread over two servers on that database, beside the same clients
 //   on one server; goal: at least 1.6 times its rate (compare the two
@@ -56,7 +58,7 @@ TServeProcess& Server(int index) {
 }
 
 void BM_Postgres_BigPair_BareSelect(benchmark::State& state) {
-    TBarePostgresSelect select(Database());
+    TBarePostgresSelect select(Database(), TBarePostgresSelect::TRows::Streamed);
     select.Run(BigCompany, BigIe);
     for (auto _ : state) benchmark::DoNotOptimize(select.Run(BigCompany, BigIe));
     state.SetItemsProcessed(state.iterations() * BigPairNotes);
@@ -72,15 +74,19 @@ void BM_Postgres_BigPair_GetPendenciasInProcess(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * BigPairNotes);
 }
 
-// The goal's figure: loopback_per_bare_select.
+// The goal's figure: loopback_per_bare_select; loopback_per_whole_select
+// compares with the rows taken all at once.
 void BM_Postgres_BigPair_GetPendenciasOverLoopback(benchmark::State& state) {
-    TBarePostgresSelect select(Database());
+    TBarePostgresSelect select(Database(), TBarePostgresSelect::TRows::Streamed);
+    TBarePostgresSelect whole(Database(), TBarePostgresSelect::TRows::Whole);
     auto connection = OpenConnection(Server(0).Port());
     select.Run(BigCompany, BigIe);
-    TPairedTiming timing({"loopback", "bare_select"});
+    whole.Run(BigCompany, BigIe);
+    TPairedTiming timing({"loopback", "bare_select", "whole_select"});
     std::size_t bytes = 0;
     for (auto _ : state) {
         timing.Time(1, [&] { benchmark::DoNotOptimize(select.Run(BigCompany, BigIe)); });
+        timing.Time(2, [&] { benchmark::DoNotOptimize(whole.Run(BigCompany, BigIe)); });
         state.SetIterationTime(timing.Time(0, [&] { bytes = GetPendencias(*connection, BigCompany, BigIe); }));
     }
     timing.Report(state);

@@ -3,6 +3,8 @@
 #include "EStoreError.h"
 #include "TPostgresStatement.h"
 
+#include <utility>
+
 namespace server {
 
 namespace {
@@ -84,12 +86,18 @@ TPgResult TPostgresConnection::Checked(PGresult* raw, std::string_view doing) {
     throw EStoreError(message);
 }
 
+void TPostgresConnection::Settle() noexcept {
+    if (streaming_) std::exchange(streaming_, nullptr)->TakeTheRest();
+}
+
 void TPostgresConnection::Execute(std::string_view sql) {
+    Settle();
     const std::string text(sql);
     Checked(PQexec(connection_, text.c_str()), "running: " + text);
 }
 
 void TPostgresConnection::Rollback() noexcept {
+    Settle();
     if (PQtransactionStatus(connection_) != PQTRANS_IDLE) PQclear(PQexec(connection_, "ROLLBACK"));
 }
 
@@ -113,16 +121,21 @@ void TPostgresConnection::SetSchemaVersion(int version) {
     Run("INSERT INTO schema_version (version) VALUES (?1)", version);
 }
 
-TPgResult TPostgresConnection::RunPrepared(const std::string& statement, const std::vector<const char*>& parameters,
-                                           std::string_view sql) {
-    return Checked(PQexecPrepared(connection_, statement.c_str(), static_cast<int>(parameters.size()),
-                                  parameters.data(), nullptr, nullptr, 1),
-                   "running: " + std::string(sql));
+void TPostgresConnection::SendPrepared(const std::string& statement, const std::vector<const char*>& parameters,
+                                       std::string_view sql, TPostgresStatement& reader) {
+    Settle();
+    if (!PQsendQueryPrepared(connection_, statement.c_str(), static_cast<int>(parameters.size()), parameters.data(),
+                             nullptr, nullptr, 1))
+        throw EStoreError("database " + name_ + ": " + Trimmed(PQerrorMessage(connection_)) +
+                          " (sending: " + std::string(sql.substr(0, 60)) + ")");
+    PQsetSingleRowMode(connection_);
+    streaming_ = &reader;
 }
 
 std::unique_ptr<TStoreStatement> TPostgresConnection::Statement(const std::string& sql) {
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) {
+        Settle();
         const std::string name = "s" + std::to_string(prepared_.size() + 1);
         Checked(PQprepare(connection_, name.c_str(), PostgresPlaceholders(sql).c_str(), 0, nullptr),
                 "preparing: " + sql);

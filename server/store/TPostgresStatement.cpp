@@ -56,41 +56,76 @@ void TPostgresStatement::BindDouble(int index, double value) {
 
 void TPostgresStatement::BindNull(int index) { Set(index, std::nullopt); }
 
-void TPostgresStatement::Execute() {
+TPostgresStatement::~TPostgresStatement() { Finish(); }
+
+void TPostgresStatement::Send() {
     std::vector<const char*> values;
     values.reserve(parameters_.size());
     for (const auto& parameter : parameters_) values.push_back(parameter ? parameter->c_str() : nullptr);
-    result_ = connection_.RunPrepared(name_, values, sql_);
-    rows_ = PQntuples(result_.get());
-    types_.resize(static_cast<std::size_t>(PQnfields(result_.get())));
-    for (std::size_t column = 0; column < types_.size(); ++column)
-        types_[column] = PQftype(result_.get(), static_cast<int>(column));
-    row_ = -1;
+    sent_ = true;
+    connection_.SendPrepared(name_, values, sql_, *this);
+    coming_ = true;
+}
+
+void TPostgresStatement::TakeTheRest() noexcept {
+    if (!coming_) return;
+    while (PGresult* result = connection_.NextResult()) takenIn_.emplace_back(result);
+    coming_ = false;
+}
+
+void TPostgresStatement::Finish() noexcept {
+    if (coming_)
+        while (PGresult* result = connection_.NextResult()) PQclear(result);
+    coming_ = false;
+    takenIn_.clear();
+    connection_.StreamEnded(*this);
+}
+
+TPgResult TPostgresStatement::Next() {
+    if (!takenIn_.empty()) {
+        TPgResult result = std::move(takenIn_.front());
+        takenIn_.pop_front();
+        return result;
+    }
+    if (!coming_) return nullptr;
+    return TPgResult(connection_.NextResult());
 }
 
 bool TPostgresStatement::Step() {
-    if (!result_) Execute();
-    if (row_ < rows_) ++row_;
-    return row_ < rows_;
+    if (!sent_) Send();
+    onRow_ = false;
+    if (done_) return false;
+    TPgResult next = Next();
+    const ExecStatusType status = next ? PQresultStatus(next.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_SINGLE_TUPLE) {
+        if (types_.empty())
+            for (int column = 0, columns = PQnfields(next.get()); column < columns; ++column)
+                types_.push_back(PQftype(next.get(), column));
+        result_ = std::move(next);
+        onRow_ = true;
+        return true;
+    }
+    done_ = true;
+    Finish();
+    result_ = connection_.Checked(next.release(), "running: " + sql_);
+    return false;
 }
 
 int TPostgresStatement::Run() {
-    if (!result_) Execute();
-    if (rows_ > 0)
+    if (Step())
         throw EStoreError("database " + connection_.Name() +
                           ": a statement that should yield no rows yielded one: " + sql_.substr(0, 60));
     const char* changed = PQcmdTuples(result_.get());
     return changed && *changed ? std::atoi(changed) : 0;
 }
 
-bool TPostgresStatement::IsNull(int column) const { return PQgetisnull(result_.get(), row_, column) != 0; }
+bool TPostgresStatement::IsNull(int column) const { return PQgetisnull(result_.get(), 0, column) != 0; }
 
 std::string_view TPostgresStatement::Bytes(int column) const {
-    if (row_ < 0 || row_ >= rows_ || column < 0 || static_cast<std::size_t>(column) >= types_.size())
+    if (!onRow_ || column < 0 || static_cast<std::size_t>(column) >= types_.size())
         throw EStoreError("database " + connection_.Name() + ": no column " + std::to_string(column) +
                           " in the current row of: " + sql_.substr(0, 60));
-    return {PQgetvalue(result_.get(), row_, column),
-            static_cast<std::size_t>(PQgetlength(result_.get(), row_, column))};
+    return {PQgetvalue(result_.get(), 0, column), static_cast<std::size_t>(PQgetlength(result_.get(), 0, column))};
 }
 
 void TPostgresStatement::FailColumn(int column, const char* wanted) const {

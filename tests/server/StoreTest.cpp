@@ -341,3 +341,17 @@ TEST_P(StoreTest, ANoteTheDatabaseRefusesIsReportedWithTheBatchsOtherProblems) {
     EXPECT_EQ(outcome.New, 2u);
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 0);
 }
+
+// Statements stepped at once on one connection each give all their rows, as
+// SQLite's do; PostgreSQL's connection streams one statement's rows at a
+// time, so the first takes the rest of its rows in when the second is sent.
+TEST_P(StoreTest, StatementsSteppedAtOnceOnOneConnectionEachGiveAllTheirRows) {
+    for (const char* code : {"01", "02", "03"}) store->AddCompany({code, "Empresa"});
+    auto codes = Raw().Query("SELECT code FROM companies ORDER BY code");
+    ASSERT_TRUE(codes.Step());
+    EXPECT_EQ(codes.Text(0), "01");
+    EXPECT_EQ(Count("SELECT count(*) FROM companies"), 3);
+    std::vector<std::string> rest;
+    while (codes.Step()) rest.emplace_back(codes.Text(0));
+    EXPECT_EQ(rest, (std::vector<std::string>{"02", "03"}));
+}
