@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libssl-dev openssl libmsgpack-cxx-dev libasio-dev libcli11-dev
+  libsqlite3-dev libpq-dev postgresql-15 libssl-dev openssl libmsgpack-cxx-dev libasio-dev libcli11-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   fonts-wine fonts-liberation
   clang libclang-rt-14-dev

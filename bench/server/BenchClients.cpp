@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "BenchDatabase.h"
@@ -65,6 +66,11 @@ std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port) {
     connection->SetLogin(Login);
     connection->SetPassword(Password);
     connection->SetThrowException(true);
+    // One handshake at a time: the clients of a benchmark open together, all
+    // from 127.0.0.1, and the server takes at most 32 connections of one
+    // address before their handshake (docs/protocol.md).
+    static std::mutex opening;
+    std::lock_guard lock(opening);
     connection->Open();
     return connection;
 }

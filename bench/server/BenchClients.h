@@ -12,7 +12,8 @@
 
 namespace bench {
 
-// Connected and past the handshake as the bench operator; failures raise.
+// Connected and past the handshake as the bench operator, one handshake of
+// the process at a time; failures raise.
 std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port);
 
 // getPendencias of company and IE; the size of the packet it returned.

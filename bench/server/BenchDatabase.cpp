@@ -12,7 +12,7 @@
 
 #include "auth/PasswordHashing.h"
 #include "store/AccessKey.h"
-#include "store/StoreSchema.h"
+#include "store/SqliteSchema.h"
 #include "store/TStore.h"
 
 namespace bench {
@@ -32,6 +32,10 @@ const std::map<std::string, std::string> CompanyNames = {
 };
 
 std::string FillerIe(int index) { return std::to_string(300000000 + index); }
+
+void AddSmallPairs(TDatabaseLayout& layout) {
+    for (int i = 0; i < SmallPairs; ++i) layout.Pairs.push_back({SmallCompany, SmallIe(i), SmallPairNotes});
+}
 
 // 43 digits from the serial, then the check digit.
 std::string AccessKey(int serial) {
@@ -88,18 +92,6 @@ void ImportNotes(server::TStore& store, const TDatabaseLayout& layout) {
     if (!batch.empty()) ImportOrThrow(store, batch);
 }
 
-void Build(const std::filesystem::path& file, const TDatabaseLayout& layout) {
-    const auto start = std::chrono::steady_clock::now();
-    std::fprintf(stderr, "bench database %s: building %s (%d notes)\n", layout.Name.c_str(), file.c_str(),
-                 layout.TotalNotes());
-    server::TStore store({file, true});
-    store.SetPasswordIterations(server::kMinPasswordIterations);
-    store.AddOperator({Login, server::HashPassword(Password, server::kMinPasswordIterations), true, false});
-    AddPairs(store, layout);
-    ImportNotes(store, layout);
-    std::fprintf(stderr, "bench database %s: built in %.1f s\n", layout.Name.c_str(), SecondsSince(start));
-}
-
 using TDatabaseHandle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 
 std::int64_t Count(sqlite3* db, const char* sql, const TNotePair* pair) {
@@ -121,7 +113,7 @@ bool Matches(const std::filesystem::path& file, const TDatabaseLayout& layout) {
     const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const TDatabaseHandle db(raw, &sqlite3_close);
     if (opened != SQLITE_OK) return false;
-    if (Count(db.get(), "PRAGMA user_version", nullptr) != static_cast<std::int64_t>(server::StoreMigrations().size()))
+    if (Count(db.get(), "PRAGMA user_version", nullptr) != static_cast<std::int64_t>(server::SqliteMigrations().size()))
         return false;
     if (Count(db.get(), "SELECT count(*) FROM received_notes", nullptr) != layout.TotalNotes()) return false;
     for (const TNotePair& pair : layout.Pairs) {
@@ -138,6 +130,18 @@ void RemoveWithLog(const std::filesystem::path& file) {
 
 }  // namespace
 
+void BuildStore(const std::string& db, const TDatabaseLayout& layout) {
+    const auto start = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "bench database %s: building %s (%d notes)\n", layout.Name.c_str(), db.c_str(),
+                 layout.TotalNotes());
+    server::TStore store({db, true});
+    store.SetPasswordIterations(server::kMinPasswordIterations);
+    store.AddOperator({Login, server::HashPassword(Password, server::kMinPasswordIterations), true, false});
+    AddPairs(store, layout);
+    ImportNotes(store, layout);
+    std::fprintf(stderr, "bench database %s: built in %.1f s\n", layout.Name.c_str(), SecondsSince(start));
+}
+
 std::string SmallIe(int index) { return std::to_string(200000000 + index); }
 
 int TDatabaseLayout::TotalNotes() const {
@@ -150,10 +154,16 @@ TDatabaseLayout MillionNotesLayout() {
     constexpr int Total = 1'000'000;
     TDatabaseLayout layout = BigAndMidPairsLayout();
     layout.Name = "notes-1000000";
-    for (int i = 0; i < SmallPairs; ++i) layout.Pairs.push_back({SmallCompany, SmallIe(i), SmallPairNotes});
+    AddSmallPairs(layout);
     const int rest = Total - layout.TotalNotes();
     for (int i = 0; i < FillerPairs; ++i)
         layout.Pairs.push_back({FillerCompany, FillerIe(i), rest / FillerPairs + (i < rest % FillerPairs)});
+    return layout;
+}
+
+TDatabaseLayout BigAndSmallPairsLayout() {
+    TDatabaseLayout layout{"notes-big-and-small", {{BigCompany, BigIe, BigPairNotes}}};
+    AddSmallPairs(layout);
     return layout;
 }
 
@@ -168,7 +178,7 @@ std::filesystem::path PreparedDatabase(const std::filesystem::path& folder, cons
     const std::filesystem::path building = folder / (layout.Name + ".building-" + std::to_string(::getpid()) + ".db");
     RemoveWithLog(building);
     try {
-        Build(building, layout);  // the store is closed, its log folded into the file, when Build returns
+        BuildStore(building, layout);  // the store is closed, its log folded into the file, when Build returns
     } catch (...) {
         RemoveWithLog(building);
         throw;

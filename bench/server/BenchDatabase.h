@@ -41,6 +41,13 @@ struct TDatabaseLayout {
 TDatabaseLayout MillionNotesLayout();
 // The big pair and the mid pair alone.
 TDatabaseLayout BigAndMidPairsLayout();
+// The big pair and the small pairs.
+TDatabaseLayout BigAndSmallPairsLayout();
+
+// Fills the new store that the setting names (a SQLite file, a PostgreSQL
+// database) with the layout and the bench operator, reporting its progress
+// on standard error. Throws what the store throws.
+void BuildStore(const std::string& db, const TDatabaseLayout& layout);
 
 // The layout's database file in folder, built when it is missing or no
 // longer matches (another schema version, other counts of notes). Building

@@ -121,7 +121,7 @@ std::vector<TReceivedNote> DemoNotes(TDateTime today) {
 
 void CheckDemoPossible(TStore& store, const std::string& login) {
     if (store.HasCompanies())
-        throw EServerError("o banco de dados " + store.File().string() +
+        throw EServerError("o banco de dados " + store.Name() +
                            " já tem empresas; a demonstração precisa de um banco novo ou vazio");
     CheckText("login", login, kLoginMax);
     if (store.FindOperator(login)) throw EServerError("o operador " + Quoted(login) + " já existe");

@@ -6,8 +6,10 @@
 
 #include "CommandAudit.h"
 #include "Commands.h"
+#include "contract/EServerError.h"
 #include "log/Escaped.h"
 #include "store/StoreBackup.h"
+#include "store/TStoreEngine.h"
 
 namespace server {
 
@@ -36,6 +38,10 @@ std::function<void(const TBackupProgress&)> ProgressLines() {
 }
 
 void Backup(const TBackupCommandOptions& options) {
+    if (EngineOf(options.Db) != TStoreEngineKind::Sqlite)
+        throw EServerError(
+            "backup copia um banco de dados SQLite; um banco PostgreSQL se copia com as "
+            "ferramentas dele: pg_dump --format=custom, com o servidor em uso (docs/server.md)");
     TBackupOptions backup;
     backup.Source = options.Db;
     backup.Target = options.To;

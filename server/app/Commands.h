@@ -14,7 +14,8 @@ namespace server {
 
 constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
 
-// A subcommand that works on the database file given by its required --db.
+// A subcommand that works on the store given by its required --db: a SQLite
+// file or a PostgreSQL connection string (store/TStoreEngine.h).
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db);
 
 // The date an option gives as YYYY-MM-DD; fails with EServerError naming

@@ -71,7 +71,11 @@ namespace server {
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db) {
     CLI::App* command = app.add_subcommand(name, description);
     UsePortugueseTexts(*command);
-    command->add_option("--db", db, "o arquivo do banco de dados")->required();
+    command
+        ->add_option("--db", db,
+                     "o banco de dados: um arquivo SQLite, ou postgresql://... (uma string de conexão do libpq, "
+                     "sem senha)")
+        ->required();
     return command;
 }
 

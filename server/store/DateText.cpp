@@ -80,9 +80,9 @@ std::optional<TDateTime> ParseDateTime(std::string_view text) {
     return Encode(parts);
 }
 
-TDateTime StoredDateTime(std::string_view text, const std::filesystem::path& file) {
+TDateTime StoredDateTime(std::string_view text, std::string_view database) {
     if (const auto value = ParseDateTime(text)) return *value;
-    throw EStoreError("database " + file.string() + " holds the malformed date " + Quoted(text));
+    throw EStoreError("database " + std::string(database) + " holds the malformed date " + Quoted(text));
 }
 
 }  // namespace server

@@ -2,7 +2,6 @@
 // The text forms of dates that the store keeps and the admin commands read:
 // 'YYYY-MM-DD' for dates, 'YYYY-MM-DD HH:MM:SS' for moments, both on the
 // wall clock of the server's time zone.
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +20,7 @@ std::optional<TDateTime> ParseDate(std::string_view text);
 std::optional<TDateTime> ParseDateTime(std::string_view text);
 
 // A date or moment as the store wrote it; fails with EStoreError naming the
-// database file for a text that no program of ours wrote.
-TDateTime StoredDateTime(std::string_view text, const std::filesystem::path& file);
+// database for a text that no program of ours wrote.
+TDateTime StoredDateTime(std::string_view text, std::string_view database);
 
 }  // namespace server

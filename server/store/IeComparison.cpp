@@ -13,7 +13,7 @@ std::string IeComparisonForm(std::string_view ie) {
     return form;
 }
 
-std::vector<std::string> RegisteredIes(TSqliteConnection& db, std::string_view company, std::string_view ie) {
+std::vector<std::string> RegisteredIes(TStoreConnection& db, std::string_view company, std::string_view ie) {
     if (db.Query("SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", company, ie).Step())
         return {std::string(ie)};
     const std::string form = IeComparisonForm(ie);
@@ -24,7 +24,7 @@ std::vector<std::string> RegisteredIes(TSqliteConnection& db, std::string_view c
     return same;
 }
 
-std::string RegisteredIe(TSqliteConnection& db, std::string_view company, std::string_view ie, std::string& problem) {
+std::string RegisteredIe(TStoreConnection& db, std::string_view company, std::string_view ie, std::string& problem) {
     const auto ies = RegisteredIes(db, company, ie);
     if (ies.size() == 1) return ies.front();
     if (ies.empty() && !db.Query("SELECT 1 FROM companies WHERE code = ?1", company).Step())

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TSqliteConnection.h"
+#include "TStoreConnection.h"
 
 namespace server {
 
@@ -18,10 +18,10 @@ std::string IeComparisonForm(std::string_view ie);
 // The IEs of company registered under ie: ie alone when it is registered as
 // written; else every IE of the company with ie's comparison form (more than
 // one only in a store written before this rule, or by other tools).
-std::vector<std::string> RegisteredIes(TSqliteConnection& db, std::string_view company, std::string_view ie);
+std::vector<std::string> RegisteredIes(TStoreConnection& db, std::string_view company, std::string_view ie);
 
 // The one IE of company registered under ie; otherwise empty, and in
 // problem why: the company or the IE is not registered, or ie is ambiguous.
-std::string RegisteredIe(TSqliteConnection& db, std::string_view company, std::string_view ie, std::string& problem);
+std::string RegisteredIe(TStoreConnection& db, std::string_view company, std::string_view ie, std::string& problem);
 
 }  // namespace server

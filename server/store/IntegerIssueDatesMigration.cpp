@@ -7,7 +7,7 @@
 #include "EStoreError.h"
 #include "FieldRules.h"
 #include "IssueDateColumn.h"
-#include "TSqliteConnection.h"
+#include "TStoreConnection.h"
 
 namespace server {
 
@@ -16,26 +16,26 @@ namespace {
 // Notes between two lines of progress; a store with fewer prints none.
 constexpr std::int64_t kNotesPerProgressLine = 50'000;
 
-std::int64_t NoteCount(TSqliteConnection& db) {
+std::int64_t NoteCount(TStoreConnection& db) {
     auto count = db.Query("SELECT count(*) FROM received_notes_with_text_dates");
     count.Step();
     return count.Integer(0);
 }
 
-void ReportProgress(const TSqliteConnection& db, std::int64_t done, std::int64_t total) {
-    std::cerr << "database " << db.File().string() << ": issue dates of " << done << " of " << total
-              << " notes converted" << std::endl;
+void ReportProgress(const TStoreConnection& db, std::int64_t done, std::int64_t total) {
+    std::cerr << "database " << db.Name() << ": issue dates of " << done << " of " << total << " notes converted"
+              << std::endl;
 }
 
-std::int64_t Converted(const TSqliteConnection& db, std::string_view company, std::string_view ie,
+std::int64_t Converted(const TStoreConnection& db, std::string_view company, std::string_view ie,
                        std::string_view accessKey, std::string_view text) {
     if (const auto moment = ParseDateTime(text)) return StoredIssueDate(*moment);
-    throw EStoreError("database " + db.File().string() + ": note " + Quoted(accessKey) + " of company " +
-                      Quoted(company) + " IE " + Quoted(ie) + " has the issue date-time " + Quoted(text) +
+    throw EStoreError("database " + db.Name() + ": note " + Quoted(accessKey) + " of company " + Quoted(company) +
+                      " IE " + Quoted(ie) + " has the issue date-time " + Quoted(text) +
                       ", which is no date-time YYYY-MM-DD HH:MM:SS");
 }
 
-void MoveRows(TSqliteConnection& db) {
+void MoveRows(TStoreConnection& db) {
     const std::int64_t total = NoteCount(db);
     auto old = db.Query("SELECT rowid, company, ie, access_key, issued_at FROM received_notes_with_text_dates");
     std::int64_t done = 0;
@@ -55,7 +55,7 @@ void MoveRows(TSqliteConnection& db) {
 }  // namespace
 
 // The old table goes only once no statement reads it.
-void MoveNotesToIntegerIssueDates(TSqliteConnection& db) {
+void MoveNotesToIntegerIssueDates(TStoreConnection& db) {
     MoveRows(db);
     db.Execute("DROP TABLE received_notes_with_text_dates");
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The conversion step of the schema migration that makes notes' issue
-// date-times integers (StoreSchema.cpp): moves every row of
+// date-times integers (SqliteSchema.cpp): moves every row of
 // received_notes_with_text_dates into the new received_notes, its date
 // parsed as the store always read it (DateText.h) and kept as
 // IssueDateColumn.h says, then drops the old table. A text that does not
@@ -8,8 +8,8 @@
 // text. A big store reports its progress on standard error.
 namespace server {
 
-class TSqliteConnection;
+class TStoreConnection;
 
-void MoveNotesToIntegerIssueDates(TSqliteConnection& db);
+void MoveNotesToIntegerIssueDates(TStoreConnection& db);
 
 }  // namespace server

@@ -13,10 +13,10 @@ std::int64_t StoredIssueDate(TDateTime moment) {
     return ms - (sub < 0 ? sub + 1000 : sub);
 }
 
-TDateTime IssueDateOf(std::int64_t stored, std::string_view accessKey, const std::filesystem::path& file) {
+TDateTime IssueDateOf(std::int64_t stored, std::string_view accessKey, std::string_view database) {
     if (stored >= kFirstIssueMs && stored <= kLastIssueMs) [[likely]]
         return TDateTime::FromUnixMilliseconds(stored);
-    throw EStoreError("database " + file.string() + " holds the issue date-time " + std::to_string(stored) +
+    throw EStoreError("database " + std::string(database) + " holds the issue date-time " + std::to_string(stored) +
                       " for note " + Quoted(accessKey) + ", outside 0001-01-01 00:00:00 to 9999-12-31 23:59:59");
 }
 

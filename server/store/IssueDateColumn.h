@@ -8,7 +8,6 @@
 // time that a DST change makes repeat or skip keeps the reading it had.
 // Moments are kept to the second, as the text was.
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 
 #include "core/TDateTime.h"
@@ -24,9 +23,9 @@ constexpr std::int64_t kLastIssueMs = 253'402'300'799'000;
 // dropped them.
 std::int64_t StoredIssueDate(TDateTime moment);
 
-// The moment of a stored value; fails with EStoreError naming the file, the
-// note and the value when a file changed behind the store's back holds one
+// The moment of a stored value; fails with EStoreError naming the database, the
+// note and the value when a database changed behind the store's back holds one
 // outside the store's range (which a packet could not carry).
-TDateTime IssueDateOf(std::int64_t stored, std::string_view accessKey, const std::filesystem::path& file);
+TDateTime IssueDateOf(std::int64_t stored, std::string_view accessKey, std::string_view database);
 
 }  // namespace server

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "EStoreError.h"
+#include "TStoreEngine.h"
 
 namespace server {
 
@@ -50,12 +51,13 @@ void KeepStoreFilesPrivate(const std::filesystem::path& database, bool create) {
     }
 }
 
-void RequirePrivateStore(const std::filesystem::path& database) {
+void RequirePrivateStore(const std::string& database) {
+    if (EngineOf(database) != TStoreEngineKind::Sqlite) return;
     const std::optional<mode_t> mode = ModeOf(database);
     if (!mode || !(*mode & OthersBits)) return;
-    throw EStoreError("o banco de dados " + database.string() + " está aberto a outros usuários (modo " + Octal(*mode) +
-                      "), e ele guarda os hashes das senhas: deixe-o só para o seu dono com chmod 600 " +
-                      database.string() + ", ou use --allow-readable-store");
+    throw EStoreError("o banco de dados " + database + " está aberto a outros usuários (modo " + Octal(*mode) +
+                      "), e ele guarda os hashes das senhas: deixe-o só para o seu dono com chmod 600 " + database +
+                      ", ou use --allow-readable-store");
 }
 
 }  // namespace server

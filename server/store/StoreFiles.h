@@ -5,6 +5,7 @@
 // gives a new -wal or -shm the database's own mode, so a database made
 // private keeps its companions private too.
 #include <filesystem>
+#include <string>
 
 namespace server {
 
@@ -15,7 +16,8 @@ namespace server {
 void KeepStoreFilesPrivate(const std::filesystem::path& database, bool create);
 
 // Throws EStoreError when other users may read or change the database file,
-// naming the file, its mode and the remedy. A missing file passes.
-void RequirePrivateStore(const std::filesystem::path& database);
+// naming the file, its mode and the remedy. A missing file passes, and so
+// does a PostgreSQL store setting: the database's own rights guard it.
+void RequirePrivateStore(const std::string& database);
 
 }  // namespace server

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include "EStoreError.h"
+#include "TSqliteStatement.h"
 
 namespace server {
 
-TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mode, int busyTimeoutMs) : file_(file) {
+TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mode, int busyTimeoutMs)
+    : file_(file), name_(file.string()) {
     // Each connection serves one thread at a time, so SQLite's own
     // per-connection mutex is not needed.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -50,31 +52,35 @@ void TSqliteConnection::Rollback() noexcept {
 
 void TSqliteConnection::ReleaseMemory() noexcept { sqlite3_db_release_memory(db_); }
 
-sqlite3_stmt* TSqliteConnection::Prepared(const std::string& sql) {
+std::unique_ptr<TStoreStatement> TSqliteConnection::Statement(const std::string& sql) {
     if (const auto found = statements_.find(sql); found != statements_.end()) {
         // Handing out a statement that is still being stepped would reset it
         // under its first user.
         if (sqlite3_stmt_busy(found->second))
             throw EStoreError("database " + file_.string() + ": statement already in use: " + sql.substr(0, 60));
-        return found->second;
+        return std::make_unique<TSqliteStatement>(*this, found->second);
     }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT, &statement,
                            nullptr) != SQLITE_OK)
         Fail("preparing: " + sql.substr(0, 60));
     statements_.emplace(sql, statement);
-    return statement;
+    return std::make_unique<TSqliteStatement>(*this, statement);
 }
 
 int TSqliteConnection::Changes() const { return sqlite3_changes(db_); }
 
-std::int64_t TSqliteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+// The write lock is taken at once: another process that migrates the same
+// file waits for this one, and then finds the version this one left.
+void TSqliteConnection::BeginMigrations() { Execute("BEGIN IMMEDIATE"); }
 
-int TSqliteConnection::UserVersion() {
+int TSqliteConnection::SchemaVersion() {
     auto query = Query("PRAGMA user_version");
     query.Step();
     return static_cast<int>(query.Integer(0));
 }
+
+void TSqliteConnection::SetSchemaVersion(int version) { Execute("PRAGMA user_version = " + std::to_string(version)); }
 
 void TSqliteConnection::Fail(std::string_view doing) const {
     throw EStoreError("database " + file_.string() + ": " + sqlite3_errmsg(db_) + " (" + std::string(doing) + ")");

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 #include "TSqliteConnection.h"
 
 namespace server {
@@ -15,26 +17,19 @@ TSqliteStatement::~TSqliteStatement() {
     sqlite3_clear_bindings(statement_);
 }
 
-void TSqliteStatement::Bind(int index, std::string_view text) {
+void TSqliteStatement::BindText(int index, std::string_view text) {
     if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
         connection_.Fail("binding parameter " + std::to_string(index));
 }
 
-void TSqliteStatement::Bind(int index, std::int64_t value) {
+void TSqliteStatement::BindInteger(int index, std::int64_t value) {
     if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK)
         connection_.Fail("binding parameter " + std::to_string(index));
 }
 
-void TSqliteStatement::Bind(int index, double value) {
+void TSqliteStatement::BindDouble(int index, double value) {
     if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK)
         connection_.Fail("binding parameter " + std::to_string(index));
-}
-
-void TSqliteStatement::Bind(int index, std::optional<double> value) {
-    if (value)
-        Bind(index, *value);
-    else
-        BindNull(index);
 }
 
 void TSqliteStatement::BindNull(int index) {
@@ -50,10 +45,11 @@ bool TSqliteStatement::Step() {
     }
 }
 
-void TSqliteStatement::Run() {
+int TSqliteStatement::Run() {
     if (Step())
         connection_.Fail(std::string("a statement that should yield no rows yielded one: ") +
                          std::string(sqlite3_sql(statement_)).substr(0, 60));
+    return connection_.Changes();
 }
 
 bool TSqliteStatement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
@@ -67,10 +63,5 @@ std::string_view TSqliteStatement::Text(int column) const {
 std::int64_t TSqliteStatement::Integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
 double TSqliteStatement::Double(int column) const { return sqlite3_column_double(statement_, column); }
-
-std::optional<double> TSqliteStatement::OptionalDouble(int column) const {
-    if (IsNull(column)) return std::nullopt;
-    return Double(column);
-}
 
 }  // namespace server

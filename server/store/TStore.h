@@ -1,19 +1,19 @@
 #pragma once
-// The application server's store: one SQLite file in WAL mode. Safe for
-// many threads at once: each read runs in a transaction on a connection of
-// its own, taken from a pool (so concurrent readers never share one), and
-// writes are serialised on the single write connection under a mutex, each
-// in one BEGIN IMMEDIATE transaction, so nothing is ever half written.
-#include <filesystem>
+// The application server's store: its records and rules, over the engine
+// the store setting names (TStoreEngine.h): a SQLite file, or a PostgreSQL
+// database that several servers may share. Safe for many threads and
+// processes at once: each operation is one transaction, so nothing is ever
+// half written, and what two servers write at the same moment comes out as
+// if one had written after the other. Every operation is written once, in
+// the SQL both engines read alike.
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "StoreRecords.h"
-#include "TSqliteConnection.h"
+#include "TStoreEngine.h"
 #include "contract/TOperatorDirectory.h"
 
 namespace server {
@@ -25,23 +25,19 @@ constexpr int kDefaultPasswordIterations = 600'000;
 // The lowest the setting may be; databases made for tests go this low.
 constexpr int kMinPasswordIterations = 1'000;
 
-struct TStoreOptions {
-    std::filesystem::path File;
-    bool Create = false;       // make the file, its owner's alone, when it does not exist
-    int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
-};
-
 class TStore : public TOperatorDirectory {
 public:
-    // Opens the file and brings its schema up to date. Fails with
-    // EStoreError when the file does not exist (and Create is false), is no
-    // database, or has a newer schema than this program knows.
+    // Opens the store and brings its schema up to date. Fails with
+    // EStoreError when it does not exist (and Create is false), is no store
+    // of ours, or has a newer schema than this program knows. A SQLite file
+    // made here is its owner's alone.
     explicit TStore(const TStoreOptions& options);
     ~TStore() override;
     TStore(const TStore&) = delete;
     TStore& operator=(const TStore&) = delete;
 
-    const std::filesystem::path& File() const { return file_; }
+    // The store as messages name it: the file, or the connection string.
+    const std::string& Name() const { return engine_->Name(); }
     int SchemaVersion();
 
     // The iteration count for passwords set from now on. Setting fails with
@@ -131,28 +127,16 @@ public:
     // Open closings are never moved. Returns how many IEs moved.
     int BringClosingsCurrent();
 
-    // The page caches of the connections not reading now are emptied: each
-    // reader that served a call at once keeps its cache (some 2 MB) while
-    // it waits in the pool, which after a burst of concurrent calls adds up.
+    // What the connections that wait for work hold and can do without (the
+    // page caches of SQLite's readers) goes back.
     void ReleaseIdleMemory();
 
 private:
-    using TWork = std::function<void(TSqliteConnection&)>;
-    // Runs work in a read transaction on a pooled connection.
-    void Read(const TWork& work);
-    // Runs work in a write transaction, one writer at a time.
-    void Write(const TWork& work);
+    // TStoreEngine's Read and Write: a write's work may run more than once.
+    void Read(const TStoreEngine::TWork& work) { engine_->Read(work); }
+    void Write(const TStoreEngine::TWork& work) { engine_->Write(work); }
 
-    std::unique_ptr<TSqliteConnection> Open(TSqliteConnection::TMode mode);
-    std::unique_ptr<TSqliteConnection> TakeReader();
-    void GiveBack(std::unique_ptr<TSqliteConnection> reader);
-
-    std::filesystem::path file_;
-    int busyTimeoutMs_;
-    std::mutex writeMutex_;
-    std::unique_ptr<TSqliteConnection> writer_;
-    std::mutex poolMutex_;
-    std::vector<std::unique_ptr<TSqliteConnection>> idleReaders_;
+    std::unique_ptr<TStoreEngine> engine_;
 };
 
 }  // namespace server

@@ -14,11 +14,11 @@ namespace {
 constexpr const char* kPasswordIterations = "password_iterations";
 
 template <class... TArgs>
-bool Exists(TSqliteConnection& db, const std::string& sql, const TArgs&... args) {
+bool Exists(TStoreConnection& db, const std::string& sql, const TArgs&... args) {
     return db.Query(sql, args...).Step();
 }
 
-void CheckCompanyRegistered(TSqliteConnection& db, std::string_view code) {
+void CheckCompanyRegistered(TStoreConnection& db, std::string_view code) {
     if (!Exists(db, "SELECT 1 FROM companies WHERE code = ?1", code))
         throw EServerError("a empresa " + Quoted(code) + " não está cadastrada");
 }
@@ -36,12 +36,12 @@ const std::string kCompanySummaries =
     "SELECT code, name, (SELECT count(*) FROM state_registrations s WHERE s.company = c.code), "
     "(SELECT count(*) FROM received_notes n WHERE n.company = c.code), manifestation_days FROM companies c ";
 
-TCompanySummary CompanyRow(const TSqliteStatement& row) {
+TCompanySummary CompanyRow(const TStoreQuery& row) {
     return {std::string(row.Text(0)), std::string(row.Text(1)), row.Integer(2), row.Integer(3),
             static_cast<int>(row.Integer(4))};
 }
 
-TCompanySummary FindCompany(TSqliteConnection& db, std::string_view code) {
+TCompanySummary FindCompany(TStoreConnection& db, std::string_view code) {
     auto query = db.Query(kCompanySummaries + "WHERE code = ?1", code);
     if (!query.Step()) throw EServerError("a empresa " + Quoted(code) + " não está cadastrada");
     return CompanyRow(query);
@@ -59,22 +59,22 @@ const std::string kRegistrationSummaries =
     "(SELECT max(closing_date) FROM conclusions k WHERE k.company = sr.company AND k.ie = sr.ie) "
     "FROM state_registrations sr JOIN companies c ON c.code = sr.company ";
 
-TStateRegistrationSummary RegistrationRow(TSqliteConnection& db, const TSqliteStatement& row) {
+TStateRegistrationSummary RegistrationRow(TStoreConnection& db, const TStoreQuery& row) {
     TStateRegistrationSummary summary{std::string(row.Text(0)),
                                       std::string(row.Text(1)),
                                       std::string(row.Text(2)),
                                       static_cast<int>(row.Integer(3)),
-                                      StoredDateTime(row.Text(4), db.File()),
+                                      StoredDateTime(row.Text(4), db.Name()),
                                       row.Integer(5) != 0,
                                       row.Integer(6),
                                       row.Integer(7),
                                       row.Integer(8),
                                       std::nullopt};
-    if (!row.IsNull(9)) summary.LastConcludedClosing = StoredDateTime(row.Text(9), db.File());
+    if (!row.IsNull(9)) summary.LastConcludedClosing = StoredDateTime(row.Text(9), db.Name());
     return summary;
 }
 
-std::vector<TStateRegistrationSummary> FindRegistrations(TSqliteConnection& db, std::string_view company) {
+std::vector<TStateRegistrationSummary> FindRegistrations(TStoreConnection& db, std::string_view company) {
     std::vector<TStateRegistrationSummary> found;
     auto query =
         db.Query(kRegistrationSummaries + "WHERE ?1 = '' OR sr.company = ?1 ORDER BY sr.company, sr.ie", company);
@@ -82,7 +82,7 @@ std::vector<TStateRegistrationSummary> FindRegistrations(TSqliteConnection& db, 
     return found;
 }
 
-TStateRegistrationSummary FindRegistration(TSqliteConnection& db, std::string_view company, std::string_view ie) {
+TStateRegistrationSummary FindRegistration(TStoreConnection& db, std::string_view company, std::string_view ie) {
     CheckCompanyRegistered(db, company);
     auto query = db.Query(kRegistrationSummaries + "WHERE sr.company = ?1 AND sr.ie = ?2", company, ie);
     if (!query.Step()) throw EServerError("a empresa " + Quoted(company) + " não tem a IE " + Quoted(ie));
@@ -102,7 +102,7 @@ void CheckRemovable(const TStateRegistrationSummary& ie, const TRemovalLeave& le
                            " nota(s) aguardando conclusão; para removê-las junto, use --with-notes");
 }
 
-TRemoved RemoveRegistration(TSqliteConnection& db, const TStateRegistrationSummary& ie) {
+TRemoved RemoveRegistration(TStoreConnection& db, const TStateRegistrationSummary& ie) {
     const int notes = db.Run("DELETE FROM received_notes WHERE company = ?1 AND ie = ?2", ie.Company, ie.Ie);
     db.Run("DELETE FROM state_registrations WHERE company = ?1 AND ie = ?2", ie.Company, ie.Ie);
     return {1, notes};
@@ -110,7 +110,7 @@ TRemoved RemoveRegistration(TSqliteConnection& db, const TStateRegistrationSumma
 
 // IEs that agree without punctuation are one (IeComparison.h): ie may not
 // join another of the company's, but the one it corrects.
-void CheckNoOtherIeLike(TSqliteConnection& db, std::string_view company, std::string_view ie,
+void CheckNoOtherIeLike(TStoreConnection& db, std::string_view company, std::string_view ie,
                         std::string_view corrected = {}) {
     for (const std::string& same : RegisteredIes(db, company, ie))
         if (same != corrected)
@@ -120,7 +120,7 @@ void CheckNoOtherIeLike(TSqliteConnection& db, std::string_view company, std::st
 
 // A correction of the IE: the row is made anew under the new IE, its notes
 // follow, and the old row goes (the notes' foreign key holds throughout).
-void CorrectIe(TSqliteConnection& db, const TStateRegistrationSummary& before, const std::string& ie) {
+void CorrectIe(TStoreConnection& db, const TStateRegistrationSummary& before, const std::string& ie) {
     CheckText("IE", ie, kIeMax);
     if (before.Conclusions > 0)
         throw EServerError(Pair(before.Company, before.Ie) + " tem " + std::to_string(before.Conclusions) +
@@ -131,7 +131,8 @@ void CorrectIe(TSqliteConnection& db, const TStateRegistrationSummary& before, c
     CheckNoOtherIeLike(db, before.Company, ie, before.Ie);
     db.Run(
         "INSERT INTO state_registrations (company, ie, closing_day, closing_date) "
-        "SELECT company, ?3, closing_day, closing_date FROM state_registrations WHERE company = ?1 AND ie = ?2",
+        "SELECT company, CAST(?3 AS TEXT), closing_day, closing_date FROM state_registrations "
+        "WHERE company = ?1 AND ie = ?2",
         before.Company, before.Ie, ie);
     db.Run("UPDATE received_notes SET ie = ?3 WHERE company = ?1 AND ie = ?2", before.Company, before.Ie, ie);
     db.Run("DELETE FROM state_registrations WHERE company = ?1 AND ie = ?2", before.Company, before.Ie);
@@ -148,7 +149,7 @@ void CheckClosingDate(const TStateRegistrationSummary& before, TDateTime date) {
 
 int TStore::PasswordIterations() {
     int iterations = kDefaultPasswordIterations;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         auto query = db.Query("SELECT value FROM settings WHERE name = ?1", kPasswordIterations);
         if (query.Step()) iterations = static_cast<int>(query.Integer(0));
     });
@@ -159,7 +160,7 @@ void TStore::SetPasswordIterations(int iterations) {
     if (iterations < kMinPasswordIterations)
         throw EServerError("as iterações de senha " + std::to_string(iterations) + " ficam abaixo do mínimo de " +
                            std::to_string(kMinPasswordIterations));
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         db.Run(
             "INSERT INTO settings (name, value) VALUES (?1, ?2) "
             "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
@@ -171,7 +172,7 @@ void TStore::AddCompany(const TCompany& company) {
     CheckCompanyCode(company.Code);
     CheckText("nome da empresa", company.Name, kCompanyNameMax);
     CheckManifestationDays(company.ManifestationDays);
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         if (Exists(db, "SELECT 1 FROM companies WHERE code = ?1", company.Code))
             throw EServerError("a empresa " + Quoted(company.Code) + " já existe");
         db.Run("INSERT INTO companies (code, name, manifestation_days) VALUES (?1, ?2, ?3)", company.Code, company.Name,
@@ -183,7 +184,7 @@ void TStore::AddStateRegistration(const TStateRegistration& registration) {
     CheckCompanyCode(registration.Company);
     CheckText("IE", registration.Ie, kIeMax);
     CheckClosingDay(registration.ClosingDay);
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         CheckCompanyRegistered(db, registration.Company);
         if (Exists(db, "SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", registration.Company,
                    registration.Ie))
@@ -196,13 +197,13 @@ void TStore::AddStateRegistration(const TStateRegistration& registration) {
 
 bool TStore::HasCompanies() {
     bool any = false;
-    Read([&](TSqliteConnection& db) { any = db.Query("SELECT 1 FROM companies LIMIT 1").Step(); });
+    Read([&](TStoreConnection& db) { any = db.Query("SELECT 1 FROM companies LIMIT 1").Step(); });
     return any;
 }
 
 std::vector<TCompanySummary> TStore::Companies() {
     std::vector<TCompanySummary> companies;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         auto query = db.Query(kCompanySummaries + "ORDER BY code");
         while (query.Step()) companies.push_back(CompanyRow(query));
     });
@@ -211,7 +212,7 @@ std::vector<TCompanySummary> TStore::Companies() {
 
 TCompanySummary TStore::Company(std::string_view code) {
     TCompanySummary company;
-    Read([&](TSqliteConnection& db) { company = FindCompany(db, code); });
+    Read([&](TStoreConnection& db) { company = FindCompany(db, code); });
     return company;
 }
 
@@ -219,7 +220,7 @@ TCompanySummary TStore::ChangeCompany(std::string_view code, const TCompanyChang
     if (change.Name) CheckText("nome da empresa", *change.Name, kCompanyNameMax);
     if (change.ManifestationDays) CheckManifestationDays(*change.ManifestationDays);
     TCompanySummary before;
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         before = FindCompany(db, code);
         db.Run("UPDATE companies SET name = ?2, manifestation_days = ?3 WHERE code = ?1", code,
                change.Name.value_or(before.Name), change.ManifestationDays.value_or(before.ManifestationDays));
@@ -229,7 +230,8 @@ TCompanySummary TStore::ChangeCompany(std::string_view code, const TCompanyChang
 
 TRemoved TStore::RemoveCompany(std::string_view code, const TRemovalLeave& leave) {
     TRemoved removed;
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
+        removed = {};
         const TCompanySummary company = FindCompany(db, code);
         const auto registrations = FindRegistrations(db, company.Code);
         if (!registrations.empty() && !leave.StateRegistrations)
@@ -249,7 +251,7 @@ TRemoved TStore::RemoveCompany(std::string_view code, const TRemovalLeave& leave
 
 std::vector<TStateRegistrationSummary> TStore::StateRegistrations(std::optional<std::string_view> company) {
     std::vector<TStateRegistrationSummary> found;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         if (company) CheckCompanyRegistered(db, *company);
         found = FindRegistrations(db, company.value_or(""));
     });
@@ -258,7 +260,7 @@ std::vector<TStateRegistrationSummary> TStore::StateRegistrations(std::optional<
 
 TStateRegistrationSummary TStore::StateRegistration(std::string_view company, std::string_view ie) {
     TStateRegistrationSummary found;
-    Read([&](TSqliteConnection& db) { found = FindRegistration(db, company, ie); });
+    Read([&](TStoreConnection& db) { found = FindRegistration(db, company, ie); });
     return found;
 }
 
@@ -266,7 +268,7 @@ TStateRegistrationSummary TStore::ChangeStateRegistration(std::string_view compa
                                                           const TStateRegistrationChange& change) {
     if (change.ClosingDay) CheckClosingDay(*change.ClosingDay);
     TStateRegistrationSummary before;
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         before = FindRegistration(db, company, ie);
         if (change.ClosingDate) CheckClosingDate(before, *change.ClosingDate);
         db.Run("UPDATE state_registrations SET closing_day = ?3, closing_date = ?4 WHERE company = ?1 AND ie = ?2",
@@ -279,7 +281,7 @@ TStateRegistrationSummary TStore::ChangeStateRegistration(std::string_view compa
 
 TRemoved TStore::RemoveStateRegistration(std::string_view company, std::string_view ie, const TRemovalLeave& leave) {
     TRemoved removed;
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         const TStateRegistrationSummary found = FindRegistration(db, company, ie);
         CheckRemovable(found, leave);
         removed = RemoveRegistration(db, found);

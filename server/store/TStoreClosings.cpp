@@ -23,13 +23,13 @@ std::string UserDate(const std::string& stored) {
     return text;
 }
 
-void CheckMayConclude(TSqliteConnection& db, const std::string& login) {
+void CheckMayConclude(TStoreConnection& db, const std::string& login) {
     auto query = db.Query("SELECT may_conclude AND enabled FROM operators WHERE login = ?1", login);
     if (!query.Step() || query.Integer(0) == 0) throw Refusal<TServerText::MayNotConclude>(Quoted(login));
 }
 
 // The closing in force of the pair, which must exist.
-std::string ClosingInForce(TSqliteConnection& db, const TConclusionRequest& request) {
+std::string ClosingInForce(TStoreConnection& db, const TConclusionRequest& request) {
     if (!db.Query("SELECT 1 FROM companies WHERE code = ?1", request.Company).Step())
         throw Refusal<TServerText::UnknownCompany>(Quoted(request.Company));
     auto query = db.Query("SELECT closing_date FROM state_registrations WHERE company = ?1 AND ie = ?2",
@@ -38,7 +38,7 @@ std::string ClosingInForce(TSqliteConnection& db, const TConclusionRequest& requ
     return std::string(query.Text(0));
 }
 
-bool IsConcluded(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date) {
+bool IsConcluded(TStoreConnection& db, const TConclusionRequest& request, const std::string& date) {
     return db
         .Query("SELECT 1 FROM conclusions WHERE company = ?1 AND ie = ?2 AND closing_date = ?3", request.Company,
                request.Ie, date)
@@ -54,7 +54,7 @@ void CheckOpen(const TConclusionRequest& request, const std::string& date, const
         throw Refusal<TServerText::ClosingNotDue>(Quoted(request.Company), Quoted(request.Ie), UserDate(inForce));
 }
 
-std::int64_t AwaitingCount(TSqliteConnection& db, const TConclusionRequest& request) {
+std::int64_t AwaitingCount(TStoreConnection& db, const TConclusionRequest& request) {
     auto count = db.Query("SELECT count(*) FROM received_notes WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
                           request.Company, request.Ie);
     count.Step();
@@ -62,14 +62,19 @@ std::int64_t AwaitingCount(TSqliteConnection& db, const TConclusionRequest& requ
 }
 
 // Returns how many notes it took.
-std::int64_t Record(TSqliteConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
+std::int64_t Record(TStoreConnection& db, const TConclusionRequest& request, const std::string& date, TDateTime now) {
     const std::int64_t notes = AwaitingCount(db, request);
-    db.Run(
-        "INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-        request.Company, request.Ie, date, request.Operator, FormatDateTime(now), notes);
+    // The statement ends before the notes are written.
+    const std::int64_t conclusion = [&] {
+        auto inserted = db.Query(
+            "INSERT INTO conclusions (company, ie, closing_date, operator, concluded_at, notes) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id",
+            request.Company, request.Ie, date, request.Operator, FormatDateTime(now), notes);
+        inserted.Step();
+        return inserted.Integer(0);
+    }();
     db.Run("UPDATE received_notes SET conclusion = ?3 WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL",
-           request.Company, request.Ie, db.LastInsertRowId());
+           request.Company, request.Ie, conclusion);
     return notes;
 }
 
@@ -83,12 +88,12 @@ const std::string kConcludedInForce =
     "SELECT sr.company, sr.ie, sr.closing_day, sr.closing_date, c.concluded_at FROM state_registrations sr "
     "JOIN conclusions c ON c.company = sr.company AND c.ie = sr.ie AND c.closing_date = sr.closing_date";
 
-std::vector<TConcludedClosing> ConcludedInForce(TSqliteConnection& db) {
+std::vector<TConcludedClosing> ConcludedInForce(TStoreConnection& db) {
     std::vector<TConcludedClosing> closings;
     auto query = db.Query(kConcludedInForce);
     while (query.Step())
         closings.push_back({std::string(query.Text(0)), std::string(query.Text(1)), static_cast<int>(query.Integer(2)),
-                            StoredDateTime(query.Text(3), db.File()), StoredDateTime(query.Text(4), db.File())});
+                            StoredDateTime(query.Text(3), db.Name()), StoredDateTime(query.Text(4), db.Name())});
     return closings;
 }
 
@@ -97,7 +102,8 @@ std::vector<TConcludedClosing> ConcludedInForce(TSqliteConnection& db) {
 TConclusionResult TStore::Conclude(const TConclusionRequest& request, TDateTime now) {
     const std::string date = FormatDate(request.ClosingDate);
     TConclusionResult result;
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
+        result = {};
         CheckMayConclude(db, request.Operator);
         const std::string inForce = ClosingInForce(db, request);
         if (IsConcluded(db, request, date)) {
@@ -113,14 +119,19 @@ TConclusionResult TStore::Conclude(const TConclusionRequest& request, TDateTime 
 int TStore::BringClosingsCurrent() {
     // Most calls find nothing to move: they cost a read, not a write.
     bool any = false;
-    Read([&](TSqliteConnection& db) { any = db.Query(kConcludedInForce + " LIMIT 1").Step(); });
+    Read([&](TStoreConnection& db) { any = db.Query(kConcludedInForce + " LIMIT 1").Step(); });
     if (!any) return 0;
     int moved = 0;
-    Write([&](TSqliteConnection& db) {
+    // Each closing moves from the date it was read at only: the transaction
+    // already keeps another server that moves it at once from moving it
+    // twice, and the condition says so in the statement itself.
+    Write([&](TStoreConnection& db) {
+        moved = 0;
         for (const TConcludedClosing& c : ConcludedInForce(db)) {
             const TDateTime next = FirstClosingAfter(c.ClosingDay, std::max(c.ClosingDate, c.ConcludedAt.DatePart()));
-            moved += db.Run("UPDATE state_registrations SET closing_date = ?3 WHERE company = ?1 AND ie = ?2",
-                            c.Company, c.Ie, FormatDate(next));
+            moved += db.Run(
+                "UPDATE state_registrations SET closing_date = ?3 WHERE company = ?1 AND ie = ?2 AND closing_date = ?4",
+                c.Company, c.Ie, FormatDate(next), FormatDate(c.ClosingDate));
         }
     });
     return moved;

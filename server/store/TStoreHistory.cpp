@@ -6,7 +6,7 @@ namespace server {
 
 std::vector<TConclusionEntry> TStore::Conclusions(const TConclusionFilter& filter) {
     std::vector<TConclusionEntry> entries;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         // The value of the notes a conclusion took, found through the
         // notes' key (company and IE) rather than a scan of every note.
         auto query = db.Query(
@@ -20,9 +20,9 @@ std::vector<TConclusionEntry> TStore::Conclusions(const TConclusionFilter& filte
             filter.To ? FormatDate(*filter.To) : std::string("9999-99-99"), filter.Company.value_or(""),
             filter.Ie.value_or(""));
         while (query.Step())
-            entries.push_back({StoredDateTime(query.Text(0), db.File()), std::string(query.Text(1)),
+            entries.push_back({StoredDateTime(query.Text(0), db.Name()), std::string(query.Text(1)),
                                std::string(query.Text(2)), std::string(query.Text(3)), std::string(query.Text(4)),
-                               StoredDateTime(query.Text(5), db.File()), query.Integer(6), query.Double(7)});
+                               StoredDateTime(query.Text(5), db.Name()), query.Integer(6), query.Double(7)});
     });
     return entries;
 }

@@ -2,6 +2,7 @@
 // await conclusion.
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <variant>
 
 #include "AccessKey.h"
@@ -54,7 +55,7 @@ std::string ValueText(std::optional<double> value) {
 
 // What a recorded note keeps: only its status and situation follow a new
 // import. The differences of the rest, as one problem.
-std::optional<std::string> FixedValuesProblem(const TSqliteStatement& stored, const TReceivedNote& note) {
+std::optional<std::string> FixedValuesProblem(const TStoreQuery& stored, const TReceivedNote& note) {
     std::string differences;
     const auto differ = [&](const std::string& what, const std::string& before, const std::string& now) {
         differences += (differences.empty() ? "" : ", ") + what + " " + before + " (no arquivo " + now + ")";
@@ -73,11 +74,33 @@ std::optional<std::string> FixedValuesProblem(const TSqliteStatement& stored, co
 
 enum class TNoteWrite { New, Updated, Unchanged, Concluded };
 
-// The schema's CHECKs back the checks above up; a refusal of theirs fails
-// only this statement, and the batch goes on to report every problem.
-std::variant<TNoteWrite, std::string> WriteNote(TSqliteConnection& db, TReceivedNote note) try {
+// The IE registered under each company and IE a batch names, asked of the
+// database once per pair (IeComparison.h): the batch's own transaction
+// registers no IE meanwhile, and a batch names few pairs for many notes.
+class TBatchIes {
+public:
+    explicit TBatchIes(TStoreConnection& db) : db_(db) {}
+
+    // The registered IE; empty, and why in problem, when there is none.
+    std::string Registered(const std::string& company, const std::string& ie, std::string& problem) {
+        auto [found, fresh] = known_.try_emplace({company, ie});
+        if (fresh) found->second.Ie = RegisteredIe(db_, company, ie, found->second.Problem);
+        problem = found->second.Problem;
+        return found->second.Ie;
+    }
+
+private:
+    struct TFound {
+        std::string Ie, Problem;
+    };
+    TStoreConnection& db_;
+    std::map<std::pair<std::string, std::string>, TFound> known_;
+};
+
+// The schema's CHECKs back the checks above up.
+std::variant<TNoteWrite, std::string> WriteNote(TStoreConnection& db, TBatchIes& ies, TReceivedNote note) {
     std::string problem;
-    note.Ie = RegisteredIe(db, note.Company, note.Ie, problem);
+    note.Ie = ies.Registered(note.Company, note.Ie, problem);
     if (!problem.empty()) return problem;
     if (auto invalid = ValueProblem(note)) return *invalid;
     const std::string_view status(&note.ManifestationStatus, 1), situation(&note.Situation, 1);
@@ -101,8 +124,25 @@ std::variant<TNoteWrite, std::string> WriteNote(TSqliteConnection& db, TReceived
         "WHERE company = ?1 AND ie = ?2 AND access_key = ?3 AND conclusion IS NULL",
         note.Company, note.Ie, note.AccessKey, status, situation);
     return TNoteWrite::Updated;
-} catch (const EStoreError& e) {
-    return std::string(e.what());
+}
+
+// A refusal of the database fails this note's statements only (a savepoint:
+// PostgreSQL would end the whole transaction), and the batch goes on to
+// report every problem. A write that met another at once is no problem of
+// the note: the whole batch runs again.
+std::variant<TNoteWrite, std::string> WriteNoteAlone(TStoreConnection& db, TBatchIes& ies, const TReceivedNote& note) {
+    db.Execute("SAVEPOINT note");
+    try {
+        auto written = WriteNote(db, ies, note);
+        db.Execute("RELEASE note");
+        return written;
+    } catch (const EStoreConflict&) {
+        throw;
+    } catch (const EStoreError& e) {
+        db.Execute("ROLLBACK TO note");
+        db.Execute("RELEASE note");
+        return std::string(e.what());
+    }
 }
 
 void Count(TNoteImportOutcome& outcome, TNoteWrite write) {
@@ -119,34 +159,47 @@ struct TRejectedBatch {};
 
 }  // namespace
 
+// The notes go first without savepoints: the checks above find what the
+// database would refuse, so a batch seldom meets a refusal of its own, and a
+// savepoint per note would cost PostgreSQL a subtransaction each. When one
+// comes, the batch runs again with every note under its savepoint, to report
+// each note the database refuses beside the other problems.
 TNoteImportOutcome TStore::ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly) {
     TNoteImportOutcome outcome;
-    try {
-        Write([&](TSqliteConnection& db) {
-            for (std::size_t i = 0; i < notes.size(); ++i) {
-                auto written = WriteNote(db, notes[i]);
-                if (written.index() == 0)
-                    Count(outcome, std::get<0>(written));
-                else
-                    outcome.Problems.push_back({i, std::get<1>(std::move(written))});
-            }
-            if (checkOnly || !outcome.Problems.empty()) throw TRejectedBatch{};
-        });
-    } catch (const TRejectedBatch&) {
+    for (const bool noteByNote : {false, true}) {
+        try {
+            Write([&](TStoreConnection& db) {
+                outcome = {};
+                TBatchIes ies(db);
+                for (std::size_t i = 0; i < notes.size(); ++i) {
+                    auto written = noteByNote ? WriteNoteAlone(db, ies, notes[i]) : WriteNote(db, ies, notes[i]);
+                    if (written.index() == 0)
+                        Count(outcome, std::get<0>(written));
+                    else
+                        outcome.Problems.push_back({i, std::get<1>(std::move(written))});
+                }
+                if (checkOnly || !outcome.Problems.empty()) throw TRejectedBatch{};
+            });
+            return outcome;
+        } catch (const TRejectedBatch&) {
+            return outcome;
+        } catch (const EStoreError&) {
+            if (noteByNote) throw;
+        }
     }
     return outcome;
 }
 
 std::optional<std::string> TStore::StateRegistrationProblem(std::string_view company, std::string_view ie) {
     std::string problem;
-    Read([&](TSqliteConnection& db) { RegisteredIe(db, company, ie, problem); });
+    Read([&](TStoreConnection& db) { RegisteredIe(db, company, ie, problem); });
     if (problem.empty()) return std::nullopt;
     return problem;
 }
 
 bool TStore::AnyDueClosing(TDateTime today) {
     bool any = false;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         static const std::string sql = "SELECT 1 FROM state_registrations sr WHERE " + kDueClosing + " LIMIT 1";
         any = db.Query(sql, FormatDate(today)).Step();
     });
@@ -155,14 +208,14 @@ bool TStore::AnyDueClosing(TDateTime today) {
 
 std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
     std::vector<TDueClosing> closings;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         static const std::string sql =
             "SELECT sr.closing_date, sr.company, co.name, sr.ie FROM state_registrations sr "
             "JOIN companies co ON co.code = sr.company WHERE " +
             kDueClosing + " ORDER BY sr.company, sr.ie";
         auto query = db.Query(sql, FormatDate(today));
         while (query.Step())
-            closings.push_back({StoredDateTime(query.Text(0), db.File()), std::string(query.Text(1)),
+            closings.push_back({StoredDateTime(query.Text(0), db.Name()), std::string(query.Text(1)),
                                 std::string(query.Text(2)), std::string(query.Text(3))});
     });
     return closings;
@@ -177,7 +230,7 @@ std::vector<TDueClosing> TStore::DueClosings(TDateTime today) {
 // schema's CHECK keeps every issue date in the range a TDateTime takes.
 std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
     std::vector<TClosingOverview> overviews;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         static const std::string sql =
             "SELECT sr.closing_date, sr.company, co.name, sr.ie, a.notes, a.total, a.oldest, a.oldest_open, "
             "co.manifestation_days FROM (SELECT company, ie, count(*) AS notes, coalesce(sum(value), 0) AS total, "
@@ -189,7 +242,7 @@ std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
             kDueClosing + " ORDER BY sr.company, sr.ie";
         auto query = db.Query(sql, FormatDate(today));
         while (query.Step()) {
-            TClosingOverview overview{{StoredDateTime(query.Text(0), db.File()), std::string(query.Text(1)),
+            TClosingOverview overview{{StoredDateTime(query.Text(0), db.Name()), std::string(query.Text(1)),
                                        std::string(query.Text(2)), std::string(query.Text(3))},
                                       query.Integer(4),
                                       *query.OptionalDouble(5),
@@ -208,13 +261,13 @@ std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
 // is not registered has no notes.
 void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
                                  const std::function<void(const TAwaitingNote&)>& visit) {
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         auto name = db.Query("SELECT name FROM companies WHERE code = ?1", company);
         if (!name.Step()) return;
         const std::string companyName(name.Text(0));
         auto query = db.Query(kAwaitingNotes, company, ie);
         while (query.Step())
-            visit({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.File()), query.Text(3),
+            visit({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.Name()), query.Text(3),
                    query.Text(4), query.OptionalDouble(5), company, companyName});
     });
 }

@@ -3,6 +3,7 @@
 #include "FieldRules.h"
 #include "TStore.h"
 #include "contract/EServerError.h"
+#include "core/Utf8.h"
 
 namespace server {
 
@@ -38,12 +39,12 @@ const std::string kSummaries =
     "SELECT login, may_open_screen, may_conclude, enabled, password_iterations, "
     "(SELECT count(*) FROM conclusions c WHERE c.operator = o.login) FROM operators o ";
 
-TOperatorSummary SummaryRow(const TSqliteStatement& row) {
+TOperatorSummary SummaryRow(const TStoreQuery& row) {
     return {std::string(row.Text(0)),         row.Integer(1) != 0, row.Integer(2) != 0, row.Integer(3) != 0,
             static_cast<int>(row.Integer(4)), row.Integer(5)};
 }
 
-TOperatorSummary FindSummary(TSqliteConnection& db, std::string_view login) {
+TOperatorSummary FindSummary(TStoreConnection& db, std::string_view login) {
     auto query = db.Query(kSummaries + "WHERE login = ?1", login);
     if (!query.Step()) throw EServerError("o operador " + Quoted(login) + " não existe");
     return SummaryRow(query);
@@ -54,7 +55,7 @@ TOperatorSummary FindSummary(TSqliteConnection& db, std::string_view login) {
 void TStore::AddOperator(const TOperatorRecord& record) {
     CheckText("login", record.Login, kLoginMax);
     CheckHash(record.Login, record.Password);
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         if (db.Query("SELECT 1 FROM operators WHERE login = ?1", record.Login).Step())
             throw EServerError("o operador " + Quoted(record.Login) + " já existe");
         db.Run(
@@ -65,9 +66,12 @@ void TStore::AddOperator(const TOperatorRecord& record) {
     });
 }
 
+// A login that no operator's can be (not UTF-8, or holding a NUL, which
+// PostgreSQL keeps in no text) names none, on either engine, without asking.
 std::optional<TOperatorRecord> TStore::FindOperator(std::string_view login) {
     std::optional<TOperatorRecord> found;
-    Read([&](TSqliteConnection& db) {
+    if (Utf8::FirstInvalidOffset(login) || login.find('\0') != std::string_view::npos) return found;
+    Read([&](TStoreConnection& db) {
         auto query = db.Query(
             "SELECT password_iterations, password_salt, password_hash, may_open_screen, "
             "may_conclude, enabled FROM operators WHERE login = ?1",
@@ -88,7 +92,7 @@ std::optional<TOperatorRecord> TStore::FindOperator(std::string_view login) {
 
 std::vector<TOperatorSummary> TStore::Operators() {
     std::vector<TOperatorSummary> operators;
-    Read([&](TSqliteConnection& db) {
+    Read([&](TStoreConnection& db) {
         auto query = db.Query(kSummaries + "ORDER BY login");
         while (query.Step()) operators.push_back(SummaryRow(query));
     });
@@ -97,14 +101,14 @@ std::vector<TOperatorSummary> TStore::Operators() {
 
 TOperatorSummary TStore::Operator(std::string_view login) {
     TOperatorSummary summary;
-    Read([&](TSqliteConnection& db) { summary = FindSummary(db, login); });
+    Read([&](TStoreConnection& db) { summary = FindSummary(db, login); });
     return summary;
 }
 
 TOperatorSummary TStore::ChangeOperator(std::string_view login, const TOperatorChange& change) {
     if (change.Password) CheckHash(login, *change.Password);
     TOperatorSummary before;
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         before = FindSummary(db, login);
         db.Run("UPDATE operators SET may_open_screen = ?2, may_conclude = ?3, enabled = ?4 WHERE login = ?1", login,
                change.MayOpenScreen.value_or(before.MayOpenScreen), change.MayConclude.value_or(before.MayConclude),
@@ -119,7 +123,7 @@ TOperatorSummary TStore::ChangeOperator(std::string_view login, const TOperatorC
 }
 
 void TStore::RemoveOperator(std::string_view login) {
-    Write([&](TSqliteConnection& db) {
+    Write([&](TStoreConnection& db) {
         const TOperatorSummary found = FindSummary(db, login);
         if (found.Conclusions > 0)
             throw EServerError("o operador " + Quoted(login) + " fez " + std::to_string(found.Conclusions) +

@@ -50,6 +50,7 @@ class AuthenticatorTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) return;
         AddOperator("ana", true, true, "ana's secret");
         AddOperator("bia", true, false, "bia's secret");
         AddOperator("cid", false, false, "cid's secret");
@@ -58,7 +59,9 @@ protected:
     std::unique_ptr<TPasswordAuthenticator> auth;
 };
 
-TEST_F(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {
+INSTANTIATE_TEST_SUITE_P(Engines, AuthenticatorTest, kEngines, EngineName);
+
+TEST_P(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {
     const auto ana = Auth().Authenticate("ana", "ana's secret");
     ASSERT_TRUE(ana);
     EXPECT_EQ(ana->Login, "ana");
@@ -73,7 +76,7 @@ TEST_F(AuthenticatorTest, AuthenticatesByLoginAndPasswordWithTheStoredRights) {
         EXPECT_FALSE(Auth().Authenticate(login, password)) << login << " / " << password;
 }
 
-TEST_F(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight) {
+TEST_P(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight) {
     const TOperator ana{"ana", true, true}, bia{"bia", true, false};
     EXPECT_TRUE(Auth().Authorize(ana, "ana's secret", "OP_DEVE_AUTENTICADA"));
     EXPECT_FALSE(Auth().Authorize(ana, "bia's secret", "OP_DEVE_AUTENTICADA")) << "someone else's password";
@@ -87,7 +90,7 @@ TEST_F(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight)
     EXPECT_FALSE(Auth().Authorize({"ghost", true, true}, "x", "OP_DEVE_AUTENTICADA"));
 }
 
-TEST_F(AuthenticatorTest, ADisabledOperatorIsRefusedUntilEnabledAgain) {
+TEST_P(AuthenticatorTest, ADisabledOperatorIsRefusedUntilEnabledAgain) {
     const TOperator ana{"ana", true, true};
     store->ChangeOperator("ana", {.Enabled = false});
     EXPECT_FALSE(Auth().Authenticate("ana", "ana's secret"));
@@ -97,7 +100,7 @@ TEST_F(AuthenticatorTest, ADisabledOperatorIsRefusedUntilEnabledAgain) {
     EXPECT_TRUE(Auth().Authorize(ana, "ana's secret", "OP_DEVE_AUTENTICADA"));
 }
 
-TEST_F(AuthenticatorTest, AResetPasswordReplacesTheOldOneAndKeepsTheRights) {
+TEST_P(AuthenticatorTest, AResetPasswordReplacesTheOldOneAndKeepsTheRights) {
     store->ChangeOperator("bia", {.Password = HashPassword("bia's new secret", kTestIterations)});
     EXPECT_FALSE(Auth().Authenticate("bia", "bia's secret"));
     const auto bia = Auth().Authenticate("bia", "bia's new secret");
@@ -106,7 +109,7 @@ TEST_F(AuthenticatorTest, AResetPasswordReplacesTheOldOneAndKeepsTheRights) {
     EXPECT_FALSE(bia->MayConclude);
 }
 
-TEST_F(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
+TEST_P(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
     AddOperator("ana", true, true);
     EXPECT_THROW(AddOperator("ana", false, false), EServerError);
     EXPECT_THROW(AddOperator("", false, false), EServerError);
@@ -119,4 +122,12 @@ TEST_F(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
     EXPECT_EQ(ana->Password.Iterations, kTestIterations);
     EXPECT_TRUE(VerifyPassword("secret", ana->Password)) << "salt and hash survive the round trip";
     EXPECT_EQ(Count("SELECT count(*) FROM operators WHERE password_hash LIKE '%secret%'"), 0);
+}
+
+// Logins no operator can have are refused like unknown ones, on both engines
+// (PostgreSQL could not even be asked about them).
+TEST_P(AuthenticatorTest, ALoginThatIsNoTextOfTheStoreIsRefusedLikeAnUnknownOne) {
+    using namespace std::string_literals;
+    for (const std::string& login : {"ana\0x"s, "an\xC3"s, "\xFF"s})
+        EXPECT_FALSE(Auth().Authenticate(login, "ana's secret")) << login;
 }

@@ -18,7 +18,7 @@
 #include "rdm/TWorkerPool.h"
 #include "store/EStoreError.h"
 #include "store/Migrations.h"
-#include "store/StoreSchema.h"
+#include "store/SqliteSchema.h"
 
 using namespace server;
 using namespace servertest;
@@ -58,7 +58,7 @@ void Insert(TSqliteConnection& db, int key, std::string_view issuedAt) {
 // A store as schema version 1 made it, with a company, an IE and the notes.
 void MakeVersion1Store(const std::filesystem::path& file, std::span<const TOldNote> notes) {
     TSqliteConnection db(file, TSqliteConnection::TMode::Create, 1000);
-    ApplyMigrations(db, StoreMigrations().first(1));
+    ApplyMigrations(db, SqliteMigrations().first(1));
     db.Execute(
         "INSERT INTO companies VALUES ('01', 'Empresa 01');"
         "INSERT INTO state_registrations VALUES ('01', '100', 10, '2026-01-10');");
@@ -94,12 +94,15 @@ protected:
     TWorkerPool builders{1};
 };
 
+// Files written by an older SQLite engine, brought up to date.
+INSTANTIATE_TEST_SUITE_P(Sqlite, IssueDatesTest, ::testing::Values(TStoreEngineKind::Sqlite), EngineName);
+
 }  // namespace
 
-TEST_F(IssueDatesTest, AVersion1StoreMigratedGivesThePendingListOfTheSameNotesImportedNow) {
+TEST_P(IssueDatesTest, AVersion1StoreMigratedGivesThePendingListOfTheSameNotesImportedNow) {
     MakeVersion1Store(OldFile(), kOldNotes);
     TStore migrated({OldFile(), false});
-    EXPECT_EQ(migrated.SchemaVersion(), static_cast<int>(StoreMigrations().size()));
+    EXPECT_EQ(migrated.SchemaVersion(), static_cast<int>(SqliteMigrations().size()));
     ImportFresh(kOldNotes);
 
     const TDataPacket packet = Pending(migrated);
@@ -121,7 +124,7 @@ TEST_F(IssueDatesTest, AVersion1StoreMigratedGivesThePendingListOfTheSameNotesIm
 
 // The table is made anew: its index, trigger and foreign keys come back, and
 // a concluded note stays concluded.
-TEST_F(IssueDatesTest, AMigratedStoreKeepsConclusionsAndTheRulesOfTheTable) {
+TEST_P(IssueDatesTest, AMigratedStoreKeepsConclusionsAndTheRulesOfTheTable) {
     MakeVersion1Store(OldFile(), kOldNotes);
     {
         TSqliteConnection db(OldFile(), TSqliteConnection::TMode::OpenExisting, 1000);
@@ -149,7 +152,7 @@ TEST_F(IssueDatesTest, AMigratedStoreKeepsConclusionsAndTheRulesOfTheTable) {
 
 // A text that does not read as a date-time stops the migration, named with
 // its note and file, and the file stays as it was: version 1, texts and all.
-TEST_F(IssueDatesTest, AMalformedOldDateFailsTheMigrationNamingItAndLeavesTheFileAsItWas) {
+TEST_P(IssueDatesTest, AMalformedOldDateFailsTheMigrationNamingItAndLeavesTheFileAsItWas) {
     const struct {
         const char* what;
         const char* issuedAt;
@@ -177,18 +180,18 @@ TEST_F(IssueDatesTest, AMalformedOldDateFailsTheMigrationNamingItAndLeavesTheFil
             const std::string message = e.what();
             for (const std::string& part :
                  {OldFile().string(), "note '" + Key(99) + "'", "issue date-time '" + std::string(c.issuedAt) + "'",
-                  std::string("the file stays at version 1")})
+                  std::string("the database stays at version 1")})
                 EXPECT_NE(message.find(part), std::string::npos) << part << " not in: " << message;
         }
         EXPECT_EQ(Contents(OldFile()), before) << "the file changed";
         TSqliteConnection db(OldFile(), TSqliteConnection::TMode::OpenExisting, 1000);
-        EXPECT_EQ(db.UserVersion(), 1);
+        EXPECT_EQ(db.SchemaVersion(), 1);
     }
 }
 
 // Written by this program and read back: the same moment, in the store and
 // in the packet. Milliseconds are dropped, as the text form dropped them.
-TEST_F(IssueDatesTest, MomentsAtTheEdgesOfTheStoreRoundTrip) {
+TEST_P(IssueDatesTest, MomentsAtTheEdgesOfTheStoreRoundTrip) {
     AddPair("01", "100", Date(2026, 1, 10));
     const struct {
         TDateTime written, read;

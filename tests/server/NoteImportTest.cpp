@@ -130,6 +130,7 @@ protected:
     // one are keys 1 and 2 awaiting conclusion and key 3 concluded.
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) return;
         AddPair("01", "110042490114", Date(2026, 1, 31));
         AddPair("02", "200", Date(2026, 1, 31));
         AddOperator("ana", true, true);
@@ -145,12 +146,14 @@ protected:
     }
 
     std::string Stored(const std::string& column, const std::string& key) {
-        auto query = Raw().Query("SELECT " + column + " FROM received_notes WHERE access_key = ?1", key);
+        auto query = Raw().Query("SELECT CAST(" + column + " AS TEXT) FROM received_notes WHERE access_key = ?1", key);
         return query.Step() ? std::string(query.Text(0)) : "(none)";
     }
 
     const TDateTime now = At(2026, 3, 1, 12, 0);
 };
+
+INSTANTIATE_TEST_SUITE_P(Engines, NoteImportTest, kEngines, EngineName);
 
 struct TExpectedProblem {
     std::size_t line;
@@ -189,7 +192,7 @@ std::string Row(const std::string& key, const std::string& rest = "Emitente;05/0
 
 // Each file as an office sends it, in the order a company's days bring them:
 // what it does, or every problem it has, and then nothing written.
-TEST_F(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
+TEST_P(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
     const std::string overlap = Csv({
         Row(KeyOf(1), "Emitente 1;05/01/2026 10:30;101,00;0;0"),                     // identical
         Row(KeyOf(2), "Emitente 2;05/01/2026 10:30;102;1;0", "01;110.042.490.114"),  // status moves on
@@ -384,14 +387,14 @@ TEST_F(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
     EXPECT_EQ(Stored("value", KeyOf(10)), "1234567.89");
     EXPECT_EQ(Stored("value", KeyOf(11)), Stored("value", KeyOf(10)));
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE value IS NULL"), 1);
-    EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE issued_at = unixepoch('2026-01-05 14:05:00') * 1000"),
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE issued_at = ?1", StoredIssueDate(At(2026, 1, 5, 14, 5))),
               1);
     EXPECT_EQ(Stored("access_key", KeyOf(14)), KeyOf(14));
     EXPECT_EQ(Stored("issuer_name", KeyOf(20)), "Comércio São João");
     EXPECT_EQ(Stored("issuer_name", KeyOf(21)), "Comércio São João");
 }
 
-TEST_F(NoteImportTest, HeaderProblemsAreNamedAndAnUnknownEncodingRefused) {
+TEST_P(NoteImportTest, HeaderProblemsAreNamedAndAnUnknownEncodingRefused) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"", {"o arquivo está vazio"}},
         {"CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC\n",
@@ -419,11 +422,10 @@ TEST_F(NoteImportTest, HeaderProblemsAreNamedAndAnUnknownEncodingRefused) {
 
 // The command as an office runs it: every problem printed, however many, the
 // summary, a dry run that writes nothing, its messages in Portuguese.
-TEST_F(NoteImportTest, TheCommandPrintsEveryProblemAndTheSummary) {
+TEST_P(NoteImportTest, TheCommandPrintsEveryProblemAndTheSummary) {
     const auto run = [&](const std::string& csv, const std::vector<std::string>& extra) {
         std::ofstream(dir.Path() / "notes.csv", std::ios::binary) << csv;
-        std::vector<std::string> args = {"import-notes", "--db", File().string(), "--csv",
-                                         (dir.Path() / "notes.csv").string()};
+        std::vector<std::string> args = {"import-notes", "--db", Db(), "--csv", (dir.Path() / "notes.csv").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         TChildProcess command(PM_SERVER_BIN, args);
         const auto code = command.Wait(std::chrono::seconds(60));

@@ -57,6 +57,7 @@ class RdmTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) return;
         AddOperator("ana", true, true);
         AddOperator("bia", true, false);
         AddOperator("cid", false, false);
@@ -89,12 +90,14 @@ protected:
     std::unique_ptr<TRdmPendencias> rdm;
 };
 
-TEST_F(RdmTest, NamesItselfForTheHandshake) {
+INSTANTIATE_TEST_SUITE_P(Engines, RdmTest, kEngines, EngineName);
+
+TEST_P(RdmTest, NamesItselfForTheHandshake) {
     EXPECT_EQ(rdm->Name(), kRdmPendenciasName);
     EXPECT_EQ(rdm->Guid(), kRdmPendenciasGuid);
 }
 
-TEST_F(RdmTest, AbreTelaSaysYesOnlyForAClosingThatHasComeIsOpenAndHasNotes) {
+TEST_P(RdmTest, AbreTelaSaysYesOnlyForAClosingThatHasComeIsOpenAndHasNotes) {
     EXPECT_FALSE(AbreTela(ana)) << "nothing registered";
     AddPair("01", "100", Date(2026, 1, 11));  // tomorrow
     Import({Note("01", "100", 1)});
@@ -109,7 +112,7 @@ TEST_F(RdmTest, AbreTelaSaysYesOnlyForAClosingThatHasComeIsOpenAndHasNotes) {
     EXPECT_FALSE(AbreTela(ana)) << "concluded";
 }
 
-TEST_F(RdmTest, AbreTelaKeepsAnEarlierClosingThatIsStillOpen) {
+TEST_P(RdmTest, AbreTelaKeepsAnEarlierClosingThatIsStillOpen) {
     AddPair("01", "100", Date(2025, 12, 10));
     Import({Note("01", "100", 1)});
     clock.Set(At(2026, 2, 3, 8, 0));
@@ -119,7 +122,7 @@ TEST_F(RdmTest, AbreTelaKeepsAnEarlierClosingThatIsStillOpen) {
     EXPECT_EQ(Packet(Call(ana, "getFiltroPendencia")).RowCount(), 1u);
 }
 
-TEST_F(RdmTest, AbreTelaRefusesAnOperatorOtherThanTheCaller) {
+TEST_P(RdmTest, AbreTelaRefusesAnOperatorOtherThanTheCaller) {
     EXPECT_EQ(Refusal(ana, "getAbreTela", {"bia"}),
               "205 getAbreTela: o operador 'bia' informado não é o operador conectado, 'ana'. Entre de novo no "
               "sistema.");
@@ -127,7 +130,7 @@ TEST_F(RdmTest, AbreTelaRefusesAnOperatorOtherThanTheCaller) {
     EXPECT_NE(Refusal(ana, "getAbreTela", {"ANA"}).find("não é o operador conectado"), std::string::npos);
 }
 
-TEST_F(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
+TEST_P(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
     const struct {
         std::string method;
         std::vector<Variant> args;
@@ -170,7 +173,7 @@ TEST_F(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
     for (const auto& c : cases) EXPECT_EQ(Refusal(ana, c.method, c.args), c.error) << c.method;
 }
 
-TEST_F(RdmTest, FiltroListsTheDueOpenClosingsWithNotesByCompanyAndIe) {
+TEST_P(RdmTest, FiltroListsTheDueOpenClosingsWithNotesByCompanyAndIe) {
     AddPair("02", "300", Date(2026, 1, 10));
     AddPair("01", "900", Date(2026, 1, 5));
     AddPair("01", "100", Date(2026, 1, 10));
@@ -190,7 +193,7 @@ TEST_F(RdmTest, FiltroListsTheDueOpenClosingsWithNotesByCompanyAndIe) {
     EXPECT_EQ(filter.DateTime(0, 1), Date(2026, 1, 5));
 }
 
-TEST_F(RdmTest, PendenciasHaveTheEightColumnsAndOnlyTheAwaitingNotesOfThePair) {
+TEST_P(RdmTest, PendenciasHaveTheEightColumnsAndOnlyTheAwaitingNotesOfThePair) {
     AddPair("01", "100", Date(2026, 1, 10));
     AddPair("01", "200", Date(2026, 1, 10));
     auto later = Note("01", "100", 1);
@@ -225,7 +228,7 @@ TEST_F(RdmTest, PendenciasHaveTheEightColumnsAndOnlyTheAwaitingNotesOfThePair) {
 
 // A list this long is built while the query steps, batch by batch: every
 // note must come out whole and in the query's order.
-TEST_F(RdmTest, PendenciasOfManyNotesAreEveryNoteInTheOrderOfTheQuery) {
+TEST_P(RdmTest, PendenciasOfManyNotesAreEveryNoteInTheOrderOfTheQuery) {
     AddPair("01", "100", Date(2026, 1, 10));
     Import(VariedNotes("01", "100", 0, 5000));
     struct TExpected {
@@ -257,7 +260,7 @@ TEST_F(RdmTest, PendenciasOfManyNotesAreEveryNoteInTheOrderOfTheQuery) {
 
 // A stored date out of the packet's range fails the call naming it, for a
 // short list and for one long enough to be built on a second thread.
-TEST_F(RdmTest, PendenciasWithABrokenStoredDateFailNamingIt) {
+TEST_P(RdmTest, PendenciasWithABrokenStoredDateFailNamingIt) {
     AddPair("01", "100", Date(2026, 1, 10));
     for (int count : {10, 5000}) {
         SCOPED_TRACE(count);
@@ -265,10 +268,15 @@ TEST_F(RdmTest, PendenciasWithABrokenStoredDateFailNamingIt) {
         std::vector<server::TReceivedNote> notes;
         for (int n = 0; n < count; ++n) notes.push_back(Note("01", "100", n));
         Import(notes);
-        // Only a file changed behind the store's back holds such a date.
-        Raw().Execute("PRAGMA ignore_check_constraints = ON");
-        Raw().Run("UPDATE received_notes SET issued_at = 253402300800000 WHERE access_key = ?1", Key(count - 1));
-        Raw().Execute("PRAGMA ignore_check_constraints = OFF");
+        // Only a database changed behind the store's back holds such a date.
+        if (OnPostgres()) {
+            Raw().Execute("ALTER TABLE received_notes DROP CONSTRAINT IF EXISTS received_notes_issued_at_check");
+            Raw().Run("UPDATE received_notes SET issued_at = 253402300800000 WHERE access_key = ?1", Key(count - 1));
+        } else {
+            Raw().Execute("PRAGMA ignore_check_constraints = ON");
+            Raw().Run("UPDATE received_notes SET issued_at = 253402300800000 WHERE access_key = ?1", Key(count - 1));
+            Raw().Execute("PRAGMA ignore_check_constraints = OFF");
+        }
         try {
             Call(bia, "getPendencias", {"01", "100"});
             ADD_FAILURE() << "a broken date was sent";
@@ -281,7 +289,7 @@ TEST_F(RdmTest, PendenciasWithABrokenStoredDateFailNamingIt) {
     }
 }
 
-TEST_F(RdmTest, PendenciasOfAnUnknownOrEmptyPairAreAnEmptyPacketWithTheColumns) {
+TEST_P(RdmTest, PendenciasOfAnUnknownOrEmptyPairAreAnEmptyPacketWithTheColumns) {
     for (const auto& [company, ie] : {std::pair{"99", "1"}, {"", ""}, {"01", ""}}) {
         const TPacketTable pending = Packet(Call(bia, "getPendencias", {company, ie}));
         EXPECT_EQ(Shape(pending), kPendingColumns);
@@ -289,7 +297,7 @@ TEST_F(RdmTest, PendenciasOfAnUnknownOrEmptyPairAreAnEmptyPacketWithTheColumns) 
     }
 }
 
-TEST_F(RdmTest, TheDataMethodsNeedTheRightToOpenTheScreen) {
+TEST_P(RdmTest, TheDataMethodsNeedTheRightToOpenTheScreen) {
     for (const auto& [method, args] : {std::pair<std::string, std::vector<Variant>>{"getFiltroPendencia", {}},
                                        {"getPendencias", {"01", "1"}},
                                        {"AtualizaDatasPendencias", {}}})
@@ -299,7 +307,7 @@ TEST_F(RdmTest, TheDataMethodsNeedTheRightToOpenTheScreen) {
             << method;
 }
 
-TEST_F(RdmTest, ConclusionRecordsOnceTakesTheNotesOutAndARepeatSucceeds) {
+TEST_P(RdmTest, ConclusionRecordsOnceTakesTheNotesOutAndARepeatSucceeds) {
     AddPair("01", "100", Date(2026, 1, 10));
     AddPair("01", "200", Date(2026, 1, 10));
     Import({Note("01", "100", 1), Note("01", "100", 2), Note("01", "200", 3)});
@@ -313,7 +321,7 @@ TEST_F(RdmTest, ConclusionRecordsOnceTakesTheNotesOutAndARepeatSucceeds) {
               1);
 }
 
-TEST_F(RdmTest, ADisabledOperatorSeesNothingAndMayDoNothingInAnOpenSession) {
+TEST_P(RdmTest, ADisabledOperatorSeesNothingAndMayDoNothingInAnOpenSession) {
     AddPair("01", "100", Date(2026, 1, 10));
     Import({Note("01", "100", 1)});
     store->ChangeOperator("ana", {.Enabled = false});
@@ -326,7 +334,7 @@ TEST_F(RdmTest, ADisabledOperatorSeesNothingAndMayDoNothingInAnOpenSession) {
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 0);
 }
 
-TEST_F(RdmTest, EachRecordedConclusionLeavesAnAuditLineAndARepeatNone) {
+TEST_P(RdmTest, EachRecordedConclusionLeavesAnAuditLineAndARepeatNone) {
     AddPair("01", "100", Date(2026, 1, 10));
     Import({Note("01", "100", 1), Note("01", "100", 2)});
     testing::internal::CaptureStderr();
@@ -340,7 +348,7 @@ TEST_F(RdmTest, EachRecordedConclusionLeavesAnAuditLineAndARepeatNone) {
     EXPECT_EQ(log.find("auditoria", log.find(line) + 1), std::string::npos) << "a repeat writes nothing: " << log;
 }
 
-TEST_F(RdmTest, ConclusionIsRefusedWithoutTheRightOrAnOpenClosingAndWritesNothing) {
+TEST_P(RdmTest, ConclusionIsRefusedWithoutTheRightOrAnOpenClosingAndWritesNothing) {
     AddPair("01", "100", Date(2026, 1, 10));
     AddPair("01", "300", Date(2026, 1, 20));
     Import({Note("01", "100", 1), Note("01", "300", 2)});
@@ -380,14 +388,14 @@ TEST_F(RdmTest, ConclusionIsRefusedWithoutTheRightOrAnOpenClosingAndWritesNothin
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE conclusion IS NOT NULL"), 0);
 }
 
-TEST_F(RdmTest, TheTimeOfDayOfTheClosingDateDoesNotCount) {
+TEST_P(RdmTest, TheTimeOfDayOfTheClosingDateDoesNotCount) {
     AddPair("01", "100", Date(2026, 1, 10));
     Import({Note("01", "100", 1)});
     Conclude(ana, "01", "100", At(2026, 1, 10, 15, 45));
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions WHERE closing_date = '2026-01-10'"), 1);
 }
 
-TEST_F(RdmTest, AtualizaDatasMovesAConcludedClosingOnOnceAndNeverAnOpenOne) {
+TEST_P(RdmTest, AtualizaDatasMovesAConcludedClosingOnOnceAndNeverAnOpenOne) {
     AddPair("01", "100", Date(2026, 1, 10));  // will be concluded
     AddPair("01", "200", Date(2026, 1, 10));  // stays open
     Import({Note("01", "100", 1), Note("01", "200", 2)});
@@ -409,7 +417,7 @@ TEST_F(RdmTest, AtualizaDatasMovesAConcludedClosingOnOnceAndNeverAnOpenOne) {
 
 // A conclusion made late covers the closings that passed meanwhile: it took
 // every note then waiting, so the next closing is the first after that day.
-TEST_F(RdmTest, ALateConclusionMovesOnPastTheClosingsItCovered) {
+TEST_P(RdmTest, ALateConclusionMovesOnPastTheClosingsItCovered) {
     AddPair("01", "100", Date(2026, 1, 10));
     Import({Note("01", "100", 1)});
     clock.Set(At(2026, 3, 15, 16, 0));
@@ -420,7 +428,7 @@ TEST_F(RdmTest, ALateConclusionMovesOnPastTheClosingsItCovered) {
 
 // The screen asks for the refresh only after a yes; without getAbreTela
 // moving a concluded closing on itself, the next one would never show.
-TEST_F(RdmTest, TheNextClosingShowsWithoutAnyoneAskingForTheRefresh) {
+TEST_P(RdmTest, TheNextClosingShowsWithoutAnyoneAskingForTheRefresh) {
     AddPair("01", "100", Date(2026, 1, 10));
     Import({Note("01", "100", 1)});
     Conclude(ana, "01", "100", Date(2026, 1, 10));
@@ -460,8 +468,9 @@ protected:
         return note;
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, ResumoFechamentosTest, kEngines, EngineName);
 
-TEST_F(ResumoFechamentosTest, SumsTheAwaitingNotesOfEachDueClosingAndCountsTheLimitFromTheOldestOpenIssue) {
+TEST_P(ResumoFechamentosTest, SumsTheAwaitingNotesOfEachDueClosingAndCountsTheLimitFromTheOldestOpenIssue) {
     // Today is 2026-01-10. 01/100: three awaiting notes, one without value;
     // the oldest (Dec 1) has a conclusive manifestation, so the limit runs
     // from Dec 20, the oldest without one.
@@ -486,7 +495,7 @@ TEST_F(ResumoFechamentosTest, SumsTheAwaitingNotesOfEachDueClosingAndCountsTheLi
     EXPECT_EQ(resumo.DateTime(DTREF, 0), Date(2026, 1, 10));
 }
 
-TEST_F(ResumoFechamentosTest, ListsOnlyDueOpenClosingsWithNotesTheMostUrgentFirst) {
+TEST_P(ResumoFechamentosTest, ListsOnlyDueOpenClosingsWithNotesTheMostUrgentFirst) {
     AddPair("01", "100", Date(2026, 1, 10));
     AddPair("02", "200", Date(2026, 1, 5));
     AddPair("02", "300", Date(2026, 1, 10));
@@ -520,7 +529,7 @@ TEST_F(ResumoFechamentosTest, ListsOnlyDueOpenClosingsWithNotesTheMostUrgentFirs
     EXPECT_EQ(resumo.Integer(NRDIASPRAZO, 0), 30);
 }
 
-TEST_F(ResumoFechamentosTest, NothingDueIsAnEmptyPacketWithTheColumns) {
+TEST_P(ResumoFechamentosTest, NothingDueIsAnEmptyPacketWithTheColumns) {
     EXPECT_EQ(Shape(Resumo()), kOverviewColumns);
     EXPECT_EQ(Resumo().RowCount(), 0u);
     AddPair("01", "100", Date(2026, 1, 11));
@@ -528,7 +537,7 @@ TEST_F(ResumoFechamentosTest, NothingDueIsAnEmptyPacketWithTheColumns) {
     EXPECT_EQ(Resumo().RowCount(), 0u) << "tomorrow's closing";
 }
 
-TEST_F(ResumoFechamentosTest, NeedsTheRightToOpenTheScreenAndNoArguments) {
+TEST_P(ResumoFechamentosTest, NeedsTheRightToOpenTheScreenAndNoArguments) {
     EXPECT_EQ(Refusal(cid, "getResumoFechamentos"),
               "301 O operador 'cid' não tem permissão para abrir esta tela. Peça a permissão ao administrador "
               "do sistema.");

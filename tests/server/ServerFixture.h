@@ -1,19 +1,33 @@
 #pragma once
-// What the server tests share: a fresh database file per test, a clock fixed
-// at a chosen moment, valid access keys, operators with cheap hashes.
+// What the server tests share: a fresh store per test, on the engine the test
+// is instantiated for (a SQLite file, or a database of the test run's
+// PostgreSQL cluster), a clock fixed at a chosen moment, valid access keys,
+// operators with cheap hashes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "TPostgresCluster.h"
 #include "TTempDir.h"
 #include "auth/PasswordHashing.h"
 #include "store/AccessKey.h"
+#include "store/IssueDateColumn.h"
 #include "store/TClock.h"
+#include "store/TPostgresConnection.h"
+#include "store/TSqliteConnection.h"
 #include "store/TStore.h"
+
+namespace server {
+// How a test's engine shows in its name and in ctest's list.
+inline void PrintTo(TStoreEngineKind engine, std::ostream* out) {
+    *out << (engine == TStoreEngineKind::Sqlite ? "SQLite" : "PostgreSQL");
+}
+}  // namespace server
 
 namespace servertest {
 
@@ -44,13 +58,35 @@ inline std::string Key(int n, const std::string& prefix = "352601123456780001955
 
 constexpr int kTestIterations = server::kMinPasswordIterations;
 
-class StoreTest : public ::testing::Test {
+// The engines a store test runs on: TEST_P(StoreTest, ...) and its kin, with
+// INSTANTIATE_TEST_SUITE_P(Engines, TheSuite, kEngines, EngineName).
+inline const auto kEngines = ::testing::Values(server::TStoreEngineKind::Sqlite, server::TStoreEngineKind::Postgres);
+inline std::string EngineName(const ::testing::TestParamInfo<server::TStoreEngineKind>& info) {
+    return info.param == server::TStoreEngineKind::Sqlite ? "Sqlite" : "Postgres";
+}
+
+class StoreTest : public ::testing::TestWithParam<server::TStoreEngineKind> {
 protected:
     void SetUp() override {
-        store = std::make_unique<server::TStore>(server::TStoreOptions{File(), true});
+        if (GetParam() == server::TStoreEngineKind::Postgres) {
+            std::string whyNot;
+            cluster = TestCluster(whyNot);
+            if (!cluster) GTEST_SKIP() << whyNot;
+            database = cluster->CreateDatabase();
+        }
+        store = std::make_unique<server::TStore>(server::TStoreOptions{Db(), true});
         store->SetPasswordIterations(kTestIterations);
     }
 
+    void TearDown() override {
+        raw.reset();
+        store.reset();
+        if (!database.empty()) cluster->DropDatabase(database);
+    }
+
+    bool OnPostgres() const { return GetParam() == server::TStoreEngineKind::Postgres; }
+    // The store setting: the SQLite file, or the PostgreSQL database's URI.
+    std::string Db() const { return OnPostgres() ? cluster->Uri(database) : File().string(); }
     std::filesystem::path File() const { return dir.Path() / "store.db"; }
 
     void AddOperator(const std::string& login, bool mayOpen, bool mayConclude, const std::string& password = "secret") {
@@ -95,22 +131,28 @@ protected:
 
     // A connection of its own, for what the store's interface does not show
     // or refuses to do.
-    server::TSqliteConnection& Raw() {
-        if (!raw)
+    server::TStoreConnection& Raw() {
+        if (raw) return *raw;
+        if (OnPostgres())
+            raw = std::make_unique<server::TPostgresConnection>(Db());
+        else
             raw = std::make_unique<server::TSqliteConnection>(File(), server::TSqliteConnection::TMode::OpenExisting,
                                                               1000);
         return *raw;
     }
 
-    std::int64_t Count(const std::string& sql) {
-        auto query = Raw().Query(sql);
+    template <class... TArgs>
+    std::int64_t Count(const std::string& sql, const TArgs&... args) {
+        auto query = Raw().Query(sql, args...);
         query.Step();
         return query.Integer(0);
     }
 
     TTempDir dir;
+    const TPostgresCluster* cluster = nullptr;
+    std::string database;
     std::unique_ptr<server::TStore> store;
-    std::unique_ptr<server::TSqliteConnection> raw;
+    std::unique_ptr<server::TStoreConnection> raw;
     std::set<std::string> companies;
 };
 

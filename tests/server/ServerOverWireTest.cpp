@@ -19,6 +19,7 @@ class ServerOverWireTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) return;
         AddOperator("ana", true, true, "ana's secret");
         AddPair("01", "100", Date(2026, 1, 10));
         Import({Note("01", "100", 1), Note("01", "100", 2)});
@@ -30,8 +31,11 @@ protected:
         serving = std::thread([this] { rpc->Run(); });
     }
     void TearDown() override {
-        rpc->Stop();
-        serving.join();
+        if (rpc) {
+            rpc->Stop();
+            serving.join();
+        }
+        StoreTest::TearDown();
     }
 
     std::unique_ptr<TSocketConnection> Connect(const std::string& login, const std::string& password) {
@@ -56,7 +60,9 @@ protected:
     std::thread serving;
 };
 
-TEST_F(ServerOverWireTest, TheScreensCallsFromOpeningToConclusion) {
+INSTANTIATE_TEST_SUITE_P(Engines, ServerOverWireTest, kEngines, EngineName);
+
+TEST_P(ServerOverWireTest, TheScreensCallsFromOpeningToConclusion) {
     auto c = Connect("ana", "ana's secret");
     auto& server = c->AppServer();
     EXPECT_TRUE(server.Call("getAbreTela", {"ana"}).AsBoolean());
@@ -99,7 +105,7 @@ std::string Cells(const TDataPacket& packet) {
 // Our client takes a long list in row groups, sent while the query steps:
 // the same notes as the packet made whole; a failure midway, after groups
 // have gone, is an error reply on a connection that goes on.
-TEST_F(ServerOverWireTest, ALongListStreamsInRowGroupsAsTheWholeListReads) {
+TEST_P(ServerOverWireTest, ALongListStreamsInRowGroupsAsTheWholeListReads) {
     Import(VariedNotes("01", "100", 3, 7000));
     auto c = Connect("ana", "ana's secret");
     const TDataPacket streamed = c->AppServer().Call("getPendencias", {"01", "100"}).AsDataPacket();
@@ -108,7 +114,11 @@ TEST_F(ServerOverWireTest, ALongListStreamsInRowGroupsAsTheWholeListReads) {
     const TDataPacket whole = rdm->Invoke(TOperator{"ana", true, true}, "getPendencias", {"01", "100"}).AsDataPacket();
     EXPECT_EQ(Cells(streamed), Cells(whole));
 
-    Raw().Execute("PRAGMA ignore_check_constraints = ON");
+    // A date no packet can carry, past the schema's CHECK.
+    if (OnPostgres())
+        Raw().Execute("ALTER TABLE received_notes DROP CONSTRAINT received_notes_issued_at_check");
+    else
+        Raw().Execute("PRAGMA ignore_check_constraints = ON");
     Raw().Run("UPDATE received_notes SET issued_at = 253402300800000 WHERE access_key = ?1", Key(6000));
     const Variant broken = c->AppServer().Call("getPendencias", {"01", "100"});
     ASSERT_TRUE(broken.IsError());
@@ -116,7 +126,7 @@ TEST_F(ServerOverWireTest, ALongListStreamsInRowGroupsAsTheWholeListReads) {
     EXPECT_TRUE(c->AppServer().Call("getAbreTela", {"ana"}).AsBoolean());
 }
 
-TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {
+TEST_P(ServerOverWireTest, AWrongPasswordGetsNoSession) {
     auto c = Connect("ana", "not ana's");
     EXPECT_THROW(c->Open(), Exception);
     EXPECT_FALSE(c->Connected());
@@ -124,7 +134,7 @@ TEST_F(ServerOverWireTest, AWrongPasswordGetsNoSession) {
 
 // A NUL in a quoted argument must not end the reply's text there, nor may a
 // line break or another control character pass as it is.
-TEST_F(ServerOverWireTest, ErrorTextsQuoteArgumentsWhole) {
+TEST_P(ServerOverWireTest, ErrorTextsQuoteArgumentsWhole) {
     using namespace std::string_literals;
     const struct {
         std::string Method;

@@ -3,13 +3,14 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <thread>
 
 #include "ServerFixture.h"
 #include "contract/EServerError.h"
 #include "store/EStoreError.h"
 #include "store/Migrations.h"
-#include "store/StoreSchema.h"
+#include "store/SqliteSchema.h"
 
 using namespace server;
 using namespace servertest;
@@ -18,17 +19,19 @@ namespace {
 
 int VersionOf(const std::filesystem::path& file) {
     TSqliteConnection db(file, TSqliteConnection::TMode::OpenExisting, 1000);
-    return db.UserVersion();
+    return db.SchemaVersion();
 }
 
 }  // namespace
 
-TEST_F(StoreTest, AFreshFileGetsTheWholeSchemaAndAReopenKeepsItsData) {
-    EXPECT_EQ(store->SchemaVersion(), static_cast<int>(StoreMigrations().size()));
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, kEngines, EngineName);
+
+TEST_P(StoreTest, AFreshFileGetsTheWholeSchemaAndAReopenKeepsItsData) {
+    EXPECT_EQ(store->SchemaVersion(), static_cast<int>(SqliteMigrations().size()));
     store->AddCompany({"01", "Empresa Um"});
     store.reset();
-    TStore reopened({File(), false});
-    EXPECT_EQ(reopened.SchemaVersion(), static_cast<int>(StoreMigrations().size()));
+    TStore reopened({Db(), false});
+    EXPECT_EQ(reopened.SchemaVersion(), static_cast<int>(SqliteMigrations().size()));
     EXPECT_TRUE(reopened.HasCompanies());
     EXPECT_EQ(reopened.PasswordIterations(), kTestIterations);
 }
@@ -43,7 +46,7 @@ TEST(Migrations, AnOlderFileIsBroughtUpToDateAndAFailedStepLeavesItsVersion) {
         TSqliteConnection db(file, TSqliteConnection::TMode::Create, 1000);
         ApplyMigrations(db, first);
         ApplyMigrations(db, second);
-        EXPECT_EQ(db.UserVersion(), 2);
+        EXPECT_EQ(db.SchemaVersion(), 2);
         auto kept = db.Query("SELECT x FROM a");
         ASSERT_TRUE(kept.Step());
         EXPECT_EQ(kept.Integer(0), 7);
@@ -56,7 +59,7 @@ TEST(Migrations, AnOlderFileIsBroughtUpToDateAndAFailedStepLeavesItsVersion) {
         } catch (const EStoreError& e) {
             EXPECT_NE(std::string(e.what()).find("schema migration 3 (broken)"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(db.UserVersion(), 2);
+        EXPECT_EQ(db.SchemaVersion(), 2);
         EXPECT_FALSE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'c'").Step()) << "half a migration stayed";
     }
     EXPECT_EQ(VersionOf(file), 2);
@@ -73,10 +76,10 @@ TEST(Migrations, TheMigrationsAFileLacksAreAppliedWholeOrNotAtAll) {
     TSqliteConnection db(file, TSqliteConnection::TMode::Create, 1000);
     ApplyMigrations(db, first);
     EXPECT_THROW(ApplyMigrations(db, failing), EStoreError);
-    EXPECT_EQ(db.UserVersion(), 1);
+    EXPECT_EQ(db.SchemaVersion(), 1);
     EXPECT_FALSE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'b'").Step()) << "an earlier step stayed";
     ApplyMigrations(db, fixed);
-    EXPECT_EQ(db.UserVersion(), 3);
+    EXPECT_EQ(db.SchemaVersion(), 3);
     EXPECT_TRUE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'b'").Step());
 }
 
@@ -110,27 +113,31 @@ TEST(Migrations, AMissingFileOrOneThatIsNoDatabaseIsRefusedByName) {
     }
 }
 
-TEST_F(StoreTest, CompaniesOfAnOlderFileTakeTheDefaultManifestationLimitAndKeepTheirOwnChanges) {
-    store.reset();
+TEST(Migrations, CompaniesOfAnOlderFileTakeTheDefaultManifestationLimit) {
+    TTempDir dir;
     const auto old = dir.Path() / "version3.db";
     {
         TSqliteConnection db(old, TSqliteConnection::TMode::Create, 1000);
-        ApplyMigrations(db, StoreMigrations().first(3));
+        ApplyMigrations(db, SqliteMigrations().first(3));
         db.Execute("INSERT INTO companies VALUES ('01', 'Empresa Um')");
     }
     TStore migrated({old, false});
     EXPECT_EQ(migrated.Company("01").ManifestationDays, kDefaultManifestationDays);
-    const TCompanySummary before = migrated.ChangeCompany("01", {{}, 180});
-    EXPECT_EQ(before.ManifestationDays, kDefaultManifestationDays);
-    EXPECT_EQ(migrated.Company("01").ManifestationDays, 180);
-    EXPECT_EQ(migrated.Company("01").Name, "Empresa Um") << "only what the change sets";
-    migrated.ChangeCompany("01", {"Empresa Um Ltda", {}});
-    EXPECT_EQ(migrated.Company("01").ManifestationDays, 180);
-    EXPECT_THROW(migrated.ChangeCompany("01", {{}, 366}), EServerError);
-    EXPECT_THROW(migrated.ChangeCompany("09", {{}, 30}), EServerError);
 }
 
-TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
+TEST_P(StoreTest, AChangeOfACompanySetsWhatItNamesWithinTheLimits) {
+    store->AddCompany({"01", "Empresa Um"});
+    const TCompanySummary before = store->ChangeCompany("01", {{}, 180});
+    EXPECT_EQ(before.ManifestationDays, kDefaultManifestationDays);
+    EXPECT_EQ(store->Company("01").ManifestationDays, 180);
+    EXPECT_EQ(store->Company("01").Name, "Empresa Um") << "only what the change sets";
+    store->ChangeCompany("01", {"Empresa Um Ltda", {}});
+    EXPECT_EQ(store->Company("01").ManifestationDays, 180);
+    EXPECT_THROW(store->ChangeCompany("01", {{}, 366}), EServerError);
+    EXPECT_THROW(store->ChangeCompany("09", {{}, 30}), EServerError);
+}
+
+TEST_P(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
     store->AddCompany({"01", "Empresa Um"});
     store->AddStateRegistration({"01", "123", 10, Date(2026, 1, 10)});
     const std::string name41(41, 'n');
@@ -171,7 +178,7 @@ TEST_F(StoreTest, AdminWritesRefuseBadValuesAndDuplicatesAndWriteNothing) {
     EXPECT_EQ(Count("SELECT count(*) FROM state_registrations"), 1);
 }
 
-TEST_F(StoreTest, LengthsCountCharactersNotBytes) {
+TEST_P(StoreTest, LengthsCountCharactersNotBytes) {
     const std::string forty = "Comércio de Peças São João Ltda - Filial";  // 40 characters, more bytes
     ASSERT_GT(forty.size(), 40u);
     EXPECT_NO_THROW(store->AddCompany({"01", forty}));
@@ -179,7 +186,7 @@ TEST_F(StoreTest, LengthsCountCharactersNotBytes) {
     EXPECT_THROW(store->AddCompany({"03", "bad \xC3"}), EServerError) << "invalid UTF-8 stored";
 }
 
-TEST_F(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
+TEST_P(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     AddOperator("ana", true, true);
     AddPair("01", "123", Date(2026, 1, 10));
     Import({Note("01", "123", 1)});
@@ -195,7 +202,7 @@ TEST_F(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE conclusion IS NULL"), 0);
 }
 
-TEST_F(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
+TEST_P(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
     AddPair("01", "123", Date(2026, 1, 10));
     const std::string good = Key(1);
     const std::string insert =
@@ -221,7 +228,7 @@ TEST_F(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
 
 // Readers on their own connections go on while one writer commits batches;
 // every read sees whole batches only.
-TEST_F(StoreTest, ConcurrentReadersSeeOnlyWholeWrites) {
+TEST_P(StoreTest, ConcurrentReadersSeeOnlyWholeWrites) {
     AddPair("01", "123", Date(2026, 1, 10));
     constexpr int kBatches = 20, kBatchSize = 5;
     std::atomic<bool> done = false, torn = false;
@@ -244,7 +251,7 @@ TEST_F(StoreTest, ConcurrentReadersSeeOnlyWholeWrites) {
 
 // Writers from many threads are serialised: the same conclusion asked at
 // once by all of them is recorded exactly once.
-TEST_F(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
+TEST_P(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
     AddOperator("ana", true, true);
     AddPair("01", "123", Date(2026, 1, 10));
     Import({Note("01", "123", 1), Note("01", "123", 2)});
@@ -261,4 +268,114 @@ TEST_F(StoreTest, ConcurrentConclusionsOfOneClosingRecordItOnce) {
     EXPECT_EQ(repeated, 7);
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
     EXPECT_EQ(Count("SELECT notes FROM conclusions"), 2);
+}
+
+// Two stores on one database are two servers: no lock in the program is
+// shared, only the database's. Moving the closings on from both at once
+// moves each one once, and the counts say so.
+TEST_P(StoreTest, TwoStoresOnOneDatabaseMoveEachConcludedClosingOnce) {
+    constexpr int kPairs = 20;
+    AddOperator("ana", true, true);
+    for (int pair = 0; pair < kPairs; ++pair) {
+        AddPair("01", std::to_string(100 + pair), Date(2026, 1, 10));
+        ASSERT_EQ(store->Conclude({"01", std::to_string(100 + pair), Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0))
+                      .Outcome,
+                  TConclusionOutcome::Recorded);
+    }
+    TStore other({Db(), false});
+    std::atomic<int> moved = 0;
+    std::latch start(2);
+    const auto bringCurrent = [&](TStore& s) {
+        start.arrive_and_wait();
+        moved += s.BringClosingsCurrent();
+    };
+    std::thread second(bringCurrent, std::ref(other));
+    bringCurrent(*store);
+    second.join();
+    EXPECT_EQ(moved, kPairs);
+    EXPECT_EQ(Count("SELECT count(*) FROM state_registrations WHERE closing_date = '2026-02-10'"), kPairs);
+}
+
+// The same closing concluded from two stores at once, while a third imports
+// notes for it: one record, which took every note it counted; the notes
+// that came after it await the next closing; nothing imported is lost.
+TEST_P(StoreTest, TwoStoresConcludingOneClosingDuringAnImportRecordItOnceAndLoseNoNote) {
+    AddOperator("ana", true, true);
+    AddPair("01", "123", Date(2026, 1, 10));
+    std::vector<TReceivedNote> first;
+    for (int n = 0; n < 100; ++n) first.push_back(Note("01", "123", n));
+    Import(first);
+    TStore other({Db(), false}), importer({Db(), false});
+    std::latch start(3);
+    std::atomic<int> recorded = 0;
+    const auto conclude = [&](TStore& s) {
+        start.arrive_and_wait();
+        const auto result = s.Conclude({"01", "123", Date(2026, 1, 10), "ana"}, At(2026, 1, 10, 9, 0));
+        if (result.Outcome == TConclusionOutcome::Recorded) ++recorded;
+    };
+    std::thread second(conclude, std::ref(other));
+    std::thread importing([&] {
+        start.arrive_and_wait();
+        for (int batch = 0; batch < 20; ++batch) {
+            std::vector<TReceivedNote> notes;
+            for (int n = 0; n < 5; ++n) notes.push_back(Note("01", "123", 1000 + batch * 5 + n));
+            EXPECT_TRUE(importer.ImportNotes(notes).Problems.empty());
+        }
+    });
+    conclude(*store);
+    second.join();
+    importing.join();
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 200);
+    EXPECT_EQ(Count("SELECT notes FROM conclusions"), Count("SELECT count(*) FROM received_notes WHERE conclusion IS "
+                                                            "NOT NULL"));
+    EXPECT_GE(Count("SELECT notes FROM conclusions"), 100);
+}
+
+// Texts sort byte by byte, as SQLite compares them, whatever the collation
+// of the database (the test cluster's is pt_BR's, which would put "a1"
+// before "B2").
+TEST_P(StoreTest, DueClosingsComeByCompanyAndIeInByteOrder) {
+    const char* ies[] = {"a1", "Á1", "B2", "_1", "b3"};
+    int n = 0;
+    for (const char* ie : ies) {
+        AddPair("01", ie, Date(2026, 1, 10));
+        Import({Note("01", ie, ++n)});
+    }
+    std::vector<std::string> order;
+    for (const TDueClosing& closing : store->DueClosings(Date(2026, 1, 10))) order.push_back(closing.Ie);
+    EXPECT_EQ(order, (std::vector<std::string>{"B2", "_1", "a1", "b3", "Á1"}));
+}
+
+// A note that passes the program's checks but not the database's (an issue
+// date before year 1, which no file of ours can hold) is one problem among
+// the others of its batch, and nothing of the batch is written.
+TEST_P(StoreTest, ANoteTheDatabaseRefusesIsReportedWithTheBatchsOtherProblems) {
+    AddPair("01", "123", Date(2026, 1, 10));
+    std::vector<TReceivedNote> batch = {Note("01", "123", 1), Note("01", "123", 2), Note("01", "123", 3),
+                                        Note("01", "123", 4)};
+    batch[1].IssuedAt = TDateTime::FromUnixMilliseconds(kFirstIssueMs - 86'400'000);
+    batch[3].Situation = '9';
+    const auto outcome = store->ImportNotes(batch);
+    ASSERT_EQ(outcome.Problems.size(), 2u);
+    EXPECT_EQ(outcome.Problems[0].Index, 1u);
+    EXPECT_NE(outcome.Problems[0].Message.find("issued_at"), std::string::npos) << outcome.Problems[0].Message;
+    EXPECT_EQ(outcome.Problems[1].Index, 3u);
+    EXPECT_EQ(outcome.New, 2u);
+    EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 0);
+}
+
+// Statements stepped at once on one connection each give all their rows, as
+// SQLite's do; PostgreSQL's connection streams one statement's rows at a
+// time, so the first takes the rest of its rows in when the second is sent.
+TEST_P(StoreTest, StatementsSteppedAtOnceOnOneConnectionEachGiveAllTheirRows) {
+    for (const char* code : {"01", "02", "03"}) store->AddCompany({code, "Empresa"});
+    auto codes = Raw().Query("SELECT code FROM companies ORDER BY code");
+    ASSERT_TRUE(codes.Step());
+    EXPECT_EQ(codes.Text(0), "01");
+    EXPECT_EQ(Count("SELECT count(*) FROM companies"), 3);
+    std::vector<std::string> rest;
+    while (codes.Step()) rest.emplace_back(codes.Text(0));
+    EXPECT_EQ(rest, (std::vector<std::string>{"02", "03"}));
 }

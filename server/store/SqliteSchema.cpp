@@ -1,4 +1,4 @@
-#include "StoreSchema.h"
+#include "SqliteSchema.h"
 
 #include "IntegerIssueDatesMigration.h"
 
@@ -152,6 +152,6 @@ constexpr TMigration kMigrations[] = {
 
 }  // namespace
 
-std::span<const TMigration> StoreMigrations() { return kMigrations; }
+std::span<const TMigration> SqliteMigrations() { return kMigrations; }
 
 }  // namespace server

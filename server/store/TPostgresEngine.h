@@ -1,0 +1,60 @@
+#pragma once
+// The store in a PostgreSQL database that any number of servers share. Each
+// operation takes a connection of its own from a pool (made as needed, kept
+// for the next; a connection the database dropped is not kept, and one it
+// dropped while waiting in the pool is replaced before the call uses it).
+// Reads run in a REPEATABLE READ READ ONLY transaction, which sees one
+// moment of the database, all of them at once. Writes take turns, whichever
+// server runs them: each begins by waiting, up to the busy timeout, for the
+// database's lock on received_notes that writes take, and only then takes
+// its snapshot, so it sees all that the write before it wrote. Without
+// turns, SERIALIZABLE alone ends one of two writes that meet, and a
+// continuous import makes the conclusions of its pairs lose every time (a
+// long import would lose to them likewise). Writes still run SERIALIZABLE,
+// and one that the database ends anyway (meeting what another program
+// writes) runs again from the start, a few times at most, after a short
+// random pause. No lock of the server's own is taken: the database's lock,
+// its transactions and its UNIQUE and CHECK constraints keep a closing
+// concluded once, every note concluded once and every closing moved on
+// once, whichever server does it.
+#include <mutex>
+#include <vector>
+
+#include "TPostgresConnection.h"
+#include "TStoreEngine.h"
+
+namespace server {
+
+// How many times a write runs before its conflicts are taken as a failure.
+constexpr int kMaxWriteAttempts = 30;
+
+class TPostgresEngine : public TStoreEngine {
+public:
+    // Fails with EStoreError for a connection string that is not one, that
+    // holds a password (a password goes in a libpq password file or the
+    // service's environment, never in a setting that shows in the process
+    // list or a config file), or a database without the store's schema
+    // when Create is false.
+    explicit TPostgresEngine(const TStoreOptions& options);
+
+    const std::string& Name() const override { return conninfo_; }
+    void Read(const TWork& work) override;
+    void Write(const TWork& work) override;
+    void ReleaseIdleMemory() override {}
+
+private:
+    std::unique_ptr<TPostgresConnection> TakeIdle();  // nullptr when none waits
+    // A connection in a transaction begun by begin.
+    std::unique_ptr<TPostgresConnection> Begun(const char* begin);
+    void GiveBack(std::unique_ptr<TPostgresConnection> connection);
+    // Runs work in one transaction begun by begin; on any failure rolls it
+    // back and raises.
+    void InTransaction(const char* begin, const TWork& work);
+
+    std::string conninfo_;
+    std::string beginWrite_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<TPostgresConnection>> idle_;
+};
+
+}  // namespace server

@@ -1,0 +1,72 @@
+#include "TSqliteEngine.h"
+
+#include "EStoreError.h"
+#include "SqliteSchema.h"
+#include "StoreFiles.h"
+
+namespace server {
+
+TSqliteEngine::TSqliteEngine(const TStoreOptions& options) : file_(options.Db), busyTimeoutMs_(options.BusyTimeoutMs) {
+    if (!options.Create && !std::filesystem::exists(file_))
+        throw EStoreError("o banco de dados " + file_.string() +
+                          " não existe (crie-o com: pendencias-server init --db " + file_.string() + ")");
+    KeepStoreFilesPrivate(file_, options.Create);
+    writer_ = Open(options.Create ? TSqliteConnection::TMode::Create : TSqliteConnection::TMode::OpenExisting);
+    ApplyMigrations(*writer_, SqliteMigrations());
+}
+
+std::unique_ptr<TSqliteConnection> TSqliteEngine::Open(TSqliteConnection::TMode mode) {
+    return std::make_unique<TSqliteConnection>(file_, mode, busyTimeoutMs_);
+}
+
+std::unique_ptr<TSqliteConnection> TSqliteEngine::TakeReader() {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!idleReaders_.empty()) {
+            auto reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+            return reader;
+        }
+    }
+    auto reader = Open(TSqliteConnection::TMode::OpenExisting);
+    reader->Execute("PRAGMA query_only = ON");
+    return reader;
+}
+
+void TSqliteEngine::GiveBack(std::unique_ptr<TSqliteConnection> reader) {
+    std::lock_guard lock(poolMutex_);
+    idleReaders_.push_back(std::move(reader));
+}
+
+void TSqliteEngine::ReleaseIdleMemory() {
+    std::lock_guard lock(poolMutex_);
+    for (const auto& reader : idleReaders_) reader->ReleaseMemory();
+}
+
+void TSqliteEngine::Read(const TWork& work) {
+    auto reader = TakeReader();
+    try {
+        reader->Execute("BEGIN");
+        work(*reader);
+        reader->Execute("COMMIT");
+    } catch (...) {
+        reader->Rollback();
+        GiveBack(std::move(reader));
+        throw;
+    }
+    GiveBack(std::move(reader));
+}
+
+void TSqliteEngine::Write(const TWork& work) {
+    std::lock_guard lock(writeMutex_);
+    writer_->Execute("BEGIN IMMEDIATE");
+    try {
+        work(*writer_);
+        writer_->Execute("COMMIT");
+    } catch (...) {
+        writer_->Rollback();
+        throw;
+    }
+}
+
+}  // namespace server

@@ -1,0 +1,55 @@
+#pragma once
+// Where the store's operations run. An engine gives each read and each write
+// a connection of its own and one transaction; the store's operations are
+// written once, over TStoreConnection, for both engines: SQLite
+// (TSqliteEngine.h), the default, and PostgreSQL (TPostgresEngine.h), which
+// several servers can share.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "TStoreConnection.h"
+
+namespace server {
+
+// The store setting (--db, the config file's db): a file for SQLite, or a
+// libpq connection URI, postgresql://... or postgres://..., for PostgreSQL.
+struct TStoreOptions {
+    std::string Db;
+    bool Create = false;       // make the store when it does not exist
+    int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
+};
+
+enum class TStoreEngineKind { Sqlite, Postgres };
+
+TStoreEngineKind EngineOf(std::string_view db);
+
+class TStoreEngine {
+public:
+    using TWork = std::function<void(TStoreConnection&)>;
+
+    virtual ~TStoreEngine() = default;
+
+    // The database as messages name it.
+    virtual const std::string& Name() const = 0;
+
+    // Runs work in a read transaction: it sees the database as it stood at
+    // one moment, whatever is written meanwhile.
+    virtual void Read(const TWork& work) = 0;
+    // Runs work in a write transaction, whole or not at all. A write that
+    // meets another at the same moment may be run again from the start, so
+    // work keeps nothing from an earlier run: what it gives back, it sets
+    // anew each time.
+    virtual void Write(const TWork& work) = 0;
+
+    // Memory the connections that are not working now can do without goes
+    // back.
+    virtual void ReleaseIdleMemory() = 0;
+};
+
+// Opens the engine the setting names and brings its schema up to date.
+// Fails with EStoreError when the store does not exist (and Create is
+// false), is none of ours, or has a newer schema than this program knows.
+std::unique_ptr<TStoreEngine> OpenStoreEngine(const TStoreOptions& options);
+
+}  // namespace server

@@ -1,0 +1,158 @@
+#include "TPostgresCluster.h"
+
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "TChildProcess.h"
+
+namespace {
+
+const std::filesystem::path kBin = "/usr/lib/postgresql/15/bin";
+constexpr int kPort = 5432;  // the socket's name only: it lies in the cluster's own folder
+constexpr auto kLimit = std::chrono::seconds(60);
+
+std::filesystem::path Data(const std::filesystem::path& folder) { return folder / "data"; }
+
+// program run as the postgres user when this process is root.
+std::string RunAsOwner(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> all = args;
+    std::string launcher = program;
+    if (::geteuid() == 0) {
+        all.insert(all.begin(), {"-u", "postgres", "--", program});
+        launcher = "/usr/sbin/runuser";
+    }
+    TChildProcess child(launcher, all);
+    const std::optional<int> code = child.Wait(kLimit);
+    if (code != 0)
+        throw std::runtime_error(program + " failed (exit " + (code ? std::to_string(*code) : "timeout") +
+                                 "): " + child.Err() + child.Out());
+    return child.Out();
+}
+
+bool HasLocale(const std::string& name) {
+    TChildProcess locales("/usr/bin/locale", {"-a"});
+    locales.Wait(std::chrono::seconds(10));
+    return locales.Out().find(name) != std::string::npos;
+}
+
+// The folder, made by mkdtemp, given to the postgres user when we are root.
+std::filesystem::path MakeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pm-postgres-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder " + pattern);
+    if (::geteuid() == 0) {
+        const passwd* owner = ::getpwnam("postgres");
+        if (!owner || ::chown(pattern.c_str(), owner->pw_uid, owner->pw_gid) != 0)
+            throw std::runtime_error("cannot give " + pattern + " to the postgres user (is postgresql-15 installed?)");
+    }
+    return pattern;
+}
+
+struct TConnectionFree {
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+
+}  // namespace
+
+std::unique_ptr<TPostgresCluster> TPostgresCluster::Start() {
+    if (!std::filesystem::exists(kBin / "initdb"))
+        throw std::runtime_error((kBin / "initdb").string() +
+                                 " is missing: install postgresql-15 (scripts/install-deps.sh)");
+    std::unique_ptr<TPostgresCluster> cluster(new TPostgresCluster(MakeFolder(), true));
+    cluster->Launch();
+    return cluster;
+}
+
+void TPostgresCluster::Launch() {
+    const std::string locale = HasLocale("pt_BR.utf8") ? "pt_BR.UTF-8" : "C.UTF-8";
+    RunAsOwner((kBin / "initdb").string(), {"-N", "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=" + locale,
+                                            "-D", Data(folder_).string()});
+    RunAsOwner((kBin / "pg_ctl").string(),
+               {"-D", Data(folder_).string(), "-w", "-t", "60", "-s", "-l", (folder_ / "log").string(), "-o",
+                "-k " + folder_.string() + " -p " + std::to_string(kPort) +
+                    " -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+                    " -c max_connections=300",
+                "start"});
+}
+
+TPostgresCluster::~TPostgresCluster() {
+    if (!owned_) return;
+    try {
+        RunAsOwner((kBin / "pg_ctl").string(), {"-D", Data(folder_).string(), "-w", "-s", "-m", "immediate", "stop"});
+    } catch (const std::exception&) {
+        // a cluster that did not stop dies with its folder
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::unique_ptr<TPostgresCluster> TPostgresCluster::Attach(const std::filesystem::path& stateFile) {
+    std::ifstream state(stateFile);
+    std::string line;
+    if (!std::getline(state, line)) throw std::runtime_error("no PostgreSQL cluster state in " + stateFile.string());
+    if (line.starts_with("unavailable: ")) throw std::runtime_error(line.substr(13));
+    return std::unique_ptr<TPostgresCluster>(new TPostgresCluster(line, false));
+}
+
+void TPostgresCluster::WriteState(const std::filesystem::path& stateFile) const {
+    std::ofstream(stateFile) << folder_.string() << "\n";
+}
+
+void TPostgresCluster::Stop(const std::filesystem::path& stateFile) {
+    try {
+        auto cluster = Attach(stateFile);
+        cluster->owned_ = true;  // its destructor stops it
+    } catch (const std::runtime_error&) {
+        // nothing was started
+    }
+    std::filesystem::remove(stateFile);
+}
+
+std::string TPostgresCluster::Uri(const std::string& database) const {
+    return "postgresql:///" + database + "?host=" + folder_.string() + "&port=" + std::to_string(kPort) +
+           "&user=postgres";
+}
+
+void TPostgresCluster::Execute(const std::string& database, const std::string& sql) const {
+    std::unique_ptr<PGconn, TConnectionFree> connection(PQconnectdb(Uri(database).c_str()));
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        throw std::runtime_error("cannot connect to the test cluster: " +
+                                 std::string(PQerrorMessage(connection.get())));
+    PGresult* result = PQexec(connection.get(), sql.c_str());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+    const std::string error = PQresultErrorMessage(result);
+    PQclear(result);
+    if (!ok) throw std::runtime_error(sql + ": " + error);
+}
+
+std::string TPostgresCluster::CreateDatabase() const {
+    static std::atomic<int> made = 0;
+    const std::string name = "test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+    Execute("postgres", "CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'");
+    return name;
+}
+
+void TPostgresCluster::DropDatabase(const std::string& name) const {
+    Execute("postgres", "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
+const TPostgresCluster* TestCluster(std::string& whyNot) {
+    static std::string reason;
+    static const std::unique_ptr<TPostgresCluster> cluster = []() -> std::unique_ptr<TPostgresCluster> {
+        try {
+            if (const char* state = std::getenv("PM_TEST_POSTGRES")) return TPostgresCluster::Attach(state);
+            return TPostgresCluster::Start();
+        } catch (const std::exception& e) {
+            reason = std::string("no PostgreSQL for this test: ") + e.what();
+            return nullptr;
+        }
+    }();
+    whyNot = reason;
+    return cluster.get();
+}
