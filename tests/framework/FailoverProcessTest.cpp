@@ -6,10 +6,9 @@
 // servers lets a login through. Over plain TCP, and over TLS with each
 // server its own certificate and the desktop pinning both.
 //
-// Two servers on two stores seeded alike stand here for several servers on
-// one shared database: each knows the same operators and holds the same
-// closings. With a shared store, serve that one store from every
-// TServerProcess instead.
+// Both servers serve one PostgreSQL database (the test run's throw-away
+// cluster), as several servers of a company do; without PostgreSQL the tests
+// skip and say why.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "ErrorOf.h"
+#include "TPostgresCluster.h"
 #include "TServerProcess.h"
 #include "TTestCertificate.h"
 #include "UnusedPort.h"
@@ -92,11 +92,15 @@ bool Accepts(std::uint16_t port) {
 class FailoverProcessTest : public testing::TestWithParam<TTransport> {
 protected:
     void SetUp() override {
+        std::string whyNot;
+        cluster_ = TestCluster(whyNot);
+        if (!cluster_) GTEST_SKIP() << whyNot;
+        database_ = cluster_->CreateDatabase();
+        const std::string store = cluster_->Uri(database_);
+        SeedDemoStore(PM_SERVER_PATH, store);
         TServerTrust trust = TServerTrust::Plain();
         if (GetParam() == TTransport::Tls) trust = {};
         for (const std::string name : {"a", "b"}) {
-            const std::filesystem::path store = dir_.Path() / (name + ".db");
-            SeedDemoStore(PM_SERVER_PATH, store);
             TServeTransport transport;
             if (GetParam() == TTransport::Tls) {
                 const TTestCertificate certificate = MakeSelfSignedCertificate(dir_.Path(), name);
@@ -111,6 +115,8 @@ protected:
     void TearDown() override {
         connection_.Close();
         TClientSession::Instance().Clear();
+        servers_.clear();  // before their database goes
+        if (!database_.empty()) cluster_->DropDatabase(database_);
     }
 
     void LogIn(std::vector<TServerAddress> servers) {
@@ -136,6 +142,8 @@ protected:
     std::size_t ServerInUse() const { return servers_[0]->Port() == connection_.Port() ? 0 : 1; }
 
     TTempDir dir_{"pm-failover-"};
+    const TPostgresCluster* cluster_ = nullptr;
+    std::string database_;
     std::vector<std::unique_ptr<TServerProcess>> servers_;
     TServerTrust trust_;
     TNetConnection connection_{nullptr};
