@@ -21,6 +21,10 @@ std::string TCallArguments::Text(std::size_t position, std::size_t maxChars) con
     if (const auto bad = Utf8::FirstInvalidOffset(text))
         throw Refusal<TServerText::ArgumentNotUtf8>(method_, std::to_string(position), Name(position),
                                                     std::to_string(*bad));
+    // Refused here, the same on every engine: a PostgreSQL text cannot hold
+    // one, and no stored text does.
+    if (text.find('\0') != std::string::npos)
+        throw Refusal<TServerText::ArgumentHasNul>(method_, std::to_string(position), Name(position), Quoted(text));
     if (const std::size_t length = Utf8::Length(text); length > maxChars)
         throw Refusal<TServerText::TextTooLong>(Name(position), Quoted(text), std::to_string(length),
                                                 std::to_string(maxChars));

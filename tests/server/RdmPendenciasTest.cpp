@@ -150,6 +150,10 @@ TEST_P(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
          "204 O campo IE ('99999999999999999') tem 17 caracteres, mais que os 16 permitidos. Informe no máximo 16 "
          "caracteres."},
         {"getPendencias", {"01", "\xFF"}, "203 getPendencias: o argumento 2 (IE) não é UTF-8 válido (byte 0)."},
+        {"getPendencias",
+         {std::string("0\0", 2), "1"},
+         "203 getPendencias: o argumento 1 (código da empresa), '0\\x00', contém um caractere nulo, que nenhum "
+         "texto cadastrado tem."},
         {"getFiltroPendencia", {"x"}, "201 getFiltroPendencia espera 0 argumento(s), mas recebeu 1."},
         {"AtualizaDatasPendencias", {1}, "201 AtualizaDatasPendencias espera 0 argumento(s), mas recebeu 1."},
         {"getAbreTela", {}, "201 getAbreTela espera 1 argumento(s) (operador), mas recebeu 0."},

@@ -142,7 +142,7 @@ TEST_P(ServerOverWireTest, ErrorTextsQuoteArgumentsWhole) {
         std::string Error;
     } cases[] = {
         {"get\0Pendencias"s, {}, "O método 'get\\x00Pendencias' não existe em " + std::string(rdm->Name())},
-        {"getAbreTela", {Variant("bia\0ana"s)}, "'bia\\x00ana' informado não é o operador conectado, 'ana'"},
+        {"getAbreTela", {Variant("bia\0ana"s)}, "(operador), 'bia\\x00ana', contém um caractere nulo"},
         {"SetConclusao",
          {Variant("0\n"s), Variant("100"), Date(2026, 1, 10), Variant("ana")},
          "A empresa '0\\x0A' não está cadastrada"},
