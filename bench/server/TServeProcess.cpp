@@ -3,7 +3,6 @@
 #include <string>
 #include <thread>
 
-#include "StartServing.h"
 
 namespace bench {
 
@@ -16,8 +15,8 @@ const std::string NoSuchLine = "\x01";
 
 }  // namespace
 
-TServeProcess::TServeProcess(const std::filesystem::path& database) {
-    TServing serving = StartServing(PM_SERVER_PROGRAM, database, 30s);
+TServeProcess::TServeProcess(const std::filesystem::path& database, const TServeLaunch& launch) {
+    TServing serving = StartServing(PM_SERVER_PROGRAM, database, 30s, {}, launch);
     child_ = std::move(serving.Process);
     port_ = serving.Port;
     drainer_ = std::thread([this] { DrainLog(); });

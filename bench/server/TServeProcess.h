@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "StartServing.h"
 #include "TChildProcess.h"
 
 namespace bench {
@@ -19,8 +20,8 @@ namespace bench {
 class TServeProcess {
 public:
     // Throws std::runtime_error with the server's own words when it does
-    // not come up listening.
-    explicit TServeProcess(const std::filesystem::path& database);
+    // not come up listening. launch: StartServing.h.
+    explicit TServeProcess(const std::filesystem::path& database, const TServeLaunch& launch = {});
     ~TServeProcess();
     TServeProcess(const TServeProcess&) = delete;
     TServeProcess& operator=(const TServeProcess&) = delete;

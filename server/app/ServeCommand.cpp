@@ -32,6 +32,7 @@ struct TServeOptions {
     std::string Db, Listen = "127.0.0.1";
     std::uint16_t Port = 0;
     std::string TimeZone = kDefaultTimeZone;
+    unsigned Threads = TRpcServerConfig{}.Threads;
     unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
     std::string Certificate, PrivateKey;
@@ -119,6 +120,7 @@ void Serve(const TServeOptions& options) {
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;
+    config.Threads = options.Threads;
     config.ReplyMemoryBytes = options.ReplyMemoryMib << 20;
     config.Tls = {options.Certificate, options.PrivateKey};
     config.PlainTcp = options.PlainTcp;
@@ -171,6 +173,10 @@ void AddServeCommand(CLI::App& app) {
     serve->add_option("--listen", options->Listen, "o endereço em que escuta")->capture_default_str();
     serve->add_option("--port", options->Port, "a porta; 0 deixa o sistema escolher")->capture_default_str();
     serve->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")->capture_default_str();
+    AddCount(*serve, "--threads", options->Threads,
+             "threads que atendem as sessões abertas, e outras tantas para as chamadas de listas longas; "
+             "0: uma por núcleo da máquina",
+             0, 1024);
     serve
         ->add_option("--packet-builders", options->PacketBuilders,
                      "threads que montam os pacotes de dados das listas longas, iniciadas com o servidor")

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "AdminCommands.h"
 #include "StartServing.h"
@@ -78,6 +79,7 @@ TEST_F(ServerCommandLineTest, ExitCodesAreTheDocumentedOnes) {
         {{"frobnicate"}, 2, "comando desconhecido 'frobnicate'"},
         {{"add-company", "--db", Db(), "--code", "01"}, 2, "--name é obrigatório"},
         {{"serve", "--db", Db(), "--packet-builders", "0"}, 2, "--packet-builders"},
+        {{"serve", "--db", Db(), "--threads", "1025"}, 2, "--threads"},
         {{"serve", "--db", Db(), "--no-such-option"}, 2, "--no-such-option"},
         {{"init", "--db", Db(), "--log-level", "verbose"}, 2, "--log-level"},
         {{"add-company", "--db", Db() + ".none", "--code", "01", "--name", "X"}, 1, "não existe"},
@@ -193,6 +195,30 @@ TEST_F(ServerCommandLineTest, UnderTheJournalLinesCarryAPriorityAndNoStamp) {
     Knock(serving.Port);
     EXPECT_TRUE(WaitForLog(*serving.Process, "Z info rpc 127.0.0.1:")) << serving.Process->Err();
     ASSERT_EQ(serving.Process->Terminate(10s), 0);
+}
+
+// The threads of a running process, from /proc/<pid>/status.
+int ThreadsOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+    return 0;
+}
+
+// --threads N runs N serving loops and N call loops: two servers that differ
+// only in it differ by twice its difference in threads, once both have
+// started their loops (after the listening line).
+TEST_F(ServerCommandLineTest, ThreadsSetsTheServingThreads) {
+    Init();
+    TServing two = StartServing(PM_SERVER_BIN, Db(), 10s, {}, {{}, {"--threads", "2"}});
+    TServing five = StartServing(PM_SERVER_BIN, Db(), 10s, {}, {{}, {"--threads", "5"}});
+    int difference = 0;
+    for (int i = 0; i < 100 && difference != 6; ++i) {
+        std::this_thread::sleep_for(50ms);
+        difference = ThreadsOf(five.Process->Pid()) - ThreadsOf(two.Process->Pid());
+    }
+    EXPECT_EQ(difference, 6) << ThreadsOf(five.Process->Pid()) << " threads with --threads 5, "
+                             << ThreadsOf(two.Process->Pid()) << " with --threads 2";
 }
 
 TEST_F(ServerCommandLineTest, BacksUpAStoreBeingServed) {

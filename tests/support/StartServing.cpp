@@ -4,14 +4,17 @@
 #include <vector>
 
 TServing StartServing(const std::string& program, const std::filesystem::path& database,
-                      std::chrono::milliseconds limit, const TServeTransport& transport) {
+                      std::chrono::milliseconds limit, const TServeTransport& transport,
+                      const TServeLaunch& launch) {
     std::vector<std::string> args{"serve", "--db", database.string(), "--port", "0"};
+    args.insert(args.end(), launch.Options.begin(), launch.Options.end());
     if (transport.Certificate.empty())
         args.push_back("--plain-tcp");
     else
         args.insert(args.end(),
                     {"--certificate", transport.Certificate.string(), "--private-key", transport.PrivateKey.string()});
-    auto process = std::make_unique<TChildProcess>(program, args);
+    const TCommandLine command = Launched(launch.Launcher, program, args);
+    auto process = std::make_unique<TChildProcess>(command.Program, command.Args);
     const auto line = process->WaitForLine("listening on 127.0.0.1:", limit);
     if (!line)
         throw std::runtime_error("pendencias-server serve --db " + database.string() +

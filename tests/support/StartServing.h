@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TChildProcess.h"
 
@@ -13,6 +14,14 @@
 // empty, plain TCP (--plain-tcp, the loopback tests' choice).
 struct TServeTransport {
     std::filesystem::path Certificate, PrivateKey;
+};
+
+// How else the process runs: under a launcher (a command that runs the
+// program and arguments that follow it, such as taskset -c 0-2) and with
+// more of serve's options.
+struct TServeLaunch {
+    std::vector<std::string> Launcher;
+    std::vector<std::string> Options;
 };
 
 struct TServing {
@@ -24,4 +33,5 @@ struct TServing {
 // the server's own words when it does not come up within limit (the process
 // is ended then).
 TServing StartServing(const std::string& program, const std::filesystem::path& database,
-                      std::chrono::milliseconds limit, const TServeTransport& transport = {});
+                      std::chrono::milliseconds limit, const TServeTransport& transport = {},
+                      const TServeLaunch& launch = {});

@@ -213,3 +213,12 @@ void TChildProcess::Kill() {
     const auto deadline = TClock::now() + std::chrono::seconds(10);
     while (!Reaped() && TClock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
+
+TCommandLine Launched(const std::vector<std::string>& launcher, const std::string& program,
+                      const std::vector<std::string>& args) {
+    if (launcher.empty()) return {program, args};
+    TCommandLine line{launcher.front(), {launcher.begin() + 1, launcher.end()}};
+    line.Args.push_back(program);
+    line.Args.insert(line.Args.end(), args.begin(), args.end());
+    return line;
+}

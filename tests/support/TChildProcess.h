@@ -60,3 +60,14 @@ private:
     std::string err_;
     std::optional<int> status_;
 };
+
+struct TCommandLine {
+    std::string Program;
+    std::vector<std::string> Args;
+};
+
+// program with args run under launcher, a command that runs the program and
+// arguments that follow it (taskset -c 0-2, runuser -u postgres --); program
+// and args themselves when launcher is empty.
+TCommandLine Launched(const std::vector<std::string>& launcher, const std::string& program,
+                      const std::vector<std::string>& args);

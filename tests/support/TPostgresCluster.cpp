@@ -20,15 +20,14 @@ constexpr auto kLimit = std::chrono::seconds(60);
 
 std::filesystem::path Data(const std::filesystem::path& folder) { return folder / "data"; }
 
-// program run as the postgres user when this process is root.
-std::string RunAsOwner(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> all = args;
-    std::string launcher = program;
-    if (::geteuid() == 0) {
-        all.insert(all.begin(), {"-u", "postgres", "--", program});
-        launcher = "/usr/sbin/runuser";
-    }
-    TChildProcess child(launcher, all);
+// program run as the postgres user when this process is root, under
+// launcher (TChildProcess.h Launched) when one is given.
+std::string RunAsOwner(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& launcher = {}) {
+    TCommandLine line = ::geteuid() == 0 ? Launched({"/usr/sbin/runuser", "-u", "postgres", "--"}, program, args)
+                                         : TCommandLine{program, args};
+    line = Launched(launcher, line.Program, line.Args);
+    TChildProcess child(line.Program, line.Args);
     const std::optional<int> code = child.Wait(kLimit);
     if (code != 0)
         throw std::runtime_error(program + " failed (exit " + (code ? std::to_string(*code) : "timeout") +
@@ -60,16 +59,16 @@ struct TConnectionFree {
 
 }  // namespace
 
-std::unique_ptr<TPostgresCluster> TPostgresCluster::Start() {
+std::unique_ptr<TPostgresCluster> TPostgresCluster::Start(const std::vector<std::string>& launcher) {
     if (!std::filesystem::exists(kBin / "initdb"))
         throw std::runtime_error((kBin / "initdb").string() +
                                  " is missing: install postgresql-15 (scripts/install-deps.sh)");
     std::unique_ptr<TPostgresCluster> cluster(new TPostgresCluster(MakeFolder(), true));
-    cluster->Launch();
+    cluster->Launch(launcher);
     return cluster;
 }
 
-void TPostgresCluster::Launch() {
+void TPostgresCluster::Launch(const std::vector<std::string>& launcher) {
     const std::string locale = HasLocale("pt_BR.utf8") ? "pt_BR.UTF-8" : "C.UTF-8";
     RunAsOwner((kBin / "initdb").string(), {"-N", "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=" + locale,
                                             "-D", Data(folder_).string()});
@@ -78,7 +77,8 @@ void TPostgresCluster::Launch() {
                 "-k " + folder_.string() + " -p " + std::to_string(kPort) +
                     " -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
                     " -c max_connections=300",
-                "start"});
+                "start"},
+               launcher);
 }
 
 TPostgresCluster::~TPostgresCluster() {

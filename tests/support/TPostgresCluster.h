@@ -12,13 +12,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TPostgresCluster {
 public:
-    // Starts a new cluster in a new folder under the temporary folder.
+    // Starts a new cluster in a new folder under the temporary folder, its
+    // server under launcher when one is given (TChildProcess.h Launched:
+    // taskset -c 3-8, say, which every process of the server inherits).
     // Throws std::runtime_error with the reason when PostgreSQL is not
     // installed or does not start.
-    static std::unique_ptr<TPostgresCluster> Start();
+    static std::unique_ptr<TPostgresCluster> Start(const std::vector<std::string>& launcher = {});
     // A cluster started by another process, as its state file names it.
     static std::unique_ptr<TPostgresCluster> Attach(const std::filesystem::path& stateFile);
     // Stops it (when this object started it) and removes its folder.
@@ -46,7 +49,7 @@ public:
 
 private:
     TPostgresCluster(std::filesystem::path folder, bool owned) : folder_(std::move(folder)), owned_(owned) {}
-    void Launch();
+    void Launch(const std::vector<std::string>& launcher);
 
     std::filesystem::path folder_;
     bool owned_;
