@@ -25,12 +25,10 @@
 #include "BenchClients.h"
 #include "BenchDatabase.h"
 #include "CoreSplit.h"
+#include "InProcessCall.h"
 #include "PairedTiming.h"
 #include "TPostgresCluster.h"
 #include "TServeProcess.h"
-#include "rdm/TRdmPendencias.h"
-#include "store/TStore.h"
-#include "store/TSystemClock.h"
 
 namespace bench {
 
@@ -98,12 +96,7 @@ void BM_Postgres_BigPair_BareSelect(benchmark::State& state) {
 
 // Not a goal: how much of the call is the packet, how much the wire.
 void BM_Postgres_BigPair_GetPendenciasInProcess(benchmark::State& state) {
-    server::TStore store({Database(), false});
-    const server::TSystemClock clock("America/Sao_Paulo");
-    server::TRdmPendencias rdm(store, clock);
-    const server::TOperator caller{Login, true, false};
-    for (auto _ : state) benchmark::DoNotOptimize(rdm.Invoke(caller, "getPendencias", {BigCompany, BigIe}));
-    state.SetItemsProcessed(state.iterations() * BigPairNotes);
+    CallInProcess(state, Database(), "getPendencias", {BigCompany, BigIe}, BigPairNotes);
 }
 
 // The goal's figure: loopback_per_bare_select; loopback_per_whole_select

@@ -17,12 +17,10 @@
 #include "BareSelect.h"
 #include "BenchClients.h"
 #include "BenchDatabase.h"
+#include "InProcessCall.h"
 #include "MillionNotesDatabase.h"
 #include "PairedTiming.h"
 #include "TServeProcess.h"
-#include "rdm/TRdmPendencias.h"
-#include "store/TStore.h"
-#include "store/TSystemClock.h"
 
 namespace bench {
 
@@ -53,12 +51,7 @@ void BM_BigPair_BareSelect(benchmark::State& state) {
 
 // Not a goal: how much of the call is the packet, how much the wire.
 void BM_BigPair_GetPendenciasInProcess(benchmark::State& state) {
-    server::TStore store({MillionNotesDatabase(), false});
-    const server::TSystemClock clock("America/Sao_Paulo");
-    server::TRdmPendencias rdm(store, clock);
-    const server::TOperator caller{Login, true, false};
-    for (auto _ : state) benchmark::DoNotOptimize(rdm.Invoke(caller, "getPendencias", {BigCompany, BigIe}));
-    state.SetItemsProcessed(state.iterations() * BigPairNotes);
+    CallInProcess(state, MillionNotesDatabase().string(), "getPendencias", {BigCompany, BigIe}, BigPairNotes);
 }
 
 // The goal's figure: the time is the call's, and the counter
@@ -93,12 +86,7 @@ void BM_SmallPairs_GetPendenciasOverLoopback(benchmark::State& state) {
 }
 
 void BM_AllClosings_GetResumoFechamentosInProcess(benchmark::State& state) {
-    server::TStore store({MillionNotesDatabase(), false});
-    const server::TSystemClock clock("America/Sao_Paulo");
-    server::TRdmPendencias rdm(store, clock);
-    const server::TOperator caller{Login, true, false};
-    for (auto _ : state) benchmark::DoNotOptimize(rdm.Invoke(caller, "getResumoFechamentos", {}));
-    state.SetItemsProcessed(state.iterations() * 1'000'000);
+    CallInProcess(state, MillionNotesDatabase().string(), "getResumoFechamentos", {}, 1'000'000);
 }
 
 }  // namespace
