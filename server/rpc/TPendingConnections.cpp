@@ -1,6 +1,5 @@
 #include "TPendingConnections.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace server {
@@ -23,11 +22,13 @@ TPendingConnections::TTicket TPendingConnections::Admit(const asio::ip::address&
     {
         const std::lock_guard lock(mutex_);
         if (caps_.PerAddress > 0)
-            while (perAddress_[address] >= caps_.PerAddress) leaving.push_back(Remove(Victim(&address)));
+            while (PendingFrom(address) >= caps_.PerAddress)
+                leaving.push_back(Remove(perAddress_.at(address).Victim()));
         if (caps_.Total > 0)
-            while (entries_.size() >= caps_.Total) leaving.push_back(Remove(Victim(nullptr)));
+            while (all_.Count >= caps_.Total) leaving.push_back(Remove(all_.Victim()));
         ticket = next_++;
-        ++perAddress_[address];
+        perAddress_[address].Add(ticket, TProgress::Silent);
+        all_.Add(ticket, TProgress::Silent);
         entries_.emplace(ticket, TEntry{std::move(address), TProgress::Silent, std::move(close)});
     }
     for (const TClose& leave : leaving) leave();
@@ -41,14 +42,20 @@ void TPendingConnections::TurnedAway(TTicket ticket) { Advance(ticket, TProgress
 
 void TPendingConnections::Advance(TTicket ticket, TProgress progress) {
     const std::lock_guard lock(mutex_);
-    if (const auto entry = entries_.find(ticket); entry != entries_.end())
-        entry->second.Progress = std::max(entry->second.Progress, progress);
+    const auto entry = entries_.find(ticket);
+    if (entry == entries_.end() || progress <= entry->second.Progress) return;
+    TQueues& ofAddress = perAddress_.at(entry->second.Address);
+    for (TQueues* queues : {&all_, &ofAddress}) {
+        queues->Drop(ticket, entry->second.Progress);
+        queues->Add(ticket, progress);
+    }
+    entry->second.Progress = progress;
 }
 
 void TPendingConnections::Leave(TTicket ticket) {
     TClose close;  // released off the lock: it may hold the last reference to its session
     const std::lock_guard lock(mutex_);
-    if (const auto entry = entries_.find(ticket); entry != entries_.end()) close = Remove(entry);
+    if (entries_.contains(ticket)) close = Remove(ticket);
 }
 
 std::size_t TPendingConnections::Count() const {
@@ -56,23 +63,38 @@ std::size_t TPendingConnections::Count() const {
     return entries_.size();
 }
 
-TPendingConnections::TEntries::iterator TPendingConnections::Victim(const std::string* address) {
-    constexpr int First = CloseOrder(TProgress::TurnedAway);
-    auto victim = entries_.end();
-    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (address && entry->second.Address != *address) continue;
-        const int order = CloseOrder(entry->second.Progress);
-        if (order == First) return entry;
-        if (victim == entries_.end() || order < CloseOrder(victim->second.Progress)) victim = entry;
-    }
-    return victim;
+std::size_t TPendingConnections::PendingFrom(const std::string& address) const {
+    const auto queues = perAddress_.find(address);
+    return queues == perAddress_.end() ? 0 : queues->second.Count;
 }
 
-TPendingConnections::TClose TPendingConnections::Remove(TEntries::iterator entry) {
+// An address's queues go with its last connection, so that addresses seen
+// once hold no memory.
+TPendingConnections::TClose TPendingConnections::Remove(TTicket ticket) {
+    const auto entry = entries_.find(ticket);
     TClose close = std::move(entry->second.Close);
-    if (--perAddress_[entry->second.Address] == 0) perAddress_.erase(entry->second.Address);
+    const auto ofAddress = perAddress_.find(entry->second.Address);
+    ofAddress->second.Drop(ticket, entry->second.Progress);
+    if (ofAddress->second.Count == 0) perAddress_.erase(ofAddress);
+    all_.Drop(ticket, entry->second.Progress);
     entries_.erase(entry);
     return close;
+}
+
+void TPendingConnections::TQueues::Add(TTicket ticket, TProgress progress) {
+    ByOrder[CloseOrder(progress)].insert(ticket);
+    ++Count;
+}
+
+void TPendingConnections::TQueues::Drop(TTicket ticket, TProgress progress) {
+    ByOrder[CloseOrder(progress)].erase(ticket);
+    --Count;
+}
+
+TPendingConnections::TTicket TPendingConnections::TQueues::Victim() const {
+    for (const std::set<TTicket>& tickets : ByOrder)
+        if (!tickets.empty()) return *tickets.begin();
+    return 0;  // never asked of empty queues: a cap of at least one is full
 }
 
 }  // namespace server

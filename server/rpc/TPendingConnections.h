@@ -15,14 +15,16 @@
 // logging in; and a flood of guesses, whose connections soon all wait for
 // the notice of a throttled login, cannot close the connection of a login
 // being checked, of which the checks' bounded queue holds far fewer than the
-// caps. Thread-safe.
+// caps. Each cap keeps its connections queued by that order, oldest first, so
+// the one to close is found at once however full the cap. Thread-safe.
 #include <asio/ip/address.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -60,27 +62,34 @@ private:
     // In the order of a connection's life, which only moves on.
     enum class TProgress { Silent, Heard, Spoke, Checking, TurnedAway };
     // Which are closed first to make room: those turned away, then as far as they have got.
-    static constexpr int CloseOrder(TProgress progress) {
-        return progress == TProgress::TurnedAway ? -1 : static_cast<int>(progress);
+    static constexpr std::size_t CloseOrder(TProgress progress) {
+        return progress == TProgress::TurnedAway ? 0 : static_cast<std::size_t>(progress) + 1;
     }
+    static constexpr std::size_t Orders = 5;
+    // The connections within one cap: per close order, their tickets, oldest first.
+    struct TQueues {
+        std::array<std::set<TTicket>, Orders> ByOrder;
+        std::size_t Count = 0;
+        void Add(TTicket ticket, TProgress progress);
+        void Drop(TTicket ticket, TProgress progress);
+        TTicket Victim() const;  // the first ticket of the first order that has one
+    };
     struct TEntry {
         std::string Address;
         TProgress Progress = TProgress::Silent;
         TClose Close;
     };
-    using TEntries = std::map<TTicket, TEntry>;  // oldest first
 
-    // The one to close (of address, when given): the oldest of those whose
-    // loss costs least.
-    TEntries::iterator Victim(const std::string* address);
     void Advance(TTicket ticket, TProgress progress);
-    TClose Remove(TEntries::iterator entry);
+    std::size_t PendingFrom(const std::string& address) const;
+    TClose Remove(TTicket ticket);
 
     const TCaps caps_;
     mutable std::mutex mutex_;
     TTicket next_ = 1;
-    TEntries entries_;
-    std::unordered_map<std::string, std::size_t> perAddress_;
+    std::unordered_map<TTicket, TEntry> entries_;
+    TQueues all_;
+    std::unordered_map<std::string, TQueues> perAddress_;
 };
 
 }  // namespace server
