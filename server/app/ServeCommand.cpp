@@ -33,7 +33,7 @@ struct TServeOptions {
     std::uint16_t Port = 0;
     std::string TimeZone = kDefaultTimeZone;
     unsigned Threads = TRpcServerConfig{}.Threads;
-    unsigned PacketBuilders = TRdmPendencias::kDefaultPacketBuilders;
+    unsigned ListHelpers = TRdmPendencias::kDefaultListHelpers;
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
     std::string Certificate, PrivateKey;
     bool PlainTcp = false;
@@ -116,7 +116,7 @@ void Serve(const TServeOptions& options) {
     if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
     TPasswordAuthenticator authenticator(store);
-    TRdmPendencias rdm(store, clock, options.PacketBuilders);
+    TRdmPendencias rdm(store, clock, options.ListHelpers);
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;
@@ -178,11 +178,12 @@ void AddServeCommand(CLI::App& app) {
              "0: uma por núcleo da máquina",
              0, 1024);
     serve
-        ->add_option("--packet-builders", options->PacketBuilders,
-                     "threads que montam os pacotes de dados das listas longas, iniciadas com o servidor")
+        ->add_option("--packet-builders", options->ListHelpers,
+                     "threads que leem as listas longas a partir da última nota enquanto a chamada as lê a partir "
+                     "da primeira, iniciadas com o servidor; 0: cada chamada lê sozinha")
         ->capture_default_str()
         ->type_name("INTEIRO")
-        ->check(CLI::Range(1u, 64u).description("de 1 a 64"));
+        ->check(CLI::Range(0u, 64u).description("de 0 a 64"));
     serve
         ->add_option("--reply-memory-mib", options->ReplyMemoryMib,
                      "MiB das respostas em montagem ou à espera de envio; as chamadas seguintes esperam espaço")

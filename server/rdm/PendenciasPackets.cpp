@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "TBatchPipeline.h"
-#include "TNoteBatch.h"
+#include "ReadFromBothEnds.h"
 #include "data/TDataPacketWriter.h"
 #include "store/FieldRules.h"
-#include "store/TStore.h"
 
 namespace server {
 
@@ -105,15 +103,10 @@ void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
     w.SetString(NMEMPRESA, note.CompanyName);
 }
 
-// Past this many notes the packet is built on a builder thread while the
-// query steps through the rest (building it is about a third of a big
-// call); a list this short is built after the query, on the caller's
-// thread.
-constexpr std::size_t NotesPerBatch = 2048;
-// A streamed packet's group leaves as its batch is built: some 300 KB of
-// notes, which loopback takes in a fraction of the time the query steps
-// through the next.
-constexpr std::size_t NotesPerGroup = NotesPerBatch;
+// A streamed packet's group leaves as soon as its last note is written:
+// some 300 KB of notes, which loopback takes in a fraction of the time the
+// query steps through the next.
+constexpr std::size_t NotesPerGroup = 2048;
 
 // The store checked every text on the way in: valid UTF-8, within the sizes
 // of these columns.
@@ -163,14 +156,10 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
     return w.Finish();
 }
 
-TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& builders, std::string_view company, std::string_view ie,
+TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& helpers, std::string_view company, std::string_view ie,
                                 TPacketStream& stream) {
     TDataPacketWriter w = NotesWriter(stream);
-    TBatchPipeline<TNoteBatch> notes(builders, NotesPerBatch, [&](const TNoteBatch& batch) {
-        batch.ForEach([&](const TAwaitingNote& note) { AppendNote(w, note); });
-    });
-    store.ForEachAwaitingNote(company, ie, [&notes](const TAwaitingNote& note) { notes.Add(note); });
-    notes.Finish();
+    ReadAwaitingNotesFromBothEnds(store, helpers, company, ie, [&w](const TAwaitingNote& note) { AppendNote(w, note); });
     return w.Finish();
 }
 

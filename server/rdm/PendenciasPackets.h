@@ -26,11 +26,11 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
 
 // NRACESSONFE, NMRAZSOCEMIT, DTEMISSAO, IDSTATUSMANIF, IDSITUACAO,
 // VRNOTAFISC (null for a note without value), CDEMPRESA, NMEMPRESA: the
-// notes of company and IE that await conclusion. A long list is built on
-// builders while the query steps through it; to a stream that is open it
-// goes in row groups, each sent as soon as it is built, and the packet
-// returned is the rest.
-TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& builders, std::string_view company, std::string_view ie,
+// notes of company and IE that await conclusion. A long list is read from
+// both ends at once, the second read on one of helpers (ReadFromBothEnds.h);
+// to a stream that is open it goes in row groups, each sent as soon as it
+// is written, and the packet returned is the rest.
+TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& helpers, std::string_view company, std::string_view ie,
                                 TPacketStream& stream = TPacketStream::None());
 
 }  // namespace server

@@ -31,11 +31,6 @@ void TNoteBatch::Grow(std::size_t bytes) {
     textCapacity_ = capacity;
 }
 
-void TNoteBatch::Clear() {
-    textBytes_ = 0;
-    rows_.clear();
-}
-
 TAwaitingNote TNoteBatch::Note(const TRow& row) const {
     std::array<std::string_view, TextsPerNote> texts;
     const char* text = texts_.get() + row.start;

@@ -17,15 +17,15 @@ class TNoteBatch {
 public:
     void Add(const TAwaitingNote& note);
     std::size_t Size() const { return rows_.size(); }
-    // Keeps the buffers for the next rows.
-    void Clear();
 
-    // The notes in the order added; their texts live as long as the batch
-    // is neither changed nor cleared.
+    // The notes from the last added to the first, and the last added (of a
+    // batch that is not empty); their texts live as long as the batch is
+    // not changed.
     template <class TVisit>
-    void ForEach(TVisit&& visit) const {
-        for (const TRow& row : rows_) visit(Note(row));
+    void ForEachFromLast(TVisit&& visit) const {
+        for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) visit(Note(*row));
     }
+    TAwaitingNote Last() const { return Note(rows_.back()); }
 
 private:
     static constexpr std::size_t TextsPerNote = 6;
@@ -39,9 +39,8 @@ private:
     TAwaitingNote Note(const TRow& row) const;
     void Grow(std::size_t bytes);
 
-    // Not cleared: only the first textBytes_ are used. Add runs on the
-    // query's thread once per row, so it copies the texts with one check of
-    // room.
+    // Only the first textBytes_ are used. Add runs on the query's thread
+    // once per row, so it copies the texts with one check of room.
     std::unique_ptr<char[]> texts_;
     std::size_t textBytes_ = 0, textCapacity_ = 0;
     std::vector<TRow> rows_;

@@ -31,8 +31,8 @@ const std::map<std::string, TRdmPendencias::TMethod, std::less<>> TRdmPendencias
     {"getResumoFechamentos", &TRdmPendencias::getResumoFechamentos},
 };
 
-TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned packetBuilders)
-    : store_(store), clock_(clock), packetBuilders_(packetBuilders) {}
+TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned listHelpers)
+    : store_(store), clock_(clock), listHelpers_(listHelpers) {}
 
 Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) {
     return InvokeStreamed(caller, method, args, TPacketStream::None());
@@ -87,7 +87,7 @@ Variant TRdmPendencias::getPendencias(const TOperator& caller, const std::vector
                                  {TextOf(TServerText::ArgumentCompanyCode), TextOf(TServerText::ArgumentIe)});
     const std::string company = checked.Text(1, kCompanyCodeLength), ie = checked.Text(2, kIeMax);
     CheckMayOpenScreen(caller);
-    return AwaitingNotesPacket(store_, packetBuilders_, company, ie, stream);
+    return AwaitingNotesPacket(store_, listHelpers_, company, ie, stream);
 }
 
 Variant TRdmPendencias::getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args,

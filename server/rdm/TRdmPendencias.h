@@ -2,8 +2,8 @@
 // The remote data module rdmPendencias: the five methods the screen calls
 // and the overview of the due closings that the host shows, on the store,
 // as the authenticated operator. Their meaning is written down in
-// docs/server.md. Stateless apart from the store and the threads
-// that build long packets, so one instance serves every connection at once.
+// docs/server.md. Stateless apart from the store and the threads that help
+// read long lists, so one instance serves every connection at once.
 #include <functional>
 #include <map>
 #include <string>
@@ -18,10 +18,12 @@ namespace server {
 
 class TRdmPendencias : public TServerObject {
 public:
-    // Threads that build the packets of long lists while the query runs.
-    static constexpr unsigned kDefaultPacketBuilders = 2;
+    // Threads that read long lists from their last note while the call
+    // reads them from the first (ReadFromBothEnds.h); with none, each call
+    // reads alone.
+    static constexpr unsigned kDefaultListHelpers = 2;
 
-    TRdmPendencias(TStore& store, const TClock& clock, unsigned packetBuilders = kDefaultPacketBuilders);
+    TRdmPendencias(TStore& store, const TClock& clock, unsigned listHelpers = kDefaultListHelpers);
 
     std::string_view Name() const override { return kRdmPendenciasName; }
     std::string_view Guid() const override { return kRdmPendenciasGuid; }
@@ -49,7 +51,7 @@ private:
 
     TStore& store_;
     const TClock& clock_;
-    TWorkerPool packetBuilders_;
+    TWorkerPool listHelpers_;
     static const std::map<std::string, TMethod, std::less<>> methods_;
 };
 

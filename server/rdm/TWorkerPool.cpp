@@ -1,13 +1,10 @@
 #include "TWorkerPool.h"
 
-#include <algorithm>
-
 namespace server {
 
-TWorkerPool::TWorkerPool(unsigned threads) {
-    const unsigned count = std::max(1u, threads);
-    threads_.reserve(count);
-    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+TWorkerPool::TWorkerPool(unsigned threads) : free_(threads) {
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
 TWorkerPool::~TWorkerPool() {
@@ -19,12 +16,15 @@ TWorkerPool::~TWorkerPool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void TWorkerPool::Post(TTask task) {
+bool TWorkerPool::TryRun(TTask task) {
     {
         std::lock_guard lock(mutex_);
+        if (free_ == 0 || stopping_) return false;
+        --free_;
         tasks_.push_back(std::move(task));
     }
     posted_.notify_one();
+    return true;
 }
 
 void TWorkerPool::Work() {
@@ -33,13 +33,14 @@ void TWorkerPool::Work() {
         posted_.wait(lock, [this] { return !tasks_.empty() || stopping_; });
         if (tasks_.empty()) return;  // stopping, and nothing is left to run
         {
-            // Run and destroyed outside the lock, so a task may post another.
+            // Run and destroyed outside the lock, so a task may hand on another.
             TTask task = std::move(tasks_.front());
             tasks_.pop_front();
             lock.unlock();
             task();
         }
         lock.lock();
+        ++free_;
     }
 }
 

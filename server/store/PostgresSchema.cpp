@@ -122,11 +122,21 @@ ALTER TABLE companies ADD COLUMN manifestation_days integer NOT NULL DEFAULT 90
     CHECK (manifestation_days BETWEEN 1 AND 365);
 )sql";
 
+// As in the SQLite file.
+constexpr std::string_view kStoreGeneration = R"sql(
+CREATE TABLE store_generation (
+    id         integer PRIMARY KEY CHECK (id = 1),
+    generation bigint NOT NULL
+);
+INSERT INTO store_generation (id, generation) VALUES (1, 0);
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates},
     {"operators enabled or disabled", kOperatorsEnabled},
     {"companies' limit for manifestations", kManifestationDays},
+    {"the store's generation", kStoreGeneration},
 };
 
 }  // namespace

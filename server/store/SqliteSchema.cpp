@@ -143,11 +143,24 @@ ALTER TABLE companies ADD COLUMN manifestation_days INTEGER NOT NULL DEFAULT 90
     CHECK (manifestation_days BETWEEN 1 AND 365);
 )sql";
 
+// The store's generation: every write transaction adds one (TStore::Write),
+// so two reads that see the same generation see the same records. A long
+// list read by two connections at once, one from each end, is whole only
+// when both saw the same.
+constexpr std::string_view kStoreGeneration = R"sql(
+CREATE TABLE store_generation (
+    id         INTEGER PRIMARY KEY CHECK (id = 1),
+    generation INTEGER NOT NULL
+) STRICT;
+INSERT INTO store_generation (id, generation) VALUES (1, 0);
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates, MoveNotesToIntegerIssueDates},
     {"operators enabled or disabled", kOperatorsEnabled},
     {"companies' limit for manifestations", kManifestationDays},
+    {"the store's generation", kStoreGeneration},
 };
 
 }  // namespace

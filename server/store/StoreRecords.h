@@ -61,6 +61,9 @@ struct TClosingOverview {
 
 // A note awaiting conclusion as a query yields it; the texts stay valid
 // only during the callback that receives it.
+// Where a read of an ordered list starts: at its first or its last record.
+enum class TListEnd { First, Last };
+
 struct TAwaitingNote {
     std::string_view AccessKey;
     std::string_view IssuerName;

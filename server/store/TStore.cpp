@@ -14,4 +14,14 @@ int TStore::SchemaVersion() {
     return version;
 }
 
+// In the write's own transaction, so the new generation commits with it or
+// not at all; writes take their turn one after another on both engines, so
+// the one row is no point of contention.
+void TStore::Write(const TStoreEngine::TWork& work) {
+    engine_->Write([&work](TStoreConnection& db) {
+        work(db);
+        db.Run("UPDATE store_generation SET generation = generation + 1");
+    });
+}
+
 }  // namespace server

@@ -6,6 +6,7 @@
 // half written, and what two servers write at the same moment comes out as
 // if one had written after the other. Every operation is written once, in
 // the SQL both engines read alike.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,16 @@ public:
     // program of ours wrote.
     void ForEachAwaitingNote(std::string_view company, std::string_view ie,
                              const std::function<void(const TAwaitingNote&)>& visit);
+    // The same notes from either end of that order, in one read: first the
+    // store's generation the read sees (the same for two reads only when no
+    // write came between them), then note after note, either ending the
+    // read when it returns false.
+    struct TAwaitingNotesRead {
+        std::function<bool(std::int64_t generation)> AtGeneration;
+        std::function<bool(const TAwaitingNote&)> Note;
+    };
+    void ReadAwaitingNotes(std::string_view company, std::string_view ie, TListEnd from,
+                           const TAwaitingNotesRead& read);
 
     // Records the conclusion of the company and IE's closing on the request's
     // date, in the name of its operator, and takes every note of the pair
@@ -133,8 +144,9 @@ public:
 
 private:
     // TStoreEngine's Read and Write: a write's work may run more than once.
+    // Every write moves the store's generation on.
     void Read(const TStoreEngine::TWork& work) { engine_->Read(work); }
-    void Write(const TStoreEngine::TWork& work) { engine_->Write(work); }
+    void Write(const TStoreEngine::TWork& work);
 
     std::unique_ptr<TStoreEngine> engine_;
 };

@@ -29,6 +29,8 @@ const std::string kDueClosing =
     "            AND n.conclusion IS NULL)";
 
 const std::string kAwaitingNotes = kAwaitingNotesQuery;
+const std::string kAwaitingNotesFromLast = kAwaitingNotesFromLastQuery;
+const std::string kGeneration = "SELECT generation FROM store_generation";
 
 // The problem of a note's own values, before the database sees it; its IE
 // is one registered.
@@ -256,19 +258,32 @@ std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
     return overviews;
 }
 
-// The texts are SQLite's own, read in place; the date is the stored integer
-// as it stands, checked against the range a packet can carry. A company that
-// is not registered has no notes.
 void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
                                  const std::function<void(const TAwaitingNote&)>& visit) {
+    ReadAwaitingNotes(company, ie, TListEnd::First,
+                      {[](std::int64_t) { return true; }, [&visit](const TAwaitingNote& note) {
+                           visit(note);
+                           return true;
+                       }});
+}
+
+// The texts are the engine's own, read in place; the date is the stored
+// integer as it stands, checked against the range a packet can carry. A
+// company that is not registered has no notes.
+void TStore::ReadAwaitingNotes(std::string_view company, std::string_view ie, TListEnd from,
+                               const TAwaitingNotesRead& read) {
     Read([&](TStoreConnection& db) {
         auto name = db.Query("SELECT name FROM companies WHERE code = ?1", company);
         if (!name.Step()) return;
         const std::string companyName(name.Text(0));
-        auto query = db.Query(kAwaitingNotes, company, ie);
+        auto generation = db.Query(kGeneration);
+        if (!generation.Step()) throw EStoreError("the store " + db.Name() + " has no generation");
+        if (!read.AtGeneration(generation.Integer(0))) return;
+        auto query = db.Query(from == TListEnd::First ? kAwaitingNotes : kAwaitingNotesFromLast, company, ie);
         while (query.Step())
-            visit({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.Name()), query.Text(3),
-                   query.Text(4), query.OptionalDouble(5), company, companyName});
+            if (!read.Note({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.Name()),
+                            query.Text(3), query.Text(4), query.OptionalDouble(5), company, companyName}))
+                return;
     });
 }
 

@@ -32,9 +32,10 @@ TOwnedNote Owned(const TAwaitingNote& n) {
             std::string(n.CompanyName)};
 }
 
+// From the first added to the last.
 std::vector<TOwnedNote> Contents(const TNoteBatch& batch) {
     std::vector<TOwnedNote> notes;
-    batch.ForEach([&](const TAwaitingNote& n) { notes.push_back(Owned(n)); });
+    batch.ForEachFromLast([&](const TAwaitingNote& n) { notes.insert(notes.begin(), Owned(n)); });
     return notes;
 }
 
@@ -63,12 +64,9 @@ TEST(TNoteBatch, HoldsCopiesOfTheNotesInTheOrderAdded) {
     EXPECT_EQ(Contents(batch), notes);
 }
 
-TEST(TNoteBatch, AClearedBatchHoldsOnlyTheNotesAddedAfter) {
+TEST(TNoteBatch, TheLastIsTheLastAdded) {
+    const auto notes = Notes(3);
     TNoteBatch batch;
-    for (const TOwnedNote& note : Notes(100)) batch.Add(note.View());
-    batch.Clear();
-    EXPECT_EQ(batch.Size(), 0u);
-    const auto later = Notes(3, 500);
-    for (const TOwnedNote& note : later) batch.Add(note.View());
-    EXPECT_EQ(Contents(batch), later);
+    for (const TOwnedNote& note : notes) batch.Add(note.View());
+    EXPECT_EQ(Owned(batch.Last()), notes.back());
 }

@@ -78,7 +78,7 @@ TEST_F(ServerCommandLineTest, ExitCodesAreTheDocumentedOnes) {
         {{"--help"}, 0, "Códigos de saída: 0"},
         {{"frobnicate"}, 2, "comando desconhecido 'frobnicate'"},
         {{"add-company", "--db", Db(), "--code", "01"}, 2, "--name é obrigatório"},
-        {{"serve", "--db", Db(), "--packet-builders", "0"}, 2, "--packet-builders"},
+        {{"serve", "--db", Db(), "--packet-builders", "65"}, 2, "--packet-builders"},
         {{"serve", "--db", Db(), "--threads", "1025"}, 2, "--threads"},
         {{"serve", "--db", Db(), "--no-such-option"}, 2, "--no-such-option"},
         {{"init", "--db", Db(), "--log-level", "verbose"}, 2, "--log-level"},
@@ -122,7 +122,7 @@ TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
         {"[serve]\nprot = 1\n", "[serve] prot: o comando serve não tem essa opção"},
         {"[serv]\nport = 1\n", "seção [serv]: não há comando com esse nome"},
         {"dbx = 1\n", "'dbx': não é opção do programa nem de nenhum comando"},
-        {"[serve]\npacket-builders = 0\n", "--packet-builders"},
+        {"[serve]\npacket-builders = 65\n", "--packet-builders"},
     };
     for (const auto& c : cases) {
         const std::string config = Write("bad.ini", c.Text);

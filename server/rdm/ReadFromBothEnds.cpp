@@ -1,0 +1,155 @@
+#include "ReadFromBothEnds.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TNoteBatch.h"
+#include "log/Escaped.h"
+#include "log/Log.h"
+
+namespace server {
+
+namespace {
+
+// Shorter lists are read by the front alone: a second read would not pay
+// for its start.
+constexpr std::size_t HelpAfter = 4096;
+constexpr std::size_t CheckEvery = 256;
+constexpr std::size_t NotesPerBatch = 2048;
+
+// A note's place in the list: the query's order.
+struct TNoteKey {
+    TDateTime IssuedAt;
+    std::string AccessKey;
+    auto operator<=>(const TNoteKey&) const = default;
+};
+
+TNoteKey KeyOf(const TAwaitingNote& note) { return {note.IssuedAt, std::string(note.AccessKey)}; }
+
+bool Before(const TAwaitingNote& note, const TNoteKey& key) {
+    if (note.IssuedAt != key.IssuedAt) return note.IssuedAt < key.IssuedAt;
+    return note.AccessKey < std::string_view(key.AccessKey);
+}
+
+// What the two reads tell each other, under mutex; kept is the back's own
+// until it stops.
+struct TMeeting {
+    std::mutex mutex;
+    std::condition_variable backStopped;
+    std::int64_t generation = 0;          // the front's, set before the back starts
+    std::optional<TNoteKey> frontLast;    // the last note the front wrote
+    std::optional<TNoteKey> backLowest;   // the back holds every note from it to the last
+    bool stop = false;                    // the front wants no more notes
+    bool backRunning = false;
+    std::vector<TNoteBatch> kept;         // the back's notes, from the last
+};
+
+// Says where the back stands; whether it is to go on.
+bool BackTells(TMeeting& m, const TAwaitingNote& note) {
+    std::lock_guard lock(m.mutex);
+    m.backLowest = KeyOf(note);
+    return !m.stop && (!m.frontLast || *m.frontLast < *m.backLowest);
+}
+
+void ReadBack(TStore& store, const std::string& company, const std::string& ie, TMeeting& m) {
+    std::size_t count = 0;
+    const auto keep = [&](const TAwaitingNote& note) {
+        if (m.kept.empty() || m.kept.back().Size() == NotesPerBatch) m.kept.emplace_back();
+        m.kept.back().Add(note);
+        return ++count % CheckEvery != 0 || BackTells(m, note);
+    };
+    const auto sameNotes = [&](std::int64_t generation) {
+        std::lock_guard lock(m.mutex);
+        return generation == m.generation && !m.stop;
+    };
+    try {
+        store.ReadAwaitingNotes(company, ie, TListEnd::Last, {sameNotes, keep});
+    } catch (const std::exception& e) {
+        LogWarning("rdm: reading the notes of " + Escaped(company) + "/" + Escaped(ie) +
+                   " from the last failed; the call reads them alone: " + e.what());
+    }
+    // What it kept runs without a gap from the last note, whatever ended it.
+    std::lock_guard lock(m.mutex);
+    if (!m.kept.empty()) m.backLowest = KeyOf(m.kept.back().Last());
+    m.backRunning = false;
+    m.backStopped.notify_all();
+}
+
+// The back stops, when it was started, on every way out of the front.
+class TBackStop {
+public:
+    explicit TBackStop(TMeeting& m) : m_(m) {}
+    ~TBackStop() { Stop(); }
+    TBackStop(const TBackStop&) = delete;
+    TBackStop& operator=(const TBackStop&) = delete;
+
+    void Stop() {
+        std::unique_lock lock(m_.mutex);
+        m_.stop = true;
+        m_.backStopped.wait(lock, [this] { return !m_.backRunning; });
+    }
+
+private:
+    TMeeting& m_;
+};
+
+bool StartBack(TStore& store, TWorkerPool& helpers, std::string_view company, std::string_view ie,
+               const std::shared_ptr<TMeeting>& m) {
+    m->backRunning = true;
+    const bool started = helpers.TryRun([&store, company = std::string(company), ie = std::string(ie), m] {
+        ReadBack(store, company, ie, *m);
+    });
+    if (!started) m->backRunning = false;
+    return started;
+}
+
+// The back's notes from `from` on, in the list's order.
+void WriteBackFrom(const std::vector<TNoteBatch>& kept, const TNoteKey& from,
+                   const std::function<void(const TAwaitingNote&)>& write) {
+    for (auto batch = kept.rbegin(); batch != kept.rend(); ++batch)
+        batch->ForEachFromLast([&](const TAwaitingNote& note) {
+            if (!Before(note, from)) write(note);
+        });
+}
+
+}  // namespace
+
+void ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
+                                   std::string_view ie, const std::function<void(const TAwaitingNote&)>& write) {
+    const auto m = std::make_shared<TMeeting>();
+    std::optional<TBackStop> back;
+    std::optional<TNoteKey> limit;      // the back's lowest, as the front last heard it
+    std::optional<TNoteKey> stoppedAt;  // the first note the front did not write
+    std::size_t written = 0;
+    const auto frontTells = [&](const TAwaitingNote& note) {
+        std::lock_guard lock(m->mutex);
+        m->frontLast = KeyOf(note);
+        limit = m->backLowest;
+    };
+    const auto front = [&](const TAwaitingNote& note) {
+        if (limit && !Before(note, *limit)) {
+            stoppedAt = KeyOf(note);
+            return false;
+        }
+        write(note);
+        if (++written % CheckEvery != 0) return true;
+        if (!back && written >= HelpAfter && StartBack(store, helpers, company, ie, m)) back.emplace(*m);
+        if (back) frontTells(note);
+        return true;
+    };
+    store.ReadAwaitingNotes(company, ie, TListEnd::First,
+                            {[&](std::int64_t generation) {
+                                 m->generation = generation;
+                                 return true;
+                             },
+                             front});
+    if (!back) return;
+    back->Stop();
+    if (stoppedAt) WriteBackFrom(m->kept, *stoppedAt, write);
+}
+
+}  // namespace server

@@ -1,0 +1,42 @@
+#pragma once
+// A long list of awaiting notes read from both ends at once, on two of the
+// store's connections, so that stepping the query — most of a big
+// getPendencias — is shared by two cores:
+//
+// 1. The front, on the caller's thread, reads from the first note and hands
+//    each note to write as it comes (so a streamed packet's groups leave
+//    while it reads).
+// 2. Once the front has written HelpAfter notes the list counts as long, and
+//    the back starts on a helper thread if one is free (TWorkerPool::TryRun):
+//    it reads from the last note and keeps a copy of each (TNoteBatch).
+// 3. Every CheckEvery notes each tells the other where it stands: the back,
+//    the lowest note it has kept, from which it holds every note to the
+//    last; the front, the last note it wrote.
+// 4. The front stops at the first note at or past the back's lowest as it
+//    last heard it; the back stops when the front says so, or once its notes
+//    are ones the front has written.
+// 5. The front then writes the back's notes from the one it stopped at on,
+//    in the list's order. Each note is written once, and in order: the front
+//    wrote every note before the one it stopped at, and the back holds that
+//    one and every note after it.
+//
+// Two reads see the same notes only when they see the same generation of
+// the store (TStore::ReadAwaitingNotes); when they do not, the back keeps
+// nothing. The front then reads the whole list alone, as it does when the
+// list is short or no helper is free. A failure of the back is logged and
+// costs only its help: what it kept before the failure stays good.
+#include <functional>
+#include <string_view>
+
+#include "TWorkerPool.h"
+#include "store/TStore.h"
+
+namespace server {
+
+// Calls write on the caller's thread for every note of company and ie that
+// awaits conclusion, in the list's order. Fails as the front's read or write
+// fails, once the back has stopped.
+void ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
+                                   std::string_view ie, const std::function<void(const TAwaitingNote&)>& write);
+
+}  // namespace server
