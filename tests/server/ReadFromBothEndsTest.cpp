@@ -1,0 +1,115 @@
+// A list read from both ends comes out as the list read from its first note:
+// each note once, in order, with its values, whoever read it and wherever
+// the two reads met.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerFixture.h"
+#include "rdm/ReadFromBothEnds.h"
+
+using namespace servertest;
+using server::TAwaitingNote;
+using server::TWorkerPool;
+
+namespace {
+
+std::string Line(const TAwaitingNote& n) {
+    return std::string(n.AccessKey) + "|" + std::string(n.IssuerName) + "|" +
+           std::to_string(n.IssuedAt.UnixMilliseconds()) + "|" + std::string(n.ManifestationStatus) +
+           std::string(n.Situation) + "|" + (n.Value ? std::to_string(*n.Value) : "-") + "|" + std::string(n.Company) +
+           "|" + std::string(n.CompanyName);
+}
+
+class ReadFromBothEndsTest : public StoreTest {
+protected:
+    // Long enough that the back starts, short enough to import fast; the
+    // varied notes share each issue moment with dozens of others, so the two
+    // reads meet among notes of the same moment.
+    static constexpr int LongList = 12'000;
+
+    void SetUp() override {
+        StoreTest::SetUp();
+        if (IsSkipped()) return;
+        AddPair("01", "100", At(2026, 1, 31, 0, 0));
+        AddPair("01", "200", At(2026, 1, 31, 0, 0));
+        Import(VariedNotes("01", "100", 0, LongList));
+        Import(VariedNotes("01", "200", 0, 100));
+    }
+
+    std::vector<std::string> FromTheFirst(const std::string& ie) {
+        std::vector<std::string> lines;
+        store->ForEachAwaitingNote("01", ie, [&](const TAwaitingNote& n) { lines.push_back(Line(n)); });
+        return lines;
+    }
+
+    // pauseEvery: notes after which the front waits a millisecond, so that
+    // the back reads most of the list.
+    std::vector<std::string> FromBothEnds(TWorkerPool& helpers, const std::string& ie, int pauseEvery = 0) {
+        std::vector<std::string> lines;
+        server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", ie, [&](const TAwaitingNote& n) {
+            lines.push_back(Line(n));
+            if (pauseEvery && lines.size() % static_cast<std::size_t>(pauseEvery) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        return lines;
+    }
+};
+
+TEST_P(ReadFromBothEndsTest, GivesEachNoteOnceInTheListsOrder) {
+    struct TCase {
+        const char* what;
+        unsigned helpers;
+        std::string ie;
+        int pauseEvery;
+    };
+    const TCase cases[] = {
+        {"a long list, the front fast", 1, "100", 0},
+        {"a long list, the back reading most of it", 1, "100", 200},
+        {"a long list without a helper", 0, "100", 0},
+        {"a short list", 1, "200", 0},
+        {"an IE without notes", 1, "999", 0},
+    };
+    for (const TCase& c : cases) {
+        TWorkerPool helpers(c.helpers);
+        EXPECT_EQ(FromBothEnds(helpers, c.ie, c.pauseEvery), FromTheFirst(c.ie)) << c.what;
+    }
+}
+
+// A write between the starts of the two reads: the back sees other notes,
+// keeps none, and the list is the front's alone.
+TEST_P(ReadFromBothEndsTest, ReadsThatSeeDifferentNotesAreNotJoined) {
+    const std::vector<std::string> before = FromTheFirst("100");
+    TWorkerPool helpers(1);
+    bool written = false;
+    std::vector<std::string> lines;
+    server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", "100", [&](const TAwaitingNote& n) {
+        lines.push_back(Line(n));
+        if (written) return;
+        written = true;
+        auto later = VariedNotes("01", "100", LongList, LongList + 50);
+        for (auto& note : later) note.IssuedAt = At(2026, 2, 1, 0, 0);  // after every note read
+        Import(later);
+    });
+    EXPECT_EQ(lines, before);
+    EXPECT_EQ(FromTheFirst("100").size(), before.size() + 50);
+}
+
+// The front's failure comes out once the back has stopped; the store goes on.
+TEST_P(ReadFromBothEndsTest, AFailureOfTheWriteStopsBothReads) {
+    TWorkerPool helpers(1);
+    std::size_t written = 0;
+    EXPECT_THROW(server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", "100",
+                                                       [&](const TAwaitingNote&) {
+                                                           if (++written == 6000) throw std::runtime_error("full");
+                                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(FromBothEnds(helpers, "100"), FromTheFirst("100"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadFromBothEndsTest, kEngines, EngineName);
+
+}  // namespace
