@@ -5,7 +5,9 @@
 // - getPendencias of a pair with 100,000 notes beside the bare SELECT of
 //   those notes (the store's query through the sqlite3 API: every row
 //   stepped and every column read, no date decoded, no packet made), both
-//   warm, timed in the same iterations; goal: at most 1.5 times the SELECT.
+//   warm, timed in the same iterations; goal: at most 1.15 times the
+//   SELECT. Again on a server without helpers, whose call reads the list
+//   alone from its first note, as when every helper is busy.
 // - calls per second of 64 clients at once, each on its own pair of 50
 //   notes, beside 64 threads running that SELECT; goal: at least half its rate.
 // - getResumoFechamentos over every due closing of the million notes, in
@@ -31,14 +33,23 @@ namespace {
 // thread's first touch of the memory a reply of this size takes.
 constexpr int WarmUpCalls = 40;
 
-// The server, started and warmed up on first use.
+TServeProcess& WarmedUp(TServeProcess& server) {
+    auto connection = OpenConnection(server.Port());
+    for (int i = 0; i < WarmUpCalls; ++i) GetPendencias(*connection, BigCompany, BigIe);
+    return server;
+}
+
+// The server, started and warmed up on first use; the second reads every
+// list alone, without the helper that reads a long one from its last note.
 TServeProcess& Server() {
     static TServeProcess server(MillionNotesDatabase());
-    [[maybe_unused]] static const bool warm = [] {
-        auto connection = OpenConnection(server.Port());
-        for (int i = 0; i < WarmUpCalls; ++i) GetPendencias(*connection, BigCompany, BigIe);
-        return true;
-    }();
+    [[maybe_unused]] static TServeProcess& warm = WarmedUp(server);
+    return server;
+}
+
+TServeProcess& ServerReadingAlone() {
+    static TServeProcess server(MillionNotesDatabase(), {{}, {"--packet-builders", "0"}});
+    [[maybe_unused]] static TServeProcess& warm = WarmedUp(server);
     return server;
 }
 
@@ -56,9 +67,9 @@ void BM_BigPair_GetPendenciasInProcess(benchmark::State& state) {
 
 // The goal's figure: the time is the call's, and the counter
 // loopback_per_bare_select is the ratio to the SELECT run just before each call.
-void BM_BigPair_GetPendenciasOverLoopback(benchmark::State& state) {
+void BigPairOverLoopback(benchmark::State& state, TServeProcess& server) {
     TBareSelect select(MillionNotesDatabase());
-    auto connection = OpenConnection(Server().Port());
+    auto connection = OpenConnection(server.Port());
     select.Run(BigCompany, BigIe);
     TPairedTiming timing({"loopback", "bare_select"});
     std::size_t bytes = 0;
@@ -69,6 +80,14 @@ void BM_BigPair_GetPendenciasOverLoopback(benchmark::State& state) {
     timing.Report(state);
     state.SetItemsProcessed(state.iterations() * BigPairNotes);
     state.counters["packet_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_BigPair_GetPendenciasOverLoopback(benchmark::State& state) { BigPairOverLoopback(state, Server()); }
+
+// Not a goal: the call when no helper is free, as under many big calls at
+// once.
+void BM_BigPair_GetPendenciasOverLoopbackReadingAlone(benchmark::State& state) {
+    BigPairOverLoopback(state, ServerReadingAlone());
 }
 
 void BM_SmallPairs_BareSelect(benchmark::State& state) {
@@ -95,6 +114,12 @@ BENCHMARK(BM_AllClosings_GetResumoFechamentosInProcess)->Unit(benchmark::kMillis
 BENCHMARK(BM_BigPair_BareSelect)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_GetPendenciasInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_GetPendenciasOverLoopback)
+    ->Apply(MinMaxAggregates)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4)
+    ->UseManualTime()
+    ->Repetitions(5);
+BENCHMARK(BM_BigPair_GetPendenciasOverLoopbackReadingAlone)
     ->Apply(MinMaxAggregates)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4)
