@@ -11,6 +11,7 @@
 
 #include <msgpack.hpp>
 
+#include "PacketColumns.h"
 #include "PairedTiming.h"
 #include "PendingListPacket.h"
 #include "data/TClientDataSet.h"
@@ -103,15 +104,42 @@ std::size_t UnpackGenericRows(const msgpack::sbuffer& bytes) {
     return rows.size();
 }
 
-// Not a goal: the writer's share of a getPendencias call of 100,000 notes,
-// whose texts the server's store checked already.
+// Version 2 as the server streams getPendencias: groups of 2,048 rows, each
+// handed to a sink as it closes (here one that only counts its bytes), the
+// rows set as the server sets them, value by value.
+std::size_t StreamPendingList(const std::vector<TPendingRow>& rows) {
+    std::size_t bytes = 0;
+    TDataPacketWriter w(PendingListColumns(), TTextCheck::DoneByCaller,
+                        {2048, [&bytes](TDataPacket group) { bytes += group.Size(); }});
+    for (const TPendingRow& row : rows) {
+        w.AppendRow();
+        w.SetString(0, row.Key);
+        w.SetString(1, row.Name);
+        if (row.Issued) w.SetDateTime(2, *row.Issued);
+        w.SetString(3, row.Status);
+        w.SetString(4, row.Situation);
+        if (row.Value) w.SetFloat(5, *row.Value);
+        w.SetString(6, row.CompanyCode);
+        w.SetString(7, row.CompanyName);
+    }
+    return bytes + w.Finish().Size();
+}
+
+// The writer's share of a getPendencias call of 100,000 notes, whose texts
+// the server's store checked already: version 1 whole (argument 1), or
+// version 2 streamed (argument 2), which is on the critical path of the
+// call. Its time per row is the counter per_row.
 void BM_WritePendingList(benchmark::State& state) {
     const std::vector<TPendingRow> rows = PendingRows(100'000);
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = PendingListPacket(rows, TTextCheck::DoneByCaller).Size();
+    for (auto _ : state)
+        bytes = state.range(0) == 2 ? StreamPendingList(rows) : PendingListPacket(rows, TTextCheck::DoneByCaller).Size();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows.size()),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WritePendingList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePendingList)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Apply(MinMaxAggregates);
 
 void CopyBytes(std::string_view bytes, std::vector<char>& copy) {
     std::memcpy(copy.data(), bytes.data(), bytes.size());
