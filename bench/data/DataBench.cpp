@@ -125,21 +125,55 @@ std::size_t StreamPendingList(const std::vector<TPendingRow>& rows) {
     return bytes + w.Finish().Size();
 }
 
+// The least any writer does with the same rows: every text and value
+// copied, back to back, into one buffer of the right size.
+std::size_t CopyPendingRows(const std::vector<TPendingRow>& rows, std::vector<char>& to) {
+    char* at = to.data();
+    auto put = [&](const void* bytes, std::size_t size) {
+        std::memcpy(at, bytes, size);
+        at += size;
+    };
+    for (const TPendingRow& row : rows) {
+        for (const std::string* text : {&row.Key, &row.Name, &row.Status, &row.Situation, &row.CompanyCode,
+                                        &row.CompanyName})
+            put(text->data(), text->size());
+        const std::int64_t issued = row.Issued ? row.Issued->UnixMilliseconds() : 0;
+        const double value = row.Value.value_or(0);
+        put(&issued, sizeof issued);
+        put(&value, sizeof value);
+    }
+    benchmark::ClobberMemory();
+    return static_cast<std::size_t>(at - to.data());
+}
+
 // The writer's share of a getPendencias call of 100,000 notes, whose texts
 // the server's store checked already: version 1 whole (argument 1), or
 // version 2 streamed (argument 2), which is on the critical path of the
 // call. Its time per row is the counter per_row.
 void BM_WritePendingList(benchmark::State& state) {
     const std::vector<TPendingRow> rows = PendingRows(100'000);
+    std::vector<char> copy(rows.size() * 200);
     std::size_t bytes = 0;
-    for (auto _ : state)
-        bytes = state.range(0) == 2 ? StreamPendingList(rows) : PendingListPacket(rows, TTextCheck::DoneByCaller).Size();
+    TPairedTiming timing({"write", "copy"});
+    for (auto _ : state) {
+        timing.Time(1, [&] { benchmark::DoNotOptimize(CopyPendingRows(rows, copy)); });
+        state.SetIterationTime(timing.Time(0, [&] {
+            bytes = state.range(0) == 2 ? StreamPendingList(rows)
+                                        : PendingListPacket(rows, TTextCheck::DoneByCaller).Size();
+        }));
+    }
+    timing.Report(state);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
     state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows.size()),
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WritePendingList)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Apply(MinMaxAggregates);
+BENCHMARK(BM_WritePendingList)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(MinMaxAggregates);
 
 void CopyBytes(std::string_view bytes, std::vector<char>& copy) {
     std::memcpy(copy.data(), bytes.data(), bytes.size());
