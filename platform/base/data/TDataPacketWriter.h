@@ -29,6 +29,7 @@
 
 #include "core/TDataPacket.h"
 #include "core/TDateTime.h"
+#include "data/DataPacketFormat.h"
 #include "data/TPacketColumn.h"
 
 // Whether SetString checks its texts, or the caller vouches for them: a
@@ -136,6 +137,7 @@ private:
     }
     template <TFieldKind Kind, class T>
     void SetFixed(std::size_t column, T value) {
+        static_assert(sizeof value == DataPacketFormat::ValueWidth(Kind));
         TColumnData& d = Slot(column, Kind);
         const std::size_t row = groupRows_ - 1;
         std::memcpy(d.values.get() + row * sizeof value, &value, sizeof value);
