@@ -58,6 +58,12 @@ constexpr std::size_t MinTextChunkBytes = 4 << 10;
 // Groups of more rows grow as their rows come.
 constexpr std::size_t MaxRowsReservedPerGroup = 8192;
 
+// What a row takes in a column's values buffer: a string's end offset, or
+// the value.
+std::size_t RowValueBytes(TFieldKind kind) {
+    return kind == TFieldKind::String ? sizeof(std::uint32_t) : ValueWidth(kind);
+}
+
 // Most texts are ASCII, valid by that alone; a word at a time keeps that
 // test cheaper than the call that checks any text.
 bool IsAscii(std::string_view text) {
@@ -107,21 +113,21 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
 }
 
 // calloc for a buffer that had nothing (fresh pages come zeroed), realloc
-// and the new part zeroed for one that grows.
+// and the new part zeroed for one that grows. A failure leaves every
+// buffer with at least its old room, so a later Grow starts from there.
 void TDataPacketWriter::Grow(std::size_t rows) {
     auto grow = [](TBytes& buffer, std::size_t from, std::size_t to, bool zeroed) {
         if (to == from) return;
-        char* bytes = static_cast<char*>(from == 0 ? std::calloc(to, 1) : std::realloc(buffer.get(), to));
+        char* bytes = static_cast<char*>(buffer ? std::realloc(buffer.get(), to) : std::calloc(to, 1));
         if (bytes == nullptr) throw std::bad_alloc();
-        static_cast<void>(buffer.release());
+        static_cast<void>(buffer.release());  // realloc took it
         buffer.reset(bytes);
-        if (zeroed && from > 0) std::memset(bytes + from, 0, to - from);
+        if (zeroed) std::memset(bytes + from, 0, to - from);
     };
-    for (TColumnData& d : data_) {
-        grow(d.present, BitmapBytes(capacity_), BitmapBytes(rows), true);
-        const bool text = d.kind == TFieldKind::String;
-        const std::size_t width = text ? sizeof(std::uint32_t) : ValueWidth(d.kind);
-        grow(d.values, capacity_ * width, rows * width, !text);
+    for (std::size_t c = 0; c < data_.size(); ++c) {
+        grow(data_[c].present, BitmapBytes(capacity_), BitmapBytes(rows), true);
+        const std::size_t width = RowValueBytes(kinds_[c]);
+        grow(data_[c].values, capacity_ * width, rows * width, kinds_[c] != TFieldKind::String);
     }
     capacity_ = rows;
 }
@@ -133,7 +139,6 @@ void TDataPacketWriter::StartGroup() {
     textHints_.resize(columns_.size());
     data_ = std::vector<TColumnData>(columns_.size());
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-        data_[c].kind = columns_[c].Kind;
         data_[c].firstChunk = version_ == WholeVersion
                                   ? TextChunkBytes
                                   : std::clamp(textHints_[c] + textHints_[c] / 8, MinTextChunkBytes, TextChunkBytes);
@@ -256,12 +261,12 @@ std::string TDataPacketWriter::Head() const {
 // Of the sections of the group in data_.
 std::size_t TDataPacketWriter::SectionBytes() const {
     std::size_t bytes = 0;
-    for (const TColumnData& d : data_) {
+    for (std::size_t c = 0; c < data_.size(); ++c) {
         bytes += Padded(BitmapBytes(groupRows_));
-        if (d.kind == TFieldKind::String)
-            bytes += Padded((groupRows_ + 1) * sizeof(std::uint32_t)) + Padded(d.textBytes);
+        if (kinds_[c] == TFieldKind::String)
+            bytes += Padded((groupRows_ + 1) * sizeof(std::uint32_t)) + Padded(data_[c].textBytes);
         else
-            bytes += Padded(groupRows_ * ValueWidth(d.kind));
+            bytes += Padded(groupRows_ * ValueWidth(kinds_[c]));
     }
     return bytes;
 }
@@ -270,10 +275,10 @@ std::size_t TDataPacketWriter::SectionBytes() const {
 // shared zero bytes for the padding and for each string column's first
 // offset: nothing is copied.
 void TDataPacketWriter::CloseGroup(TPieces& out) {
-    for (TColumnData& d : data_) {
-        if (d.kind != TFieldKind::String) continue;
-        EndNullRows(d, groupRows_);
-        SealText(d);
+    for (std::size_t c = 0; c < data_.size(); ++c) {
+        if (kinds_[c] != TFieldKind::String) continue;
+        EndNullRows(data_[c], groupRows_);
+        SealText(data_[c]);
     }
     struct TParts {
         std::string Head;
@@ -300,16 +305,14 @@ void TDataPacketWriter::CloseGroup(TPieces& out) {
     put(parts->Head.data(), parts->Head.size());
     for (std::size_t c = 0; c < columns_.size() && rows; ++c) {
         const TColumnData& d = parts->Columns[c];
+        const bool text = kinds_[c] == TFieldKind::String;
         put(d.present.get(), BitmapBytes(groupRows_));
         pad();
-        if (d.kind == TFieldKind::String) {
-            put(Zeros, sizeof(std::uint32_t));
-            put(d.values.get(), groupRows_ * sizeof(std::uint32_t));
-            pad();
-            for (const TTextChunk& chunk : d.texts) put(chunk.bytes.get(), chunk.size);
-        } else {
-            put(d.values.get(), groupRows_ * ValueWidth(d.kind));
-        }
+        if (text) put(Zeros, sizeof(std::uint32_t));
+        put(d.values.get(), groupRows_ * RowValueBytes(kinds_[c]));
+        pad();
+        if (!text) continue;
+        for (const TTextChunk& chunk : d.texts) put(chunk.bytes.get(), chunk.size);
         pad();
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) textHints_[c] = parts->Columns[c].textBytes;

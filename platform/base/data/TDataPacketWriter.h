@@ -15,8 +15,9 @@
 // inline here and each is a few plain stores: AppendRow makes sure every
 // column has room for the row (growing the buffers, or closing the group,
 // out of line), the buffers of presence bits and fixed-width values start
-// zeroed, so a row left null needs no writing, and a Set checks its column
-// and row in one predictable test, its failures out of line.
+// zeroed, so a row left null needs no writing, and a Set's checks of its
+// column and row are tests that go the same way every time, the failures
+// out of line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -107,7 +108,6 @@ private:
     // A column's values in the rows of the group being written (version 1:
     // of all rows), with room for capacity_ rows.
     struct TColumnData {
-        TFieldKind kind = TFieldKind::String;
         TBytes present;  // the presence bitmap, zeroed: the bits of null rows are written by no one
         TBytes values;   // other kinds: the values, zeroed likewise; strings: each row's text's end offset
         // Strings: the rows up to the last value have their end offset, the
@@ -185,6 +185,8 @@ private:
     std::size_t roomEnd_ = 0;    // the group's rows AppendRow can reach without MakeRoom
 };
 
+// Inline even where the compiler would find it too long to: at each of a
+// loop's calls, the call would cost more than the copy and the stores.
 [[gnu::always_inline]] inline void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
     TColumnData& d = Slot(column, TFieldKind::String);
     if (textCheck_ == TTextCheck::Each) CheckText(column, value);
