@@ -11,7 +11,6 @@
 
 #include <msgpack.hpp>
 
-#include "PacketColumns.h"
 #include "PairedTiming.h"
 #include "PendingListPacket.h"
 #include "data/TClientDataSet.h"
@@ -52,12 +51,16 @@ struct TPacketWithRaw {
     std::size_t RawBytes = 0;  // the field values alone
 };
 
+// A row's field values alone.
+std::size_t RawBytes(const TPendingRow& row) {
+    return row.Key.size() + row.Name.size() + (row.Issued ? 8 : 0) + row.Status.size() + row.Situation.size() +
+           (row.Value ? 8 : 0) + row.CompanyCode.size() + row.CompanyName.size();
+}
+
 TPacketWithRaw PendingPacket(int count) {
     const std::vector<TPendingRow> rows = PendingRows(count);
     TPacketWithRaw out{PendingListPacket(rows)};
-    for (const TPendingRow& row : rows)
-        out.RawBytes += row.Key.size() + row.Name.size() + 8 + row.Status.size() + row.Situation.size() +
-                        (row.Value ? 8 : 0) + row.CompanyCode.size() + row.CompanyName.size();
+    for (const TPendingRow& row : rows) out.RawBytes += RawBytes(row);
     return out;
 }
 
@@ -105,28 +108,16 @@ std::size_t UnpackGenericRows(const msgpack::sbuffer& bytes) {
 }
 
 // Version 2 as the server streams getPendencias: groups of 2,048 rows, each
-// handed to a sink as it closes (here one that only counts its bytes), the
-// rows set as the server sets them, value by value.
+// handed to a sink as it closes (here one that only counts its bytes).
 std::size_t StreamPendingList(const std::vector<TPendingRow>& rows) {
     std::size_t bytes = 0;
-    TDataPacketWriter w(PendingListColumns(), TTextCheck::DoneByCaller,
-                        {2048, [&bytes](TDataPacket group) { bytes += group.Size(); }});
-    for (const TPendingRow& row : rows) {
-        w.AppendRow();
-        w.SetString(0, row.Key);
-        w.SetString(1, row.Name);
-        if (row.Issued) w.SetDateTime(2, *row.Issued);
-        w.SetString(3, row.Status);
-        w.SetString(4, row.Situation);
-        if (row.Value) w.SetFloat(5, *row.Value);
-        w.SetString(6, row.CompanyCode);
-        w.SetString(7, row.CompanyName);
-    }
-    return bytes + w.Finish().Size();
+    const TDataPacket rest = GroupedPendingListPacket(rows, 2048, TTextCheck::DoneByCaller,
+                                                      [&bytes](TDataPacket group) { bytes += group.Size(); });
+    return bytes + rest.Size();
 }
 
-// The least any writer does with the same rows: every text and value
-// copied, back to back, into one buffer of the right size.
+// The least any writer does with the same rows: every value copied, back to
+// back, into one buffer of their RawBytes.
 std::size_t CopyPendingRows(const std::vector<TPendingRow>& rows, std::vector<char>& to) {
     char* at = to.data();
     auto put = [&](const void* bytes, std::size_t size) {
@@ -137,10 +128,11 @@ std::size_t CopyPendingRows(const std::vector<TPendingRow>& rows, std::vector<ch
         for (const std::string* text : {&row.Key, &row.Name, &row.Status, &row.Situation, &row.CompanyCode,
                                         &row.CompanyName})
             put(text->data(), text->size());
-        const std::int64_t issued = row.Issued ? row.Issued->UnixMilliseconds() : 0;
-        const double value = row.Value.value_or(0);
-        put(&issued, sizeof issued);
-        put(&value, sizeof value);
+        if (row.Issued) {
+            const std::int64_t issued = row.Issued->UnixMilliseconds();
+            put(&issued, sizeof issued);
+        }
+        if (row.Value) put(&*row.Value, sizeof *row.Value);
     }
     benchmark::ClobberMemory();
     return static_cast<std::size_t>(at - to.data());
@@ -149,10 +141,13 @@ std::size_t CopyPendingRows(const std::vector<TPendingRow>& rows, std::vector<ch
 // The writer's share of a getPendencias call of 100,000 notes, whose texts
 // the server's store checked already: version 1 whole (argument 1), or
 // version 2 streamed (argument 2), which is on the critical path of the
-// call. Its time per row is the counter per_row.
+// call. Its time per row is the counter per_row; write_per_copy compares it
+// with CopyPendingRows, timed in the same iterations.
 void BM_WritePendingList(benchmark::State& state) {
     const std::vector<TPendingRow> rows = PendingRows(100'000);
-    std::vector<char> copy(rows.size() * 200);
+    std::size_t raw = 0;
+    for (const TPendingRow& row : rows) raw += RawBytes(row);
+    std::vector<char> copy(raw);
     std::size_t bytes = 0;
     TPairedTiming timing({"write", "copy"});
     for (auto _ : state) {
