@@ -112,13 +112,14 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
     roomEnd_ = groupRows_ + std::min(capacity_ - groupRows_, MaxRows - rows_);
 }
 
-// calloc for a buffer that had nothing (fresh pages come zeroed), realloc
-// and the new part zeroed for one that grows. A failure leaves every
+// calloc for a buffer to be zeroed that had nothing (fresh pages come
+// zeroed), realloc and the new part zeroed for one that grows. A failure leaves every
 // buffer with at least its old room, so a later Grow starts from there.
 void TDataPacketWriter::Grow(std::size_t rows) {
     auto grow = [](TBytes& buffer, std::size_t from, std::size_t to, bool zeroed) {
         if (to == from) return;
-        char* bytes = static_cast<char*>(buffer ? std::realloc(buffer.get(), to) : std::calloc(to, 1));
+        char* bytes = static_cast<char*>(buffer ? std::realloc(buffer.get(), to)
+                                                : zeroed ? std::calloc(to, 1) : std::malloc(to));
         if (bytes == nullptr) throw std::bad_alloc();
         static_cast<void>(buffer.release());  // realloc took it
         buffer.reset(bytes);
