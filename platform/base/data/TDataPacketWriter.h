@@ -114,7 +114,7 @@ private:
         // nulls after it are added by the next value or by Finish, so a row
         // costs nothing for the columns it leaves null.
         std::size_t endedRows = 0;
-        std::vector<TTextChunk> texts;  // the last one's size is textCursor's offset in it
+        std::vector<TTextChunk> texts;  // the last one's size: up to textCursor, set as it is sealed
         char* textCursor = nullptr;     // where the next text goes in the last chunk
         char* textEnd = nullptr;        // the last chunk's end
         std::size_t textBytes = 0;      // the texts' length
