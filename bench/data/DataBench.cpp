@@ -51,12 +51,16 @@ struct TPacketWithRaw {
     std::size_t RawBytes = 0;  // the field values alone
 };
 
+// A row's field values alone.
+std::size_t RawBytes(const TPendingRow& row) {
+    return row.Key.size() + row.Name.size() + (row.Issued ? 8 : 0) + row.Status.size() + row.Situation.size() +
+           (row.Value ? 8 : 0) + row.CompanyCode.size() + row.CompanyName.size();
+}
+
 TPacketWithRaw PendingPacket(int count) {
     const std::vector<TPendingRow> rows = PendingRows(count);
     TPacketWithRaw out{PendingListPacket(rows)};
-    for (const TPendingRow& row : rows)
-        out.RawBytes += row.Key.size() + row.Name.size() + 8 + row.Status.size() + row.Situation.size() +
-                        (row.Value ? 8 : 0) + row.CompanyCode.size() + row.CompanyName.size();
+    for (const TPendingRow& row : rows) out.RawBytes += RawBytes(row);
     return out;
 }
 
@@ -103,15 +107,68 @@ std::size_t UnpackGenericRows(const msgpack::sbuffer& bytes) {
     return rows.size();
 }
 
-// Not a goal: the writer's share of a getPendencias call of 100,000 notes,
-// whose texts the server's store checked already.
+// Version 2 as the server streams getPendencias: groups of 2,048 rows, each
+// handed to a sink as it closes (here one that only counts its bytes).
+std::size_t StreamPendingList(const std::vector<TPendingRow>& rows) {
+    std::size_t bytes = 0;
+    const TDataPacket rest = GroupedPendingListPacket(rows, 2048, TTextCheck::DoneByCaller,
+                                                      [&bytes](TDataPacket group) { bytes += group.Size(); });
+    return bytes + rest.Size();
+}
+
+// The least any writer does with the same rows: every value copied, back to
+// back, into one buffer of their RawBytes.
+std::size_t CopyPendingRows(const std::vector<TPendingRow>& rows, std::vector<char>& to) {
+    char* at = to.data();
+    auto put = [&](const void* bytes, std::size_t size) {
+        std::memcpy(at, bytes, size);
+        at += size;
+    };
+    for (const TPendingRow& row : rows) {
+        for (const std::string* text : {&row.Key, &row.Name, &row.Status, &row.Situation, &row.CompanyCode,
+                                        &row.CompanyName})
+            put(text->data(), text->size());
+        if (row.Issued) {
+            const std::int64_t issued = row.Issued->UnixMilliseconds();
+            put(&issued, sizeof issued);
+        }
+        if (row.Value) put(&*row.Value, sizeof *row.Value);
+    }
+    benchmark::ClobberMemory();
+    return static_cast<std::size_t>(at - to.data());
+}
+
+// The writer's share of a getPendencias call of 100,000 notes, whose texts
+// the server's store checked already: version 1 whole (argument 1), or
+// version 2 streamed (argument 2), which is on the critical path of the
+// call. Its time per row is the counter per_row; write_per_copy compares it
+// with CopyPendingRows, timed in the same iterations.
 void BM_WritePendingList(benchmark::State& state) {
     const std::vector<TPendingRow> rows = PendingRows(100'000);
+    std::size_t raw = 0;
+    for (const TPendingRow& row : rows) raw += RawBytes(row);
+    std::vector<char> copy(raw);
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = PendingListPacket(rows, TTextCheck::DoneByCaller).Size();
+    TPairedTiming timing({"write", "copy"});
+    for (auto _ : state) {
+        timing.Time(1, [&] { benchmark::DoNotOptimize(CopyPendingRows(rows, copy)); });
+        state.SetIterationTime(timing.Time(0, [&] {
+            bytes = state.range(0) == 2 ? StreamPendingList(rows)
+                                        : PendingListPacket(rows, TTextCheck::DoneByCaller).Size();
+        }));
+    }
+    timing.Report(state);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows.size()),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WritePendingList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePendingList)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(MinMaxAggregates);
 
 void CopyBytes(std::string_view bytes, std::vector<char>& copy) {
     std::memcpy(copy.data(), bytes.data(), bytes.size());

@@ -119,6 +119,71 @@ TEST(TDataPacketWriter, WritesRowGroupsThatReadAsTheWholePacket) {
     }
 }
 
+// Past the room a packet starts with, as it grows: version 1 with and
+// without Reserve (also one made between rows), version 2 in groups larger
+// than the rows each group starts with room for.
+TEST(TDataPacketWriter, KeepsEveryRowAsItsRoomGrows) {
+    const std::vector<TPacketColumn> columns = {
+        {"S", TFieldKind::String}, {"I", TFieldKind::Integer}, {"B", TFieldKind::Boolean}};
+    constexpr std::size_t rows = 20'000;
+    auto write = [&](TDataPacketWriter w, std::size_t reserveFirst, std::size_t reserveAt) {
+        w.Reserve(reserveFirst);
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (r == reserveAt) w.Reserve(rows);
+            w.AppendRow();
+            if (r % 7 == 3) continue;
+            if (r % 3) w.SetString(0, std::to_string(r));
+            w.SetInteger(1, static_cast<std::int64_t>(r) - 5);
+            if (r % 5 == 1) w.SetBoolean(2, r % 2 == 1);
+        }
+        return TDataPacketReader::Read(w.Finish());
+    };
+    struct TCase {
+        const char* name;
+        TDataPacketWriter writer;
+        std::size_t reserveFirst, reserveAt;
+    };
+    TCase cases[] = {
+        {"version 1", TDataPacketWriter(columns), 0, rows},
+        {"version 1, room for 10 rows", TDataPacketWriter(columns), 10, rows},
+        {"version 1, room made at row 100", TDataPacketWriter(columns), 0, 100},
+        {"version 2, 10,000 rows a group", TDataPacketWriter(columns, TTextCheck::Each, {10'000, {}}), 0, rows},
+        {"version 2, 15,000 rows a group", TDataPacketWriter(columns, TTextCheck::Each, {15'000, {}}), 0, 7'000},
+    };
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPacketTable t = write(std::move(c.writer), c.reserveFirst, c.reserveAt);
+        ASSERT_EQ(t.RowCount(), rows);
+        std::size_t wrong = 0;
+        for (std::size_t r = 0; r < rows; ++r) {
+            const bool set = r % 7 != 3;
+            const bool text = set && r % 3, flag = set && r % 5 == 1;
+            wrong += t.IsNull(0, r) != !text || t.String(0, r) != (text ? std::to_string(r) : "") ||
+                     t.IsNull(1, r) != !set || t.Integer(1, r) != (set ? static_cast<std::int64_t>(r) - 5 : 0) ||
+                     t.IsNull(2, r) != !flag || t.Boolean(2, r) != (flag && r % 2 == 1);
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// Texts are copied by their length's own way: each length around the
+// steps, in a row of its own, comes back as written.
+TEST(TDataPacketWriter, KeepsTextsOfEveryLength) {
+    TDataPacketWriter w({{"T", TFieldKind::String}, {"N", TFieldKind::Integer}}, TTextCheck::DoneByCaller);
+    std::vector<std::string> texts;
+    for (std::size_t length = 0; length <= 130; ++length) {
+        std::string text(length, ' ');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (length + i) % 26);
+        texts.push_back(text);
+        w.AppendRow();
+        w.SetString(0, text);
+        w.SetInteger(1, static_cast<std::int64_t>(length));
+    }
+    const TPacketTable t = TDataPacketReader::Read(w.Finish());
+    ASSERT_EQ(t.RowCount(), texts.size());
+    for (std::size_t r = 0; r < texts.size(); ++r) EXPECT_EQ(t.String(0, r), texts[r]) << "length " << r;
+}
+
 TEST(TDataPacketWriter, StartsAgainAfterFinish) {
     TDataPacketWriter w({{"N", TFieldKind::Integer}});
     w.AppendRow();
@@ -223,10 +288,16 @@ TEST(TDataPacketWriter, RefusesValuesNamingColumnAndRow) {
               "Data packet row 1: no column 2 (the packet has 2)");
     // Four characters in eight bytes fit a Size of 4.
     EXPECT_NO_THROW(w.SetString(0, "ação"));
+    w.Finish();
+    EXPECT_NE(ErrorOf<EDataPacketError>([&] { w.SetString(0, "a"); }).find("before the first AppendRow"),
+              std::string::npos);
 }
 
 TEST(TDataPacketWriter, RefusesRowsWithoutColumns) {
     TDataPacketWriter w({});
     EXPECT_THROW(w.AppendRow(), EDataPacketError);
     EXPECT_EQ(w.Finish().Bytes().size(), 16u);
+    TDataPacketWriter grouped({}, TTextCheck::Each, {4, {}});
+    grouped.Reserve(10);
+    EXPECT_THROW(grouped.AppendRow(), EDataPacketError);
 }

@@ -1,5 +1,7 @@
 #include "PendingListPacket.h"
 
+#include <utility>
+
 #include "PacketColumns.h"
 
 namespace {
@@ -26,8 +28,9 @@ TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, TTextCheck t
     return Write(TDataPacketWriter(PendingListColumns(), textCheck), rows);
 }
 
-TDataPacket GroupedPendingListPacket(const std::vector<TPendingRow>& rows, std::size_t rowsPerGroup) {
-    return Write(TDataPacketWriter(PendingListColumns(), TTextCheck::Each, {rowsPerGroup, {}}), rows);
+TDataPacket GroupedPendingListPacket(const std::vector<TPendingRow>& rows, std::size_t rowsPerGroup,
+                                     TTextCheck textCheck, TRowGroups::TSink sink) {
+    return Write(TDataPacketWriter(PendingListColumns(), textCheck, {rowsPerGroup, std::move(sink)}), rows);
 }
 
 std::vector<TPendingRow> SomePendingRows(int n) {

@@ -24,8 +24,10 @@ struct TPendingRow {
 // textCheck: whether the writer checks each text (as the client's packets
 // do) or leaves that to the caller (as the server's store has).
 TDataPacket PendingListPacket(const std::vector<TPendingRow>& rows, TTextCheck textCheck = TTextCheck::Each);
-// The same in version 2's row groups, as the server streams it.
-TDataPacket GroupedPendingListPacket(const std::vector<TPendingRow>& rows, std::size_t rowsPerGroup);
+// The same in version 2's row groups, as the server streams it: with a
+// sink, the groups go there as they close and the packet is what is left.
+TDataPacket GroupedPendingListPacket(const std::vector<TPendingRow>& rows, std::size_t rowsPerGroup,
+                                     TTextCheck textCheck = TTextCheck::Each, TRowGroups::TSink sink = {});
 
 // n default rows that differ in their access keys only.
 std::vector<TPendingRow> SomePendingRows(int n);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <set>
 #include <type_traits>
 #include <utility>
@@ -47,10 +48,21 @@ private:
     std::string out_;
 };
 
+// Offsets are 32-bit and the last one is the row count plus one.
+constexpr std::size_t MaxRows = std::numeric_limits<std::uint32_t>::max() - 1;
+// Version 1 without Reserve: the rows the buffers start with, doubled as
+// they fill.
+constexpr std::size_t MinRowsReserved = 64;
 constexpr std::size_t TextChunkBytes = 1 << 20;
 constexpr std::size_t MinTextChunkBytes = 4 << 10;
 // Groups of more rows grow as their rows come.
 constexpr std::size_t MaxRowsReservedPerGroup = 8192;
+
+// What a row takes in a column's values buffer: a string's end offset, or
+// the value.
+std::size_t RowValueBytes(TFieldKind kind) {
+    return kind == TFieldKind::String ? sizeof(std::uint32_t) : ValueWidth(kind);
+}
 
 // Most texts are ASCII, valid by that alone; a word at a time keeps that
 // test cheaper than the call that checks any text.
@@ -75,6 +87,7 @@ TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns, TTextCh
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         CheckColumn(columns_[i], i);
+        kinds_.push_back(columns_[i].Kind);
         if (!names.insert(columns_[i].Name).second)
             throw EDataPacketError("Data packet column " + std::to_string(i) + " '" + columns_[i].Name +
                                    "': the name is used by an earlier column");
@@ -91,15 +104,33 @@ TDataPacketWriter::TDataPacketWriter(std::vector<TPacketColumn> columns, TTextCh
     StartGroup();
 }
 
+// A packet without columns gets no room, so that AppendRow refuses its rows.
 void TDataPacketWriter::Reserve(std::size_t rows) {
-    if (version_ == GroupedVersion) rows = std::min(rows, groups_.RowsPerGroup);
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        data_[c].present.reserve(BitmapBytes(rows));
-        if (columns_[c].Kind == TFieldKind::String)
-            data_[c].ends.reserve(rows);
-        else
-            data_[c].bytes.reserve(rows * ValueWidth(columns_[c].Kind));
+    if (data_.empty()) return;
+    rows = std::min(rows, version_ == GroupedVersion ? groups_.RowsPerGroup : MaxRows);
+    if (rows > capacity_) Grow(rows);
+    roomEnd_ = groupRows_ + std::min(capacity_ - groupRows_, MaxRows - rows_);
+}
+
+// calloc for a buffer to be zeroed that had nothing (fresh pages come
+// zeroed), realloc and the new part zeroed for one that grows. A failure leaves every
+// buffer with at least its old room, so a later Grow starts from there.
+void TDataPacketWriter::Grow(std::size_t rows) {
+    auto grow = [](TBytes& buffer, std::size_t from, std::size_t to, bool zeroed) {
+        if (to == from) return;
+        char* bytes = static_cast<char*>(buffer ? std::realloc(buffer.get(), to)
+                                                : zeroed ? std::calloc(to, 1) : std::malloc(to));
+        if (bytes == nullptr) throw std::bad_alloc();
+        static_cast<void>(buffer.release());  // realloc took it
+        buffer.reset(bytes);
+        if (zeroed) std::memset(bytes + from, 0, to - from);
+    };
+    for (std::size_t c = 0; c < data_.size(); ++c) {
+        grow(data_[c].present, BitmapBytes(capacity_), BitmapBytes(rows), true);
+        const std::size_t width = RowValueBytes(kinds_[c]);
+        grow(data_[c].values, capacity_ * width, rows * width, kinds_[c] != TFieldKind::String);
     }
+    capacity_ = rows;
 }
 
 // A group's texts start in a chunk a little larger than the last group's
@@ -108,23 +139,22 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
 void TDataPacketWriter::StartGroup() {
     textHints_.resize(columns_.size());
     data_ = std::vector<TColumnData>(columns_.size());
-    for (std::size_t c = 0; c < columns_.size(); ++c)
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
         data_[c].firstChunk = version_ == WholeVersion
                                   ? TextChunkBytes
                                   : std::clamp(textHints_[c] + textHints_[c] / 8, MinTextChunkBytes, TextChunkBytes);
+    }
     groupRows_ = 0;
+    capacity_ = 0;
+    roomEnd_ = 0;
     if (version_ == GroupedVersion) Reserve(std::min(groups_.RowsPerGroup, MaxRowsReservedPerGroup));
 }
 
-// The row's nulls are written when a later value or Finish needs them.
-void TDataPacketWriter::AppendRow() {
+void TDataPacketWriter::MakeRoom() {
     if (columns_.empty()) throw EDataPacketError("Data packet: a row appended to a packet without columns");
-    // Offsets are 32-bit and the last one is the row count plus one.
-    if (rows_ + 1 >= std::numeric_limits<std::uint32_t>::max()) throw EDataPacketError("Data packet: too many rows");
-    if (version_ == GroupedVersion && groupRows_ == groups_.RowsPerGroup) [[unlikely]]
-        HandOverGroup();
-    ++rows_;
-    ++groupRows_;
+    if (rows_ >= MaxRows) throw EDataPacketError("Data packet: too many rows");
+    if (version_ == GroupedVersion && groupRows_ == groups_.RowsPerGroup) HandOverGroup();
+    if (groupRows_ == capacity_) Reserve(std::max(2 * capacity_, MinRowsReserved));
 }
 
 [[gnu::cold]] void TDataPacketWriter::Fail(std::size_t column, const std::string& message) const {
@@ -143,20 +173,6 @@ void TDataPacketWriter::AppendRow() {
                      " column");
 }
 
-// Inline (here, the only place that calls them): the Set calls run once per
-// value of a packet that may hold millions.
-inline TDataPacketWriter::TColumnData& TDataPacketWriter::Slot(std::size_t column, TFieldKind kind) {
-    if (column >= columns_.size() || rows_ == 0 || columns_[column].Kind != kind) [[unlikely]]
-        FailSlot(column, kind);
-    return data_[column];
-}
-
-inline void TDataPacketWriter::MarkPresent(TColumnData& d) const {
-    const std::size_t bitmapBytes = BitmapBytes(groupRows_);
-    if (d.present.size() < bitmapBytes) d.present.resize(bitmapBytes, 0);
-    d.present[(groupRows_ - 1) / 8] |= static_cast<std::uint8_t>(1u << ((groupRows_ - 1) % 8));
-}
-
 [[gnu::cold]] void TDataPacketWriter::CheckUnicodeText(std::size_t column, std::string_view value) const {
     if (auto bad = Utf8::FirstInvalidOffset(value))
         Fail(column, "text is not valid UTF-8 at byte " + std::to_string(*bad));
@@ -166,7 +182,7 @@ inline void TDataPacketWriter::MarkPresent(TColumnData& d) const {
                          " characters is longer than the column's Size " + std::to_string(size));
 }
 
-inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view value) const {
+void TDataPacketWriter::CheckText(std::size_t column, std::string_view value) const {
     if (!IsAscii(value)) [[unlikely]]
         return CheckUnicodeText(column, value);
     const auto size = static_cast<std::size_t>(columns_[column].Size);
@@ -175,75 +191,52 @@ inline void TDataPacketWriter::CheckText(std::size_t column, std::string_view va
                          std::to_string(size));
 }
 
-inline void TDataPacketWriter::AppendText(TColumnData& d, std::string_view value) {
-    if (d.texts.empty() || d.texts.back().capacity - d.texts.back().size < value.size()) [[unlikely]] {
-        const std::size_t grown =
-            d.texts.empty() ? d.firstChunk : std::min(2 * d.texts.back().capacity, TextChunkBytes);
-        const std::size_t capacity = std::max(grown, value.size());
-        d.texts.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
-    }
-    TTextChunk& chunk = d.texts.back();
-    std::memcpy(chunk.bytes.get() + chunk.size, value.data(), value.size());
-    chunk.size += value.size();
-    d.textBytes += value.size();
+std::uint32_t TDataPacketWriter::TextEndOf(const TColumnData& d, std::size_t row) {
+    std::uint32_t end;
+    std::memcpy(&end, d.values.get() + row * sizeof end, sizeof end);
+    return end;
+}
+
+void TDataPacketWriter::PrepareText(TColumnData& d, std::size_t column, std::size_t row, std::size_t bytes) {
+    if (d.endedRows > row) DropText(d, row);  // set again
+    EndNullRows(d, row);
+    if (bytes > static_cast<std::size_t>(d.textEnd - d.textCursor)) NewTextChunk(d, column, bytes);
+}
+
+// The rows before rows that have no end yet are null: empty texts.
+void TDataPacketWriter::EndNullRows(TColumnData& d, std::size_t rows) {
+    const auto end = static_cast<std::uint32_t>(d.textBytes);
+    for (std::size_t row = d.endedRows; row < rows; ++row)
+        std::memcpy(d.values.get() + row * sizeof end, &end, sizeof end);
+    d.endedRows = std::max(d.endedRows, rows);
 }
 
 // The row's earlier text is all in the last chunk: no text was added since.
 void TDataPacketWriter::DropText(TColumnData& d, std::size_t row) {
-    const std::size_t start = row == 0 ? 0 : d.ends[row - 1];
-    if (start < d.textBytes) d.texts.back().size -= d.textBytes - start;
+    const std::size_t start = row == 0 ? 0 : TextEndOf(d, row - 1);
+    d.textCursor -= d.textBytes - start;
     d.textBytes = start;
-    d.ends.pop_back();
+    d.endedRows = row;
 }
 
-void TDataPacketWriter::SetString(std::size_t column, std::string_view value) {
-    TColumnData& d = Slot(column, TFieldKind::String);
-    if (textCheck_ == TTextCheck::Each) CheckText(column, value);
-    const std::size_t row = groupRows_ - 1;
-    if (d.ends.size() != row) [[unlikely]] {
-        if (d.ends.size() > row) DropText(d, row);                    // set again
-        d.ends.resize(row, static_cast<std::uint32_t>(d.textBytes));  // the rows left null before it
-    }
-    if (d.textBytes + value.size() > std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
-        Fail(column, "the column's texts exceed 4 GiB");
-    AppendText(d, value);
-    d.ends.push_back(static_cast<std::uint32_t>(d.textBytes));
-    MarkPresent(d);
+// A chunk never reaches past 4 GiB of the column's texts, so that SetString
+// needs no check of its own for the 32-bit offsets.
+void TDataPacketWriter::NewTextChunk(TColumnData& d, std::size_t column, std::size_t bytes) {
+    const std::size_t limit = std::numeric_limits<std::uint32_t>::max() - d.textBytes;
+    if (bytes > limit) Fail(column, "the column's texts exceed 4 GiB");
+    const std::size_t grown = d.texts.empty() ? d.firstChunk : std::min(2 * d.texts.back().capacity, TextChunkBytes);
+    const std::size_t capacity = std::min(std::max(grown, bytes), limit);
+    TBytes bytesOfChunk(static_cast<char*>(std::malloc(capacity)));
+    if (!bytesOfChunk) throw std::bad_alloc();
+    SealText(d);
+    d.texts.push_back({std::move(bytesOfChunk), 0, capacity});
+    d.textCursor = d.texts.back().bytes.get();
+    d.textEnd = d.textCursor + capacity;
 }
 
-inline void TDataPacketWriter::SetFixed(std::size_t column, TFieldKind kind, const void* value) {
-    TColumnData& d = Slot(column, kind);
-    const std::size_t width = ValueWidth(kind);
-    if (d.bytes.size() < groupRows_ * width) d.bytes.resize(groupRows_ * width, '\0');
-    std::memcpy(d.bytes.data() + (groupRows_ - 1) * width, value, width);
-    MarkPresent(d);
-}
-
-void TDataPacketWriter::SetFloat(std::size_t column, double value) { SetFixed(column, TFieldKind::Float, &value); }
-
-void TDataPacketWriter::SetDateTime(std::size_t column, TDateTime value) {
-    const std::int64_t ms = value.UnixMilliseconds();
-    SetFixed(column, TFieldKind::DateTime, &ms);
-}
-
-void TDataPacketWriter::SetInteger(std::size_t column, std::int64_t value) {
-    SetFixed(column, TFieldKind::Integer, &value);
-}
-
-void TDataPacketWriter::SetBoolean(std::size_t column, bool value) {
-    const std::uint8_t byte = value ? 1 : 0;
-    SetFixed(column, TFieldKind::Boolean, &byte);
-}
-
-void TDataPacketWriter::FillNulls() {
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        TColumnData& d = data_[c];
-        d.present.resize(BitmapBytes(groupRows_), 0);
-        if (columns_[c].Kind == TFieldKind::String)
-            d.ends.resize(groupRows_, static_cast<std::uint32_t>(d.textBytes));
-        else
-            d.bytes.resize(groupRows_ * ValueWidth(columns_[c].Kind), '\0');
-    }
+// The last chunk's size, from where the next text would go.
+void TDataPacketWriter::SealText(TColumnData& d) {
+    if (!d.texts.empty()) d.texts.back().size = static_cast<std::size_t>(d.textCursor - d.texts.back().bytes.get());
 }
 
 // Version 1 gives the row count here; version 2 the rows of a group, the
@@ -266,16 +259,15 @@ std::string TDataPacketWriter::Head() const {
     return out.Take();
 }
 
-// Of the sections of the group in data_, nulls filled.
+// Of the sections of the group in data_.
 std::size_t TDataPacketWriter::SectionBytes() const {
     std::size_t bytes = 0;
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        const TColumnData& d = data_[c];
-        bytes += Padded(d.present.size());
-        if (columns_[c].Kind == TFieldKind::String)
-            bytes += Padded((d.ends.size() + 1) * sizeof(std::uint32_t)) + Padded(d.textBytes);
+    for (std::size_t c = 0; c < data_.size(); ++c) {
+        bytes += Padded(BitmapBytes(groupRows_));
+        if (kinds_[c] == TFieldKind::String)
+            bytes += Padded((groupRows_ + 1) * sizeof(std::uint32_t)) + Padded(data_[c].textBytes);
         else
-            bytes += Padded(d.bytes.size());
+            bytes += Padded(groupRows_ * ValueWidth(kinds_[c]));
     }
     return bytes;
 }
@@ -284,7 +276,11 @@ std::size_t TDataPacketWriter::SectionBytes() const {
 // shared zero bytes for the padding and for each string column's first
 // offset: nothing is copied.
 void TDataPacketWriter::CloseGroup(TPieces& out) {
-    FillNulls();
+    for (std::size_t c = 0; c < data_.size(); ++c) {
+        if (kinds_[c] != TFieldKind::String) continue;
+        EndNullRows(data_[c], groupRows_);
+        SealText(data_[c]);
+    }
     struct TParts {
         std::string Head;
         std::vector<TColumnData> Columns;
@@ -310,15 +306,14 @@ void TDataPacketWriter::CloseGroup(TPieces& out) {
     put(parts->Head.data(), parts->Head.size());
     for (std::size_t c = 0; c < columns_.size() && rows; ++c) {
         const TColumnData& d = parts->Columns[c];
-        put(d.present.data(), d.present.size());
+        const bool text = kinds_[c] == TFieldKind::String;
+        put(d.present.get(), BitmapBytes(groupRows_));
         pad();
-        if (columns_[c].Kind == TFieldKind::String) {
-            put(Zeros, sizeof(std::uint32_t));
-            put(d.ends.data(), d.ends.size() * sizeof(std::uint32_t));
-            pad();
-            for (const TTextChunk& chunk : d.texts) put(chunk.bytes.get(), chunk.size);
-        }
-        put(d.bytes.data(), d.bytes.size());
+        if (text) put(Zeros, sizeof(std::uint32_t));
+        put(d.values.get(), groupRows_ * RowValueBytes(kinds_[c]));
+        pad();
+        if (!text) continue;
+        for (const TTextChunk& chunk : d.texts) put(chunk.bytes.get(), chunk.size);
         pad();
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) textHints_[c] = parts->Columns[c].textBytes;
