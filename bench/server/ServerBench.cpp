@@ -12,9 +12,18 @@
 //   notes, beside 64 threads running that SELECT; goal: at least half its rate.
 // - getResumoFechamentos over every due closing of the million notes, in
 //   process: the host's panel sums every awaiting note in one query.
+// - getAbreTela on one connection while another asks for that overview over
+//   and over, on a server with one serving thread, so that both connections
+//   share its loop: the overview runs on a call loop and holds up no other
+//   connection; goal: the quick call's p99 far below one overview.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "BareSelect.h"
 #include "BenchClients.h"
@@ -108,8 +117,39 @@ void BM_AllClosings_GetResumoFechamentosInProcess(benchmark::State& state) {
     CallInProcess(state, MillionNotesDatabase().string(), "getResumoFechamentos", {}, 1'000'000);
 }
 
+// The time is the quick call's; counters p99_ms and max_ms of it, and
+// overviews, how many ran meanwhile.
+void BM_OneLoop_GetAbreTelaBesideOverviews(benchmark::State& state) {
+    const TServeProcess server(MillionNotesDatabase(), {{}, {"--threads", "1"}});
+    auto quick = OpenConnection(server.Port());
+    std::atomic<int> overviews = 0;
+    std::jthread busy([port = server.Port(), &overviews](std::stop_token stop) {
+        auto connection = OpenConnection(port);
+        while (!stop.stop_requested()) {
+            connection->AppServer().Call("getResumoFechamentos", {});
+            ++overviews;
+        }
+    });
+    while (overviews == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // its pages read once
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
+        quick->AppServer().Call("getAbreTela", {Login});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        state.SetIterationTime(took.count());
+        ms.push_back(took.count() * 1000);
+    }
+    busy.request_stop();
+    busy.join();
+    std::sort(ms.begin(), ms.end());
+    state.counters["p99_ms"] = ms[(ms.size() * 99 + 99) / 100 - 1];
+    state.counters["max_ms"] = ms.back();
+    state.counters["overviews"] = overviews.load();
+}
+
 }  // namespace
 
+BENCHMARK(BM_OneLoop_GetAbreTelaBesideOverviews)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_AllClosings_GetResumoFechamentosInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_BareSelect)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BigPair_GetPendenciasInProcess)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -27,6 +27,10 @@ public:
     virtual Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) = 0;
     // Whether method's reply may stream, through InvokeStreamed.
     virtual bool MayStream(std::string_view /*method*/) const { return false; }
+    // Whether a call of method may take long enough (a query over many
+    // notes, a write of many) to hold up the other connections served
+    // beside its own; such a call runs apart from them.
+    virtual bool MayTakeLong(std::string_view /*method*/) const { return false; }
     // Invoke for a client that may take the reply's data packet streamed: a
     // method may send its first bytes to stream while it builds the rest.
     // By default the reply is whole.

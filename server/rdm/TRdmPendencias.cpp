@@ -45,6 +45,11 @@ Variant TRdmPendencias::InvokeStreamed(const TOperator& caller, std::string_view
     return (this->*found->second)(caller, args, stream);
 }
 
+bool TRdmPendencias::MayTakeLong(std::string_view method) const {
+    return method == "getPendencias" || method == "getResumoFechamentos" || method == "SetConclusao" ||
+           method == "AtualizaDatasPendencias";
+}
+
 TOperatorRecord TRdmPendencias::CurrentRights(const TOperator& caller) {
     auto record = store_.FindOperator(caller.Login);
     if (!record) throw Refusal<TServerText::OperatorGone>(Quoted(caller.Login));

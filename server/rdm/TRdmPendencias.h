@@ -30,6 +30,9 @@ public:
     Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
     // getPendencias streams its packet to a client that takes it so.
     bool MayStream(std::string_view method) const override { return method == "getPendencias"; }
+    // The methods whose work grows with the notes: all but opening the
+    // screen and its filter.
+    bool MayTakeLong(std::string_view method) const override;
     Variant InvokeStreamed(const TOperator& caller, std::string_view method, const std::vector<Variant>& args,
                            TPacketStream& stream) override;
     void ReleaseMemory() override { store_.ReleaseIdleMemory(); }

@@ -19,9 +19,9 @@ constexpr bool kSystemAllocator = true;
 #endif
 
 // The allocator gives each thread that contends for a heap a heap of its
-// own, up to eight per core, and every heap keeps its own free memory. Big
-// packets are built on the packet builders' few threads, so their memory
-// stays in few heaps; the cap bounds the rest. Fewer heaps than threads
+// own, up to eight per core, and every heap keeps its own free memory, so
+// the cap bounds the heaps that big packets, built on the threads that run
+// the calls, leave memory in. Fewer heaps than threads
 // serving calls make them wait for each other's heap (measured: 64 clients of
 // short lists, 62,000 calls/s with one heap per thread, 45,000 with four,
 // 17,000 with one), so the cap leaves about one per thread.

@@ -129,8 +129,9 @@ private:
     std::atomic<bool> stopping_ = false;
     TReplyBudget budget_;  // outlives the sessions, which the loops hold
     // A connection lives on one serving loop for its whole life, taking the
-    // loops in turn; a call whose packet streams runs on a call loop
-    // meanwhile (TRpcSession), so that it holds up no connection's loop.
+    // loops in turn; a call that may take long or whose packet streams runs
+    // on a call loop meanwhile (TRpcSession), so that it holds up no other
+    // connection of its loop.
     TEventLoops loops_;
     TEventLoops callLoops_;
     asio::ip::tcp::acceptor acceptor_{Main()};

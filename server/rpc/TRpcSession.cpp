@@ -184,27 +184,37 @@ void TRpcSession::Answer(msgpack::object_handle message) {
         Await(TWait::ReplyMemory);
 }
 
+// A call that may stream leaves the loop only when it streams: a short list
+// takes less than the two hand-overs between threads would cost. Any other
+// leaves it when the server object says it may take long.
 void TRpcSession::RunAdmitted() {
     if (closed_ || !admissionPending_) return;
     msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
     Await(TWait::Nothing);
-    const bool mayStream = dispatcher_.MayStream(*dispatcher_.ObjectMethod(message.get()));
-    if (mayStream && expectBigReply_) return RunStreamed(std::move(message));
-    FinishCall(std::get<TRpcReply>(dispatcher_.Handle(message.get())), mayStream);  // a call of the server object
+    const std::string_view method = *dispatcher_.ObjectMethod(message.get());
+    const bool mayStream = dispatcher_.MayStream(method);
+    if (mayStream ? expectBigReply_ : dispatcher_.MayTakeLong(method))
+        return RunOnCallLoop(std::move(message), mayStream);
+    FinishCall(std::get<TRpcReply>(dispatcher_.Handle(message.get())), mayStream);  // a quick call, or a short list
 }
 
-// Meanwhile the session's loop only writes parts and keeps the time limits:
-// nothing else touches the dispatcher until the call has finished.
-void TRpcSession::RunStreamed(msgpack::object_handle message) {
+// Meanwhile the session's loop only writes the parts, if the call streams,
+// and keeps the time limits: nothing else touches the dispatcher until the
+// call has finished, for the next request is read only after its reply is sent.
+void TRpcSession::RunOnCallLoop(msgpack::object_handle message, bool streams) {
     const asio::any_io_executor loop = stream_->Socket().get_executor();
     auto call = std::make_shared<msgpack::object_handle>(std::move(message));
-    asio::post(callLoops_.Next(), [self = shared_from_this(), loop, call] {
-        const TPartSink parts = [&self, &loop](TEncodedResponse part) {
-            asio::post(loop, [self, part = std::move(part)]() mutable { self->SendPart(std::move(part)); });
-        };
+    asio::post(callLoops_.Next(), [self = shared_from_this(), loop, call, streams] {
+        TPartSink parts;
+        if (streams)
+            parts = [&self, &loop](TEncodedResponse part) {
+                asio::post(loop, [self, part = std::move(part)]() mutable { self->SendPart(std::move(part)); });
+            };
         TRpcReply reply = std::get<TRpcReply>(self->dispatcher_.Handle(call->get(), parts));
-        asio::post(loop, [self, reply = std::move(reply)]() mutable { self->FinishCall(std::move(reply), true); });
+        asio::post(loop, [self, reply = std::move(reply), streams]() mutable {
+            self->FinishCall(std::move(reply), streams);
+        });
     });
 }
 

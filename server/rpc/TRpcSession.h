@@ -15,14 +15,17 @@
 // A request that checks a password waits for its check (TLoginChecks, whose
 // own bound on waiting holds meanwhile), and its reply comes back to the
 // session's loop. Everything of a session runs on its loop, which one thread
-// runs (TRpcServer), but for the calls whose packet streams: such a call runs
-// on one of the front end's call loops, so that the session's loop writes the
-// parts of its packet while the call makes the rest; the parts and then the
-// reply come back to the session's loop, in order, and never wait for the
-// client. A call streams when the client takes streamed packets, its method
-// may stream and its reply is expected big: the connection's last reply to
-// such a call was 1 MiB or more, or there was none; a short list is not worth
-// the two hand-overs between threads.
+// runs (TRpcServer) for many sessions, but for the calls that may take long
+// (as the server object says) and those whose packet streams: such a call
+// runs on one of the front end's call loops, so that it holds up no other
+// session of its loop, and a streamed one's session writes the parts of its
+// packet while the call makes the rest; the parts and then the reply come
+// back to the session's loop, in order, and never wait for the client. A
+// call streams when the client takes streamed packets, its method may
+// stream and its reply is expected big: the connection's last reply to such
+// a call was 1 MiB or more, or there was none. One that might stream but is
+// expected small, a short list, runs inline, as the quick calls do: the two
+// hand-overs between threads would cost more than the call takes.
 #include <asio.hpp>
 
 #include <chrono>
@@ -66,7 +69,8 @@ private:
     // other request is answered at once.
     void Answer(msgpack::object_handle message);
     void RunAdmitted();
-    void RunStreamed(msgpack::object_handle message);
+    // Given streams, the parts of the call's packet go ahead of its reply.
+    void RunOnCallLoop(msgpack::object_handle message, bool streams);
     void FinishCall(TRpcReply reply, bool mayStream);
     void Respond(TRpcAnswer answer);
     void Check(TRpcCheck check);

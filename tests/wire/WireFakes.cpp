@@ -41,6 +41,7 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
         std::this_thread::sleep_for(std::chrono::milliseconds(args.at(0).AsInteger()));
         return Variant(true);
     }
+    if (method == "gated") return Gated(std::chrono::milliseconds(args.at(0).AsInteger()));
     if (method == "pieces") return Variant(PiecesPacket(static_cast<int>(args.at(0).AsInteger())));
     if (method == "streamed" || method == "streamedThenFail")
         return InvokeStreamed(caller, method, args, server::TPacketStream::None());
@@ -62,6 +63,26 @@ Variant TFakeServerObject::InvokeStreamed(const server::TOperator& caller, std::
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) stream.Send(TDataPacket(std::string(pieces[i])));
     if (method == "streamedThenFail") throw server::EServerError("the store failed midway");
     return Variant(TDataPacket(std::string(pieces.back())));
+}
+
+Variant TFakeServerObject::Gated(std::chrono::milliseconds limit) {
+    std::unique_lock lock(gateMutex_);
+    ++atGate_;
+    gateChanged_.notify_all();
+    const bool opened = gateChanged_.wait_for(lock, limit, [&] { return gateOpen_; });
+    --atGate_;
+    return Variant(opened);
+}
+
+bool TFakeServerObject::AwaitGated(std::chrono::milliseconds limit) {
+    std::unique_lock lock(gateMutex_);
+    return gateChanged_.wait_for(lock, limit, [&] { return atGate_ > 0; });
+}
+
+void TFakeServerObject::OpenGate() {
+    const std::lock_guard lock(gateMutex_);
+    gateOpen_ = true;
+    gateChanged_.notify_all();
 }
 
 server::TRpcServerConfig TestConfig() {

@@ -4,9 +4,11 @@
 // that writes any bytes it is given.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,7 +33,9 @@ public:
 // sleep [ms]: waits; needsText [text]: checks its argument; pieces [count]:
 // PiecesPacket(count); to a client that takes streamed packets, streamed
 // [count] sends the pieces of PiecesPacket(count) but the last ahead of the
-// reply, and streamedThenFail [count] fails after them.
+// reply, and streamedThenFail [count] fails after them; gated [ms], which
+// may take long, waits until the gate is opened, at most ms, and answers
+// whether it was.
 class TFakeServerObject : public server::TServerObject {
 public:
     std::string_view Name() const override { return server::kRdmPendenciasName; }
@@ -42,9 +46,22 @@ public:
     }
     Variant InvokeStreamed(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args,
                            server::TPacketStream& stream) override;
+    bool MayTakeLong(std::string_view method) const override { return method == "gated"; }
     void ReleaseMemory() override { ++memoryReleases; }
 
+    // Whether a call waits at the gate within limit.
+    bool AwaitGated(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    void OpenGate();
+
     std::atomic<int> memoryReleases{0};
+
+private:
+    Variant Gated(std::chrono::milliseconds limit);
+
+    std::mutex gateMutex_;
+    std::condition_variable gateChanged_;
+    bool gateOpen_ = false;
+    int atGate_ = 0;
 };
 
 // A packet held in count pieces of some 4 KB, each telling its number.
@@ -59,6 +76,7 @@ public:
     std::uint16_t Port() const { return server_.Port(); }
     server::TReplyMemoryUse ReplyMemoryUse() const { return server_.ReplyMemoryUse(); }
     int MemoryReleases() const { return object_.memoryReleases; }
+    TFakeServerObject& Object() { return object_; }
 
 private:
     TFakeAuthenticator auth_;
