@@ -137,7 +137,8 @@ void ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::str
         }
         write(note);
         if (++written % CheckEvery != 0) return true;
-        if (!back && written >= HelpAfter && StartBack(store, helpers, company, ie, m)) back.emplace(*m);
+        if (!back && written >= HelpAfter && store.StepsInProcess() && StartBack(store, helpers, company, ie, m))
+            back.emplace(*m);
         if (back) frontTells(note);
         return true;
     };

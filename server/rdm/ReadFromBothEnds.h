@@ -25,6 +25,12 @@
 // nothing. The front then reads the whole list alone, as it does when the
 // list is short or no helper is free. A failure of the back is logged and
 // costs only its help: what it kept before the failure stays good.
+//
+// Only a store whose query steps in this process (SQLite) is read from both
+// ends. A database server steps it in its own processes and this one only
+// takes the rows, so there a second read only adds to the server's work
+// (measured on PostgreSQL: 1.08 times the bare SELECT alone, 1.31 from both
+// ends).
 #include <functional>
 #include <string_view>
 

@@ -41,6 +41,7 @@ public:
     void Read(const TWork& work) override;
     void Write(const TWork& work) override;
     void ReleaseIdleMemory() override {}
+    bool StepsInProcess() const override { return false; }
 
 private:
     std::unique_ptr<TPostgresConnection> TakeIdle();  // nullptr when none waits

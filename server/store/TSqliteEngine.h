@@ -24,6 +24,7 @@ public:
     // reader that served a call at once keeps its cache (some 2 MB) while
     // it waits in the pool, which after a burst of concurrent calls adds up.
     void ReleaseIdleMemory() override;
+    bool StepsInProcess() const override { return true; }
 
 private:
     std::unique_ptr<TSqliteConnection> Open(TSqliteConnection::TMode mode);

@@ -141,6 +141,8 @@ public:
     // What the connections that wait for work hold and can do without (the
     // page caches of SQLite's readers) goes back.
     void ReleaseIdleMemory();
+    // TStoreEngine::StepsInProcess.
+    bool StepsInProcess() const { return engine_->StepsInProcess(); }
 
 private:
     // TStoreEngine's Read and Write: a write's work may run more than once.

@@ -45,6 +45,9 @@ public:
     // Memory the connections that are not working now can do without goes
     // back.
     virtual void ReleaseIdleMemory() = 0;
+    // Whether a query's steps are this process's own work (SQLite's), which
+    // a second thread can share, rather than a database server's.
+    virtual bool StepsInProcess() const = 0;
 };
 
 // Opens the engine the setting names and brings its schema up to date.

@@ -110,6 +110,10 @@ TEST_P(ReadFromBothEndsTest, AFailureOfTheWriteStopsBothReads) {
     EXPECT_EQ(FromBothEnds(helpers, "100"), FromTheFirst("100"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReadFromBothEndsTest, kEngines, EngineName);
+// A PostgreSQL store's lists are read from the first note alone
+// (ReadFromBothEnds.h); the reads from either end are the store's, tested on
+// both engines in StoreTest.
+INSTANTIATE_TEST_SUITE_P(Engines, ReadFromBothEndsTest, ::testing::Values(server::TStoreEngineKind::Sqlite),
+                         EngineName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -378,4 +379,35 @@ TEST_P(StoreTest, StatementsSteppedAtOnceOnOneConnectionEachGiveAllTheirRows) {
     std::vector<std::string> rest;
     while (codes.Step()) rest.emplace_back(codes.Text(0));
     EXPECT_EQ(rest, (std::vector<std::string>{"02", "03"}));
+}
+
+// The awaiting notes read from the last come in the reverse order, and a
+// read's generation moves on with every write, refused ones aside.
+TEST_P(StoreTest, AwaitingNotesReadFromEitherEndAtTheGenerationOfTheirRead) {
+    AddPair("01", "100", At(2026, 1, 31, 0, 0));
+    Import(VariedNotes("01", "100", 0, 300));
+    const auto read = [&](TListEnd from, std::vector<std::string>* keys) {
+        std::int64_t seen = -1;
+        store->ReadAwaitingNotes("01", "100", from,
+                                 {[&](std::int64_t generation) {
+                                      seen = generation;
+                                      return keys != nullptr;
+                                  },
+                                  [&](const TAwaitingNote& n) {
+                                      keys->emplace_back(n.AccessKey);
+                                      return true;
+                                  }});
+        return seen;
+    };
+    std::vector<std::string> first, last;
+    const std::int64_t generation = read(TListEnd::First, &first);
+    EXPECT_EQ(read(TListEnd::Last, &last), generation);
+    std::reverse(last.begin(), last.end());
+    EXPECT_EQ(last, first);
+    EXPECT_EQ(first.size(), 300u);
+
+    EXPECT_THROW(store->AddCompany({"01", "Outra"}), EServerError);
+    EXPECT_EQ(read(TListEnd::First, nullptr), generation);
+    store->AddCompany({"02", "Outra"});
+    EXPECT_EQ(read(TListEnd::First, nullptr), generation + 1);
 }
