@@ -11,6 +11,7 @@
 
 #include "PendingListStatus.h"
 #include "TClosingPanel.h"
+#include "TDayTurn.h"
 #include "TModulePackage.h"
 
 namespace host {
@@ -48,6 +49,11 @@ THostWindow::THostWindow(TModulePackage& module, const QString& session)
     resize(1100, 440);
     // Once the window is up: the refresh waits for the server.
     QTimer::singleShot(0, panel_, &TClosingPanel::Refresh);
+    // While the screen is open its calls hold the session, and its closing
+    // refreshes the panel anyway.
+    connect(new TDayTurn(this), &TDayTurn::Turned, this, [this] {
+        if (!entering_) panel_->Refresh();
+    });
 }
 
 bool THostWindow::EnterModule() {

@@ -1,8 +1,9 @@
 #pragma once
 // The host's main window: the entry to the module ("Pendências de
 // Manifestação") in the menu and as a button, the panel of the due closings
-// (loaded when the window first shows, on demand, and again after the
-// screen closes; opening a row opens the screen at that company and IE),
+// (loaded when the window first shows, on demand, again after the screen
+// closes and when the day turns, unless the screen is open then; opening a
+// row opens the screen at that company and IE),
 // and in the status bar who is logged in where and the counts of the list
 // on the screen. An error that reaches the host from the module is shown in
 // a message box.
