@@ -174,8 +174,8 @@ void AddServeCommand(CLI::App& app) {
     serve->add_option("--port", options->Port, "a porta; 0 deixa o sistema escolher")->capture_default_str();
     serve->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")->capture_default_str();
     AddCount(*serve, "--threads", options->Threads,
-             "threads que atendem as sessões abertas, e outras tantas para as chamadas de listas longas; "
-             "0: uma por núcleo da máquina",
+             "threads que atendem as sessões abertas, e outras tantas para as chamadas longas; "
+             "0: uma por núcleo em que o processo pode rodar",
              0, 1024);
     serve
         ->add_option("--packet-builders", options->ListHelpers,

@@ -2,9 +2,9 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <atomic>
-#include <thread>
+
+#include "UsableCores.h"
 
 namespace server {
 
@@ -46,7 +46,7 @@ std::atomic<bool> trimming{false};
 
 void BoundReplyMemory() {
     if constexpr (!kSystemAllocator) return;
-    mallopt(M_ARENA_MAX, static_cast<int>(kHeapsPerCore * std::max(1u, std::thread::hardware_concurrency())));
+    mallopt(M_ARENA_MAX, static_cast<int>(kHeapsPerCore * UsableCores()));
     mallopt(M_MMAP_THRESHOLD, kMappedAbove);
     mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 }

@@ -11,6 +11,7 @@
 #include "TByteStream.h"
 #include "TEventLoops.h"
 #include "TRpcSession.h"
+#include "UsableCores.h"
 #include "contract/EServerError.h"
 
 namespace server {
@@ -30,7 +31,7 @@ std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
 }
 
 unsigned LoopCount(const TRpcServerConfig& config) {
-    return config.Threads ? config.Threads : std::max(1u, std::thread::hardware_concurrency());
+    return config.Threads ? config.Threads : UsableCores();
 }
 
 }  // namespace

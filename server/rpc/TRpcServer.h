@@ -29,7 +29,7 @@ struct TRpcServerConfig {
     bool PlainTcp = false;
     // Connections that have not finished their handshake (TPendingConnections).
     TPendingConnections::TCaps PendingCaps;
-    unsigned Threads = 0;  // serving threads, each with an event loop of its own; 0: hardware concurrency
+    unsigned Threads = 0;  // serving threads, each with an event loop of its own; 0: UsableCores()
     std::size_t MaxFrameBytes = 16 << 20;
     // Before the handshake a request holds a few short texts: the small limit
     // keeps a connection that has not logged in from making the server buffer
