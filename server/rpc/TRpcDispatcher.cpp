@@ -104,6 +104,13 @@ std::optional<std::string_view> TRpcDispatcher::ObjectMethod(const msgpack::obje
     return name;
 }
 
+std::string TRpcDispatcher::CallKey(const msgpack::object& message) {
+    msgpack::sbuffer key;
+    msgpack::pack(key, message.via.array.ptr[2]);
+    msgpack::pack(key, message.via.array.ptr[3]);
+    return std::string(key.data(), key.size());
+}
+
 TServerObject* TRpcDispatcher::FindObject(const std::string& name) const {
     for (TServerObject* object : objects_)
         if (object->Name() == name) return object;

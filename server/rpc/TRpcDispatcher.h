@@ -73,6 +73,9 @@ public:
     // reply budget admits); nullopt for the front end's own requests and for
     // what Handle will refuse.
     std::optional<std::string_view> ObjectMethod(const msgpack::object& message) const;
+    // What tells one call of the server object from another: its method
+    // and its arguments as they came (message is one ObjectMethod names).
+    static std::string CallKey(const msgpack::object& message);
 
 private:
     TRpcReply Unreadable(const EWireError& error);

@@ -194,7 +194,8 @@ void TRpcSession::RunAdmitted() {
     Await(TWait::Nothing);
     const std::string_view method = *dispatcher_.ObjectMethod(message.get());
     const bool mayStream = dispatcher_.MayStream(method);
-    if (mayStream ? expectBigReply_ : dispatcher_.MayTakeLong(method))
+    if (mayStream) streamableCall_ = TRpcDispatcher::CallKey(message.get());
+    if (mayStream ? expectations_.ExpectBig(streamableCall_) : dispatcher_.MayTakeLong(method))
         return RunOnCallLoop(std::move(message), mayStream);
     FinishCall(std::get<TRpcReply>(dispatcher_.Handle(message.get())), mayStream);  // a quick call, or a short list
 }
@@ -222,7 +223,7 @@ void TRpcSession::RunOnCallLoop(msgpack::object_handle message, bool streams) {
 void TRpcSession::FinishCall(TRpcReply reply, bool mayStream) {
     if (closed_) return;
     const std::size_t bytes = std::exchange(partBytes_, 0) + reply.Bytes.Head.size() + reply.Bytes.Body.Size();
-    if (mayStream) expectBigReply_ = bytes >= kTrimAfterReplyBytes;
+    if (mayStream) expectations_.Record(streamableCall_, bytes >= kTrimAfterReplyBytes);
     budget_.Settle(ticket_, bytes);
     Send(std::move(reply));
 }

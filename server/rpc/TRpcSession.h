@@ -22,8 +22,9 @@
 // packet while the call makes the rest; the parts and then the reply come
 // back to the session's loop, in order, and never wait for the client. A
 // call streams when the client takes streamed packets, its method may
-// stream and its reply is expected big: the connection's last reply to such
-// a call was 1 MiB or more, or there was none. One that might stream but is
+// stream and its reply is expected big: the connection's last reply to the
+// same call (method and arguments) was 1 MiB or more, or there was none
+// (TReplyExpectations). One that might stream but is
 // expected small, a short list, runs inline, as the quick calls do: the two
 // hand-overs between threads would cost more than the call takes.
 #include <asio.hpp>
@@ -39,6 +40,7 @@
 #include "TLoginChecks.h"
 #include "TPendingConnections.h"
 #include "TReplyBudget.h"
+#include "TReplyExpectations.h"
 #include "TRpcDispatcher.h"
 #include "TRpcServer.h"
 #include "wire/TFrameReader.h"
@@ -114,7 +116,8 @@ private:
     bool replyQueued_ = false;  // the last of outgoing_ is the reply
     bool closeAfterReply_ = false;
     std::size_t partBytes_ = 0;               // of the call running, sent or queued
-    bool expectBigReply_ = true;              // to the next call that may stream
+    TReplyExpectations expectations_;         // of the calls that may stream
+    std::string streamableCall_;              // the running call's key, when it may stream
     std::vector<asio::const_buffer> unsent_;  // of outgoing_'s first, from firstUnsent_ on
     std::size_t firstUnsent_ = 0;
     // Of the last reply, what the kernel still held at the last look, and when that last went down.

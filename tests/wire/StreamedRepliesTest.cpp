@@ -33,14 +33,16 @@ TEST(StreamedReplies, TheServerAgreesOnTheLowerVersionAndRefusesAnythingElse) {
     }
 }
 
-// Our client asks, and a call streams while its connection's last such
-// reply was big (or there was none); a client that never asks gets the
+// Our client asks, and a call streams while the connection's last reply to
+// the same call (its arguments) was big, or there was none: a short list
+// after a long one of other arguments comes whole, a long one after short
+// ones of other arguments still streams. A client that never asks gets the
 // packet whole in its reply, as before.
 TEST(StreamedReplies, PartsComeAheadOfTheReplyOnlyToAClientThatAsked) {
     TServerThread server;
     auto connection = ConnectionTo(server.Port());
-    for (const auto& [count, pieces] : {std::pair{3000, 3000}, {2, 2}, {2, 1}, {3000, 1}, {3000, 3000}}) {
-        SCOPED_TRACE(std::to_string(count) + " after " + std::to_string(pieces));
+    for (const auto& [count, pieces] : {std::pair{3000, 3000}, {2, 2}, {2, 1}, {3000, 3000}, {3, 3}, {2, 1}}) {
+        SCOPED_TRACE(std::to_string(count) + " in " + std::to_string(pieces) + " pieces");
         const TDataPacket packet = connection->AppServer().Call("streamed", {std::int64_t{count}}).AsDataPacket();
         EXPECT_EQ(packet.Pieces().size(), static_cast<std::size_t>(pieces));  // as many as the parts, and the reply
         EXPECT_EQ(packet.Bytes(), PiecesPacket(count).Bytes());
