@@ -121,6 +121,7 @@ void WriteBackFrom(const std::vector<TNoteBatch>& kept, const TNoteKey& from,
 void ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
                                    std::string_view ie, const std::function<void(const TAwaitingNote&)>& write) {
     const auto m = std::make_shared<TMeeting>();
+    const bool mayHelp = store.StepsInProcess() && helpers.Size() > 0;
     std::optional<TBackStop> back;
     std::optional<TNoteKey> limit;      // the back's lowest, as the front last heard it
     std::optional<TNoteKey> stoppedAt;  // the first note the front did not write
@@ -137,17 +138,18 @@ void ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::str
         }
         write(note);
         if (++written % CheckEvery != 0) return true;
-        if (!back && written >= HelpAfter && store.StepsInProcess() && StartBack(store, helpers, company, ie, m))
-            back.emplace(*m);
+        if (mayHelp && !back && written >= HelpAfter && StartBack(store, helpers, company, ie, m)) back.emplace(*m);
         if (back) frontTells(note);
         return true;
     };
-    store.ReadAwaitingNotes(company, ie, TListEnd::First,
-                            {[&](std::int64_t generation) {
-                                 m->generation = generation;
-                                 return true;
-                             },
-                             front});
+    // The generation is asked for only when a back may join.
+    TStore::TAwaitingNotesRead read{nullptr, front};
+    if (mayHelp)
+        read.AtGeneration = [&m](std::int64_t generation) {
+            m->generation = generation;
+            return true;
+        };
+    store.ReadAwaitingNotes(company, ie, TListEnd::First, read);
     if (!back) return;
     back->Stop();
     if (stoppedAt) WriteBackFrom(m->kept, *stoppedAt, write);

@@ -112,10 +112,10 @@ public:
     // program of ours wrote.
     void ForEachAwaitingNote(std::string_view company, std::string_view ie,
                              const std::function<void(const TAwaitingNote&)>& visit);
-    // The same notes from either end of that order, in one read: first the
-    // store's generation the read sees (the same for two reads only when no
-    // write came between them), then note after note, either ending the
-    // read when it returns false.
+    // The same notes from either end of that order, in one read: first, when
+    // AtGeneration is given, the store's generation the read sees (the same
+    // for two reads only when no write came between them), then note after
+    // note, either ending the read when it returns false.
     struct TAwaitingNotesRead {
         std::function<bool(std::int64_t generation)> AtGeneration;
         std::function<bool(const TAwaitingNote&)> Note;

@@ -260,11 +260,10 @@ std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
 
 void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
                                  const std::function<void(const TAwaitingNote&)>& visit) {
-    ReadAwaitingNotes(company, ie, TListEnd::First,
-                      {[](std::int64_t) { return true; }, [&visit](const TAwaitingNote& note) {
-                           visit(note);
-                           return true;
-                       }});
+    ReadAwaitingNotes(company, ie, TListEnd::First, {nullptr, [&visit](const TAwaitingNote& note) {
+                          visit(note);
+                          return true;
+                      }});
 }
 
 // The texts are the engine's own, read in place; the date is the stored
@@ -276,9 +275,11 @@ void TStore::ReadAwaitingNotes(std::string_view company, std::string_view ie, TL
         auto name = db.Query("SELECT name FROM companies WHERE code = ?1", company);
         if (!name.Step()) return;
         const std::string companyName(name.Text(0));
-        auto generation = db.Query(kGeneration);
-        if (!generation.Step()) throw EStoreError("the store " + db.Name() + " has no generation");
-        if (!read.AtGeneration(generation.Integer(0))) return;
+        if (read.AtGeneration) {
+            auto generation = db.Query(kGeneration);
+            if (!generation.Step()) throw EStoreError("the store " + db.Name() + " has no generation");
+            if (!read.AtGeneration(generation.Integer(0))) return;
+        }
         auto query = db.Query(from == TListEnd::First ? kAwaitingNotes : kAwaitingNotesFromLast, company, ie);
         while (query.Step())
             if (!read.Note({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.Name()),
