@@ -64,7 +64,7 @@ if(PM_WITH_QT)
   file(RELATIVE_PATH module_dir ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
        ${CMAKE_INSTALL_PREFIX}/${PM_DESKTOP_LIBDIR})
   target_compile_definitions(host_window PRIVATE PM_INSTALLED_MODULE_DIR="${module_dir}")
-  set(desktop_libraries platform_base platform_desktop platform_qt framework Pkg_Xnr47300)
+  set(desktop_libraries platform_base platform_model platform_desktop platform_qt framework Pkg_Xnr47300)
   set_target_properties(${desktop_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS pendencias-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desktop)
   install(TARGETS ${desktop_libraries} LIBRARY DESTINATION ${PM_DESKTOP_LIBDIR} COMPONENT desktop)

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "FrameworkMessages.h"
+#include "component/TLayoutConvert.h"
 #include "core/Exceptions.h"
-#include "core/TLayoutConvert.h"
 #include "ui/TSpeedButton.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TClassInfo.h"
+#include "component/TClassInfo.h"
 #include "ui/TBitmap.h"
 
 // The picture the lines describe. Raises Exception naming the line for a

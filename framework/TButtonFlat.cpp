@@ -1,7 +1,7 @@
 #include "TButtonFlat.h"
 
 #include "GlyphLayout.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 TButtonFlat::TButtonFlat(TComponent* owner) : TSpeedButton(owner) { SetFlat(true); }
 

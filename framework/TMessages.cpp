@@ -1,8 +1,8 @@
 #include "TMessages.h"
 
 #include "FrameworkMessages.h"
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 
 TMessages::TMessages(TComponent* owner) : TComponent(owner) {}
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/TComponent.h"
+#include "component/TComponent.h"
 
 class TMessages : public TComponent {
     PM_DECLARE_CLASSINFO

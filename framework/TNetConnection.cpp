@@ -1,7 +1,7 @@
 #include "TNetConnection.h"
 
 #include "TClientSession.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 TNetConnection::TNetConnection(TComponent* owner) : TSocketConnection(owner) {
     SetServers(TClientSession::Instance().Servers());

@@ -1,6 +1,6 @@
 #include "TfrmRotiGeral.h"
 
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 #include "ui/KeyCodes.h"
 
 extern const std::string_view TfrmRotiGeralLayout;

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 #include "layout/TLayoutReader.h"
 #include "ui/Events.h"
 #include "ui/TForm.h"

@@ -1,7 +1,7 @@
 #include "TfrmPendencia.h"
 
 #include "PendenciaFlags.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 #include "format/FormatDateTime.h"
 #include "format/FormatFloat.h"
 #include "framework/Autoriza.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "data/TClientDataSet.h"
-#include "data/TDataSource.h"
-#include "data/TDateTimeField.h"
-#include "data/TFloatField.h"
-#include "data/TStringField.h"
+#include "dataset/TClientDataSet.h"
+#include "dataset/TDataSource.h"
+#include "dataset/TDateTimeField.h"
+#include "dataset/TFloatField.h"
+#include "dataset/TStringField.h"
 #include "framework/TBtnPesquisa.h"
 #include "framework/TButtonFlat.h"
 #include "framework/TManifestationLimits.h"

@@ -13,10 +13,10 @@
 
 #include "PairedTiming.h"
 #include "PendingListPacket.h"
-#include "data/TClientDataSet.h"
-#include "data/TDateTimeField.h"
-#include "data/TFloatField.h"
-#include "data/TStringField.h"
+#include "dataset/TClientDataSet.h"
+#include "dataset/TDateTimeField.h"
+#include "dataset/TFloatField.h"
+#include "dataset/TStringField.h"
 #include "format/FormatFloat.h"
 
 namespace {
@@ -125,8 +125,8 @@ std::size_t CopyPendingRows(const std::vector<TPendingRow>& rows, std::vector<ch
         at += size;
     };
     for (const TPendingRow& row : rows) {
-        for (const std::string* text : {&row.Key, &row.Name, &row.Status, &row.Situation, &row.CompanyCode,
-                                        &row.CompanyName})
+        for (const std::string* text :
+             {&row.Key, &row.Name, &row.Status, &row.Situation, &row.CompanyCode, &row.CompanyName})
             put(text->data(), text->size());
         if (row.Issued) {
             const std::int64_t issued = row.Issued->UnixMilliseconds();
@@ -159,16 +159,11 @@ void BM_WritePendingList(benchmark::State& state) {
     }
     timing.Report(state);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows.size()),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["per_row"] =
+        benchmark::Counter(static_cast<double>(rows.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WritePendingList)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Apply(MinMaxAggregates);
+BENCHMARK(BM_WritePendingList)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(MinMaxAggregates);
 
 void CopyBytes(std::string_view bytes, std::vector<char>& copy) {
     std::memcpy(copy.data(), bytes.data(), bytes.size());

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "TScriptedUser.h"
-#include "core/TClassInfoBuilder.h"
-#include "data/TClientDataSet.h"
+#include "component/TClassInfoBuilder.h"
 #include "data/TDataPacketWriter.h"
-#include "data/TDataSource.h"
-#include "data/TDateTimeField.h"
-#include "data/TStringField.h"
+#include "dataset/TClientDataSet.h"
+#include "dataset/TDataSource.h"
+#include "dataset/TDateTimeField.h"
+#include "dataset/TStringField.h"
 #include "framework/TBtnPesquisa.h"
 #include "ui/TApplication.h"
 #include "ui/TForm.h"

@@ -1,6 +1,6 @@
 #include "TestScreens.h"
 
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 extern const std::string_view TfrmTesteLayout;
 extern const std::string_view TfrmSemTeclasLayout;

@@ -2,14 +2,14 @@
 // reader: names, nesting, properties, references and handlers.
 #include <gtest/gtest.h>
 
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
-#include "data/TClientDataSet.h"
 #include "data/TDataPacketWriter.h"
-#include "data/TDataSource.h"
-#include "data/TDateTimeField.h"
-#include "data/TFloatField.h"
-#include "data/TStringField.h"
+#include "dataset/TClientDataSet.h"
+#include "dataset/TDataSource.h"
+#include "dataset/TDateTimeField.h"
+#include "dataset/TFloatField.h"
+#include "dataset/TStringField.h"
 #include "layout/TLayoutReader.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ToyComponents.h"
 
+#include "component/TLayoutConvert.h"
 #include "core/Exceptions.h"
-#include "core/TLayoutConvert.h"
 
 extern const std::string_view kToyFormLayout;
 extern const std::string_view kToyDerivedFormLayout;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/TClassInfoBuilder.h"
-#include "core/TComponent.h"
-#include "core/TEnumNames.h"
-#include "core/TSet.h"
+#include "component/TClassInfoBuilder.h"
+#include "component/TComponent.h"
+#include "component/TEnumNames.h"
+#include "component/TSet.h"
 
 enum class TToyAlign { None, Top, Client };
 PM_ENUM_NAMES(TToyAlign, {TToyAlign::None, "alNone"}, {TToyAlign::Top, "alTop"}, {TToyAlign::Client, "alClient"});

@@ -6,8 +6,8 @@
 
 #include "ScreenTexts.h"
 #include "TModuleHarness.h"
-#include "data/TClientDataSet.h"
-#include "data/TStringField.h"
+#include "dataset/TClientDataSet.h"
+#include "dataset/TStringField.h"
 #include "ui/TMaskEdit.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "ScreenTexts.h"
 #include "TModuleHarness.h"
-#include "core/TClassInfo.h"
-#include "data/TClientDataSet.h"
+#include "component/TClassInfo.h"
+#include "dataset/TClientDataSet.h"
 #include "framework/TBtnPesquisa.h"
 #include "framework/TNetConnection.h"
 #include "ui/TApplication.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ErrorOf.h"
+#include "component/TClassInfo.h"
+#include "component/TComponent.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfo.h"
-#include "core/TComponent.h"
 #include "ui/TApplication.h"
 #include "ui/TForm.h"
 #include "ui/TLabel.h"

@@ -1,8 +1,8 @@
 // A tiny package: module storage that must start at zero at every load, a
 // unit whose initialization counts, a component class of its own and a form
 // with its layout.
-#include "core/TClassInfoBuilder.h"
-#include "core/TComponent.h"
+#include "component/TClassInfoBuilder.h"
+#include "component/TComponent.h"
 #include "package/PackageExports.h"
 #include "ui/TApplication.h"
 #include "ui/TForm.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
-#include "core/WaitPump.h"
+#include "component/WaitPump.h"
 #include "qt/TQtFormWindow.h"
 #include "qt/TQtGlyph.h"
 #include "qt/TQtKeys.h"

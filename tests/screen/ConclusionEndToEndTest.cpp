@@ -13,7 +13,7 @@
 #include "TTempDir.h"
 #include "auth/PasswordHashing.h"
 #include "auth/TPasswordAuthenticator.h"
-#include "data/TClientDataSet.h"
+#include "dataset/TClientDataSet.h"
 #include "rdm/TRdmPendencias.h"
 #include "store/AccessKey.h"
 #include "store/TClock.h"

@@ -5,7 +5,7 @@
 
 #include "ScreenTexts.h"
 #include "TModuleHarness.h"
-#include "data/TClientDataSet.h"
+#include "dataset/TClientDataSet.h"
 #include "framework/TNetConnection.h"
 #include "ui/TMaskEdit.h"
 

@@ -4,8 +4,8 @@
 
 #include "TFormatSettingsScope.h"
 #include "TModuleHarness.h"
-#include "data/TClientDataSet.h"
-#include "data/TField.h"
+#include "dataset/TClientDataSet.h"
+#include "dataset/TField.h"
 #include "format/TFormatSettings.h"
 #include "ui/TDBGrid.h"
 

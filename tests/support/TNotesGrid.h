@@ -7,10 +7,10 @@
 // columns, bounds and options; the form owns everything.
 #include <memory>
 
-#include "data/TClientDataSet.h"
-#include "data/TDataSource.h"
-#include "data/TFloatField.h"
-#include "data/TStringField.h"
+#include "dataset/TClientDataSet.h"
+#include "dataset/TDataSource.h"
+#include "dataset/TFloatField.h"
+#include "dataset/TStringField.h"
 #include "ui/TDBGrid.h"
 #include "ui/TForm.h"
 

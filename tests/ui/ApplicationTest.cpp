@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TScriptedUser.h"
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 #include "ui/Dialogs.h"
 #include "ui/KeyCodes.h"
 #include "ui/TApplication.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/TComponent.h"
+#include "component/TComponent.h"
 
 namespace {
 

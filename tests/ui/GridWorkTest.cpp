@@ -11,7 +11,7 @@
 #include "TNotesGrid.h"
 #include "TScriptedUser.h"
 #include "TTempDir.h"
-#include "data/TDateTimeField.h"
+#include "dataset/TDateTimeField.h"
 #include "format/FormatFloat.h"
 #include "ui/KeyCodes.h"
 

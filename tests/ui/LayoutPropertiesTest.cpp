@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
-#include "data/TDataSource.h"
+#include "dataset/TDataSource.h"
 #include "layout/TLayoutReader.h"
 #include "ui/TApplication.h"
 #include "ui/TDBGrid.h"

@@ -15,8 +15,8 @@
 
 #include "ErrorOf.h"
 #include "WireFakes.h"
-#include "core/TClassInfoBuilder.h"
-#include "core/WaitPump.h"
+#include "component/TClassInfoBuilder.h"
+#include "component/WaitPump.h"
 #include "layout/TLayoutReader.h"
 #include "net/ConnectionMessages.h"
 #include "net/ESocketError.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TLayoutValue.h"
+#include "component/TLayoutValue.h"
 
 struct TLayoutNode {
     enum class TKind { Object, Inherited };

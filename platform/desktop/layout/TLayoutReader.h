@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/TClassInfo.h"
-#include "core/TComponent.h"
-#include "core/TLayoutContext.h"
+#include "component/TClassInfo.h"
+#include "component/TComponent.h"
+#include "component/TLayoutContext.h"
 #include "layout/TLayoutNode.h"
 
 // Applies the embedded layout of every class of the form's class chain, the

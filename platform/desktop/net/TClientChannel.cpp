@@ -17,7 +17,7 @@
 #include "TResponseReader.h"
 #include "TServerList.h"
 #include "TlsTexts.h"
-#include "core/WaitPump.h"
+#include "component/WaitPump.h"
 #include "wire/EWireError.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "ConnectionMessages.h"
 #include "ESocketError.h"
 #include "TClientChannel.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 #include "wire/RpcErrorCode.h"
 #include "wire/RpcMessage.h"
 #include "wire/RpcProtocol.h"

@@ -49,8 +49,8 @@
 #include "TServerList.h"
 #include "TServerObjectProxy.h"
 #include "TServerTrust.h"
-#include "core/TComponent.h"
-#include "core/TNotifyEvent.h"
+#include "component/TComponent.h"
+#include "component/TNotifyEvent.h"
 #include "core/Variant.h"
 
 class TClientChannel;

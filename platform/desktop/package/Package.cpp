@@ -4,9 +4,9 @@
 
 #include <map>
 
+#include "component/TComponent.h"
 #include "core/Exceptions.h"
 #include "core/PlatformMessages.h"
-#include "core/TComponent.h"
 #include "ui/TApplication.h"
 
 namespace {

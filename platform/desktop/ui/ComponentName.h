@@ -2,7 +2,7 @@
 // How errors and logs name a component: its name, or its class when unnamed.
 #include <string>
 
-#include "core/TComponent.h"
+#include "component/TComponent.h"
 
 inline std::string NameOf(const TComponent& component) {
     return component.Name().empty() ? "(unnamed " + component.ClassInfo().Name + ")" : component.Name();

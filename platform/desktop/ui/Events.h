@@ -6,7 +6,7 @@
 
 #include "TCloseAction.h"
 #include "TShiftState.h"
-#include "core/TNotifyEvent.h"
+#include "component/TNotifyEvent.h"
 
 class TObject;
 

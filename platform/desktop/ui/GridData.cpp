@@ -1,8 +1,8 @@
 #include "GridData.h"
 
-#include "data/TClientDataSet.h"
-#include "data/TDataSource.h"
-#include "data/TField.h"
+#include "dataset/TClientDataSet.h"
+#include "dataset/TDataSource.h"
+#include "dataset/TField.h"
 #include "format/BrazilianCsv.h"
 
 namespace GridData {

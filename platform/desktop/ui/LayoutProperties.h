@@ -5,7 +5,7 @@
 
 #include "TControl.h"
 #include "TFont.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 template <class C, class V>
 void AddFontProperty(TClassInfoBuilder<C>& builder, std::string name, TFont& (C::*font)(), void (TFont::*setter)(V)) {

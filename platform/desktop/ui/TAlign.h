@@ -1,6 +1,6 @@
 #pragma once
 // How a control takes its place in its parent's client area.
-#include "core/TEnumNames.h"
+#include "component/TEnumNames.h"
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 

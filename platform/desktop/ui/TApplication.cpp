@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "Dialogs.h"
+#include "component/TClassInfoBuilder.h"
+#include "component/WaitPump.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
-#include "core/WaitPump.h"
 #include "layout/TLayoutReader.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "TForm.h"
 #include "TUserInterfaceBackend.h"
-#include "core/TComponent.h"
+#include "component/TComponent.h"
 
 class TApplication : public TComponent {
     PM_DECLARE_CLASSINFO

@@ -1,6 +1,6 @@
 #pragma once
 // The look of a panel's inner or outer bevel.
-#include "core/TEnumNames.h"
+#include "component/TEnumNames.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 

@@ -2,7 +2,7 @@
 // Border styles. Forms know all six; other controls only bsNone and bsSingle.
 // One enumeration serves both so that the names never clash; a control's
 // BorderStyle property refuses the form-only values.
-#include "core/TEnumNames.h"
+#include "component/TEnumNames.h"
 
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 

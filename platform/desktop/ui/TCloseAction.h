@@ -1,6 +1,6 @@
 #pragma once
 // What closing a form does; OnClose may change it.
-#include "core/TEnumNames.h"
+#include "component/TEnumNames.h"
 
 enum TCloseAction {
     caNone,      // the form stays open

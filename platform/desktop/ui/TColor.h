@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/TLayoutConvert.h"
+#include "component/TLayoutConvert.h"
 
 enum TColor : std::int32_t {
     clBlack = 0x000000,

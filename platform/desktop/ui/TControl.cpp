@@ -5,8 +5,8 @@
 #include "TApplication.h"
 #include "TForm.h"
 #include "TWinControl.h"
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
     font_.OnChange = [this] {

@@ -12,7 +12,7 @@
 #include "TControlChange.h"
 #include "TFont.h"
 #include "TRect.h"
-#include "core/TComponent.h"
+#include "component/TComponent.h"
 
 class TForm;
 class TWinControl;

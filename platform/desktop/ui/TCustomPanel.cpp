@@ -2,7 +2,7 @@
 
 #include "ControlBorderStyle.h"
 #include "LayoutProperties.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
 

@@ -16,9 +16,9 @@
 #include "SaveFileWhole.h"
 #include "TApplication.h"
 #include "TForm.h"
+#include "component/TClassInfoBuilder.h"
 #include "core/PlatformMessages.h"
-#include "core/TClassInfoBuilder.h"
-#include "data/TDataSource.h"
+#include "dataset/TDataSource.h"
 
 namespace {
 

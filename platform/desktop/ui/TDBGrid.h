@@ -47,7 +47,7 @@
 #include "TDBGridColumns.h"
 #include "TDBGridOption.h"
 #include "TWinControl.h"
-#include "data/TDataLink.h"
+#include "dataset/TDataLink.h"
 
 class TDataSource;
 class TDBGrid;

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/TEnumNames.h"
-#include "core/TSet.h"
+#include "component/TEnumNames.h"
+#include "component/TSet.h"
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 

@@ -4,8 +4,8 @@
 #include "KeyCodes.h"
 #include "LayoutProperties.h"
 #include "TApplication.h"
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TGraphicControl.h"
 
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 

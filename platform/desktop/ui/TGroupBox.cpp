@@ -1,7 +1,7 @@
 #include "TGroupBox.h"
 
 #include "LayoutProperties.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 105); }
 

@@ -1,7 +1,7 @@
 #include "TLabel.h"
 
 #include "LayoutProperties.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 65, 13);

@@ -5,8 +5,8 @@
 #include "ComponentName.h"
 #include "ControlBorderStyle.h"
 #include "KeyCodes.h"
+#include "component/TClassInfoBuilder.h"
 #include "core/PlatformMessages.h"
-#include "core/TClassInfoBuilder.h"
 #include "core/Utf8.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The buttons a message dialog offers, and the modal result each gives.
 #include "TModalResult.h"
-#include "core/TEnumNames.h"
-#include "core/TSet.h"
+#include "component/TEnumNames.h"
+#include "component/TSet.h"
 
 enum TMsgDlgBtn {
     mbYes,

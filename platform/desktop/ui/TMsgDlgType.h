@@ -1,6 +1,6 @@
 #pragma once
 // The kind of a message dialog, which picks its icon and title.
-#include "core/TEnumNames.h"
+#include "component/TEnumNames.h"
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

@@ -1,6 +1,6 @@
 #include "TPanel.h"
 
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 TPanel::TPanel(TComponent* owner) : TCustomPanel(owner) {}
 

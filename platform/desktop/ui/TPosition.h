@@ -1,6 +1,6 @@
 #pragma once
 // Where a form is placed when it is shown.
-#include "core/TEnumNames.h"
+#include "component/TEnumNames.h"
 
 enum TPosition {
     poDesigned,  // at its stored Left and Top

@@ -1,7 +1,7 @@
 #include "TScreen.h"
 
 #include "TApplication.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 namespace {
 TScreen screenInstance;

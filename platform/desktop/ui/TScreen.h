@@ -2,7 +2,7 @@
 // The screen object: the application-wide mouse cursor. One global
 // instance, Screen.
 #include "TCursor.h"
-#include "core/TComponent.h"
+#include "component/TComponent.h"
 
 class TScreen : public TComponent {
     PM_DECLARE_CLASSINFO

@@ -1,7 +1,7 @@
 #include "TScrollBox.h"
 
 #include "ControlBorderStyle.h"
-#include "core/TClassInfoBuilder.h"
+#include "component/TClassInfoBuilder.h"
 
 TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The modifier keys and mouse buttons held during a key or mouse event.
-#include "core/TEnumNames.h"
-#include "core/TSet.h"
+#include "component/TEnumNames.h"
+#include "component/TSet.h"
 
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 

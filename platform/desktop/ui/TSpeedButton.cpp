@@ -2,8 +2,8 @@
 
 #include "ComponentName.h"
 #include "LayoutProperties.h"
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 23, 22); }
 

@@ -4,8 +4,8 @@
 
 #include "ComponentName.h"
 #include "TForm.h"
+#include "component/TClassInfoBuilder.h"
 #include "core/Exceptions.h"
-#include "core/TClassInfoBuilder.h"
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 

@@ -12,7 +12,7 @@
 #include "TFakeAuthenticator.h"
 #include "TRecordingServerObject.h"
 #include "TScriptedUser.h"
-#include "core/TComponent.h"
+#include "component/TComponent.h"
 #include "package/Package.h"
 #include "rpc/TRpcServer.h"
 #include "ui/TForm.h"
