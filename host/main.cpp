@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "HostMessages.h"
 #include "THostOptions.h"
 #include "THostWindow.h"
 #include "TLoginCheck.h"
@@ -15,6 +16,7 @@
 #include "TScreenCapture.h"
 #include "framework/TClientSession.h"
 #include "qt/TQtBackend.h"
+#include "qt/TQtText.h"
 #include "qt/TQtTranslations.h"
 #include "ui/TApplication.h"
 
@@ -101,8 +103,8 @@ int Run(const host::THostOptions& options) {
     if (!LogIn(options, server)) return options.PasswordFromStdin ? 2 : 0;
 
     host::TModulePackage module(options.Package.empty() ? host::TModulePackage::DefaultPath() : options.Package);
-    host::THostWindow window(module, "Operador " + QString::fromStdString(TClientSession::Instance().Login()) + " em " +
-                                         server);
+    host::THostWindow window(module, QtMessage<host::THostText::SessionStatus>(TClientSession::Instance().Login(),
+                                                                               server.toStdString()));
     backend.SetHostWindow(&window);
     window.show();
 
