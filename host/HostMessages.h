@@ -1,7 +1,8 @@
 #pragma once
 // The host's message catalogue (core/MessageCatalogue.h): what its main
 // window, its panel of the day's closings, the status bar, the login and
-// its command line say. The dialogs' own buttons are the platform's.
+// its command line and its settings file say. The dialogs' own buttons are
+// the platform's.
 #include "core/MessageCatalogue.h"
 
 namespace host {
@@ -68,6 +69,26 @@ enum class THostText {
     NoPortNorSystem,
     RenderPngNeedsStdin,
     StdinNeedsLogin,
+    SettingsFileFailed,
+    SettingsUnreadable,
+    SettingsPlainTcpChecked,
+    SettingsSectionNotClosed,
+    SettingsUnknownSection,
+    SettingsNotKeyValue,
+    SettingsPassword,
+    SettingsOutsideSection,
+    SettingsEmpty,
+    SettingsNeither,
+    SettingsNotFingerprint,
+    SettingsUnknownKey,
+    SettingsServersTwice,
+    SettingsBadServer,
+    SettingsNotAServer,
+    SettingsNoClosingBracket,
+    SettingsNotPortAfterBracket,
+    SettingsNoHost,
+    SettingsNoPortAfterColon,
+    SettingsNotAPort,
 };
 
 inline constexpr TMessage<THostText> kHostTexts[] = {
@@ -145,6 +166,32 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::RenderPngNeedsStdin, "--render-png roda sem uma pessoa: exige --password-stdin"},
     // {1} is the section ("[operator]"), {2} the settings file.
     {THostText::StdinNeedsLogin, "--password-stdin exige um login: use --login ou informe 'login' em {1} de {2}"},
+    // The settings file's mistakes: {1} of the first is the file and line
+    // ("host.ini:2"), {2} what is wrong there. Keys and sections, which are
+    // English, come as values.
+    {THostText::SettingsFileFailed, "arquivo de configurações {1}: {2}"},
+    {THostText::SettingsUnreadable, "não pode ser lido"},
+    {THostText::SettingsPlainTcpChecked, "{1} deixa o servidor sem verificação: não pode vir com {2} nem com {3}"},
+    {THostText::SettingsSectionNotClosed, "uma seção precisa de um ']' de fechamento: {1}"},
+    {THostText::SettingsUnknownSection, "seção desconhecida [{1}] (conhecidas: {2}, {3})"},
+    {THostText::SettingsNotKeyValue, "esperava 'chave = valor', encontrou: {1}"},
+    {THostText::SettingsPassword,
+     "'{1}': senhas nunca ficam em arquivos de configurações; remova a linha (o host pede a senha no login, ou a lê "
+     "com --password-stdin)"},
+    {THostText::SettingsOutsideSection, "'{1}' deve estar dentro de uma seção {2} ou {3}"},
+    {THostText::SettingsEmpty, "{1} está vazio"},
+    {THostText::SettingsNeither, "{1}: '{2}' não é {3} nem {4}"},
+    {THostText::SettingsNotFingerprint, "{1}: '{2}' não é uma impressão digital SHA-256 (64 dígitos hexadecimais)"},
+    {THostText::SettingsUnknownKey, "chave desconhecida '{1}' em [{2}]"},
+    {THostText::SettingsServersTwice,
+     "'{1}' depois de '{2}': nomeie um servidor com {3}, ou vários com uma linha {4} para cada um"},
+    {THostText::SettingsBadServer, "{1}: '{2}' {3} (escreva host:porta, host ou [endereço IPv6]:porta)"},
+    {THostText::SettingsNotAServer, "não é um servidor"},
+    {THostText::SettingsNoClosingBracket, "não tem o ']' de fechamento"},
+    {THostText::SettingsNotPortAfterBracket, "tem depois de ']' outra coisa que não :porta"},
+    {THostText::SettingsNoHost, "não tem host"},
+    {THostText::SettingsNoPortAfterColon, "não tem porta depois de ':'"},
+    {THostText::SettingsNotAPort, "{1}: '{2}' não é um número de porta (1 a 65535)"},
 };
 static_assert(InIdOrder(kHostTexts));
 
