@@ -89,6 +89,18 @@ enum class THostText {
     SettingsNoHost,
     SettingsNoPortAfterColon,
     SettingsNotAPort,
+    RunLoginRefused,
+    RunCannotLogIn,
+    RunNoPasswordOnStdin,
+    RunQtTranslationsMissing,
+    RunScreenNotUp,
+    RunScreenNotUpAfterError,
+    RunScreenNotUpNotLet,
+    CaptureCannotWrite,
+    CaptureDialogAnswered,
+    CapturePasswordCancelled,
+    CapturePickerCancelled,
+    CaptureRendered,
 };
 
 inline constexpr TMessage<THostText> kHostTexts[] = {
@@ -192,6 +204,23 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::SettingsNoHost, "não tem host"},
     {THostText::SettingsNoPortAfterColon, "não tem porta depois de ':'"},
     {THostText::SettingsNotAPort, "{1}: '{2}' não é um número de porta (1 a 65535)"},
+    // What a run says on the terminal, after the program's name.
+    {THostText::RunLoginRefused, "o servidor de aplicação em {1} recusou o login \"{2}\": login ou senha incorretos"},
+    {THostText::RunCannotLogIn, "não foi possível entrar: {1}"},
+    {THostText::RunNoPasswordOnStdin, "--password-stdin: a entrada padrão não trouxe a senha"},
+    {THostText::RunQtTranslationsMissing,
+     "aviso: faltam as traduções do Qt para o português (pacote qt6-translations-l10n); os textos próprios da "
+     "caixa de arquivos ficam em inglês"},
+    {THostText::RunScreenNotUp, "a tela não abriu"},
+    {THostText::RunScreenNotUpAfterError, "a tela não abriu, depois do erro acima"},
+    {THostText::RunScreenNotUpNotLet,
+     "a tela não abriu (o servidor não deixou que ela abrisse, ou não há nada pendente)"},
+    // An unattended run answers the dialogs itself and says so.
+    {THostText::CaptureCannotWrite, "não foi possível gravar {1}"},
+    {THostText::CaptureDialogAnswered, "caixa \"{1}\": {2} (gravada em {3}, respondida com {4})"},
+    {THostText::CapturePasswordCancelled, "pedido de senha \"{1}\" cancelado: não há quem o responda"},
+    {THostText::CapturePickerCancelled, "escolha de linha \"{1}\" cancelada: não há quem a responda"},
+    {THostText::CaptureRendered, "tela \"{1}\" gravada em {2} ({3}x{4})"},
 };
 static_assert(InIdOrder(kHostTexts));
 
