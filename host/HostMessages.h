@@ -3,6 +3,8 @@
 // window, its panel of the day's closings, the status bar, the login and
 // its command line and its settings file say. The dialogs' own buttons are
 // the platform's.
+#include <string>
+
 #include "core/MessageCatalogue.h"
 
 namespace host {
@@ -225,5 +227,9 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
 static_assert(InIdOrder(kHostTexts));
 
 constexpr const auto& Catalogue(THostText) { return kHostTexts; }
+
+// The text of a message without placeholders, as the string the command
+// line's library and the exceptions take.
+inline std::string Text(THostText id) { return std::string(TextOf(id)); }
 
 }  // namespace host

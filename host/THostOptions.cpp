@@ -19,29 +19,25 @@ struct TRawOptions {
 // (100 and up) never leave the program.
 constexpr int kExitUsage = 2;
 
-// The settings file's sections, as its errors name them.
-constexpr const char* kServerSection = "[server]";
-constexpr const char* kOperatorSection = "[operator]";
-
 void AddOptions(CLI::App& app, TRawOptions& raw) {
-    app.footer(std::string(TextOf(THostText::CommandExitCodes)) + "\n");
-    app.option_defaults()->group(std::string(TextOf(THostText::CommandOptionsGroup)));
-    app.set_help_flag("-h,--help", std::string(TextOf(THostText::OptionHelp)));
+    app.footer(Text(THostText::CommandExitCodes) + "\n");
+    app.option_defaults()->group(Text(THostText::CommandOptionsGroup));
+    app.set_help_flag("-h,--help", Text(THostText::OptionHelp));
     for (const auto& [english, portuguese] : {std::pair{"Usage", THostText::CommandUsageLabel},
                                               {"OPTIONS", THostText::CommandOptionsLabel},
                                               {"TEXT", THostText::CommandTextLabel}})
-        app.get_formatter()->label(english, std::string(TextOf(portuguese)));
-    app.set_version_flag("--version", "pendencias-host " PM_VERSION, std::string(TextOf(THostText::OptionVersion)));
+        app.get_formatter()->label(english, Text(portuguese));
+    app.set_version_flag("--version", "pendencias-host " PM_VERSION, Text(THostText::OptionVersion));
     app.add_option("--config", raw.Config,
                    Message<THostText::OptionConfig>(DefaultSettingsPath().string(),
                                                     SystemSettingsPaths().back().string()));
-    app.add_option("--host", raw.Host, std::string(TextOf(THostText::OptionHost)));
-    app.add_option("--port", raw.Port, std::string(TextOf(THostText::OptionPort)));
-    app.add_option("--login", raw.Login, std::string(TextOf(THostText::OptionLogin)));
-    app.add_flag("--password-stdin", raw.PasswordStdin, std::string(TextOf(THostText::OptionPasswordStdin)));
-    app.add_flag("--open-on-start", raw.OpenOnStart, std::string(TextOf(THostText::OptionOpenOnStart)));
-    app.add_option("--render-png", raw.RenderPng, std::string(TextOf(THostText::OptionRenderPng)));
-    app.add_option("--package", raw.Package, std::string(TextOf(THostText::OptionPackage)));
+    app.add_option("--host", raw.Host, Text(THostText::OptionHost));
+    app.add_option("--port", raw.Port, Text(THostText::OptionPort));
+    app.add_option("--login", raw.Login, Text(THostText::OptionLogin));
+    app.add_flag("--password-stdin", raw.PasswordStdin, Text(THostText::OptionPasswordStdin));
+    app.add_flag("--open-on-start", raw.OpenOnStart, Text(THostText::OptionOpenOnStart));
+    app.add_option("--render-png", raw.RenderPng, Text(THostText::OptionRenderPng));
+    app.add_option("--package", raw.Package, Text(THostText::OptionPackage));
 }
 
 THostOptions Resolve(const TRawOptions& raw) {
@@ -74,8 +70,7 @@ THostOptions Resolve(const TRawOptions& raw) {
                                                           SystemSettingsPaths().back().string()));
         options.Servers.push_back({server.Host, *port});
     }
-    if (options.RenderPng && !options.PasswordFromStdin)
-        throw ESettingsError(std::string(TextOf(THostText::RenderPngNeedsStdin)));
+    if (options.RenderPng && !options.PasswordFromStdin) throw ESettingsError(Text(THostText::RenderPngNeedsStdin));
     if (options.PasswordFromStdin && options.Settings.Login.empty())
         throw ESettingsError(Message<THostText::StdinNeedsLogin>(kOperatorSection, options.ConfigFile.string()));
     return options;
@@ -84,7 +79,7 @@ THostOptions Resolve(const TRawOptions& raw) {
 }  // namespace
 
 THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {
-    CLI::App app(std::string(TextOf(THostText::CommandDescription)), "pendencias-host");
+    CLI::App app(Text(THostText::CommandDescription), "pendencias-host");
     TRawOptions raw;
     AddOptions(app, raw);
     try {

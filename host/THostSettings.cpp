@@ -17,12 +17,6 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// Sections and keys, which the mistakes name as they are written.
-constexpr const char* kServerSection = "[server]";
-constexpr const char* kOperatorSection = "[operator]";
-
-std::string Text(THostText id) { return std::string(TextOf(id)); }
-
 bool IsPasswordKey(const std::string& key) {
     return key.find("password") != std::string::npos || key.find("senha") != std::string::npos;
 }

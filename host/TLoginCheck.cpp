@@ -27,7 +27,7 @@ TLoginCheck CheckLogin(const std::shared_ptr<TServerList>& servers, const std::s
 std::optional<std::string> LoginComplaint(const TLoginCheck& check) {
     switch (check.Verdict) {
         case TLoginVerdict::Accepted: return std::nullopt;
-        case TLoginVerdict::Refused: return std::string(TextOf(THostText::LoginRefused));
+        case TLoginVerdict::Refused: return Text(THostText::LoginRefused);
         case TLoginVerdict::Untrusted:
         case TLoginVerdict::Unreachable:
         case TLoginVerdict::Failed: break;
