@@ -1,19 +1,20 @@
 #include "PendingListStatus.h"
 
+#include "HostMessages.h"
 #include "format/FormatFloat.h"
+#include "qt/TQtText.h"
 
 namespace host {
 
-std::string MoneyText(double value) { return "R$ " + FormatFloat("#,##0.00", value); }
+std::string MoneyText(double value) { return Message<THostText::Money>(FormatFloat("#,##0.00", value)); }
 
 QString PendingListText(const TPendingListSummary& s) {
-    const QString notes = s.Notes == 1 ? "1 nota" : QString("%1 notas").arg(s.Notes);
-    const QString near =
-        s.NearLimit ? QString("%1 com prazo legal vencido ou em até %2 dias").arg(*s.NearLimit).arg(kNearLimitDays)
-                    : QString("prazo legal desconhecido");
-    return QString("Empresa %1, IE %2: %3, %4, %5")
-        .arg(QString::fromStdString(s.Company), QString::fromStdString(s.Ie), notes,
-             QString::fromStdString(MoneyText(s.Value)), near);
+    const std::string notes = s.Notes == 1 ? std::string(TextOf(THostText::NotesOne))
+                                           : Message<THostText::NotesMany>(std::to_string(s.Notes));
+    const std::string near =
+        s.NearLimit ? Message<THostText::NearLimit>(std::to_string(*s.NearLimit), std::to_string(kNearLimitDays))
+                    : std::string(TextOf(THostText::LimitUnknown));
+    return QtMessage<THostText::PendingList>(s.Company, s.Ie, notes, MoneyText(s.Value), near);
 }
 
 TPendingListStatus::TPendingListStatus(QWidget* parent) : QLabel(parent) {

@@ -8,8 +8,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "HostMessages.h"
 #include "PendingListStatus.h"
 #include "format/FormatDateTime.h"
+#include "qt/TQtText.h"
 
 namespace host {
 
@@ -17,16 +19,17 @@ namespace {
 
 enum TPanelColumn { Company, Name, Ie, Closing, Notes, Value, OldestIssue, Limit, DaysLeft, ColumnCount };
 
-const char* const kTitles[ColumnCount] = {
-    "Empresa",         "Nome", "IE", "Fechamento", "Notas", "Valor total", "Emissão mais antiga", "Prazo legal",
-    "Dias até o prazo"};
+constexpr THostText kTitles[ColumnCount] = {
+    THostText::ColumnCompany,     THostText::ColumnName,  THostText::ColumnIe,
+    THostText::ColumnClosing,     THostText::ColumnNotes, THostText::ColumnValue,
+    THostText::ColumnOldestIssue, THostText::ColumnLimit, THostText::ColumnDaysLeft};
 
 QString Date(TDateTime date) { return QString::fromStdString(DateTimeToStr(date.DatePart())); }
 
 QString DaysText(const TClosingRow& row) {
-    if (!row.DaysLeft) return "sem prazo correndo";
-    if (*row.DaysLeft < 0) return QString("vencido há %1").arg(-*row.DaysLeft);
-    if (*row.DaysLeft == 0) return "vence hoje";
+    if (!row.DaysLeft) return QtText(THostText::DaysNotRunning);
+    if (*row.DaysLeft < 0) return QtMessage<THostText::DaysOverdue>(std::to_string(-*row.DaysLeft));
+    if (*row.DaysLeft == 0) return QtText(THostText::DaysDueToday);
     return QString::number(*row.DaysLeft);
 }
 
@@ -52,15 +55,15 @@ TClosingPanel::TClosingPanel(TLoader loader, QWidget* parent)
       loader_(std::move(loader)),
       table_(new QTableWidget(0, ColumnCount, this)),
       message_(new QLabel(this)),
-      open_(new QPushButton("&Abrir", this)) {
+      open_(new QPushButton(QtText(THostText::PanelOpen), this)) {
     setObjectName("closingPanel");
-    auto* title = new QLabel("Fechamentos de manifestação pendentes", this);
+    auto* title = new QLabel(QtText(THostText::PanelTitle), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
 
     table_->setObjectName("closingTable");
-    for (int c = 0; c < ColumnCount; ++c) table_->setHorizontalHeaderItem(c, new QTableWidgetItem(kTitles[c]));
+    for (int c = 0; c < ColumnCount; ++c) table_->setHorizontalHeaderItem(c, new QTableWidgetItem(QtText(kTitles[c])));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -70,7 +73,7 @@ TClosingPanel::TClosingPanel(TLoader loader, QWidget* parent)
 
     message_->setObjectName("closingMessage");
     message_->setWordWrap(true);
-    auto* refresh = new QPushButton("A&tualizar", this);
+    auto* refresh = new QPushButton(QtText(THostText::PanelRefresh), this);
     refresh->setObjectName("refreshButton");
     connect(refresh, &QPushButton::clicked, this, &TClosingPanel::Refresh);
     open_->setObjectName("openButton");
@@ -91,7 +94,7 @@ void TClosingPanel::Refresh() {
     try {
         Show(loader_());
     } catch (const std::exception& e) {
-        message_->setText("Não foi possível atualizar os fechamentos: " + QString::fromStdString(e.what()));
+        message_->setText(QtMessage<THostText::PanelRefreshFailed>(e.what()));
     }
     QApplication::restoreOverrideCursor();
 }
@@ -108,7 +111,7 @@ void TClosingPanel::Show(const std::vector<TClosingRow>& rows) {
                                             QString::number(row.Notes),
                                             QString::fromStdString(MoneyText(row.Value)),
                                             Date(row.OldestIssue),
-                                            row.LimitDate ? Date(*row.LimitDate) : QString("—"),
+                                            row.LimitDate ? Date(*row.LimitDate) : QtText(THostText::NoLimitDate),
                                             DaysText(row)};
         for (int c = 0; c < ColumnCount; ++c) {
             QTableWidgetItem* item = Cell(cells[c], c == Notes || c == Value || c == DaysLeft);
@@ -119,10 +122,8 @@ void TClosingPanel::Show(const std::vector<TClosingRow>& rows) {
     table_->resizeColumnsToContents();
     if (!rows.empty()) table_->selectRow(0);
     open_->setEnabled(!rows.empty());
-    message_->setText(rows.empty() ? "Nenhum fechamento de manifestação pendente."
-                                   : QString("%1 fechamento(s) pendente(s); o mais urgente primeiro. Prazo legal "
-                                             "contado da emissão da nota, pelo prazo de cada empresa.")
-                                         .arg(rows.size()));
+    message_->setText(rows.empty() ? QtText(THostText::PanelEmpty)
+                                   : QtMessage<THostText::PanelCount>(std::to_string(rows.size())));
 }
 
 void TClosingPanel::OpenRow(int row) {

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <utility>
 
+#include "HostMessages.h"
+
 namespace host {
 
 namespace {
@@ -16,31 +18,26 @@ struct TRawOptions {
 // The exit codes, as --help and docs/server.md give them; CLI11's own codes
 // (100 and up) never leave the program.
 constexpr int kExitUsage = 2;
-constexpr const char* kExitCodesHelp =
-    "Códigos de saída: 0 concluído (também quando o operador fecha o login); 1 falhou (a mensagem diz por "
-    "quê); 2 linha de comando ou arquivo de configuração inválido, ou, com --password-stdin, login recusado ou "
-    "servidor fora de alcance.\n";
 
 void AddOptions(CLI::App& app, TRawOptions& raw) {
-    app.footer(kExitCodesHelp);
-    app.option_defaults()->group("Opções");
-    app.set_help_flag("-h,--help", "mostra esta ajuda e sai");
-    // Without accents where the library aligns columns by bytes.
-    for (const auto& [english, portuguese] : {std::pair{"Usage", "Uso"}, {"OPTIONS", "OPCOES"}, {"TEXT", "TEXTO"}})
-        app.get_formatter()->label(english, portuguese);
-    app.set_version_flag("--version", "pendencias-host " PM_VERSION, "mostra a versão do programa e sai");
+    app.footer(Text(THostText::CommandExitCodes) + "\n");
+    app.option_defaults()->group(Text(THostText::CommandOptionsGroup));
+    app.set_help_flag("-h,--help", Text(THostText::OptionHelp));
+    for (const auto& [english, portuguese] : {std::pair{"Usage", THostText::CommandUsageLabel},
+                                              {"OPTIONS", THostText::CommandOptionsLabel},
+                                              {"TEXT", THostText::CommandTextLabel}})
+        app.get_formatter()->label(english, Text(portuguese));
+    app.set_version_flag("--version", "pendencias-host " PM_VERSION, Text(THostText::OptionVersion));
     app.add_option("--config", raw.Config,
-                   "arquivo de configurações, no lugar dos do sistema e do usuário (padrão: " +
-                       DefaultSettingsPath().string() + " sobre " + SystemSettingsPaths().back().string() + ")");
-    app.add_option("--host", raw.Host, "o endereço do servidor de aplicação, no lugar dos do arquivo");
-    app.add_option("--port", raw.Port, "a porta do servidor de aplicação (dos servidores nomeados sem porta)");
-    app.add_option("--login", raw.Login, "o login do operador");
-    app.add_flag("--password-stdin", raw.PasswordStdin, "lê a senha do operador da entrada padrão (uma linha)");
-    app.add_flag("--open-on-start", raw.OpenOnStart, "abre \"Pendências de Manifestação\" logo depois do login");
-    app.add_option("--render-png", raw.RenderPng,
-                   "grava a tela neste arquivo PNG quando ela estiver aberta, e fecha "
-                   "(implica --open-on-start; exige --password-stdin e um login)");
-    app.add_option("--package", raw.Package, "o pacote do módulo (padrão: ao lado do host, senão o instalado)");
+                   Message<THostText::OptionConfig>(DefaultSettingsPath().string(),
+                                                    SystemSettingsPaths().back().string()));
+    app.add_option("--host", raw.Host, Text(THostText::OptionHost));
+    app.add_option("--port", raw.Port, Text(THostText::OptionPort));
+    app.add_option("--login", raw.Login, Text(THostText::OptionLogin));
+    app.add_flag("--password-stdin", raw.PasswordStdin, Text(THostText::OptionPasswordStdin));
+    app.add_flag("--open-on-start", raw.OpenOnStart, Text(THostText::OptionOpenOnStart));
+    app.add_option("--render-png", raw.RenderPng, Text(THostText::OptionRenderPng));
+    app.add_option("--package", raw.Package, Text(THostText::OptionPackage));
 }
 
 THostOptions Resolve(const TRawOptions& raw) {
@@ -67,24 +64,22 @@ THostOptions Resolve(const TRawOptions& raw) {
         const std::optional<std::uint16_t> port = server.Port ? server.Port : options.Settings.ServerPort;
         if (!port)
             throw ESettingsError(
-                "falta a porta do servidor " + server.Host + ": informe 'port' em [server] de " +
-                options.ConfigFile.string() +
-                (options.ConfigFileGiven ? "" : " (ou no do sistema, " + SystemSettingsPaths().back().string() + ")") +
-                " ou use --port");
+                options.ConfigFileGiven
+                    ? Message<THostText::NoPort>(server.Host, kServerSection, options.ConfigFile.string())
+                    : Message<THostText::NoPortNorSystem>(server.Host, kServerSection, options.ConfigFile.string(),
+                                                          SystemSettingsPaths().back().string()));
         options.Servers.push_back({server.Host, *port});
     }
-    if (options.RenderPng && !options.PasswordFromStdin)
-        throw ESettingsError("--render-png roda sem uma pessoa: exige --password-stdin");
+    if (options.RenderPng && !options.PasswordFromStdin) throw ESettingsError(Text(THostText::RenderPngNeedsStdin));
     if (options.PasswordFromStdin && options.Settings.Login.empty())
-        throw ESettingsError("--password-stdin exige um login: use --login ou informe 'login' em [operator] de " +
-                             options.ConfigFile.string());
+        throw ESettingsError(Message<THostText::StdinNeedsLogin>(kOperatorSection, options.ConfigFile.string()));
     return options;
 }
 
 }  // namespace
 
 THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {
-    CLI::App app("Cliente dos módulos de desktop da empresa", "pendencias-host");
+    CLI::App app(Text(THostText::CommandDescription), "pendencias-host");
     TRawOptions raw;
     AddOptions(app, raw);
     try {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "HostMessages.h"
+
 namespace host {
 
 namespace {
@@ -26,39 +28,39 @@ public:
 
     void Read() {
         std::ifstream in(path_);
-        if (!in) Fail("cannot be read");
+        // Named without a line: there is none to point at.
+        if (!in)
+            throw ESettingsError(Message<THostText::SettingsFileFailed>(path_.string(),
+                                                                        Text(THostText::SettingsUnreadable)));
         std::string raw;
         while (std::getline(in, raw)) {
             ++line_;
             ReadLine(Trim(raw));
         }
         if (settings_.Trust.PlainTcp && (!settings_.Trust.CaFile.empty() || !settings_.Trust.PinnedSha256.empty()))
-            Fail("plain-tcp = yes leaves the server unchecked: it cannot go with ca-file or pin-sha256");
+            Fail(Message<THostText::SettingsPlainTcpChecked>("plain-tcp = yes", "ca-file", "pin-sha256"));
     }
 
 private:
     void ReadLine(const std::string& text) {
         if (text.empty() || text[0] == ';' || text[0] == '#') return;
         if (text.front() == '[') {
-            if (text.back() != ']') Fail("a section needs a closing ']': " + text);
+            if (text.back() != ']') Fail(Message<THostText::SettingsSectionNotClosed>(text));
             section_ = Trim(text.substr(1, text.size() - 2));
             if (section_ != "server" && section_ != "operator")
-                Fail("unknown section [" + section_ + "] (known: [server], [operator])");
+                Fail(Message<THostText::SettingsUnknownSection>(section_, kServerSection, kOperatorSection));
             return;
         }
         const auto equals = text.find('=');
-        if (equals == std::string::npos) Fail("expected 'key = value', found: " + text);
+        if (equals == std::string::npos) Fail(Message<THostText::SettingsNotKeyValue>(text));
         Set(Trim(text.substr(0, equals)), Trim(text.substr(equals + 1)));
     }
 
     void Set(const std::string& key, const std::string& value) {
-        if (IsPasswordKey(key))
-            Fail("'" + key +
-                 "': passwords are never kept in settings files; remove it "
-                 "(the host asks for the password at login, or reads it with --password-stdin)");
-        if (section_.empty()) Fail("'" + key + "' must be inside a [server] or [operator] section");
+        if (IsPasswordKey(key)) Fail(Message<THostText::SettingsPassword>(key));
+        if (section_.empty()) Fail(Message<THostText::SettingsOutsideSection>(key, kServerSection, kOperatorSection));
         if (section_ == "server" && key == "host") {
-            if (value.empty()) Fail("host is empty");
+            if (value.empty()) Fail(Message<THostText::SettingsEmpty>(key));
             NameServers(key);
             settings_.Servers = {{value, std::nullopt}};
         } else if (section_ == "server" && key == "server") {
@@ -67,24 +69,25 @@ private:
         } else if (section_ == "server" && key == "port") {
             settings_.ServerPort = ParsePort(value, Where() + ": port");
         } else if (section_ == "server" && key == "order") {
-            if (value != "listed" && value != "random") Fail("order: '" + value + "' is neither listed nor random");
+            if (value != "listed" && value != "random")
+                Fail(Message<THostText::SettingsNeither>(key, value, "listed", "random"));
             settings_.Order = value == "random" ? TServerOrder::Random : TServerOrder::Listed;
         } else if (section_ == "server" && key == "pin-sha256") {
             const auto fingerprint = NormalisedFingerprint(value);
-            if (!fingerprint) Fail("pin-sha256: '" + value + "' is not a SHA-256 fingerprint (64 hex digits)");
+            if (!fingerprint) Fail(Message<THostText::SettingsNotFingerprint>(key, value));
             if (!pinsNamed_) settings_.Trust.PinnedSha256.clear();
             pinsNamed_ = true;
             settings_.Trust.PinnedSha256.push_back(*fingerprint);
         } else if (section_ == "server" && key == "ca-file") {
-            if (value.empty()) Fail("ca-file is empty");
+            if (value.empty()) Fail(Message<THostText::SettingsEmpty>(key));
             settings_.Trust.CaFile = value;
         } else if (section_ == "server" && key == "plain-tcp") {
-            if (value != "yes" && value != "no") Fail("plain-tcp: '" + value + "' is neither yes nor no");
+            if (value != "yes" && value != "no") Fail(Message<THostText::SettingsNeither>(key, value, "yes", "no"));
             settings_.Trust.PlainTcp = value == "yes";
         } else if (section_ == "operator" && key == "login") {
             settings_.Login = value;
         } else {
-            Fail("unknown key '" + key + "' in [" + section_ + "]");
+            Fail(Message<THostText::SettingsUnknownKey>(key, section_));
         }
     }
 
@@ -93,24 +96,23 @@ private:
     void NameServers(const std::string& key) {
         if (serversNamedBy_.empty()) settings_.Servers.clear();
         if (!serversNamedBy_.empty() && serversNamedBy_ != key)
-            Fail("'" + key + "' after '" + serversNamedBy_ +
-                 "': name one server with host, or several with one server line each");
+            Fail(Message<THostText::SettingsServersTwice>(key, serversNamedBy_, "host", "server"));
         serversNamedBy_ = key;
     }
 
     // "host", "host:port" or "[IPv6 address]:port".
     TServerEntry ServerEntry(const std::string& value) const {
-        const auto bad = [&](const std::string& why) {
-            Fail("server: '" + value + "' " + why + " (write host:port, host, or [IPv6 address]:port)");
+        const auto bad = [&](THostText why) {
+            Fail(Message<THostText::SettingsBadServer>("server", value, TextOf(why)));
         };
-        if (value.empty() || value.find_first_of(" \t") != std::string::npos) bad("is not a server");
+        if (value.empty() || value.find_first_of(" \t") != std::string::npos) bad(THostText::SettingsNotAServer);
         std::string host = value, port;
         if (value.front() == '[') {
             const auto close = value.find(']');
-            if (close == std::string::npos) bad("has no closing ']'");
+            if (close == std::string::npos) bad(THostText::SettingsNoClosingBracket);
             host = value.substr(1, close - 1);
             if (close + 1 < value.size()) {
-                if (value[close + 1] != ':') bad("has something else than :port after ']'");
+                if (value[close + 1] != ':') bad(THostText::SettingsNotPortAfterBracket);
                 port = value.substr(close + 2);
             }
         } else if (const auto colon = value.find(':');
@@ -118,14 +120,14 @@ private:
             host = value.substr(0, colon);
             port = value.substr(colon + 1);
         }
-        if (host.empty()) bad("has no host");
-        if (port.empty() && value.back() == ':') bad("has no port after ':'");
+        if (host.empty()) bad(THostText::SettingsNoHost);
+        if (port.empty() && value.back() == ':') bad(THostText::SettingsNoPortAfterColon);
         return {host, port.empty() ? std::nullopt : std::optional(ParsePort(port, Where() + ": server"))};
     }
 
     std::string Where() const { return path_.string() + ":" + std::to_string(line_); }
     [[noreturn]] void Fail(const std::string& message) const {
-        throw ESettingsError("settings file " + Where() + ": " + message);
+        throw ESettingsError(Message<THostText::SettingsFileFailed>(Where(), message));
     }
 
     const std::filesystem::path& path_;
@@ -168,7 +170,7 @@ void ReadSettingsFile(const std::filesystem::path& path, THostSettings& settings
 std::uint16_t ParsePort(const std::string& text, const std::string& what) {
     const bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
     const long value = digits ? std::stol(text) : 0;
-    if (value < 1 || value > 65535) throw ESettingsError(what + ": '" + text + "' is not a port number (1 to 65535)");
+    if (value < 1 || value > 65535) throw ESettingsError(Message<THostText::SettingsNotAPort>(what, text));
     return static_cast<std::uint16_t>(value);
 }
 

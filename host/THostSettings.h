@@ -14,6 +14,10 @@
 
 namespace host {
 
+// The settings file's two sections, as its mistakes name them.
+inline constexpr const char* kServerSection = "[server]";
+inline constexpr const char* kOperatorSection = "[operator]";
+
 // A settings file or a command-line value could not be used; the message
 // names the file, the line and the value.
 class ESettingsError : public std::runtime_error {

@@ -9,33 +9,31 @@
 #include <QVBoxLayout>
 #include <iostream>
 
+#include "HostMessages.h"
 #include "PendingListStatus.h"
 #include "TClosingPanel.h"
 #include "TDayTurn.h"
 #include "TModulePackage.h"
+#include "qt/TQtText.h"
 
 namespace host {
-
-namespace {
-const QString ModuleTitle = QStringLiteral("Pendências de Manifestação");
-}
 
 THostWindow::THostWindow(TModulePackage& module, const QString& session)
     : module_(module),
       panel_(new TClosingPanel([this] { return overview_.Load(); }, this)),
       listStatus_(new TPendingListStatus(this)) {
-    setWindowTitle("Cliente");
+    setWindowTitle(QtText(THostText::WindowTitle));
     setObjectName("hostWindow");
-    QMenu* modules = menuBar()->addMenu("&Módulos");
-    QAction* entry = modules->addAction(ModuleTitle);
+    QMenu* modules = menuBar()->addMenu(QtText(THostText::MenuModules));
+    QAction* entry = modules->addAction(QtText(THostText::ModuleTitle));
     entry->setObjectName("moduleAction");
     connect(entry, &QAction::triggered, this, [this] { EnterModule(); });
     modules->addSeparator();
-    connect(modules->addAction("&Sair"), &QAction::triggered, this, &QWidget::close);
+    connect(modules->addAction(QtText(THostText::MenuQuit)), &QAction::triggered, this, &QWidget::close);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    auto* button = new QPushButton(ModuleTitle, central);
+    auto* button = new QPushButton(QtText(THostText::ModuleTitle), central);
     button->setObjectName("moduleButton");
     button->setMinimumHeight(40);
     connect(button, &QPushButton::clicked, this, [this] { EnterModule(); });
@@ -75,7 +73,7 @@ bool THostWindow::Enter(const std::function<void()>& entry) {
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     } catch (...) {
-        failure = "Erro desconhecido ao abrir o módulo.";
+        failure = QtText(THostText::ModuleFailedUnknown);
     }
     entering_ = false;
     // The screen has closed: its list is no longer shown, its conclusions changed the closings.
@@ -85,7 +83,7 @@ bool THostWindow::Enter(const std::function<void()>& entry) {
     if (unattended_)
         std::cerr << "pendencias-host: " << failure.toStdString() << "\n";
     else
-        QMessageBox::critical(this, ModuleTitle, failure);
+        QMessageBox::critical(this, QtText(THostText::ModuleTitle), failure);
     return false;
 }
 

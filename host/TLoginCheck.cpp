@@ -1,5 +1,6 @@
 #include "TLoginCheck.h"
 
+#include "HostMessages.h"
 #include "net/ESocketError.h"
 #include "net/ETrustError.h"
 #include "net/TSocketConnection.h"
@@ -26,7 +27,7 @@ TLoginCheck CheckLogin(const std::shared_ptr<TServerList>& servers, const std::s
 std::optional<std::string> LoginComplaint(const TLoginCheck& check) {
     switch (check.Verdict) {
         case TLoginVerdict::Accepted: return std::nullopt;
-        case TLoginVerdict::Refused: return "Usuário ou senha incorretos.";
+        case TLoginVerdict::Refused: return Text(THostText::LoginRefused);
         case TLoginVerdict::Untrusted:
         case TLoginVerdict::Unreachable:
         case TLoginVerdict::Failed: break;

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "HostMessages.h"
+#include "qt/TQtText.h"
+
 namespace host {
 
 namespace {
@@ -24,7 +27,7 @@ TLoginDialog::TLoginDialog(const std::string& login, const QString& server, TLog
       password_(new QLineEdit(this)),
       error_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
-    setWindowTitle("Entrar");
+    setWindowTitle(QtText(THostText::LoginTitle));
     setObjectName("loginDialog");
     login_->setObjectName("login");
     login_->setText(QString::fromStdString(login));
@@ -36,15 +39,15 @@ TLoginDialog::TLoginDialog(const std::string& login, const QString& server, TLog
     error_->hide();
 
     auto* form = new QFormLayout;
-    form->addRow("Operador:", login_);
-    form->addRow("Senha:", password_);
-    buttons_->button(QDialogButtonBox::Ok)->setText("Entrar");
-    buttons_->button(QDialogButtonBox::Cancel)->setText("Sair");
+    form->addRow(QtText(THostText::LoginOperator), login_);
+    form->addRow(QtText(THostText::LoginPassword), password_);
+    buttons_->button(QDialogButtonBox::Ok)->setText(QtText(THostText::LoginEnter));
+    buttons_->button(QDialogButtonBox::Cancel)->setText(QtText(THostText::LoginQuit));
     connect(buttons_, &QDialogButtonBox::accepted, this, &TLoginDialog::Accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Servidor: " + server, this));
+    layout->addWidget(new QLabel(QtMessage<THostText::LoginServer>(server.toStdString()), this));
     layout->addLayout(form);
     layout->addWidget(error_);
     layout->addWidget(buttons_);
@@ -60,12 +63,12 @@ TLogin TLoginDialog::Entered() const {
 
 void TLoginDialog::Accept() {
     if (login_->text().trimmed().isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), "Informe o operador.");
+        QMessageBox::warning(this, windowTitle(), QtText(THostText::LoginNoOperator));
         login_->setFocus();
         return;
     }
     if (password_->text().isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), "Informe a senha.");
+        QMessageBox::warning(this, windowTitle(), QtText(THostText::LoginNoPassword));
         password_->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include "HostMessages.h"
 #include "core/Exceptions.h"
 #include "core/PlatformMessages.h"
 
@@ -47,10 +48,7 @@ void TModulePackage::Enter() {
 
 void TModulePackage::EnterAt(const std::string& company, const std::string& ie) {
     Load();
-    if (!iniProcFiltro_)
-        throw Exception("O módulo " + path_.string() +
-                        " não abre a tela numa empresa e IE (não tem IniProcFiltro); instale a versão do módulo "
-                        "que acompanha este programa.");
+    if (!iniProcFiltro_) throw Exception(Message<THostText::ModuleWithoutFilteredEntry>(path_.string()));
     iniProcFiltro_(company.c_str(), ie.c_str());
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "HostMessages.h"
 #include "qt/TQtBackend.h"
 #include "qt/TQtFormWindow.h"
 #include "qt/TQtPasswordDialog.h"
@@ -21,7 +22,7 @@ constexpr int SettleMs = 250;
 bool Save(QWidget& widget, const std::filesystem::path& file) {
     const QPixmap picture = widget.grab();
     if (picture.save(QString::fromStdString(file.string()), "PNG")) return true;
-    std::cerr << "pendencias-host: cannot write " << file << "\n";
+    std::cerr << "pendencias-host: " << Message<THostText::CaptureCannotWrite>(file.string()) << "\n";
     return false;
 }
 
@@ -42,17 +43,22 @@ void TScreenCapture::Install() {
         Save(dialog, file);
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             if (box->icon() == QMessageBox::Critical) errorShown_ = true;
-            std::cerr << "pendencias-host: dialog \"" << box->windowTitle().toStdString()
-                      << "\": " << box->text().toStdString() << " (saved to " << file.string() << ", answered "
-                      << (box->defaultButton() ? box->defaultButton()->text().toStdString() : "") << ")\n";
+            const std::string answer = box->defaultButton() ? box->defaultButton()->text().toStdString() : "";
+            std::cerr << "pendencias-host: "
+                      << Message<THostText::CaptureDialogAnswered>(box->windowTitle().toStdString(),
+                                                                   box->text().toStdString(), file.string(), answer)
+                      << "\n";
             if (box->defaultButton())
                 box->defaultButton()->click();
             else
                 box->reject();
             return;
         }
-        std::cerr << "pendencias-host: " << (qobject_cast<TQtPasswordDialog*>(&dialog) ? "password prompt" : "picker")
-                  << " \"" << dialog.windowTitle().toStdString() << "\" cancelled: nobody to answer it\n";
+        const std::string title = dialog.windowTitle().toStdString();
+        std::cerr << "pendencias-host: "
+                  << (qobject_cast<TQtPasswordDialog*>(&dialog) ? Message<THostText::CapturePasswordCancelled>(title)
+                                                                : Message<THostText::CapturePickerCancelled>(title))
+                  << "\n";
         dialog.reject();
     };
     backend->OnFormShown = [this, backend](TForm& form, TQtFormWindow& window) {
@@ -62,8 +68,10 @@ void TScreenCapture::Install() {
         QTimer::singleShot(SettleMs, &window, [this, backend, &form, &window] {
             rendered_ = Save(window, png_);
             if (rendered_)
-                std::cout << "rendered \"" << window.windowTitle().toStdString() << "\" to " << png_.string() << " ("
-                          << window.width() << "x" << window.height() << ")" << std::endl;
+                std::cout << Message<THostText::CaptureRendered>(window.windowTitle().toStdString(), png_.string(),
+                                                                 std::to_string(window.width()),
+                                                                 std::to_string(window.height()))
+                          << std::endl;
             backend->RunUserAction([&form] { form.Close(); });
         });
     };

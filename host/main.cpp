@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "HostMessages.h"
 #include "THostOptions.h"
 #include "THostWindow.h"
 #include "TLoginCheck.h"
@@ -15,6 +16,7 @@
 #include "TScreenCapture.h"
 #include "framework/TClientSession.h"
 #include "qt/TQtBackend.h"
+#include "qt/TQtText.h"
 #include "qt/TQtTranslations.h"
 #include "ui/TApplication.h"
 
@@ -32,11 +34,12 @@ bool ReportUnattended(const host::TLoginCheck& check, const host::THostOptions& 
     if (check.Verdict == host::TLoginVerdict::Accepted) return true;
     // The server that refused is the one in use: the check moved on from any it could not reach.
     if (check.Verdict == host::TLoginVerdict::Refused)
-        std::cerr << "pendencias-host: the application server at "
-                  << TClientSession::Instance().Servers()->Current().Text() << " refused login \""
-                  << options.Settings.Login << "\": login or password refused\n";
+        std::cerr << "pendencias-host: "
+                  << Message<host::THostText::RunLoginRefused>(TClientSession::Instance().Servers()->Current().Text(),
+                                                               options.Settings.Login)
+                  << "\n";
     else
-        std::cerr << "pendencias-host: cannot log in: " << check.Detail << "\n";
+        std::cerr << "pendencias-host: " << Message<host::THostText::RunCannotLogIn>(check.Detail) << "\n";
     return false;
 }
 
@@ -53,7 +56,7 @@ bool LogIn(const host::THostOptions& options, const QString& server) {
     if (options.PasswordFromStdin) {
         std::optional<std::string> password = ReadPasswordFromStdin();
         if (!password || password->empty()) {
-            std::cerr << "pendencias-host: --password-stdin: no password on standard input\n";
+            std::cerr << "pendencias-host: " << TextOf(host::THostText::RunNoPasswordOnStdin) << "\n";
             return false;
         }
         login = host::TLogin{options.Settings.Login, std::move(*password)};
@@ -85,8 +88,7 @@ int Run(const host::THostOptions& options) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     if (!InstallQtTranslations(app))
-        std::cerr << "pendencias-host: warning: Qt's Portuguese translations (package qt6-translations-l10n) "
-                     "are missing; the file dialog's own texts stay in English\n";
+        std::cerr << "pendencias-host: " << TextOf(host::THostText::RunQtTranslationsMissing) << "\n";
     // No application display name: the window system would append it to
     // every caption, and a screen's caption is to be shown as it is.
 
@@ -101,8 +103,8 @@ int Run(const host::THostOptions& options) {
     if (!LogIn(options, server)) return options.PasswordFromStdin ? 2 : 0;
 
     host::TModulePackage module(options.Package.empty() ? host::TModulePackage::DefaultPath() : options.Package);
-    host::THostWindow window(module, "Operador " + QString::fromStdString(TClientSession::Instance().Login()) + " em " +
-                                         server);
+    host::THostWindow window(module, QtMessage<host::THostText::SessionStatus>(TClientSession::Instance().Login(),
+                                                                               server.toStdString()));
     backend.SetHostWindow(&window);
     window.show();
 
@@ -119,10 +121,10 @@ int Run(const host::THostOptions& options) {
             if (!capture) return;
             // Unattended: the run proves the path only when the screen came up.
             if (!entered || !capture->Rendered()) {
-                const char* why = capture->ErrorShown() ? " after the error above"
-                                  : entered             ? " (the server did not let it open, or nothing is pending)"
-                                                        : "";
-                std::cerr << "pendencias-host: the screen did not come up" << why << "\n";
+                const host::THostText why = capture->ErrorShown() ? host::THostText::RunScreenNotUpAfterError
+                                            : entered             ? host::THostText::RunScreenNotUpNotLet
+                                                                  : host::THostText::RunScreenNotUp;
+                std::cerr << "pendencias-host: " << TextOf(why) << "\n";
                 exitCode = 1;
             }
             window.close();

@@ -1,10 +1,12 @@
 #pragma once
-// The user-interface backend for real windows. It mirrors every platform
-// form it is asked to show as a Qt window with a widget per control, keeps
-// the widgets in step as the model reports changes, and hands the user's
-// input back to the model (TQtInputRouter). Message dialogs, the row picker,
-// the password and text prompts, context menus, the save-file dialog and the
-// progress window are real Qt windows, and the clipboard is the system's; the
+// The user-interface backend for real windows. Its mirror tree
+// (TQtMirrorTree) shows every platform form it is asked to show as a Qt
+// window with a widget per control and keeps the widgets in step as the
+// model reports changes; the input router (TQtInputRouter) hands the user's
+// input back to the model. The services are Qt's own: the dialogs
+// (TQtDialogs: message dialogs, the row picker, the password and text
+// prompts, context menus, the save-file dialog), the progress window, the
+// system's clipboard (TQtClipboard) and the override cursor (TQtCursor); the
 // wait pump lets Qt paint and run timers, never take input.
 //
 // Needs a QApplication; install it with Application->SetBackend. Destroy it
@@ -12,20 +14,20 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "TQtCursor.h"
+#include "TQtDialogs.h"
+#include "TQtMirrorTree.h"
 #include "ui/TUserInterfaceBackend.h"
 
 class QDialog;
-class QEventLoop;
 class QMenu;
 class QWidget;
 class TQtFormWindow;
 class TQtInputRouter;
 class TQtMirror;
 class TQtProgressWindow;
-class TWinControl;
 
 class TQtBackend : public TUserInterfaceBackend {
 public:
@@ -57,11 +59,11 @@ public:
     void ControlDestroyed(TControl& control) override;
 
     // The mirror of a control, or nullptr while its form has no window.
-    TQtMirror* MirrorOf(const TControl& control) const;
+    TQtMirror* MirrorOf(const TControl& control) const { return tree_.MirrorOf(control); }
     // The window of a form, or nullptr before it was first shown.
-    TQtFormWindow* WindowOf(const TForm& form) const;
+    TQtFormWindow* WindowOf(const TForm& form) const { return tree_.WindowOf(form); }
     // The window of a form, built with all its widgets when it has none.
-    TQtFormWindow& EnsureWindow(TForm& form);
+    TQtFormWindow& EnsureWindow(TForm& form) { return tree_.EnsureWindow(form); }
     TQtProgressWindow& ProgressWindow() const { return *progress_; }
 
     // The host's own main window: dialogs and the progress window centre on
@@ -82,27 +84,21 @@ public:
     std::function<void(QMenu&)> OnMenuShown;
 
     // Called by mirrors when they are made and destroyed.
-    void Register(TControl& control, TQtMirror& mirror);
-    void Unregister(TControl& control, TQtMirror& mirror);
+    void Register(TControl& control, TQtMirror& mirror) { tree_.Register(control, mirror); }
+    void Unregister(TControl& control, TQtMirror& mirror) { tree_.Unregister(control, mirror); }
 
 private:
-    struct TModalLoop {
-        TForm* Form;
-        QEventLoop* Loop;
-    };
-
-    TQtMirror& Build(TControl& control, QWidget& parent);
-    void SyncChildren(TWinControl& container);
-    void Dismantle(TQtMirror& mirror);
-    void FormVisibilityChanged(TForm& form);
-    void EndModalLoops(const TControl* form);
-    // The window dialogs belong to: the top modal form's, else the host's.
+    // The window dialogs belong to: the top modal form's, else the active
+    // one, else the host's.
     QWidget* DialogParent() const;
 
-    std::unordered_map<const TControl*, TQtMirror*> mirrors_;
-    std::vector<TModalLoop> modalLoops_;
-    std::unique_ptr<TQtInputRouter> router_;
+    // Declared in the order they are made: the first checks that a
+    // QApplication exists; the router, made last, goes first, so that no
+    // input reaches a tree being taken down.
     std::unique_ptr<TQtProgressWindow> progress_;
+    TQtMirrorTree tree_;
+    TQtDialogs dialogs_;
+    TQtCursor cursor_;
     QPointer<QWidget> hostWindow_;
-    bool cursorOverridden_ = false;
+    std::unique_ptr<TQtInputRouter> router_;
 };

@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <map>
 
+#include "TQtText.h"
+#include "core/PlatformMessages.h"
+
 namespace {
 
 QMessageBox::Icon IconOf(TMsgDlgType type) {
@@ -21,10 +24,10 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 QString TitleOf(TMsgDlgType type) {
     switch (type) {
-        case mtWarning: return QStringLiteral("Aviso");
-        case mtError: return QStringLiteral("Erro");
-        case mtInformation: return QStringLiteral("Informação");
-        case mtConfirmation: return QStringLiteral("Confirmação");
+        case mtWarning: return QtText(TPlatformText::DialogWarning);
+        case mtError: return QtText(TPlatformText::DialogError);
+        case mtInformation: return QtText(TPlatformText::DialogInformation);
+        case mtConfirmation: return QtText(TPlatformText::DialogConfirmation);
         case mtCustom: break;
     }
     return QApplication::applicationDisplayName();
@@ -33,23 +36,23 @@ QString TitleOf(TMsgDlgType type) {
 struct TButtonLook {
     TMsgDlgBtn Button;
     QMessageBox::StandardButton Standard;
-    const char* Caption;
+    TPlatformText Caption;
 };
 
 // In the order the buttons stand in the dialog. There is no help system, so
 // mbHelp, which would not close the dialog, is not offered.
 constexpr TButtonLook Looks[] = {
-    {mbYes, QMessageBox::Yes, "&Sim"},
-    {mbNo, QMessageBox::No, "&Não"},
-    {mbOK, QMessageBox::Ok, "OK"},
-    {mbCancel, QMessageBox::Cancel, "Cancelar"},
-    {mbAbort, QMessageBox::Abort, "&Anular"},
-    {mbRetry, QMessageBox::Retry, "&Repetir"},
-    {mbIgnore, QMessageBox::Ignore, "&Ignorar"},
-    {mbAll, QMessageBox::YesToAll, "&Todos"},
-    {mbNoToAll, QMessageBox::NoToAll, "N&ão para todos"},
-    {mbYesToAll, QMessageBox::SaveAll, "Sim para t&odos"},
-    {mbClose, QMessageBox::Close, "&Fechar"},
+    {mbYes, QMessageBox::Yes, TPlatformText::ButtonYes},
+    {mbNo, QMessageBox::No, TPlatformText::ButtonNo},
+    {mbOK, QMessageBox::Ok, TPlatformText::ButtonOk},
+    {mbCancel, QMessageBox::Cancel, TPlatformText::ButtonCancel},
+    {mbAbort, QMessageBox::Abort, TPlatformText::ButtonAbort},
+    {mbRetry, QMessageBox::Retry, TPlatformText::ButtonRetry},
+    {mbIgnore, QMessageBox::Ignore, TPlatformText::ButtonIgnore},
+    {mbAll, QMessageBox::YesToAll, TPlatformText::ButtonAll},
+    {mbNoToAll, QMessageBox::NoToAll, TPlatformText::ButtonNoToAll},
+    {mbYesToAll, QMessageBox::SaveAll, TPlatformText::ButtonYesToAll},
+    {mbClose, QMessageBox::Close, TPlatformText::ButtonClose},
 };
 
 }  // namespace
@@ -62,7 +65,7 @@ TModalResult RunMessageDialog(QWidget* parent, const std::string& text, TMsgDlgT
     for (const TButtonLook& look : Looks) {
         if (!buttons.Contains(look.Button)) continue;
         QPushButton* button = box.addButton(look.Standard);
-        button->setText(QString::fromUtf8(look.Caption));
+        button->setText(QtText(look.Caption));
         offered[button] = look.Button;
     }
     if (offered.empty()) offered[box.addButton(QMessageBox::Ok)] = mbOK;

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "TQtDialogButtons.h"
+
 TQtPasswordDialog::TQtPasswordDialog(const std::string& caption, const std::string& prompt, QWidget* parent)
     : QDialog(parent), edit_(new QLineEdit(this)) {
     setWindowTitle(QString::fromStdString(caption));
@@ -13,9 +15,7 @@ TQtPasswordDialog::TQtPasswordDialog(const std::string& caption, const std::stri
     setObjectName("passwordDialog");
     edit_->setEchoMode(QLineEdit::Password);
     edit_->setObjectName("password");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("OK");
-    buttons->button(QDialogButtonBox::Cancel)->setText("Cancelar");
+    QDialogButtonBox* buttons = NewOkCancelButtons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

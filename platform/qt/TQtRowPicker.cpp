@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "TQtDialogButtons.h"
+
 namespace {
 
 constexpr int MinColumnWidth = 60;
@@ -72,9 +74,7 @@ TQtRowPicker::TQtRowPicker(const TPickRowRequest& request, QWidget* parent)
     int width = SetColumnWidths(*table_, request.ColumnWidths);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { Pick(); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("OK");
-    buttons->button(QDialogButtonBox::Cancel)->setText("Cancelar");
+    QDialogButtonBox* buttons = NewOkCancelButtons(this);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(request.RowCount > 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &TQtRowPicker::Pick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -12,6 +12,9 @@
 #include "core/PlatformMessages.h"
 #include "framework/FrameworkMessages.h"
 #include "net/ConnectionMessages.h"
+#ifdef PM_WITH_HOST
+#include "host/HostMessages.h"
+#endif
 
 namespace {
 
@@ -45,6 +48,9 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
     Walk("framework", kFrameworkTexts);
     Walk("connection", kConnectionTexts);
     Walk("server", server::kServerTexts);
+#ifdef PM_WITH_HOST
+    Walk("host", host::kHostTexts);
+#endif
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {

@@ -39,7 +39,7 @@ TEST(HostRenderTest, RendersTheScreenWithDemoData) {
     const auto code = host.Wait(std::chrono::seconds(60));
     ASSERT_TRUE(code) << "the host did not finish";
     EXPECT_EQ(*code, 0) << host.Err();
-    EXPECT_NE(host.Out().find("rendered \"Pendências de Manifestação\""), std::string::npos) << host.Out();
+    EXPECT_NE(host.Out().find("tela \"Pendências de Manifestação\" gravada em"), std::string::npos) << host.Out();
     // The closing-day warning came first, as a real dialog.
     EXPECT_NE(host.Err().find("ATENÇÃO! Hoje é o dia de fechamento"), std::string::npos) << host.Err();
     EXPECT_EQ(host.Err().find(DemoPassword), std::string::npos) << "the password never shows";
@@ -76,14 +76,14 @@ TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
         std::string Message;
     } cases[] = {
         {"wrong password", WriteConfig(server),
-         "the application server at 127.0.0.1:" + std::to_string(server.Port()) +
-             " refused login \"demo\": login or password refused"},
+         "o servidor de aplicação em 127.0.0.1:" + std::to_string(server.Port()) +
+             " recusou o login \"demo\": login ou senha incorretos"},
         {"no server", WriteConfig(server, UnusedPort()),
-         "cannot log in: Não foi possível conectar ao servidor de aplicação em"},
+         "não foi possível entrar: Não foi possível conectar ao servidor de aplicação em"},
         {"another certificate than the pinned one", WriteConfig(tlsServer, 0, "pin-sha256 = " + other.Sha256),
-         "cannot log in: O certificado do servidor de aplicação em 127.0.0.1:" + std::to_string(tlsServer.Port()) +
-             " não é o esperado: a impressão digital SHA-256 esperada é " + other.Sha256 + ", a recebida é " +
-             certificate.Sha256},
+         "não foi possível entrar: O certificado do servidor de aplicação em 127.0.0.1:" +
+             std::to_string(tlsServer.Port()) + " não é o esperado: a impressão digital SHA-256 esperada é " +
+             other.Sha256 + ", a recebida é " + certificate.Sha256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -95,7 +95,7 @@ TEST(HostRenderTest, UnattendedLoginFailuresExitBeforeTheModuleLoads) {
         ASSERT_TRUE(code) << "the host did not finish";
         EXPECT_EQ(*code, 2);
         EXPECT_NE(host.Err().find("pendencias-host: " + c.Message), std::string::npos) << host.Err();
-        EXPECT_EQ(host.Err().find("the screen did not come up"), std::string::npos) << host.Err();
+        EXPECT_EQ(host.Err().find("a tela não abriu"), std::string::npos) << host.Err();
         EXPECT_EQ(host.Err().find("not-the-password"), std::string::npos) << "the password never shows";
         EXPECT_FALSE(std::filesystem::exists(png));
     }

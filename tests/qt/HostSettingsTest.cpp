@@ -60,26 +60,26 @@ TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
         std::string Text;
         std::string Message;
     } cases[] = {
-        {"[server]\nport = 70000\n", "host.ini:2: port: '70000' is not a port number"},
-        {"[server]\nport = 21a\n", "'21a' is not a port number"},
-        {"[server]\nhots = x\n", "host.ini:2: unknown key 'hots' in [server]"},
-        {"[servidor]\n", "host.ini:1: unknown section [servidor]"},
-        {"[operator]\npassword = x\n", "host.ini:2: 'password': passwords are never kept in settings files"},
-        {"[server]\nhost\n", "host.ini:2: expected 'key = value'"},
-        {"login = demo\n", "must be inside a [server] or [operator] section"},
-        {"[server\n", "a section needs a closing ']'"},
-        {"[server]\npin-sha256 = AB:CD\n", "host.ini:2: pin-sha256: 'AB:CD' is not a SHA-256 fingerprint"},
-        {"[server]\nplain-tcp = sim\n", "host.ini:2: plain-tcp: 'sim' is neither yes nor no"},
-        {"[server]\nplain-tcp = yes\nca-file = /ca.pem\n", "plain-tcp = yes leaves the server unchecked"},
-        {"[server]\nserver = a b:2111\n", "host.ini:2: server: 'a b:2111' is not a server"},
-        {"[server]\nserver = a:\n", "server: 'a:' has no port after ':'"},
-        {"[server]\nserver = :2111\n", "server: ':2111' has no host"},
-        {"[server]\nserver = [::1\n", "server: '[::1' has no closing ']'"},
-        {"[server]\nserver = []:2111\n", "server: '[]:2111' has no host"},
-        {"[server]\nserver = [::1]2111\n", "has something else than :port after ']'"},
-        {"[server]\nserver = a:99999\n", "host.ini:2: server: '99999' is not a port number"},
-        {"[server]\nhost = a\nserver = b\n", "host.ini:3: 'server' after 'host': name one server with host"},
-        {"[server]\norder = aleatoria\n", "host.ini:2: order: 'aleatoria' is neither listed nor random"},
+        {"[server]\nport = 70000\n", "host.ini:2: port: '70000' não é um número de porta"},
+        {"[server]\nport = 21a\n", "'21a' não é um número de porta"},
+        {"[server]\nhots = x\n", "host.ini:2: chave desconhecida 'hots' em [server]"},
+        {"[servidor]\n", "host.ini:1: seção desconhecida [servidor]"},
+        {"[operator]\npassword = x\n", "host.ini:2: 'password': senhas nunca ficam em arquivos de configurações"},
+        {"[server]\nhost\n", "host.ini:2: esperava 'chave = valor'"},
+        {"login = demo\n", "deve estar dentro de uma seção [server] ou [operator]"},
+        {"[server\n", "uma seção precisa de um ']' de fechamento"},
+        {"[server]\npin-sha256 = AB:CD\n", "host.ini:2: pin-sha256: 'AB:CD' não é uma impressão digital SHA-256"},
+        {"[server]\nplain-tcp = sim\n", "host.ini:2: plain-tcp: 'sim' não é yes nem no"},
+        {"[server]\nplain-tcp = yes\nca-file = /ca.pem\n", "plain-tcp = yes deixa o servidor sem verificação"},
+        {"[server]\nserver = a b:2111\n", "host.ini:2: server: 'a b:2111' não é um servidor"},
+        {"[server]\nserver = a:\n", "server: 'a:' não tem porta depois de ':'"},
+        {"[server]\nserver = :2111\n", "server: ':2111' não tem host"},
+        {"[server]\nserver = [::1\n", "server: '[::1' não tem o ']' de fechamento"},
+        {"[server]\nserver = []:2111\n", "server: '[]:2111' não tem host"},
+        {"[server]\nserver = [::1]2111\n", "tem depois de ']' outra coisa que não :porta"},
+        {"[server]\nserver = a:99999\n", "host.ini:2: server: '99999' não é um número de porta"},
+        {"[server]\nhost = a\nserver = b\n", "host.ini:3: 'server' depois de 'host': nomeie um servidor com host"},
+        {"[server]\norder = aleatoria\n", "host.ini:2: order: 'aleatoria' não é listed nem random"},
     };
     for (const auto& c : cases) {
         host::THostSettings settings;
@@ -90,8 +90,15 @@ TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
             EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
         }
     }
+    // A file that cannot be read has no line to point at.
     host::THostSettings settings;
-    EXPECT_THROW(host::ReadSettingsFile(dir.Path() / "missing.ini", settings), host::ESettingsError);
+    const std::filesystem::path missing = dir.Path() / "missing.ini";
+    try {
+        host::ReadSettingsFile(missing, settings);
+        ADD_FAILURE() << "accepted: " << missing;
+    } catch (const host::ESettingsError& e) {
+        EXPECT_EQ(std::string(e.what()), "arquivo de configurações " + missing.string() + ": não pode ser lido");
+    }
 }
 
 TEST_F(HostSettingsTest, CommandLineOverridesTheFile) {

@@ -1,9 +1,10 @@
 #pragma once
 // The platform's message catalogue (core/MessageCatalogue.h): what its
 // errors tell the desktop's user, from the values, the datasets, the edit
-// boxes and the packages, and what the data grid's menu, prompts and export
-// say. The nouns at the end name the kinds of values and fields inside the
-// sentences.
+// boxes and the packages; what the data grid's menu, prompts and export
+// say; the dialogs' titles and buttons (an & marks the key that presses a
+// button) and the save-file dialog's labels. The nouns at the end name the
+// kinds of values and fields inside the sentences.
 #include "MessageCatalogue.h"
 
 enum class TPlatformText {
@@ -61,6 +62,25 @@ enum class TPlatformText {
     FileDiskFull,
     FileReadOnly,
     FileSystemError,
+    DialogWarning,
+    DialogError,
+    DialogInformation,
+    DialogConfirmation,
+    ButtonYes,
+    ButtonNo,
+    ButtonOk,
+    ButtonCancel,
+    ButtonAbort,
+    ButtonRetry,
+    ButtonIgnore,
+    ButtonAll,
+    ButtonNoToAll,
+    ButtonYesToAll,
+    ButtonClose,
+    SaveFileLookIn,
+    SaveFileName,
+    SaveFileType,
+    SaveFileAccept,
     NoComponent,
     VerbRead,
     VerbEmpty,
@@ -137,6 +157,25 @@ inline constexpr TMessage<TPlatformText> kPlatformTexts[] = {
     {TPlatformText::FileDiskFull, "não há espaço livre no disco"},
     {TPlatformText::FileReadOnly, "o disco só permite leitura"},
     {TPlatformText::FileSystemError, "erro {1} do sistema"},
+    {TPlatformText::DialogWarning, "Aviso"},
+    {TPlatformText::DialogError, "Erro"},
+    {TPlatformText::DialogInformation, "Informação"},
+    {TPlatformText::DialogConfirmation, "Confirmação"},
+    {TPlatformText::ButtonYes, "&Sim"},
+    {TPlatformText::ButtonNo, "&Não"},
+    {TPlatformText::ButtonOk, "OK"},
+    {TPlatformText::ButtonCancel, "Cancelar"},
+    {TPlatformText::ButtonAbort, "&Anular"},
+    {TPlatformText::ButtonRetry, "&Repetir"},
+    {TPlatformText::ButtonIgnore, "&Ignorar"},
+    {TPlatformText::ButtonAll, "&Todos"},
+    {TPlatformText::ButtonNoToAll, "N&ão para todos"},
+    {TPlatformText::ButtonYesToAll, "Sim para t&odos"},
+    {TPlatformText::ButtonClose, "&Fechar"},
+    {TPlatformText::SaveFileLookIn, "Salvar em:"},
+    {TPlatformText::SaveFileName, "Nome do arquivo:"},
+    {TPlatformText::SaveFileType, "Tipo:"},
+    {TPlatformText::SaveFileAccept, "Salvar"},
     {TPlatformText::NoComponent, "nenhum componente"},
     {TPlatformText::VerbRead, "ler"},
     {TPlatformText::VerbEmpty, "esvaziar"},

@@ -1,8 +1,9 @@
 #pragma once
 // The connection's message catalogue (core/MessageCatalogue.h): what the
 // desktop's user reads when the application server cannot be reached,
-// does not answer, or answers what the client cannot take. Each text says
-// which server, what happened and what to check.
+// does not answer, answers what the client cannot take, or is not the
+// server the secure connection (TLS) expects. Each text says which server,
+// what happened and what to check.
 #include <string>
 #include <system_error>
 
@@ -44,6 +45,21 @@ enum class TConnectionText {
     CheckAddress,
     CheckHostName,
     CheckTryAgain,
+    TlsCaFileUnreadable,
+    TlsHandshakeFailed,
+    TlsCertificateRefused,
+    TlsCheckedAgainstSystem,
+    TlsCheckedAgainstFile,
+    TlsFingerprintMismatch,
+    TlsEitherFingerprint,
+    TlsNoCertificate,
+    TlsCertificateExpired,
+    TlsCertificateNotYetValid,
+    TlsCertificateSelfSigned,
+    TlsChainUnknownRoot,
+    TlsIssuerUnknown,
+    TlsSignatureWrong,
+    TlsCertificateOfAnotherHost,
 };
 
 inline constexpr TMessage<TConnectionText> kConnectionTexts[] = {
@@ -105,6 +121,30 @@ inline constexpr TMessage<TConnectionText> kConnectionTexts[] = {
     {TConnectionText::CheckAddress, "Verifique a rede e o endereço do servidor nas configurações."},
     {TConnectionText::CheckHostName, "Verifique o nome do servidor nas configurações e o serviço de nomes da rede."},
     {TConnectionText::CheckTryAgain, "Tente de novo; se persistir, verifique a rede e o servidor de aplicação."},
+    {TConnectionText::TlsCaFileUnreadable,
+     "Não foi possível ler o arquivo de autoridades certificadoras {1} para verificar o servidor de aplicação em {2}: "
+     "{3}"},
+    {TConnectionText::TlsHandshakeFailed,
+     "A conexão segura (TLS) com o servidor de aplicação em {1} falhou: {2}. Verifique se o servidor usa TLS e se o "
+     "endereço e a porta estão certos."},
+    {TConnectionText::TlsCertificateRefused,
+     "O certificado do servidor de aplicação em {1} foi recusado: {2} (verificado com {3})."},
+    {TConnectionText::TlsCheckedAgainstSystem, "as autoridades certificadoras do sistema"},
+    {TConnectionText::TlsCheckedAgainstFile, "as autoridades certificadoras de {1}"},
+    {TConnectionText::TlsFingerprintMismatch,
+     "O certificado do servidor de aplicação em {1} não é o esperado: a impressão digital SHA-256 esperada é {2}, a "
+     "recebida é {3}. A conexão foi recusada. Se o certificado do servidor foi trocado, atualize pin-sha256 no "
+     "host.ini."},
+    {TConnectionText::TlsEitherFingerprint, "{1} ou {2}"},
+    {TConnectionText::TlsNoCertificate,
+     "O servidor de aplicação em {1} não apresentou certificado; a conexão foi recusada."},
+    {TConnectionText::TlsCertificateExpired, "o certificado expirou"},
+    {TConnectionText::TlsCertificateNotYetValid, "o certificado ainda não é válido"},
+    {TConnectionText::TlsCertificateSelfSigned, "o certificado é autoassinado"},
+    {TConnectionText::TlsChainUnknownRoot, "a cadeia do certificado termina numa autoridade desconhecida"},
+    {TConnectionText::TlsIssuerUnknown, "o emissor do certificado não é conhecido"},
+    {TConnectionText::TlsSignatureWrong, "a assinatura do certificado não confere"},
+    {TConnectionText::TlsCertificateOfAnotherHost, "o certificado não é de {1}"},
 };
 static_assert(InIdOrder(kConnectionTexts));
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the client says, in Portuguese, when the secure connection to the
-// application server cannot be made: one place for these texts, ready for
-// the message catalogue. endpoint is "host:port".
+// What the client says when the secure connection to the application
+// server cannot be made, from the connection's catalogue
+// (ConnectionMessages.h). endpoint is "host:port".
 #include <string>
 #include <vector>
 
