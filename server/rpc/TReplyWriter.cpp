@@ -24,7 +24,6 @@ std::size_t TReplyWriter::SettleCall(const TRpcReply& reply) {
 
 void TReplyWriter::SendReply(TRpcReply reply) {
     if (cut_) return;
-    deadlines_.Writing();
     replyQueued_ = true;
     closeAfterReply_ = reply.Close;
     Queue(std::move(reply.Bytes));
@@ -35,7 +34,10 @@ void TReplyWriter::Cut() {
     Free();
 }
 
+// A part as much as a reply: once the client took the last reply it may
+// ask for a list that streams, whose parts keep the kernel's count up.
 void TReplyWriter::Queue(TEncodedResponse bytes) {
+    deadlines_.Writing();
     outgoing_.push_back(std::move(bytes));
     if (outgoing_.size() == 1) StartWrite();
 }

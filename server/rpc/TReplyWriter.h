@@ -14,7 +14,8 @@
 //   on every write, so the limit runs from the last bytes the client took.
 //   Once the parts queued are written and the reply has not come yet,
 //   nothing is awaited: the call is still making parts. Once the reply is
-//   written the kernel's watch begins (TSessionDeadlines::ReplyWritten).
+//   written the kernel's watch begins (TSessionDeadlines::ReplyWritten),
+//   and anything queued after, a part as much as a reply, ends it.
 // - Cut frees everything at once, though a write's handler has yet to run:
 //   the socket is closed and reads no buffer of it any more. From then on
 //   what is given is dropped, and no event is called.

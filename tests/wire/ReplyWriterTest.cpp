@@ -180,3 +180,25 @@ TEST(TReplyWriter, AFailedWriteIsToldAndNothingElse) {
     connection.Run();
     EXPECT_EQ(connection.events, std::vector<std::string>{"failed: " + connection.stream.Failure.message()});
 }
+
+// The last reply was taken by the kernel and not all acknowledged yet when
+// the client asked for a list that streams: the parts that follow keep the
+// kernel's count up while the client reads them, for longer than the stall
+// limit, and the client must not be taken for one that stopped reading.
+TEST(TReplyWriter, PartsAfterAReplyEndTheKernelsWatchOnIt) {
+    TConnection connection;
+    TPiece reply = Piece("REPLY", {"y"});
+    connection.inKernel = 6;
+    connection.SendReply(reply);
+    connection.Run();
+    ASSERT_EQ(connection.events, std::vector<std::string>{"sent"});
+
+    for (int part = 0; part < 20; ++part) {
+        TPiece next = Piece("P", {std::string(1000, 'x')});
+        connection.SendPart(next);
+        connection.Run();
+        connection.inKernel = 64 * 1024 + part % 2;  // in flight, always more than the reply's tail
+        connection.now += milliseconds(100);
+        EXPECT_EQ(connection.deadlines.Tick(), TWait::Nothing) << "part " << part;
+    }
+}
