@@ -27,7 +27,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "TByteStream.h"
