@@ -1,6 +1,5 @@
 #include "TRpcSession.h"
 
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -15,17 +14,6 @@ namespace server {
 namespace {
 
 constexpr std::size_t ReadChunkBytes = 64 * 1024;
-// After a refusal the client may still be sending; reading that off for a
-// moment lets the refusal reach it instead of being lost in a reset.
-constexpr std::chrono::milliseconds LingerTime{1000};
-
-// The bytes the kernel holds for the peer: not sent yet, or sent and not
-// acknowledged.
-std::size_t QueuedBytes(asio::ip::tcp::socket& socket) {
-    int queued = 0;
-    if (::ioctl(socket.native_handle(), SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
-    return static_cast<std::size_t>(queued);
-}
 
 // An IPv6 client is counted by its /64, the block one subscriber gets.
 std::string ThrottledAddressOf(const asio::ip::tcp::socket& socket) {
@@ -45,14 +33,6 @@ std::string PeerOf(const asio::ip::tcp::socket& socket) {
     return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
 }
 
-// A quarter of the shortest limit, at most a second: a limit passes at most
-// a quarter late.
-std::chrono::milliseconds TickOf(const TRpcServerConfig& config) {
-    const auto shortest = std::min({config.HandshakeTimeout, config.IdleTimeout, config.StallTimeout,
-                                    config.ReplyMemoryWait, LingerTime});
-    return std::clamp(shortest / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
-}
-
 }  // namespace
 
 TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerConfig& config, TLoginChecks& checks,
@@ -68,7 +48,13 @@ TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerCo
       dispatcher_(objects, peer_),
       budget_(budget),
       pending_(pending),
-      callLoops_(callLoops) {}
+      callLoops_(callLoops),
+      // The descriptor is read at each look: a closed socket's -1 counts as nothing held.
+      deadlines_(config, [&socket = stream_->Socket()] { return KernelQueuedBytes(socket.native_handle()); }),
+      writer_(*stream_, deadlines_, budget_, ticket_,
+              {[this] { return std::shared_ptr<const void>(shared_from_this()); },
+               [this](const asio::error_code& error) { Shut("write failed: " + error.message()); },
+               [this](bool close) { OnReplySent(close); }}) {}
 
 TRpcSession::~TRpcSession() {
     budget_.Leave(ticket_);
@@ -98,7 +84,7 @@ void TRpcSession::Start() {
     LogRpc(peer_ + ": connected");
     asio::error_code ignored;
     stream_->Socket().set_option(asio::ip::tcp::no_delay(true), ignored);
-    Await(TWait::Handshake);
+    deadlines_.Await(TWait::Handshake);
     Tick();
     // The first bytes tell a client from a silent socket, for the caps.
     stream_->Socket().async_wait(asio::socket_base::wait_read,
@@ -157,12 +143,12 @@ void TRpcSession::OnRead(const asio::error_code& error, std::size_t bytes) {
     reader_.Consumed(bytes);
     // Within the handshake its own deadline holds; later, each piece of a
     // message that has begun must follow the last one within StallTimeout.
-    if (dispatcher_.Authenticated() && reader_.InFrame()) Await(TWait::RestOfRequest);
+    if (dispatcher_.Authenticated() && reader_.InFrame()) deadlines_.Await(TWait::RestOfRequest);
     ReadNext();
 }
 
 void TRpcSession::Answer(msgpack::object_handle message) {
-    Await(TWait::Nothing);
+    deadlines_.Await(TWait::Nothing);
     if (!dispatcher_.Authenticated()) pending_.Spoke(pendingTicket_);
     const std::optional<std::string_view> method = dispatcher_.ObjectMethod(message.get());
     if (!method) {
@@ -172,16 +158,15 @@ void TRpcSession::Answer(msgpack::object_handle message) {
     admissionPending_ = std::move(message);
     // Called on the thread that made room, so the call is posted back to
     // this session's loop; a session gone meanwhile has left the budget.
-    const bool now =
-        budget_.Ask(ticket_, *method, [weak = weak_from_this(), loop = stream_->Socket().get_executor()] {
-            asio::post(loop, [weak] {
-                if (const auto self = weak.lock()) self->RunAdmitted();
-            });
+    const bool now = budget_.Ask(ticket_, *method, [weak = weak_from_this(), loop = stream_->Socket().get_executor()] {
+        asio::post(loop, [weak] {
+            if (const auto self = weak.lock()) self->RunAdmitted();
         });
+    });
     if (now)
         RunAdmitted();
     else
-        Await(TWait::ReplyMemory);
+        deadlines_.Await(TWait::ReplyMemory);
 }
 
 // A call that may stream leaves the loop only when it streams: a short list
@@ -191,7 +176,7 @@ void TRpcSession::RunAdmitted() {
     if (closed_ || !admissionPending_) return;
     msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
-    Await(TWait::Nothing);
+    deadlines_.Await(TWait::Nothing);
     const std::string_view method = *dispatcher_.ObjectMethod(message.get());
     const bool mayStream = dispatcher_.MayStream(method);
     if (mayStream) streamableCall_ = TRpcDispatcher::CallKey(message.get());
@@ -210,7 +195,7 @@ void TRpcSession::RunOnCallLoop(msgpack::object_handle message, bool streams) {
         TPartSink parts;
         if (streams)
             parts = [&self, &loop](TEncodedResponse part) {
-                asio::post(loop, [self, part = std::move(part)]() mutable { self->SendPart(std::move(part)); });
+                asio::post(loop, [self, part = std::move(part)]() mutable { self->writer_.SendPart(std::move(part)); });
             };
         TRpcReply reply = std::get<TRpcReply>(self->dispatcher_.Handle(call->get(), parts));
         asio::post(loop, [self, reply = std::move(reply), streams]() mutable {
@@ -222,9 +207,8 @@ void TRpcSession::RunOnCallLoop(msgpack::object_handle message, bool streams) {
 // A session cut meanwhile has left the budget and drops the reply.
 void TRpcSession::FinishCall(TRpcReply reply, bool mayStream) {
     if (closed_) return;
-    const std::size_t bytes = std::exchange(partBytes_, 0) + reply.Bytes.Head.size() + reply.Bytes.Body.Size();
+    const std::size_t bytes = writer_.SettleCall(reply);
     if (mayStream) expectations_.Record(streamableCall_, bytes >= kTrimAfterReplyBytes);
-    budget_.Settle(ticket_, bytes);
     Send(std::move(reply));
 }
 
@@ -241,14 +225,14 @@ void TRpcSession::Check(TRpcCheck check) {
     TPasswordCheck password = check.Password;
     // Decided on a thread of the checks', so the reply is posted back to
     // this session's loop; a session gone meanwhile needs none.
-    const bool taken = checks_.Submit(std::move(password), [weak = weak_from_this(),
-                                                            loop = stream_->Socket().get_executor(),
-                                                            check = std::move(check)](TCheckOutcome outcome) {
-        asio::post(loop, [weak, check, outcome = std::move(outcome)] {
-            const auto self = weak.lock();
-            if (self && !self->closed_) self->Send(self->dispatcher_.Finish(check, outcome));
+    const bool taken =
+        checks_.Submit(std::move(password), [weak = weak_from_this(), loop = stream_->Socket().get_executor(),
+                                             check = std::move(check)](TCheckOutcome outcome) {
+            asio::post(loop, [weak, check, outcome = std::move(outcome)] {
+                const auto self = weak.lock();
+                if (self && !self->closed_) self->Send(self->dispatcher_.Finish(check, outcome));
+            });
         });
-    });
     // Only a connection still pending makes room, the one turned away first.
     if (taken)
         pending_.Checking(pendingTicket_);
@@ -263,122 +247,28 @@ void TRpcSession::Send(TRpcReply reply) {
     }
     // Between requests, as Widen needs: the next is not read before this reply is sent.
     if (dispatcher_.Authenticated()) reader_.Widen(config_.MaxFrameBytes);
-    inKernel_ = 0;
-    outgoing_.push_back(std::move(reply.Bytes));
-    replyQueued_ = true;
-    closeAfterReply_ = reply.Close;
-    if (outgoing_.size() == 1) StartWrite();
+    writer_.SendReply(std::move(reply));
 }
 
-void TRpcSession::SendPart(TEncodedResponse part) {
-    if (closed_) return;
-    partBytes_ += part.Head.size() + part.Body.Size();
-    outgoing_.push_back(std::move(part));
-    if (outgoing_.size() == 1) StartWrite();
-}
-
-void TRpcSession::StartWrite() {
-    const TEncodedResponse& next = outgoing_.front();
-    unsent_.assign(1, asio::buffer(next.Head.data(), next.Head.size()));
-    for (std::string_view piece : next.Body.Pieces()) unsent_.push_back(asio::buffer(piece.data(), piece.size()));
-    firstUnsent_ = 0;
-    WriteSome();
-}
-
-void TRpcSession::WriteSome() {
-    Await(TWait::ClientReading);
-    const std::span<const asio::const_buffer> rest(unsent_.data() + firstUnsent_, unsent_.size() - firstUnsent_);
-    stream_->AsyncWriteSome(rest, [self = shared_from_this()](const asio::error_code& error, std::size_t bytes) {
-        self->OnWrite(error, bytes);
-    });
-}
-
-void TRpcSession::OnWrite(const asio::error_code& error, std::size_t bytes) {
-    if (closed_) return;
-    if (error) {
-        Shut("write failed: " + error.message());
-        return;
-    }
-    for (; firstUnsent_ < unsent_.size() && bytes >= unsent_[firstUnsent_].size(); ++firstUnsent_)
-        bytes -= unsent_[firstUnsent_].size();
-    if (firstUnsent_ < unsent_.size()) {
-        unsent_[firstUnsent_] += bytes;
-        WriteSome();
-        return;
-    }
-    outgoing_.pop_front();
-    if (!outgoing_.empty()) return StartWrite();
-    if (!replyQueued_) return Await(TWait::Nothing);  // the call goes on making parts
-    const bool close = closeAfterReply_;
-    FreeReply();
-    inKernel_ = QueuedBytes(stream_->Socket());
-    kernelMoved_ = TClock::now();
+void TRpcSession::OnReplySent(bool close) {
     if (close) {
         Linger();
         return;
     }
-    Await(dispatcher_.Authenticated() ? TWait::NextRequest : TWait::Handshake);
+    deadlines_.Await(dispatcher_.Authenticated() ? TWait::NextRequest : TWait::Handshake);
     ReadNext();
 }
 
 void TRpcSession::Linger() {
-    Await(TWait::Lingering);
+    deadlines_.Await(TWait::Lingering);
     stream_->AsyncEnd([self = shared_from_this()](const asio::error_code&) { self->Shut("after its last reply"); });
-}
-
-bool TRpcSession::StalledInKernel() {
-    if (inKernel_ == 0) return false;
-    const std::size_t queued = QueuedBytes(stream_->Socket());
-    if (queued < inKernel_) {
-        inKernel_ = queued;
-        kernelMoved_ = TClock::now();
-    }
-    return inKernel_ > 0 && TClock::now() - kernelMoved_ >= config_.StallTimeout;
-}
-
-void TRpcSession::Await(TWait wait) {
-    // The handshake's limit runs from the connection's start, whatever comes in meanwhile.
-    if (wait == TWait::Handshake && waiting_ == TWait::Handshake) return;
-    waiting_ = wait;
-    deadline_ = wait == TWait::Nothing ? TClock::time_point::max() : TClock::now() + Limit(wait);
-}
-
-std::chrono::milliseconds TRpcSession::Limit(TWait wait) const {
-    switch (wait) {
-        case TWait::Handshake: return config_.HandshakeTimeout;
-        case TWait::NextRequest: return config_.IdleTimeout;
-        case TWait::RestOfRequest:
-        case TWait::ClientReading: return config_.StallTimeout;
-        case TWait::Lingering: return LingerTime;
-        case TWait::ReplyMemory: return config_.ReplyMemoryWait;
-        case TWait::Nothing: break;
-    }
-    return std::chrono::milliseconds::max();
-}
-
-std::string TRpcSession::Reason(TWait wait) const {
-    const std::string limit = std::to_string(Limit(wait).count()) + " ms";
-    switch (wait) {
-        case TWait::Handshake: return "no handshake within " + limit;
-        case TWait::NextRequest: return "idle for " + limit;
-        case TWait::RestOfRequest: return "the client stalled in the middle of a message for " + limit;
-        case TWait::ClientReading: return "the client did not read its reply for " + limit;
-        case TWait::Lingering: return "after its last reply";
-        case TWait::ReplyMemory:
-            return "no room for its reply in the server's memory for replies within " + limit + "; try again later";
-        case TWait::Nothing: break;
-    }
-    return "no reason";
 }
 
 void TRpcSession::Tick() {
     if (closed_) return;
-    if (TClock::now() >= deadline_)
-        OnDeadline();
-    else if (StalledInKernel())
-        Shut(Reason(TWait::ClientReading));
+    if (const TWait passed = deadlines_.Tick(); passed != TWait::Nothing) OnDeadline(passed);
     if (closed_) return;
-    ticker_.expires_after(TickOf(config_));
+    ticker_.expires_after(deadlines_.TickPeriod());
     ticker_.async_wait([self = shared_from_this()](const asio::error_code& error) {
         if (!error) self->Tick();
     });
@@ -388,13 +278,13 @@ void TRpcSession::Tick() {
 // over the budget: run over it, the calls waiting behind clients that do not
 // read would all go at once, at the very moment those clients are cut off.
 // Every other limit closes the connection.
-void TRpcSession::OnDeadline() {
-    if (waiting_ != TWait::ReplyMemory) {
-        Shut(Reason(waiting_));
+void TRpcSession::OnDeadline(TWait passed) {
+    if (passed != TWait::ReplyMemory) {
+        Shut(deadlines_.Reason(passed));
         return;
     }
-    const std::string why = Reason(waiting_);
-    Await(TWait::Nothing);
+    const std::string why = deadlines_.Reason(passed);
+    deadlines_.Await(TWait::Nothing);
     if (!budget_.Withdraw(ticket_)) return;  // admitted meanwhile: its run is posted
     const msgpack::object_handle message = std::move(*admissionPending_);
     admissionPending_.reset();
@@ -414,14 +304,7 @@ void TRpcSession::Shut(const std::string& reason) {
     // Closed, the socket reads no buffer of the reply any more, though the
     // write's handler has yet to run: the reply goes now, not with the session.
     admissionPending_.reset();
-    FreeReply();
-}
-
-void TRpcSession::FreeReply() {
-    unsent_.clear();
-    outgoing_.clear();
-    replyQueued_ = false;
-    budget_.Leave(ticket_);
+    writer_.Cut();
 }
 
 }  // namespace server

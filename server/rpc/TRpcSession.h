@@ -27,11 +27,15 @@
 // (TReplyExpectations). One that might stream but is
 // expected small, a short list, runs inline, as the quick calls do: the two
 // hand-overs between threads would cost more than the call takes.
+//
+// The session reads the requests and hands them over: to the reply budget,
+// the password checks, the call loops and the pending caps. Its time limits
+// and the watch on what the kernel holds are TSessionDeadlines', its parts
+// and replies go out through TReplyWriter; all three run on its loop.
 #include <asio.hpp>
 
-#include <chrono>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +45,10 @@
 #include "TPendingConnections.h"
 #include "TReplyBudget.h"
 #include "TReplyExpectations.h"
+#include "TReplyWriter.h"
 #include "TRpcDispatcher.h"
 #include "TRpcServer.h"
+#include "TSessionDeadlines.h"
 #include "wire/TFrameReader.h"
 
 namespace server {
@@ -59,9 +65,7 @@ public:
     void Start();  // on the stream's loop
 
 private:
-    using TClock = std::chrono::steady_clock;
-    // What the running deadline waits for, named in the log when it passes.
-    enum class TWait { Nothing, Handshake, NextRequest, RestOfRequest, ClientReading, Lingering, ReplyMemory };
+    using TWait = TSessionDeadlines::TWait;
 
     void OnHeard(const asio::error_code& error);
     void OnBegun(const asio::error_code& error);
@@ -76,28 +80,15 @@ private:
     void FinishCall(TRpcReply reply, bool mayStream);
     void Respond(TRpcAnswer answer);
     void Check(TRpcCheck check);
-    void OnDeadline();
     void Send(TRpcReply reply);
-    void SendPart(TEncodedResponse part);
-    void StartWrite();
-    void WriteSome();
-    void OnWrite(const asio::error_code& error, std::size_t bytes);
+    void OnReplySent(bool close);
     void Linger();
-    // Whether the client has stopped taking the bytes of the last reply
-    // that the kernel still holds for it.
-    bool StalledInKernel();
-
-    // Deadlines are plain values that a ticking timer checks, so the many
-    // changes of a busy connection cost no timer operations.
-    void Await(TWait wait);
-    std::chrono::milliseconds Limit(TWait wait) const;
-    std::string Reason(TWait wait) const;
     void Tick();
+    void OnDeadline(TWait passed);
     void Shut(const std::string& reason);
-    void FreeReply();
 
     std::unique_ptr<TByteStream> stream_;
-    asio::steady_timer ticker_;
+    asio::steady_timer ticker_;  // calls Tick every deadlines_.TickPeriod()
     const TRpcServerConfig& config_;
     std::string peer_;
     std::string address_;  // what failed logins count by
@@ -110,21 +101,10 @@ private:
     TPendingConnections::TTicket pendingTicket_ = 0;
     TEventLoops& callLoops_;
     std::optional<msgpack::object_handle> admissionPending_;  // the call the budget has not admitted yet
-    // The parts of the reply and the reply, in order, the first being
-    // written; each is freed once written.
-    std::deque<TEncodedResponse> outgoing_;
-    bool replyQueued_ = false;  // the last of outgoing_ is the reply
-    bool closeAfterReply_ = false;
-    std::size_t partBytes_ = 0;               // of the call running, sent or queued
-    TReplyExpectations expectations_;         // of the calls that may stream
-    std::string streamableCall_;              // the running call's key, when it may stream
-    std::vector<asio::const_buffer> unsent_;  // of outgoing_'s first, from firstUnsent_ on
-    std::size_t firstUnsent_ = 0;
-    // Of the last reply, what the kernel still held at the last look, and when that last went down.
-    std::size_t inKernel_ = 0;
-    TClock::time_point kernelMoved_;
-    TWait waiting_ = TWait::Nothing;
-    TClock::time_point deadline_ = TClock::time_point::max();
+    TReplyExpectations expectations_;                         // of the calls that may stream
+    std::string streamableCall_;                              // the running call's key, when it may stream
+    TSessionDeadlines deadlines_;
+    TReplyWriter writer_;
     bool closed_ = false;
 };
 
