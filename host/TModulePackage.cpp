@@ -6,7 +6,7 @@
 
 #include "HostMessages.h"
 #include "core/Exceptions.h"
-#include "core/PlatformMessages.h"
+#include "ui/DesktopMessages.h"
 
 namespace host {
 
@@ -34,7 +34,7 @@ void TModulePackage::Load() {
     auto* entry = reinterpret_cast<void (*)()>(dlsym(handle.Library, "IniProc"));
     if (!entry) {
         UnloadPackage(handle);
-        throw Exception(Message<TPlatformText::PackageNotAModule>(path_.string()));
+        throw Exception(Message<TDesktopText::PackageNotAModule>(path_.string()));
     }
     handle_ = handle;
     iniProc_ = entry;

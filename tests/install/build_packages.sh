@@ -20,12 +20,17 @@ for kind in "$@"; do
   deb=$(ls "$work/packages"/pendencias-"$kind"_*.deb 2>/dev/null) || fail "no pendencias-$kind package was built"
   depends=$(dpkg-deb --field "$deb" Depends)
   [[ $depends == *"${needs[$kind]}"* ]] || fail "pendencias-$kind does not depend on ${needs[$kind]}: $depends"
-  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -q "/${conffile[$kind]}\$" ||
+  # Each control member is read whole before it is searched: grep -q would
+  # stop at the first match, and tar, still writing, would end on SIGPIPE,
+  # which pipefail turns into a missing member.
+  control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles) || control=""
+  grep -q "/${conffile[$kind]}\$" <<<"$control" ||
     fail "pendencias-$kind does not keep ${conffile[$kind]} as a conffile"
   dpkg-deb -x "$deb" "$work/unpacked"
   echo "pendencias-$kind: Depends: $depends"
 done
 if [[ " $* " == *" server "* ]]; then
-  dpkg-deb --ctrl-tarfile "$work/packages"/pendencias-server_*.deb | tar -t | grep -qx './postinst' ||
+  members=$(dpkg-deb --ctrl-tarfile "$work/packages"/pendencias-server_*.deb | tar -t) || members=""
+  grep -qx './postinst' <<<"$members" ||
     fail "pendencias-server has no postinst to make its system user"
 fi

@@ -10,8 +10,10 @@
 #include "EnglishWords.h"
 #include "contract/ServerMessages.h"
 #include "core/PlatformMessages.h"
+#include "dataset/DataSetMessages.h"
 #include "framework/FrameworkMessages.h"
 #include "net/ConnectionMessages.h"
+#include "ui/DesktopMessages.h"
 #ifdef PM_WITH_HOST
 #include "host/HostMessages.h"
 #endif
@@ -45,6 +47,8 @@ void Walk(const char* name, const TEntry (&table)[N]) {
 
 TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
     Walk("platform", kPlatformTexts);
+    Walk("dataset", kDataSetTexts);
+    Walk("desktop", kDesktopTexts);
     Walk("framework", kFrameworkTexts);
     Walk("connection", kConnectionTexts);
     Walk("server", server::kServerTexts);

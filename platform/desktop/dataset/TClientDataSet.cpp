@@ -5,9 +5,9 @@
 #include <set>
 
 #include "component/TClassInfoBuilder.h"
-#include "core/PlatformMessages.h"
 #include "data/EDatabaseError.h"
 #include "data/TDataPacketReader.h"
+#include "dataset/DataSetMessages.h"
 #include "dataset/TDataSource.h"
 #include "dataset/TField.h"
 #include "dataset/TReadRowScope.h"
@@ -24,7 +24,7 @@ TClientDataSet::~TClientDataSet() {
 const std::string& TClientDataSet::DisplayName() const { return Name().empty() ? ClassInfo().Name : Name(); }
 
 void TClientDataSet::CheckActive(std::string_view operation) const {
-    if (!active_) throw EDatabaseError(Message<TPlatformText::DataSetClosed>(DisplayName(), operation));
+    if (!active_) throw EDatabaseError(Message<TDataSetText::DataSetClosed>(DisplayName(), operation));
 }
 
 void TClientDataSet::Close() {
@@ -42,21 +42,21 @@ std::vector<std::size_t> TClientDataSet::MatchFields(const TPacketTable& table) 
     for (const TField* field : fields_) {
         const std::string& name = field->FieldName();
         if (name.empty())
-            throw EDatabaseError(Message<TPlatformText::DataSetFieldWithoutName>(DisplayName(), field->Name()));
+            throw EDatabaseError(Message<TDataSetText::DataSetFieldWithoutName>(DisplayName(), field->Name()));
         if (!names.insert(name).second)
-            throw EDatabaseError(Message<TPlatformText::DataSetFieldTwice>(DisplayName(), name));
+            throw EDatabaseError(Message<TDataSetText::DataSetFieldTwice>(DisplayName(), name));
         const auto column = table.FindColumn(name);
-        if (!column) throw EDatabaseError(Message<TPlatformText::DataSetPacketLacksField>(DisplayName(), name));
+        if (!column) throw EDatabaseError(Message<TDataSetText::DataSetPacketLacksField>(DisplayName(), name));
         const TFieldKind kind = table.Column(*column).Kind;
         if (kind != field->DataType())
-            throw EDatabaseError(Message<TPlatformText::DataSetFieldKind>(
+            throw EDatabaseError(Message<TDataSetText::DataSetFieldKind>(
                 DisplayName(), name, FieldKindText(field->DataType()), FieldKindText(kind)));
         if (const auto* text = dynamic_cast<const TStringField*>(field)) {
             const int declared = table.Column(*column).Size;
             const bool fits = declared != 0 && declared <= text->Size();
             if (!fits)
                 if (const auto row = table.FirstTextLongerThan(*column, static_cast<std::size_t>(text->Size())))
-                    throw EDatabaseError(Message<TPlatformText::DataSetTextTooLong>(
+                    throw EDatabaseError(Message<TDataSetText::DataSetTextTooLong>(
                         DisplayName(), name, std::to_string(text->Size()), std::to_string(*row)));
         }
         columns.push_back(*column);
@@ -69,12 +69,12 @@ void TClientDataSet::SetData(const TDataPacket& packet) {
         try {
             return TDataPacketReader::Read(packet);
         } catch (const EDatabaseError& e) {
-            throw EDatabaseError(Message<TPlatformText::DataSetPacketUnreadable>(DisplayName(), e.Message()));
+            throw EDatabaseError(Message<TDataSetText::DataSetPacketUnreadable>(DisplayName(), e.Message()));
         }
     }();
     if (table.RowCount() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw EDatabaseError(Message<TPlatformText::DataSetTooManyRows>(DisplayName(),
-                                                                        std::to_string(table.RowCount())));
+        throw EDatabaseError(Message<TDataSetText::DataSetTooManyRows>(DisplayName(),
+                                                                       std::to_string(table.RowCount())));
     const std::vector<std::size_t> columns = MatchFields(table);
     // Nothing below fails: the dataset changes all at once.
     table_ = std::move(table);
@@ -96,7 +96,7 @@ void TClientDataSet::SetData(const TDataPacket& packet) {
 }
 
 void TClientDataSet::EmptyDataSet() {
-    CheckActive(TextOf(TPlatformText::VerbEmpty));
+    CheckActive(TextOf(TDataSetText::VerbEmpty));
     table_ = table_.Emptied();
     order_.clear();
     MoveTo(0, true, true);
@@ -105,7 +105,7 @@ void TClientDataSet::EmptyDataSet() {
 
 void TClientDataSet::SortBy(TField* field, bool descending) {
     if (field && field->DataSet() != this)
-        throw EDatabaseError(Message<TPlatformText::DataSetNoField>(DisplayName(), field->FieldName()));
+        throw EDatabaseError(Message<TDataSetText::DataSetNoField>(DisplayName(), field->FieldName()));
     std::vector<std::size_t> order = active_ && field ? SortedRows(*field, descending) : std::vector<std::size_t>();
     sortField_ = field;
     sortDescending_ = descending;
@@ -147,17 +147,17 @@ void TClientDataSet::MoveTo(std::size_t row, bool bof, bool eof) {
 }
 
 void TClientDataSet::First() {
-    CheckActive(TextOf(TPlatformText::VerbMoveIn));
+    CheckActive(TextOf(TDataSetText::VerbMoveIn));
     MoveTo(0, true, IsEmpty());
 }
 
 void TClientDataSet::Last() {
-    CheckActive(TextOf(TPlatformText::VerbMoveIn));
+    CheckActive(TextOf(TDataSetText::VerbMoveIn));
     MoveTo(IsEmpty() ? 0 : table_.RowCount() - 1, IsEmpty(), true);
 }
 
 void TClientDataSet::Next() {
-    CheckActive(TextOf(TPlatformText::VerbMoveIn));
+    CheckActive(TextOf(TDataSetText::VerbMoveIn));
     if (row_ + 1 < table_.RowCount())
         MoveTo(row_ + 1, false, false);
     else
@@ -165,7 +165,7 @@ void TClientDataSet::Next() {
 }
 
 void TClientDataSet::Prior() {
-    CheckActive(TextOf(TPlatformText::VerbMoveIn));
+    CheckActive(TextOf(TDataSetText::VerbMoveIn));
     if (row_ > 0)
         MoveTo(row_ - 1, false, false);
     else
@@ -173,10 +173,10 @@ void TClientDataSet::Prior() {
 }
 
 void TClientDataSet::SetRecNo(int recNo) {
-    CheckActive(TextOf(TPlatformText::VerbMoveIn));
+    CheckActive(TextOf(TDataSetText::VerbMoveIn));
     if (recNo < 1 || recNo > RecordCount())
-        throw EDatabaseError(Message<TPlatformText::DataSetNoRecord>(DisplayName(), std::to_string(recNo),
-                                                                     std::to_string(RecordCount())));
+        throw EDatabaseError(Message<TDataSetText::DataSetNoRecord>(DisplayName(), std::to_string(recNo),
+                                                                    std::to_string(RecordCount())));
     MoveTo(static_cast<std::size_t>(recNo - 1), false, false);
 }
 
@@ -188,7 +188,7 @@ TField* TClientDataSet::FindField(std::string_view fieldName) const {
 
 TField* TClientDataSet::FieldByName(std::string_view fieldName) const {
     if (TField* field = FindField(fieldName)) return field;
-    throw EDatabaseError(Message<TPlatformText::DataSetNoField>(DisplayName(), fieldName));
+    throw EDatabaseError(Message<TDataSetText::DataSetNoField>(DisplayName(), fieldName));
 }
 
 void TClientDataSet::AddField(TField* field) {

@@ -1,8 +1,8 @@
 #include "dataset/TField.h"
 
 #include "component/TClassInfoBuilder.h"
-#include "core/PlatformMessages.h"
 #include "data/EDatabaseError.h"
+#include "dataset/DataSetMessages.h"
 #include "dataset/TClientDataSet.h"
 #include "dataset/TReadRowScope.h"
 #include "format/FormatDateTime.h"
@@ -16,13 +16,13 @@ TField::~TField() {
 
 std::string TField::Describe() const {
     const std::string& name = fieldName_.empty() ? Name() : fieldName_;
-    return dataSet_ ? Message<TPlatformText::FieldOfDataSet>(name, dataSet_->DisplayName())
-                    : Message<TPlatformText::FieldAlone>(name);
+    return dataSet_ ? Message<TDataSetText::FieldOfDataSet>(name, dataSet_->DisplayName())
+                    : Message<TDataSetText::FieldAlone>(name);
 }
 
 void TField::SetFieldName(std::string name) {
     if (dataSet_ && dataSet_->Active())
-        throw EDatabaseError(Message<TPlatformText::FieldRenamedWhileActive>(Describe(), name));
+        throw EDatabaseError(Message<TDataSetText::FieldRenamedWhileActive>(Describe(), name));
     fieldName_ = std::move(name);
 }
 
@@ -38,7 +38,7 @@ void TField::SetVisible(bool visible) {
 }
 
 void TField::SetDisplayWidth(int width) {
-    if (width < 0) throw EDatabaseError(Message<TPlatformText::FieldNegativeWidth>(Describe(), std::to_string(width)));
+    if (width < 0) throw EDatabaseError(Message<TDataSetText::FieldNegativeWidth>(Describe(), std::to_string(width)));
     displayWidth_ = width;
     if (dataSet_) dataSet_->Notify(TDataChange::Fields);
 }
@@ -47,7 +47,7 @@ void TField::SetDataSet(TClientDataSet* dataSet) {
     if (dataSet == dataSet_) return;
     for (TClientDataSet* affected : {dataSet_, dataSet})
         if (affected && affected->Active())
-            throw EDatabaseError(Message<TPlatformText::FieldsChangeWhileActive>(Describe(), affected->DisplayName()));
+            throw EDatabaseError(Message<TDataSetText::FieldsChangeWhileActive>(Describe(), affected->DisplayName()));
     if (dataSet_) dataSet_->RemoveField(this);
     if (dataSet) dataSet->AddField(this);
 }
@@ -55,15 +55,15 @@ void TField::SetDataSet(TClientDataSet* dataSet) {
 void TField::SetParentComponent(TComponent* parent) {
     auto* dataSet = dynamic_cast<TClientDataSet*>(parent);
     if (!dataSet)
-        throw EDatabaseError(Message<TPlatformText::FieldOutsideDataSet>(
-            Describe(), parent ? parent->ClassInfo().Name : std::string(TextOf(TPlatformText::NoComponent))));
+        throw EDatabaseError(Message<TDataSetText::FieldOutsideDataSet>(
+            Describe(), parent ? parent->ClassInfo().Name : std::string(TextOf(TDataSetText::NoComponent))));
     SetDataSet(dataSet);
 }
 
 std::optional<std::size_t> TField::ReadRow() const {
-    if (!dataSet_) throw EDatabaseError(Message<TPlatformText::FieldWithoutDataSet>(Describe()));
+    if (!dataSet_) throw EDatabaseError(Message<TDataSetText::FieldWithoutDataSet>(Describe()));
     if (!dataSet_->Active())
-        throw EDatabaseError(Message<TPlatformText::DataSetClosed>(Describe(), TextOf(TPlatformText::VerbRead)));
+        throw EDatabaseError(Message<TDataSetText::DataSetClosed>(Describe(), TextOf(TDataSetText::VerbRead)));
     if (dataSet_->readRow_) return dataSet_->readRow_;
     if (dataSet_->IsEmpty()) return std::nullopt;
     return dataSet_->TableRow(dataSet_->row_);
@@ -75,8 +75,8 @@ bool TField::IsNull() const {
 }
 
 void TField::FailConversion(TFieldKind wanted) const {
-    throw EConvertError(Message<TPlatformText::FieldReadAs>(Describe(), FieldKindText(DataType()),
-                                                            FieldKindText(wanted)));
+    throw EConvertError(Message<TDataSetText::FieldReadAs>(Describe(), FieldKindText(DataType()),
+                                                           FieldKindText(wanted)));
 }
 
 std::string TField::AsString() const {
@@ -127,8 +127,8 @@ std::string TField::Text() const { return GetText(false); }
 void TField::WithRow(int row, const std::function<void()>& read) const {
     ReadRow();  // fails for a missing or closed dataset
     if (row < 0 || row >= dataSet_->RecordCount())
-        throw EDatabaseError(Message<TPlatformText::FieldNoRow>(Describe(), std::to_string(row),
-                                                                std::to_string(dataSet_->RecordCount())));
+        throw EDatabaseError(Message<TDataSetText::FieldNoRow>(Describe(), std::to_string(row),
+                                                               std::to_string(dataSet_->RecordCount())));
     TClientDataSet::TReadRowScope scope(*dataSet_, dataSet_->TableRow(static_cast<std::size_t>(row)));
     read();
 }

@@ -1,13 +1,13 @@
 #include "dataset/TStringField.h"
 
 #include "component/TClassInfoBuilder.h"
-#include "core/PlatformMessages.h"
 #include "data/EDatabaseError.h"
+#include "dataset/DataSetMessages.h"
 
 void TStringField::SetSize(int size) {
     if (size < 1)
-        throw EDatabaseError(Message<TPlatformText::FieldSizeNotPositive>(
-            Message<TPlatformText::FieldAlone>(FieldName()), std::to_string(size)));
+        throw EDatabaseError(Message<TDataSetText::FieldSizeNotPositive>(Message<TDataSetText::FieldAlone>(FieldName()),
+                                                                         std::to_string(size)));
     size_ = size;
 }
 

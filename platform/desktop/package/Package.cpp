@@ -6,7 +6,7 @@
 
 #include "component/TComponent.h"
 #include "core/Exceptions.h"
-#include "core/PlatformMessages.h"
+#include "ui/DesktopMessages.h"
 #include "ui/TApplication.h"
 
 namespace {
@@ -68,16 +68,16 @@ void DestroyComponentsOfLibrary(TComponent& owner, const void* base) {
 // unique symbols, thread-local destructors) would keep its storage for the
 // next load.
 void CloseLibrary(void* library, const std::string& path) {
-    if (dlclose(library) != 0) throw Exception(Message<TPlatformText::PackageNotUnloaded>(path, LoaderError()));
+    if (dlclose(library) != 0) throw Exception(Message<TDesktopText::PackageNotUnloaded>(path, LoaderError()));
     if (void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         dlclose(still);
-        throw Exception(Message<TPlatformText::PackageStaysLoaded>(path));
+        throw Exception(Message<TDesktopText::PackageStaysLoaded>(path));
     }
 }
 
-[[noreturn]] void NotAPackage(void* library, const std::string& path, TPlatformText why) {
+[[noreturn]] void NotAPackage(void* library, const std::string& path, TDesktopText why) {
     dlclose(library);
-    throw Exception(Message<TPlatformText::PackageNotAPackage>(path, TextOf(why)));
+    throw Exception(Message<TDesktopText::PackageNotAPackage>(path, TextOf(why)));
 }
 
 TLoadedPackage& Loaded(TPackageHandle handle, const char* what) {
@@ -91,7 +91,7 @@ TLoadedPackage& Loaded(TPackageHandle handle, const char* what) {
 TPackageHandle LoadPackage(const std::string& path) {
     dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw Exception(Message<TPlatformText::PackageNotLoaded>(path, LoaderError()));
+    if (!library) throw Exception(Message<TDesktopText::PackageNotLoaded>(path, LoaderError()));
     auto known = LoadedPackages().find(library);
     if (known != LoadedPackages().end()) {
         ++known->second.LoadCount;
@@ -100,20 +100,20 @@ TPackageHandle LoadPackage(const std::string& path) {
 
     using TGetInfo = const TPackageInfoTable*();
     auto* getInfo = Entry<TGetInfo>(library, "GetPackageInfoTable");
-    if (!getInfo) NotAPackage(library, path, TPlatformText::PackageLacksInfoTable);
+    if (!getInfo) NotAPackage(library, path, TDesktopText::PackageLacksInfoTable);
     auto* initialize = Entry<void()>(library, "Initialize");
     auto* finalize = Entry<void()>(library, "Finalize");
-    if (!initialize || !finalize) NotAPackage(library, path, TPlatformText::PackageLacksEntries);
+    if (!initialize || !finalize) NotAPackage(library, path, TDesktopText::PackageLacksEntries);
     const TPackageInfoTable* info = getInfo();
-    if (!info || !info->Name) NotAPackage(library, path, TPlatformText::PackageEmptyInfoTable);
+    if (!info || !info->Name) NotAPackage(library, path, TDesktopText::PackageEmptyInfoTable);
     Dl_info where;
     if (!dladdr(reinterpret_cast<void*>(getInfo), &where))
-        NotAPackage(library, path, TPlatformText::PackageEntriesElsewhere);
+        NotAPackage(library, path, TDesktopText::PackageEntriesElsewhere);
 
     TLoadedPackage package{path, info, where.dli_fbase, finalize};
     if (std::string error = Run(initialize); !error.empty()) {
         CloseLibrary(library, path);
-        throw Exception(Message<TPlatformText::PackageInitializeFailed>(path, error));
+        throw Exception(Message<TDesktopText::PackageInitializeFailed>(path, error));
     }
     LoadedPackages().emplace(library, std::move(package));
     return {library};
@@ -131,7 +131,7 @@ void UnloadPackage(TPackageHandle handle) {
     std::string error = Run(package.Finalize);
     DestroyComponentsOfLibrary(*Application, package.Base);
     CloseLibrary(handle.Library, package.Path);
-    if (!error.empty()) throw Exception(Message<TPlatformText::PackageFinalizeFailed>(package.Path, error));
+    if (!error.empty()) throw Exception(Message<TDesktopText::PackageFinalizeFailed>(package.Path, error));
 }
 
 const TPackageInfoTable& PackageInfo(TPackageHandle handle) { return *Loaded(handle, "PackageInfo").Info; }

@@ -9,25 +9,25 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/PlatformMessages.h"
+#include "ui/DesktopMessages.h"
 
 namespace {
 
 std::string Reason(int error) {
     switch (error) {
         case EACCES:
-        case EPERM: return std::string(TextOf(TPlatformText::FileNoPermission));
+        case EPERM: return std::string(TextOf(TDesktopText::FileNoPermission));
         case ENOENT:
-        case ENOTDIR: return std::string(TextOf(TPlatformText::FileNoFolder));
+        case ENOTDIR: return std::string(TextOf(TDesktopText::FileNoFolder));
         case ENOSPC:
-        case EDQUOT: return std::string(TextOf(TPlatformText::FileDiskFull));
-        case EROFS: return std::string(TextOf(TPlatformText::FileReadOnly));
-        default: return Message<TPlatformText::FileSystemError>(std::to_string(error));
+        case EDQUOT: return std::string(TextOf(TDesktopText::FileDiskFull));
+        case EROFS: return std::string(TextOf(TDesktopText::FileReadOnly));
+        default: return Message<TDesktopText::FileSystemError>(std::to_string(error));
     }
 }
 
 [[noreturn]] void Fail(const std::string& path, int error) {
-    throw Exception(Message<TPlatformText::FileWriteFailed>(path, Reason(error)));
+    throw Exception(Message<TDesktopText::FileWriteFailed>(path, Reason(error)));
 }
 
 // The permissions of a new file under the process's umask.

@@ -17,8 +17,8 @@
 #include "TApplication.h"
 #include "TForm.h"
 #include "component/TClassInfoBuilder.h"
-#include "core/PlatformMessages.h"
 #include "dataset/TDataSource.h"
+#include "ui/DesktopMessages.h"
 
 namespace {
 
@@ -207,8 +207,8 @@ void TDBGrid::CopyToClipboard() const {
 void TDBGrid::Find() {
     if (RowCount() == 0) return;
     const std::optional<std::string> text =
-        Application->Backend().AskText(std::string(TextOf(TPlatformText::GridFindCaption)),
-                                       std::string(TextOf(TPlatformText::GridFindPrompt)), findText_);
+        Application->Backend().AskText(std::string(TextOf(TDesktopText::GridFindCaption)),
+                                       std::string(TextOf(TDesktopText::GridFindPrompt)), findText_);
     if (!text || text->empty()) return;
     findText_ = *text;
     FindFrom(CurrentRow() + 1);
@@ -226,7 +226,7 @@ void TDBGrid::FindFrom(int from) {
     if (const std::optional<int> row = FindGridRow(*this, findText_, from % RowCount()))
         SetCurrentRow(*row);
     else
-        MessageDlg(Message<TPlatformText::GridFindNone>(findText_), mtInformation, {mbOK}, 0);
+        MessageDlg(Message<TDesktopText::GridFindNone>(findText_), mtInformation, {mbOK}, 0);
 }
 
 std::string TDBGrid::ExportFileName() const {
@@ -238,24 +238,24 @@ std::string TDBGrid::ExportFileName() const {
     });
     while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
     while (!name.empty() && (name.front() == ' ' || name.front() == '.')) name.erase(0, 1);
-    if (name.empty()) name = Name().empty() ? std::string(TextOf(TPlatformText::GridExportName)) : Name();
+    if (name.empty()) name = Name().empty() ? std::string(TextOf(TDesktopText::GridExportName)) : Name();
     return name + ".csv";
 }
 
 void TDBGrid::ExportCsv() {
     TUserInterfaceBackend& backend = Application->Backend();
     const std::optional<std::string> path =
-        backend.AskSaveFileName({.Title = std::string(TextOf(TPlatformText::GridExportCaption)),
+        backend.AskSaveFileName({.Title = std::string(TextOf(TDesktopText::GridExportCaption)),
                                  .FileName = ExportFileName(),
-                                 .Filter = std::string(TextOf(TPlatformText::GridExportFilter)),
+                                 .Filter = std::string(TextOf(TDesktopText::GridExportFilter)),
                                  .DefaultSuffix = "csv"});
     if (!path) return;
     if (std::filesystem::exists(*path) &&
-        MessageDlg(Message<TPlatformText::GridExportReplace>(*path), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        MessageDlg(Message<TDesktopText::GridExportReplace>(*path), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
         return;
     constexpr int workingProgress = 0;  // the progress window's animation of any work
     backend.ShowProgress(ParentForm(), workingProgress,
-                         Message<TPlatformText::GridExporting>(std::to_string(RowCount())));
+                         Message<TDesktopText::GridExporting>(std::to_string(RowCount())));
     struct THideProgress {
         TUserInterfaceBackend& Backend;
         ~THideProgress() { Backend.HideProgress(); }
@@ -268,15 +268,15 @@ void TDBGrid::ExportCsv() {
 void TDBGrid::ContextPopup(int row) {
     if (row >= 0 && row < RowCount() && !allRowsSelected_) SetCurrentRow(row);
     const bool rows = RowCount() > 0;
-    auto item = [](TPlatformText caption, const char* shortCut, bool enabled) {
+    auto item = [](TDesktopText caption, const char* shortCut, bool enabled) {
         return TMenuItem{std::string(TextOf(caption)), shortCut, enabled};
     };
     const std::vector<std::pair<TMenuItem, std::function<void()>>> menu = {
-        {item(TPlatformText::GridMenuCopy, "Ctrl+C", rows), [this] { CopyToClipboard(); }},
-        {item(TPlatformText::GridMenuSelectAll, "Ctrl+A", rows), [this] { SelectAllRows(); }},
-        {item(TPlatformText::GridMenuFind, "Ctrl+F", rows), [this] { Find(); }},
-        {item(TPlatformText::GridMenuFindNext, "F3", rows && !findText_.empty()), [this] { FindNext(); }},
-        {item(TPlatformText::GridMenuExportCsv, "", rows), [this] { ExportCsv(); }},
+        {item(TDesktopText::GridMenuCopy, "Ctrl+C", rows), [this] { CopyToClipboard(); }},
+        {item(TDesktopText::GridMenuSelectAll, "Ctrl+A", rows), [this] { SelectAllRows(); }},
+        {item(TDesktopText::GridMenuFind, "Ctrl+F", rows), [this] { Find(); }},
+        {item(TDesktopText::GridMenuFindNext, "F3", rows && !findText_.empty()), [this] { FindNext(); }},
+        {item(TDesktopText::GridMenuExportCsv, "", rows), [this] { ExportCsv(); }},
     };
     std::vector<TMenuItem> items;
     for (const auto& [menuItem, run] : menu) items.push_back(menuItem);

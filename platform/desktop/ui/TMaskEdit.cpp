@@ -6,8 +6,8 @@
 #include "ControlBorderStyle.h"
 #include "KeyCodes.h"
 #include "component/TClassInfoBuilder.h"
-#include "core/PlatformMessages.h"
 #include "core/Utf8.h"
+#include "ui/DesktopMessages.h"
 
 namespace {
 
@@ -198,8 +198,8 @@ void TMaskEdit::DoExit() {
     if (!mask_.Empty() && modified_) {
         int missing = mask_.FirstMissing(Buffer());
         if (missing >= 0)
-            throw EEditError(Message<TPlatformText::MaskIncomplete>(NameOf(*this), std::to_string(missing + 1),
-                                                                    mask_.Text()));
+            throw EEditError(Message<TDesktopText::MaskIncomplete>(NameOf(*this), std::to_string(missing + 1),
+                                                                   mask_.Text()));
     }
     TWinControl::DoExit();
 }

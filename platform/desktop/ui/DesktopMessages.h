@@ -1,0 +1,81 @@
+#pragma once
+// The desktop platform's message catalogue (core/MessageCatalogue.h): what
+// the edit boxes and the packages tell the desktop's user when they fail,
+// what the data grid's menu, prompts and export say, and why a file could
+// not be written.
+#include "core/MessageCatalogue.h"
+
+enum class TDesktopText {
+    MaskIncomplete,
+    PackageNotLoaded,
+    PackageNotUnloaded,
+    PackageStaysLoaded,
+    PackageNotAPackage,
+    PackageLacksInfoTable,
+    PackageLacksEntries,
+    PackageEmptyInfoTable,
+    PackageEntriesElsewhere,
+    PackageNotAModule,
+    PackageInitializeFailed,
+    PackageFinalizeFailed,
+    GridMenuCopy,
+    GridMenuSelectAll,
+    GridMenuFind,
+    GridMenuFindNext,
+    GridMenuExportCsv,
+    GridFindCaption,
+    GridFindPrompt,
+    GridFindNone,
+    GridExportCaption,
+    GridExportFilter,
+    GridExporting,
+    GridExportReplace,
+    GridExportName,
+    FileWriteFailed,
+    FileNoPermission,
+    FileNoFolder,
+    FileDiskFull,
+    FileReadOnly,
+    FileSystemError,
+};
+
+inline constexpr TMessage<TDesktopText> kDesktopTexts[] = {
+    {TDesktopText::MaskIncomplete,
+     "Valor incompleto em {1}: a posição {2} da máscara '{3}' deve ser preenchida. Complete o valor ou apague-o."},
+    {TDesktopText::PackageNotLoaded, "Não foi possível carregar o pacote {1}: {2}."},
+    {TDesktopText::PackageNotUnloaded, "Não foi possível descarregar o pacote {1}: {2}."},
+    {TDesktopText::PackageStaysLoaded,
+     "O pacote {1} continuou carregado depois de descarregado; gere-o com pm_add_package, para que nenhum símbolo "
+     "único o prenda na memória."},
+    {TDesktopText::PackageNotAPackage, "{1} não é um pacote: {2}."},
+    {TDesktopText::PackageLacksInfoTable, "ele não exporta GetPackageInfoTable"},
+    {TDesktopText::PackageLacksEntries, "ele não exporta Initialize e Finalize"},
+    {TDesktopText::PackageEmptyInfoTable, "GetPackageInfoTable não dá tabela"},
+    {TDesktopText::PackageEntriesElsewhere, "seus pontos de entrada não estão nele"},
+    {TDesktopText::PackageNotAModule, "O pacote {1} não exporta IniProc: não é um módulo que se possa abrir."},
+    {TDesktopText::PackageInitializeFailed, "A inicialização do pacote {1} falhou: {2}"},
+    {TDesktopText::PackageFinalizeFailed, "A finalização do pacote {1} falhou: {2}"},
+    {TDesktopText::GridMenuCopy, "Copiar"},
+    {TDesktopText::GridMenuSelectAll, "Selecionar todas as linhas"},
+    {TDesktopText::GridMenuFind, "Localizar…"},
+    {TDesktopText::GridMenuFindNext, "Localizar a próxima"},
+    {TDesktopText::GridMenuExportCsv, "Exportar CSV…"},
+    {TDesktopText::GridFindCaption, "Localizar"},
+    {TDesktopText::GridFindPrompt, "Texto a localizar, em qualquer coluna:"},
+    {TDesktopText::GridFindNone, "Nenhuma linha contém \"{1}\". Verifique o texto procurado."},
+    {TDesktopText::GridExportCaption, "Exportar CSV"},
+    {TDesktopText::GridExportFilter, "Arquivos CSV (*.csv)"},
+    {TDesktopText::GridExporting, "Exportando {1} linhas…"},
+    {TDesktopText::GridExportReplace, "O arquivo {1} já existe. Deseja substituí-lo?"},
+    {TDesktopText::GridExportName, "linhas"},
+    {TDesktopText::FileWriteFailed,
+     "Não foi possível gravar o arquivo {1}: {2}. Escolha outra pasta, ou libere espaço, e tente de novo."},
+    {TDesktopText::FileNoPermission, "não há permissão de gravação na pasta"},
+    {TDesktopText::FileNoFolder, "a pasta não existe"},
+    {TDesktopText::FileDiskFull, "não há espaço livre no disco"},
+    {TDesktopText::FileReadOnly, "o disco só permite leitura"},
+    {TDesktopText::FileSystemError, "erro {1} do sistema"},
+};
+static_assert(InIdOrder(kDesktopTexts));
+
+constexpr const auto& Catalogue(TDesktopText) { return kDesktopTexts; }
