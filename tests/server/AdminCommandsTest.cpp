@@ -99,7 +99,7 @@ TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
 
 TEST_F(AdminCommandsTest, ServeAnnouncesItsPortAndStopsCleanlyOnSigterm) {
     Init();
-    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db(), "--plain-tcp"});
+    TChildProcess serve(PM_SERVER_BIN, ServerArguments({"serve", "--db", Db(), "--plain-tcp", "--port", "0"}));
     const auto line = serve.WaitForLine("listening on", std::chrono::seconds(10));
     ASSERT_TRUE(line) << "no announcement: " << serve.Err();
     EXPECT_EQ(serve.Out().rfind("listening on 127.0.0.1:", 0), 0u) << "the first line: " << serve.Out();
