@@ -47,6 +47,7 @@ TEST(AccessKey, ValidatesLengthCharactersByPositionAndCheckDigit) {
         {withAt(numeric, 44, 'A'), "na posição 44, onde só se admitem dígitos"},
         {withAt(numeric, 7, 'a'), "na posição 7, onde só se admitem dígitos e letras A-Z"},
         {withAt(numeric, 18, '-'), "na posição 18, onde só se admitem dígitos e letras A-Z"},
+        {withAt(numeric, 9, '\n'), "tem '\\x0A' na posição 9, onde só se admitem dígitos e letras A-Z"},
         {numeric.substr(0, 43), "deve ter 44 caracteres, tem 43"},
         {numeric + "1", "deve ter 44 caracteres, tem 45"},
         {"", "deve ter 44 caracteres, tem 0"},
