@@ -150,11 +150,14 @@ std::optional<double> ReadValue(const std::string& field, std::vector<std::strin
     std::string problem;
     const auto value = ParseDecimal(field, problem);
     if (!value) problems.push_back(std::move(problem));
+    Collect(problems, NoteValueProblem(value));
     return value;
 }
 
-char ReadCode(const std::string& field, const char* name, char last, std::vector<std::string>& problems) {
-    auto problem = CodeProblem(name, field, '0', last);
+// The code of the field, which a rule of the store's checks.
+char ReadCode(const std::string& field, std::optional<std::string> (*rule)(std::string_view),
+              std::vector<std::string>& problems) {
+    auto problem = rule(field);
     if (!problem) return field[0];
     problems.push_back(std::move(*problem));
     return '0';
@@ -200,11 +203,11 @@ TReceivedNote ReadNote(const TCsvRecord& record, const THeader& header, TDateTim
     bool keyWellFormed = false;
     note.AccessKey = ReadAccessKey(field(NRACESSONFE), keyWellFormed, problems);
     note.IssuerName = field(NMRAZSOCEMIT);
-    Collect(problems, [&] { CheckText("razão social do emitente", note.IssuerName, kIssuerNameMax); });
+    Collect(problems, IssuerNameProblem(note.IssuerName));
     note.IssuedAt = ReadIssueDate(field(DTEMISSAO), note.AccessKey, keyWellFormed, now, problems);
     note.Value = ReadValue(field(VRNOTAFISC), problems);
-    note.ManifestationStatus = ReadCode(field(IDSTATUSMANIF), "status de manifestação", '5', problems);
-    note.Situation = ReadCode(field(IDSITUACAO), "situação", '6', problems);
+    note.ManifestationStatus = ReadCode(field(IDSTATUSMANIF), ManifestationStatusProblem, problems);
+    note.Situation = ReadCode(field(IDSITUACAO), SituationProblem, problems);
     if (!problems.empty() && companyCodeRight) Collect(problems, registrations.Problem(note.Company, note.Ie));
     return note;
 }

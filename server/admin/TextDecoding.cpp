@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "contract/EServerError.h"
+#include "store/FieldRules.h"
 
 namespace server {
 
@@ -19,8 +20,8 @@ const char* KnownEncoding(std::string_view name) {
     for (const char* known : kEncodings)
         if (name.size() == std::string_view(known).size() && strncasecmp(known, name.data(), name.size()) == 0)
             return known;
-    throw EServerError("codificação '" + std::string(name) +
-                       "' desconhecida; as aceitas são UTF-8, WINDOWS-1252 e ISO-8859-1");
+    throw EServerError("codificação " + Quoted(name) +
+                       " desconhecida; as aceitas são UTF-8, WINDOWS-1252 e ISO-8859-1");
 }
 
 struct TIconvCloser {

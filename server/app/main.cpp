@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "log/Log.h"
 #include "rpc/ReplyMemory.h"
+#include "store/FieldRules.h"
 
 using namespace server;
 
@@ -40,7 +41,7 @@ bool RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
         if (command->get_name() == argv[1]) return false;
         known += (known.empty() ? "" : ", ") + command->get_name();
     }
-    ReportFailure("pendencias-server: comando desconhecido '" + std::string(argv[1]) + "' (comandos: " + known + ")");
+    ReportFailure("pendencias-server: comando desconhecido " + Quoted(argv[1]) + " (comandos: " + known + ")");
     return true;
 }
 

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/QuotedText.h"
+
 namespace server {
 
-// text in double quotes, control characters escaped, cut after 80 characters.
-std::string Escaped(std::string_view text);
+// text in double quotes, as QuotedText shows it.
+inline std::string Escaped(std::string_view text) { return QuotedText(text, '"'); }
 
 }  // namespace server

@@ -53,7 +53,7 @@ std::optional<std::string> AccessKeyProblem(std::string_view key) {
     if (key.size() != kAccessKeyLength) return named() + " deve ter 44 caracteres, tem " + std::to_string(key.size());
     for (std::size_t i = 0; i < key.size(); ++i)
         if (!AllowedAt(i + 1, key[i]))
-            return named() + " tem '" + std::string(1, key[i]) + "' na posição " + std::to_string(i + 1) +
+            return named() + " tem " + Quoted(key.substr(i, 1)) + " na posição " + std::to_string(i + 1) +
                    ", onde só se admitem " + (InIssuerBase(i + 1) ? "dígitos e letras A-Z" : "dígitos");
     const char expected = Mod11CheckDigit(key.substr(0, kAccessKeyLength - 1));
     if (key.back() != expected)

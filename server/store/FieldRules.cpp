@@ -1,32 +1,23 @@
 #include "FieldRules.h"
 
-#include <cstdio>
+#include <cmath>
 
+#include "contract/EServerError.h"
 #include "contract/ServerMessages.h"
 #include "core/Utf8.h"
 
 namespace server {
 
-std::string Quoted(std::string_view text) {
-    constexpr std::size_t kShown = 48;
-    std::string out = "'";
-    std::size_t offset = 0, shown = 0;
-    while (offset < text.size() && shown < kShown) {
-        const char32_t c = Utf8::Decode(text, offset);
-        // A NUL would end the text where it is read as a C string (an
-        // exception's what()), and other controls would forge lines.
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            Utf8::Append(out, c);
-        }
-        ++shown;
-    }
-    out += offset < text.size() ? "...'" : "'";
-    return out;
+namespace {
+
+// A one-character code from first to last; the problem, named by field,
+// otherwise.
+std::optional<std::string> CodeProblem(std::string_view field, std::string_view code, char first, char last) {
+    if (code.size() == 1 && code[0] >= first && code[0] <= last) return std::nullopt;
+    return std::string(field) + " " + Quoted(code) + " não é um de " + first + " a " + last;
 }
+
+}  // namespace
 
 void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty) {
     if (const auto bad = Utf8::FirstInvalidOffset(text))
@@ -49,9 +40,24 @@ void CheckManifestationDays(int days) {
         throw Refusal<TServerText::ManifestationDaysRange>(std::to_string(days), std::to_string(kMaxManifestationDays));
 }
 
-std::optional<std::string> CodeProblem(std::string_view field, std::string_view code, char first, char last) {
-    if (code.size() == 1 && code[0] >= first && code[0] <= last) return std::nullopt;
-    return std::string(field) + " " + Quoted(code) + " não é um de " + first + " a " + last;
+std::optional<std::string> IssuerNameProblem(std::string_view name) {
+    try {
+        CheckText("razão social do emitente", name, kIssuerNameMax);
+    } catch (const EServerError& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ManifestationStatusProblem(std::string_view code) {
+    return CodeProblem("status de manifestação", code, '0', '5');
+}
+
+std::optional<std::string> SituationProblem(std::string_view code) { return CodeProblem("situação", code, '0', '6'); }
+
+std::optional<std::string> NoteValueProblem(std::optional<double> value) {
+    if (value && !std::isfinite(*value)) return "o valor não é um número finito";
+    return std::nullopt;
 }
 
 }  // namespace server

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/QuotedText.h"
+
 namespace server {
 
 constexpr std::size_t kCompanyCodeLength = 2;
@@ -22,10 +24,10 @@ constexpr std::size_t kLoginMax = 64;
 constexpr int kDefaultManifestationDays = 90;
 constexpr int kMaxManifestationDays = 365;
 
-// text in single quotes for an error message, control characters (NUL
-// too) escaped as \xNN, cut after a few dozen characters so that an
-// oversized input does not flood the reply.
-std::string Quoted(std::string_view text);
+// text in single quotes for an error message, as QuotedText shows it: a NUL
+// would end the message where it is read as a C string (an exception's
+// what()), and other controls would forge lines.
+inline std::string Quoted(std::string_view text) { return QuotedText(text, '\''); }
 
 // Valid UTF-8 of at most maxChars characters, and not empty nor blanks only
 // unless allowed. field names the text in the message ("nome da empresa").
@@ -35,8 +37,14 @@ void CheckCompanyCode(std::string_view code);
 // 1 to kMaxManifestationDays.
 void CheckManifestationDays(int days);
 
-// A one-character code from first to last ("0" to "5"); the problem, named
-// by field, otherwise.
-std::optional<std::string> CodeProblem(std::string_view field, std::string_view code, char first, char last);
+// The rules of a received note's own values, which the store applies to
+// every note it records and the import to every line of a file, so that
+// both refuse a value with the same words. Each gives the problem, naming
+// the field and the value, or nullopt. The codes are one character:
+// manifestation status "0" to "5", situation "0" to "6".
+std::optional<std::string> IssuerNameProblem(std::string_view name);
+std::optional<std::string> ManifestationStatusProblem(std::string_view code);
+std::optional<std::string> SituationProblem(std::string_view code);
+std::optional<std::string> NoteValueProblem(std::optional<double> value);
 
 }  // namespace server

@@ -1,6 +1,5 @@
 // The store's closings: their conclusion and how they move on.
 #include <algorithm>
-#include <cstdio>
 
 #include "ClosingRule.h"
 #include "DateText.h"
@@ -8,6 +7,7 @@
 #include "FieldRules.h"
 #include "TStore.h"
 #include "contract/ServerMessages.h"
+#include "format/FormatDateTime.h"
 
 namespace server {
 
@@ -16,11 +16,7 @@ namespace {
 // A stored date as the user reads it, 18/12/2026.
 std::string UserDate(const std::string& stored) {
     const std::optional<TDateTime> date = ParseDate(stored);
-    if (!date) return stored;
-    const TDateTimeParts parts = date->Decode();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.Day, parts.Month, parts.Year);
-    return text;
+    return date ? BrazilianDate(*date) : stored;
 }
 
 void CheckMayConclude(TStoreConnection& db, const std::string& login) {

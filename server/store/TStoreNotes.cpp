@@ -1,7 +1,6 @@
 // The store's received notes: their import and the closings and notes that
 // await conclusion.
 #include <charconv>
-#include <cmath>
 #include <map>
 #include <variant>
 
@@ -13,7 +12,6 @@
 #include "IeComparison.h"
 #include "IssueDateColumn.h"
 #include "TStore.h"
-#include "contract/EServerError.h"
 
 namespace server {
 
@@ -35,16 +33,10 @@ const std::string kGeneration = "SELECT generation FROM store_generation";
 // The problem of a note's own values, before the database sees it; its IE
 // is one registered.
 std::optional<std::string> ValueProblem(const TReceivedNote& note) {
-    if (auto problem = AccessKeyProblem(note.AccessKey)) return problem;
-    try {
-        CheckText("razão social do emitente", note.IssuerName, kIssuerNameMax);
-    } catch (const EServerError& e) {
-        return e.what();
-    }
-    if (auto problem = CodeProblem("status de manifestação", std::string_view(&note.ManifestationStatus, 1), '0', '5'))
-        return problem;
-    if (auto problem = CodeProblem("situação", std::string_view(&note.Situation, 1), '0', '6')) return problem;
-    if (note.Value && !std::isfinite(*note.Value)) return "o valor não é um número finito";
+    for (auto problem : {AccessKeyProblem(note.AccessKey), IssuerNameProblem(note.IssuerName),
+                         ManifestationStatusProblem(std::string_view(&note.ManifestationStatus, 1)),
+                         SituationProblem(std::string_view(&note.Situation, 1)), NoteValueProblem(note.Value)})
+        if (problem) return problem;
     return std::nullopt;
 }
 
@@ -261,9 +253,9 @@ std::vector<TClosingOverview> TStore::ClosingOverviews(TDateTime today) {
 void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
                                  const std::function<void(const TAwaitingNote&)>& visit) {
     ReadAwaitingNotes(company, ie, TListEnd::First, {nullptr, [&visit](const TAwaitingNote& note) {
-                          visit(note);
-                          return true;
-                      }});
+                                                         visit(note);
+                                                         return true;
+                                                     }});
 }
 
 // The texts are the engine's own, read in place; the date is the stored

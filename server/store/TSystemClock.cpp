@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "FieldRules.h"
 #include "contract/EServerError.h"
 
 namespace server {
@@ -43,8 +44,8 @@ std::string chosenZone;
 
 TSystemClock::TSystemClock(const std::string& zone) : zone_(zone) {
     if (!WellFormedZoneName(zone) || !ZoneExists(zone))
-        throw EServerError("fuso horário desconhecido '" + zone + "' (espera-se um nome como America/Sao_Paulo, de " +
-                           ZoneDirectory().string() + ")");
+        throw EServerError("fuso horário desconhecido " + Quoted(zone) +
+                           " (espera-se um nome como America/Sao_Paulo, de " + ZoneDirectory().string() + ")");
     std::lock_guard lock(zoneMutex);
     if (!chosenZone.empty() && chosenZone != zone)
         throw EServerError("time zone '" + zone + "' asked for after '" + chosenZone + "' was chosen");

@@ -16,6 +16,17 @@ TEST(DateTimeToStr, DateAloneAtMidnightDateAndTimeOtherwise) {
     EXPECT_EQ(DateTimeToStr(TDateTime::EncodeDate(1, 1, 1), br), "01/01/0001");
 }
 
+TEST(BrazilianDate, KeepsBrazilsFormWhateverTheRegionalSettingsSay) {
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().ShortDateFormat = "mm/dd/yyyy";
+    FormatSettings().DateSeparator = "-";
+    FormatSettings().TimeSeparator = ".";
+    EXPECT_EQ(BrazilianDate(TDateTime::Encode({2026, 1, 5, 14, 30, 5})), "05/01/2026");
+    EXPECT_EQ(BrazilianMoment(TDateTime::Encode({2026, 1, 5, 14, 30, 5})), "05/01/2026 14:30:05");
+    EXPECT_EQ(BrazilianMoment(TDateTime::EncodeDate(2026, 12, 18)), "18/12/2026 00:00:00");
+    FormatSettings() = saved;
+}
+
 TEST(FormatDateTime, PatternsFollowTheSettings) {
     const TDateTime t = TDateTime::Encode({2026, 3, 7, 9, 5, 4, 21});
     const TDateTime evening = TDateTime::Encode({2026, 3, 7, 21, 0, 0});

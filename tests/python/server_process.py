@@ -9,8 +9,15 @@ import subprocess
 PASSWORD = "demo-senha"
 
 
+def command(server, *args):
+    """The server's command line with an empty config file, so that the
+    machine's /etc/pendencias/server.ini changes no test's result. The
+    option goes last: it takes every value that follows it."""
+    return [server, *args, "--config", os.devnull]
+
+
 def run(server, *args, password=None):
-    done = subprocess.run([server, *args], input=password, capture_output=True, text=True, timeout=60)
+    done = subprocess.run(command(server, *args), input=password, capture_output=True, text=True, timeout=60)
     if done.returncode != 0:
         raise RuntimeError("%s failed: %s" % (" ".join(args), done.stderr))
 
@@ -24,7 +31,7 @@ class ServerProcess:
         run(server, "init", "--db", db)
         run(server, "seed-demo", "--db", db, "--operator", "demo", password=PASSWORD + "\n")
         run(server, "add-operator", "--db", db, "--login", "leitor", "--may-open", password="leitor-senha\n")
-        self.process = subprocess.Popen([server, "serve", "--db", db, "--port", "0", *serve_args],
+        self.process = subprocess.Popen(command(server, "serve", "--db", db, "--port", "0", *serve_args),
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         ready, _, _ = select.select([self.process.stdout], [], [], 30)
         line = self.process.stdout.readline() if ready else ""

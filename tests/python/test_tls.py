@@ -18,7 +18,7 @@ import unittest
 import warnings
 
 from pendencias_client import PLAIN, CertificateRefused, Connection, ConnectionClosed, Trust, read_packet
-from server_process import PASSWORD, ServerProcess
+from server_process import PASSWORD, ServerProcess, command
 
 SERVER = None
 MAKE_CERTIFICATE = None
@@ -83,9 +83,9 @@ class Tls(unittest.TestCase):
             subprocess.run([MAKE_CERTIFICATE, folder], capture_output=True, check=True, timeout=60)
             key = os.path.join(folder, "server.key")
             os.chmod(key, 0o644)
-            done = subprocess.run([SERVER, "serve", "--db", os.path.join(self.folder.name, "pendencias.db"),
-                                   "--port", "0", "--certificate", os.path.join(folder, "server.pem"),
-                                   "--private-key", key], capture_output=True, text=True, timeout=60)
+            done = subprocess.run(command(SERVER, "serve", "--db", os.path.join(self.folder.name, "pendencias.db"),
+                                          "--port", "0", "--certificate", os.path.join(folder, "server.pem"),
+                                          "--private-key", key), capture_output=True, text=True, timeout=60)
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("private key file %s is open to its group or to others (mode 0644)" % key, done.stderr)
 

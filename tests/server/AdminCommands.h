@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ServerArguments.h"
 #include "ServerFixture.h"
 #include "TChildProcess.h"
 #include "TTempDir.h"
@@ -39,7 +40,7 @@ protected:
     // Runs the server binary with args, input as its standard input (a pipe,
     // not a terminal, so passwords come from it).
     TCommandResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-        TChildProcess command(PM_SERVER_BIN, args, input);
+        TChildProcess command(PM_SERVER_BIN, ServerArguments(args), input);
         const auto code = command.Wait(std::chrono::seconds(60));
         EXPECT_TRUE(code) << args.at(0) << " did not finish";
         return {code.value_or(-1), command.Out(), command.Err()};

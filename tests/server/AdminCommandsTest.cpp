@@ -55,9 +55,20 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
           "2026-02-30"},
          "",
          "'2026-02-30' não é uma data"},
+        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--closing-date",
+          "2026-01-31\n"},
+         "",
+         "'2026-01-31\\x0A' não é uma data"},
         {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--time-zone", "Mars/Base"},
          "",
          "fuso horário desconhecido 'Mars/Base'"},
+        {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10", "--time-zone", "Mars\nBase"},
+         "",
+         "fuso horário desconhecido 'Mars\\x0ABase'"},
+        {{"import-notes", "--db", Db(), "--csv", bad, "--encoding", "latin\x1B[2J"},
+         "",
+         "codificação 'latin\\x1B[2J' desconhecida"},
+        {{"frobnicate\n"}, "", "comando desconhecido 'frobnicate\\x0A'"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "", "nenhuma senha informada"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "\n", "a senha não pode ser vazia"},
         {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: chave de acesso"},
@@ -99,7 +110,7 @@ TEST_F(AdminCommandsTest, SeedDemoClosesTodayInTheServersZone) {
 
 TEST_F(AdminCommandsTest, ServeAnnouncesItsPortAndStopsCleanlyOnSigterm) {
     Init();
-    TChildProcess serve(PM_SERVER_BIN, {"serve", "--db", Db(), "--plain-tcp"});
+    TChildProcess serve(PM_SERVER_BIN, ServerArguments({"serve", "--db", Db(), "--plain-tcp", "--port", "0"}));
     const auto line = serve.WaitForLine("listening on", std::chrono::seconds(10));
     ASSERT_TRUE(line) << "no announcement: " << serve.Err();
     EXPECT_EQ(serve.Out().rfind("listening on 127.0.0.1:", 0), 0u) << "the first line: " << serve.Out();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ServerArguments.h"
 #include "ServerFixture.h"
 #include "TChildProcess.h"
 #include "admin/NoteImport.h"
@@ -427,7 +428,7 @@ TEST_P(NoteImportTest, TheCommandPrintsEveryProblemAndTheSummary) {
         std::ofstream(dir.Path() / "notes.csv", std::ios::binary) << csv;
         std::vector<std::string> args = {"import-notes", "--db", Db(), "--csv", (dir.Path() / "notes.csv").string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        TChildProcess command(PM_SERVER_BIN, args);
+        TChildProcess command(PM_SERVER_BIN, ServerArguments(args));
         const auto code = command.Wait(std::chrono::seconds(60));
         EXPECT_TRUE(code) << "import-notes did not finish";
         return std::make_tuple(code.value_or(-1), command.Out(), command.Err());

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "AdminCommands.h"
+#include "ServerArguments.h"
 #include "StartServing.h"
 #include "TChildProcess.h"
 #include "store/TSqliteConnection.h"
@@ -152,10 +153,11 @@ TEST_F(ServerCommandLineTest, ThePendingCapFollowsTheDescriptorLimit) {
         {"1024", "600", "--max-pending 600 passa da metade dos 1024 descritores"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args{std::string("--nofile=") + c.Descriptors, "--", PM_SERVER_BIN, "serve",
-                                      "--db", Db(), "--plain-tcp", "--port", "0"};
-        if (c.Cap) args.insert(args.end(), {"--max-pending", c.Cap});
-        TChildProcess serve("/usr/bin/prlimit", args);
+        std::vector<std::string> command{"serve", "--db", Db(), "--plain-tcp", "--port", "0"};
+        if (c.Cap) command.insert(command.end(), {"--max-pending", c.Cap});
+        const TCommandLine line = Launched({"/usr/bin/prlimit", std::string("--nofile=") + c.Descriptors, "--"},
+                                           PM_SERVER_BIN, ServerArguments(command));
+        TChildProcess serve(line.Program, line.Args);
         serve.WaitForLine("listening on ", 10s);
         EXPECT_NE(serve.Err().find(c.Says), std::string::npos) << serve.Err();
         serve.Terminate(10s);
@@ -167,8 +169,10 @@ TEST_F(ServerCommandLineTest, UnderTheJournalLinesCarryAPriorityAndNoStamp) {
     // JOURNAL_STREAM names the stream that standard error is, as systemd sets it.
     const std::string asSystemd = "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) exec \"$0\" \"$@\"";
     for (const std::string level : {"info", "warning"}) {
-        TChildProcess serve("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db(), "--plain-tcp",
-                                        "--log-level", level});
+        const TCommandLine serveLine =
+            Launched({"/bin/sh", "-c", asSystemd}, PM_SERVER_BIN,
+                     ServerArguments({"serve", "--db", Db(), "--plain-tcp", "--log-level", level}));
+        TChildProcess serve(serveLine.Program, serveLine.Args);
         const auto line = serve.WaitForLine("listening on 127.0.0.1:", 10s);
         ASSERT_TRUE(line) << serve.Err();
         Knock(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
@@ -183,7 +187,9 @@ TEST_F(ServerCommandLineTest, UnderTheJournalLinesCarryAPriorityAndNoStamp) {
         }
     }
     // A command's failure is an error of the journal.
-    TChildProcess failing("/bin/sh", {"-c", asSystemd, PM_SERVER_BIN, "serve", "--db", Db() + ".none", "--plain-tcp"});
+    const TCommandLine failingLine = Launched({"/bin/sh", "-c", asSystemd}, PM_SERVER_BIN,
+                                              ServerArguments({"serve", "--db", Db() + ".none", "--plain-tcp"}));
+    TChildProcess failing(failingLine.Program, failingLine.Args);
     EXPECT_EQ(failing.Wait(10s), 1);
     EXPECT_NE(failing.Err().find("<3>pendencias-server: o banco de dados " + Db() + ".none não existe"),
               std::string::npos)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ServerArguments.h"
 #include "ServerFixture.h"
 #include "TChildProcess.h"
 #include "store/TStore.h"
@@ -31,7 +32,7 @@ protected:
     };
 
     TResult Run(std::vector<std::string> args) {
-        TChildProcess command(PM_SERVER_BIN, args);
+        TChildProcess command(PM_SERVER_BIN, ServerArguments(args));
         const auto code = command.Wait(std::chrono::seconds(30));
         EXPECT_TRUE(code) << args.at(0) << " did not finish";
         return {code.value_or(-1), command.Err()};

@@ -6,9 +6,12 @@
 #include "store/ClosingRule.h"
 #include "store/Cnpj.h"
 #include "store/DateText.h"
+#include "store/FieldRules.h"
 #include "store/TSystemClock.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 using namespace server;
 using namespace servertest;
@@ -44,6 +47,7 @@ TEST(AccessKey, ValidatesLengthCharactersByPositionAndCheckDigit) {
         {withAt(numeric, 44, 'A'), "na posição 44, onde só se admitem dígitos"},
         {withAt(numeric, 7, 'a'), "na posição 7, onde só se admitem dígitos e letras A-Z"},
         {withAt(numeric, 18, '-'), "na posição 18, onde só se admitem dígitos e letras A-Z"},
+        {withAt(numeric, 9, '\n'), "tem '\\x0A' na posição 9, onde só se admitem dígitos e letras A-Z"},
         {numeric.substr(0, 43), "deve ter 44 caracteres, tem 43"},
         {numeric + "1", "deve ter 44 caracteres, tem 45"},
         {"", "deve ter 44 caracteres, tem 0"},
@@ -112,6 +116,37 @@ TEST(DateText, ReadsTheDocumentedFormsAndNothingElse) {
     EXPECT_FALSE(ParseDate("2026-01-31 00:00")) << "a date took a time";
     EXPECT_EQ(FormatDateTime(At(2026, 1, 2, 3, 4, 5)), "2026-01-02 03:04:05");
     EXPECT_EQ(FormatDate(At(2026, 1, 2, 3, 4, 5)), "2026-01-02");
+}
+
+// The rules of a note's values, which the store and the import share:
+// each problem names the field and the value as it came.
+TEST(NoteRules, EachProblemNamesTheFieldAndTheValue) {
+    const std::string longName(kIssuerNameMax + 1, 'x');
+    const struct {
+        std::optional<std::string> problem, expected;
+    } cases[] = {
+        {IssuerNameProblem("Emitente Ltda"), std::nullopt},
+        {IssuerNameProblem(" \t"), "O campo razão social do emitente deve ser informado."},
+        {IssuerNameProblem("Emitente\xC3"),
+         "O campo razão social do emitente não é UTF-8 válido (byte 8). Corrija a "
+         "codificação do texto."},
+        {IssuerNameProblem(longName), "O campo razão social do emitente ('" + std::string(80, 'x') +
+                                          "...') tem 251 caracteres, mais que os 250 permitidos. Informe no máximo "
+                                          "250 caracteres."},
+        {ManifestationStatusProblem("0"), std::nullopt},
+        {ManifestationStatusProblem("5"), std::nullopt},
+        {ManifestationStatusProblem("6"), "status de manifestação '6' não é um de 0 a 5"},
+        {ManifestationStatusProblem(""), "status de manifestação '' não é um de 0 a 5"},
+        {ManifestationStatusProblem("01"), "status de manifestação '01' não é um de 0 a 5"},
+        {SituationProblem("6"), std::nullopt},
+        {SituationProblem("7"), "situação '7' não é um de 0 a 6"},
+        {SituationProblem("\n"), "situação '\\x0A' não é um de 0 a 6"},
+        {NoteValueProblem(std::nullopt), std::nullopt},
+        {NoteValueProblem(-2.5), std::nullopt},
+        {NoteValueProblem(std::numeric_limits<double>::infinity()), "o valor não é um número finito"},
+        {NoteValueProblem(std::nan("")), "o valor não é um número finito"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.problem, c.expected) << c.expected.value_or("(none)");
 }
 
 // One zone per process: these tests choose America/Sao_Paulo, as the server does by default.

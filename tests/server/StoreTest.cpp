@@ -363,6 +363,7 @@ TEST_P(StoreTest, ANoteTheDatabaseRefusesIsReportedWithTheBatchsOtherProblems) {
     EXPECT_EQ(outcome.Problems[0].Index, 1u);
     EXPECT_NE(outcome.Problems[0].Message.find("issued_at"), std::string::npos) << outcome.Problems[0].Message;
     EXPECT_EQ(outcome.Problems[1].Index, 3u);
+    EXPECT_EQ(outcome.Problems[1].Message, "situação '9' não é um de 0 a 6") << "the import's own words";
     EXPECT_EQ(outcome.New, 2u);
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 0);
 }

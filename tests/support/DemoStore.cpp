@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ServerArguments.h"
 #include "TChildProcess.h"
 
 using namespace std::chrono_literals;
@@ -18,7 +19,7 @@ void SeedDemoStore(const std::string& program, const std::filesystem::path& data
 }
 
 void RunServerCommand(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
-    TChildProcess command(program, args, input);
+    TChildProcess command(program, ServerArguments(args), input);
     const auto code = command.Wait(60s);
     if (code != 0)
         throw std::runtime_error("pendencias-server " + args.at(0) + " failed (" +

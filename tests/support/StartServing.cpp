@@ -1,11 +1,13 @@
 #include "StartServing.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "ServerArguments.h"
+
 TServing StartServing(const std::string& program, const std::filesystem::path& database,
-                      std::chrono::milliseconds limit, const TServeTransport& transport,
-                      const TServeLaunch& launch) {
+                      std::chrono::milliseconds limit, const TServeTransport& transport, const TServeLaunch& launch) {
     std::vector<std::string> args{"serve", "--db", database.string(), "--port", "0"};
     args.insert(args.end(), launch.Options.begin(), launch.Options.end());
     if (transport.Certificate.empty())
@@ -13,7 +15,7 @@ TServing StartServing(const std::string& program, const std::filesystem::path& d
     else
         args.insert(args.end(),
                     {"--certificate", transport.Certificate.string(), "--private-key", transport.PrivateKey.string()});
-    const TCommandLine command = Launched(launch.Launcher, program, args);
+    const TCommandLine command = Launched(launch.Launcher, program, ServerArguments(std::move(args)));
     auto process = std::make_unique<TChildProcess>(command.Program, command.Args);
     const auto line = process->WaitForLine("listening on 127.0.0.1:", limit);
     if (!line)

@@ -63,8 +63,6 @@ std::string TBrazilianCsvWriter::Decimal(double value) { return FormatFloat("0.0
 
 std::string TBrazilianCsvWriter::Number(double value) { return FloatToStr(value, Brazil()); }
 
-std::string TBrazilianCsvWriter::Date(TDateTime date) { return ::FormatDateTime("dd/mm/yyyy", date, Brazil()); }
+std::string TBrazilianCsvWriter::Date(TDateTime date) { return BrazilianDate(date); }
 
-std::string TBrazilianCsvWriter::Moment(TDateTime moment) {
-    return ::FormatDateTime("dd/mm/yyyy hh:nn:ss", moment, Brazil());
-}
+std::string TBrazilianCsvWriter::Moment(TDateTime moment) { return BrazilianMoment(moment); }

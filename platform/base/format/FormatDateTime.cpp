@@ -132,3 +132,16 @@ std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
 }
 
 std::string DateTimeToStr(TDateTime value) { return DateTimeToStr(value, FormatSettings()); }
+
+namespace {
+
+const TFormatSettings& Brazil() {
+    static const TFormatSettings settings = TFormatSettings::Brazilian();
+    return settings;
+}
+
+}  // namespace
+
+std::string BrazilianDate(TDateTime date) { return FormatDateTime("dd/mm/yyyy", date, Brazil()); }
+
+std::string BrazilianMoment(TDateTime moment) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", moment, Brazil()); }

@@ -21,3 +21,9 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value);
 // exactly midnight: 18/12/2026 14:30:05, or 18/12/2026 alone.
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings);
 std::string DateTimeToStr(TDateTime value);
+
+// A date and a moment (to the second) as Brazil writes them whatever the
+// regional settings say, for what the server tells its users and the
+// spreadsheet files: 18/12/2026 and 18/12/2026 14:30:05.
+std::string BrazilianDate(TDateTime date);
+std::string BrazilianMoment(TDateTime moment);
