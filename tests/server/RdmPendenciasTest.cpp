@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ServerFixture.h"
-#include "contract/RdmPendenciasIdentity.h"
 #include "contract/TOperator.h"
 #include "data/TDataPacketReader.h"
 #include "data/TFieldKind.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "rdm/TRdmPendencias.h"
 #include "store/EStoreError.h"
 
@@ -93,8 +93,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, RdmTest, kEngines, EngineName);
 
 TEST_P(RdmTest, NamesItselfForTheHandshake) {
-    EXPECT_EQ(rdm->Name(), kRdmPendenciasName);
-    EXPECT_EQ(rdm->Guid(), kRdmPendenciasGuid);
+    EXPECT_EQ(rdm->Name(), protocol::kRdmPendenciasName);
+    EXPECT_EQ(rdm->Guid(), protocol::kRdmPendenciasGuid);
 }
 
 TEST_P(RdmTest, AbreTelaSaysYesOnlyForAClosingThatHasComeIsOpenAndHasNotes) {
@@ -167,11 +167,11 @@ TEST_P(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
          "3."},
         {"getpendencias",
          {"01", "1"},
-         "200 O método 'getpendencias' não existe em " + std::string(kRdmPendenciasName) +
+         "200 O método 'getpendencias' não existe em " + std::string(protocol::kRdmPendenciasName) +
              ". Verifique se o módulo e o servidor são da mesma versão."},
         {"",
          {},
-         "200 O método '' não existe em " + std::string(kRdmPendenciasName) +
+         "200 O método '' não existe em " + std::string(protocol::kRdmPendenciasName) +
              ". Verifique se o módulo e o servidor são da mesma versão."},
     };
     for (const auto& c : cases) EXPECT_EQ(Refusal(ana, c.method, c.args), c.error) << c.method;
