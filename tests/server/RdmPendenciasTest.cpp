@@ -97,6 +97,32 @@ TEST_P(RdmTest, NamesItselfForTheHandshake) {
     EXPECT_EQ(rdm->Guid(), protocol::kRdmPendenciasGuid);
 }
 
+// Every declared method is served (a call of the wrong count is refused by
+// its own check, not as unknown) and runs where its declaration says; the
+// table is what the front end relies on.
+TEST_P(RdmTest, ServesEveryDeclaredMethodAndSchedulesItAsDeclared) {
+    const struct {
+        std::string_view Method;
+        bool MayStream, MayTakeLong;
+    } cases[] = {
+        {"getAbreTela", false, false},        {"AtualizaDatasPendencias", false, true},
+        {"getFiltroPendencia", false, false}, {"getPendencias", true, true},
+        {"SetConclusao", false, true},        {"getResumoFechamentos", false, true},
+    };
+    ASSERT_EQ(std::size(cases), protocol::kRdmMethods.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Method);
+        EXPECT_EQ(rdm->MayStream(c.Method), c.MayStream);
+        EXPECT_EQ(rdm->MayTakeLong(c.Method), c.MayTakeLong);
+        const std::vector<Variant> tooMany(5, Variant());
+        EXPECT_EQ(Refusal(ana, c.Method, tooMany).substr(0, 4), "201 ");
+    }
+    for (std::string_view unknown : {"getpendencias", "", "$part"}) {
+        EXPECT_FALSE(rdm->MayStream(unknown)) << unknown;
+        EXPECT_FALSE(rdm->MayTakeLong(unknown)) << unknown;
+    }
+}
+
 TEST_P(RdmTest, AbreTelaSaysYesOnlyForAClosingThatHasComeIsOpenAndHasNotes) {
     EXPECT_FALSE(AbreTela(ana)) << "nothing registered";
     AddPair("01", "100", Date(2026, 1, 11));  // tomorrow

@@ -1,0 +1,115 @@
+// docs/protocol.md's table of rdmPendencias' methods says what the contract
+// declares: the same methods in the same order, each with its arguments,
+// right, scheduling, result and, for a data packet, its columns in order.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "protocol/RdmPendenciasContract.h"
+
+namespace {
+
+using namespace protocol;
+
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::vector<std::string> Cells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::size_t from = 1;
+    for (std::size_t bar = row.find('|', from); bar != std::string::npos; bar = row.find('|', from)) {
+        cells.push_back(Trimmed(std::string_view(row).substr(from, bar - from)));
+        from = bar + 1;
+    }
+    return cells;
+}
+
+// The rows of the table under the heading of the calls, by cells.
+std::vector<std::vector<std::string>> MethodTable() {
+    std::ifstream in(PROTOCOL_DOC);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    bool inSection = false, inTable = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## Calls of `rdmPendencias`";
+        if (!inSection) continue;
+        if (line.rfind("| Method |", 0) == 0) {
+            inTable = true;
+            std::getline(in, line);  // the separator
+            continue;
+        }
+        if (!inTable) continue;
+        if (line.rfind("|", 0) != 0) break;
+        rows.push_back(Cells(line));
+    }
+    return rows;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+std::string ArgumentsText(const TMethodSpec& method) {
+    std::vector<std::string> arguments;
+    for (const TArgumentSpec& a : method.Arguments)
+        arguments.push_back(std::string(a.Name) + (a.Kind == TArgumentKind::Text ? " (text)" : " (date-time)"));
+    return arguments.empty() ? "none" : Joined(arguments);
+}
+
+std::string RightText(TRight right) {
+    switch (right) {
+        case TRight::None: return "none";
+        case TRight::OpenScreen: return "open the screen";
+        case TRight::Conclude: return "conclude";
+    }
+    return "?";
+}
+
+std::string RunsText(TScheduling scheduling) {
+    std::vector<std::string> runs;
+    if (scheduling.MayStream) runs.push_back("may stream");
+    if (scheduling.MayTakeLong) runs.push_back("may take long");
+    return runs.empty() ? "quick" : Joined(runs);
+}
+
+// How the result's cell begins: its kind, with a packet's columns.
+std::string ResultText(const TMethodSpec& method) {
+    switch (method.Result) {
+        case TResultKind::Nil: return "nil";
+        case TResultKind::Boolean: return "boolean";
+        case TResultKind::DataPacket: break;
+    }
+    std::vector<std::string> columns;
+    for (const TColumnSpec& c : method.Columns) columns.push_back("`" + std::string(c.Name) + "`");
+    return "data packet (" + Joined(columns) + ")";
+}
+
+std::string ResultStart(const std::string& cell) {
+    const std::size_t end = cell.rfind("data packet", 0) == 0 ? cell.find(')') + 1 : cell.find_first_of(":;");
+    return cell.substr(0, end);
+}
+
+}  // namespace
+
+TEST(ProtocolDoc, TheMethodTableSaysWhatTheContractDeclares) {
+    const auto rows = MethodTable();
+    ASSERT_EQ(rows.size(), kRdmMethods.size()) << "the rows of the table in " << PROTOCOL_DOC;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TMethodSpec& method = kRdmMethods[i];
+        SCOPED_TRACE(method.Name);
+        ASSERT_EQ(rows[i].size(), 5u);
+        EXPECT_EQ(rows[i][0], "`" + std::string(method.Name) + "`");
+        EXPECT_EQ(rows[i][1], ArgumentsText(method));
+        EXPECT_EQ(rows[i][2], RightText(method.Right));
+        EXPECT_EQ(rows[i][3], RunsText(method.Scheduling));
+        EXPECT_EQ(ResultStart(rows[i][4]), ResultText(method));
+    }
+}
