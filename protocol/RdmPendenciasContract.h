@@ -116,11 +116,9 @@ constexpr std::optional<TRdmMethod> FindRdmMethod(std::string_view name) {
 constexpr const TMethodSpec& Spec(TRdmMethod method) { return kRdmMethods[static_cast<std::size_t>(method)]; }
 constexpr std::string_view MethodName(TRdmMethod method) { return Spec(method).Name; }
 
-// The enumerators and the rows go together: each row is named as its
-// enumerator (checked for the last, so that a row added without its
-// enumerator, or the other way round, fails here).
-static_assert(MethodName(TRdmMethod::getResumoFechamentos) == "getResumoFechamentos" &&
-                  static_cast<std::size_t>(TRdmMethod::getResumoFechamentos) + 1 == kRdmMethods.size(),
+// A row for each enumerator: they are appended together, and the last
+// enumerator named here (tests/protocol checks each one's row by name).
+static_assert(static_cast<std::size_t>(TRdmMethod::getResumoFechamentos) + 1 == kRdmMethods.size(),
               "every method of kRdmMethods has its TRdmMethod enumerator, in the same order");
 
 }  // namespace protocol

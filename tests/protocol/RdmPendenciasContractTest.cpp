@@ -1,4 +1,5 @@
-// docs/protocol.md's table of rdmPendencias' methods says what the contract
+// rdmPendencias' contract: its enumerators against its rows, and
+// docs/protocol.md's table of its methods, which must say what the contract
 // declares: the same methods in the same order, each with its arguments,
 // right, scheduling, result and, for a data packet, its columns in order.
 #include <gtest/gtest.h>
@@ -112,4 +113,25 @@ TEST(ProtocolDoc, TheMethodTableSaysWhatTheContractDeclares) {
         EXPECT_EQ(rows[i][3], RunsText(method.Scheduling));
         EXPECT_EQ(ResultStart(rows[i][4]), ResultText(method));
     }
+}
+
+// The enumerators by which both sides name the methods, each on its row.
+TEST(RdmPendenciasContract, EachEnumeratorIsTheRowOfItsName) {
+    const struct {
+        TRdmMethod Method;
+        std::string_view Name;
+    } cases[] = {
+        {TRdmMethod::getAbreTela, "getAbreTela"},
+        {TRdmMethod::AtualizaDatasPendencias, "AtualizaDatasPendencias"},
+        {TRdmMethod::getFiltroPendencia, "getFiltroPendencia"},
+        {TRdmMethod::getPendencias, "getPendencias"},
+        {TRdmMethod::SetConclusao, "SetConclusao"},
+        {TRdmMethod::getResumoFechamentos, "getResumoFechamentos"},
+    };
+    ASSERT_EQ(std::size(cases), kRdmMethods.size());
+    for (const auto& c : cases) {
+        EXPECT_EQ(MethodName(c.Method), c.Name);
+        EXPECT_EQ(FindRdmMethod(c.Name), c.Method);
+    }
+    EXPECT_EQ(FindRdmMethod("getpendencias"), std::nullopt) << "names compare exactly";
 }
