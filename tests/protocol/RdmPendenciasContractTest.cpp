@@ -1,7 +1,9 @@
-// rdmPendencias' contract: its enumerators against its rows, and
-// docs/protocol.md's table of its methods, which must say what the contract
-// declares: the same methods in the same order, each with its arguments,
-// right, scheduling, result and, for a data packet, its columns in order.
+// rdmPendencias' contract: its enumerators against its rows, and the two
+// documents that describe it, which must say what it declares:
+// docs/protocol.md's table of the methods (the same methods in the same
+// order, each with its arguments, right, scheduling, result and, for a data
+// packet, its columns in order) and docs/server.md's table of each packet's
+// columns (names, kinds and sizes).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,24 +33,32 @@ std::vector<std::string> Cells(const std::string& row) {
     return cells;
 }
 
-// The rows of the table under the heading of the calls, by cells.
-std::vector<std::vector<std::string>> MethodTable() {
-    std::ifstream in(PROTOCOL_DOC);
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    bool inSection = false, inTable = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("## ", 0) == 0) inSection = line == "## Calls of `rdmPendencias`";
-        if (!inSection) continue;
-        if (line.rfind("| Method |", 0) == 0) {
-            inTable = true;
-            std::getline(in, line);  // the separator
-            continue;
-        }
-        if (!inTable) continue;
-        if (line.rfind("|", 0) != 0) break;
-        rows.push_back(Cells(line));
+std::vector<std::string> Lines(const char* path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A heading's level (the number of its #), 0 for another line.
+std::size_t HeadingLevel(std::string_view line) {
+    const std::size_t hashes = line.find_first_not_of('#');
+    return hashes != std::string_view::npos && hashes > 0 && line[hashes] == ' ' ? hashes : 0;
+}
+
+// The rows, by cells, of the first table whose header begins with
+// tableStart in the section of the first heading that begins with heading.
+std::vector<std::vector<std::string>> TableAfter(const std::vector<std::string>& lines, std::string_view heading,
+                                                 std::string_view tableStart) {
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].rfind(heading, 0) != 0) ++i;
+    const std::size_t level = HeadingLevel(heading);
+    for (++i; i < lines.size() && lines[i].rfind(tableStart, 0) != 0; ++i) {
+        const std::size_t other = HeadingLevel(lines[i]);
+        if (other > 0 && other <= level) return {};
     }
+    std::vector<std::vector<std::string>> rows;
+    for (i += 2; i < lines.size() && lines[i].rfind("|", 0) == 0; ++i) rows.push_back(Cells(lines[i]));
     return rows;
 }
 
@@ -101,7 +111,7 @@ std::string ResultStart(const std::string& cell) {
 }  // namespace
 
 TEST(ProtocolDoc, TheMethodTableSaysWhatTheContractDeclares) {
-    const auto rows = MethodTable();
+    const auto rows = TableAfter(Lines(PROTOCOL_DOC), "## Calls of `rdmPendencias`", "| Method |");
     ASSERT_EQ(rows.size(), kRdmMethods.size()) << "the rows of the table in " << PROTOCOL_DOC;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TMethodSpec& method = kRdmMethods[i];
@@ -112,6 +122,35 @@ TEST(ProtocolDoc, TheMethodTableSaysWhatTheContractDeclares) {
         EXPECT_EQ(rows[i][2], RightText(method.Right));
         EXPECT_EQ(rows[i][3], RunsText(method.Scheduling));
         EXPECT_EQ(ResultStart(rows[i][4]), ResultText(method));
+    }
+}
+
+std::string KindText(const TColumnSpec& column) {
+    switch (column.Kind) {
+        case TFieldKind::String: return column.FixedChar ? "string, fixed length" : "string";
+        case TFieldKind::Float: return "float";
+        case TFieldKind::DateTime: return "date-time";
+        case TFieldKind::Integer: return "integer";
+        case TFieldKind::Boolean: return "boolean";
+    }
+    return "?";
+}
+
+// docs/server.md describes each packet under its method, a row per column.
+TEST(ServerDoc, EachPacketsColumnTableSaysWhatTheContractDeclares) {
+    const std::vector<std::string> lines = Lines(SERVER_DOC);
+    for (const TMethodSpec& method : kRdmMethods) {
+        if (method.Result != TResultKind::DataPacket) continue;
+        SCOPED_TRACE(method.Name);
+        const auto rows = TableAfter(lines, "### " + std::string(method.Name) + "(", "| Column | Kind | Size |");
+        ASSERT_EQ(rows.size(), method.Columns.size()) << "the rows of its table in " << SERVER_DOC;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TColumnSpec& column = method.Columns[i];
+            ASSERT_GE(rows[i].size(), 3u);
+            EXPECT_EQ(rows[i][0], "`" + std::string(column.Name) + "`");
+            EXPECT_EQ(rows[i][1], KindText(column)) << column.Name;
+            EXPECT_EQ(rows[i][2], column.Size ? std::to_string(column.Size) : "") << column.Name;
+        }
     }
 }
 
