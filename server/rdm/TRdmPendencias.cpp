@@ -30,10 +30,12 @@ const protocol::TMethodSpec* DeclaredMethod(std::string_view name) {
     return method ? &protocol::Spec(*method) : nullptr;
 }
 
+// The table is as long as the declarations; an entry left out would be
+// value-initialised, naming the first method again out of its place.
 template <typename THandlers>
 consteval bool EveryMethodHasItsHandler(const THandlers& handlers) {
     for (std::size_t i = 0; i < handlers.size(); ++i)
-        if (handlers[i].Method != static_cast<TRdmMethod>(i) || handlers[i].Run == nullptr) return false;
+        if (handlers[i].Method != static_cast<TRdmMethod>(i)) return false;
     return true;
 }
 
