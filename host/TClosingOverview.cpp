@@ -7,16 +7,25 @@
 #include "framework/CheckResultServ.h"
 #include "framework/TClientSession.h"
 #include "framework/TManifestationLimits.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "services/TrdmPendenciasClient.h"
 
 namespace host {
 
 namespace {
 
-std::size_t ColumnOf(const TPacketTable& table, const char* name, TFieldKind kind) {
-    const std::optional<std::size_t> column = table.FindColumn(name);
-    if (!column || table.Column(*column).Kind != kind)
-        throw Exception(std::string("A resposta de getResumoFechamentos não traz a coluna ") + name +
+consteval protocol::TColumnSpec Overview(std::string_view name) {
+    return protocol::ColumnNamed(protocol::kClosingOverviewColumns, name);
+}
+
+// Where the packet carries the column as its declaration has it: the same
+// name and kind.
+std::size_t ColumnOf(const TPacketTable& table, const protocol::TColumnSpec& declared) {
+    const std::optional<std::size_t> column = table.FindColumn(declared.Name);
+    if (!column || table.Column(*column).Kind != declared.Kind)
+        throw Exception("A resposta de " +
+                        std::string(protocol::MethodName(protocol::TRdmMethod::getResumoFechamentos)) +
+                        " não traz a coluna " + std::string(declared.Name) +
                         " como o cliente a espera. Verifique se o servidor de aplicação é da mesma versão.");
     return *column;
 }
@@ -25,17 +34,12 @@ std::size_t ColumnOf(const TPacketTable& table, const char* name, TFieldKind kin
 
 std::vector<TClosingRow> ReadClosingOverview(const TDataPacket& packet) {
     const TPacketTable t = TDataPacketReader::Read(packet);
-    const std::size_t company = ColumnOf(t, "CDEMPRESA", TFieldKind::String),
-                      name = ColumnOf(t, "NMEMPRESA", TFieldKind::String),
-                      ie = ColumnOf(t, "CDINSCESTA", TFieldKind::String),
-                      closing = ColumnOf(t, "DTFECHMANIF", TFieldKind::DateTime),
-                      notes = ColumnOf(t, "QTNOTAS", TFieldKind::Integer),
-                      value = ColumnOf(t, "VRNOTAS", TFieldKind::Float),
-                      oldest = ColumnOf(t, "DTEMISSAO", TFieldKind::DateTime),
-                      limitDays = ColumnOf(t, "NRDIASPRAZO", TFieldKind::Integer),
-                      limitDate = ColumnOf(t, "DTPRAZO", TFieldKind::DateTime),
-                      daysLeft = ColumnOf(t, "NRDIASRESTANTES", TFieldKind::Integer),
-                      today = ColumnOf(t, "DTREFERENCIA", TFieldKind::DateTime);
+    const std::size_t company = ColumnOf(t, Overview("CDEMPRESA")), name = ColumnOf(t, Overview("NMEMPRESA")),
+                      ie = ColumnOf(t, Overview("CDINSCESTA")), closing = ColumnOf(t, Overview("DTFECHMANIF")),
+                      notes = ColumnOf(t, Overview("QTNOTAS")), value = ColumnOf(t, Overview("VRNOTAS")),
+                      oldest = ColumnOf(t, Overview("DTEMISSAO")), limitDays = ColumnOf(t, Overview("NRDIASPRAZO")),
+                      limitDate = ColumnOf(t, Overview("DTPRAZO")), daysLeft = ColumnOf(t, Overview("NRDIASRESTANTES")),
+                      today = ColumnOf(t, Overview("DTREFERENCIA"));
     std::vector<TClosingRow> rows;
     for (std::size_t r = 0; r < t.RowCount(); ++r) {
         TClosingRow row{std::string(t.String(company, r)),
@@ -57,8 +61,8 @@ std::vector<TClosingRow> ReadClosingOverview(const TDataPacket& packet) {
 }
 
 TClosingOverviewSource::TClosingOverviewSource() {
-    connection_.SetServerName(TrdmPendenciasClient::kServerName);
-    connection_.SetServerGUID(TrdmPendenciasClient::kServerGuid);
+    connection_.SetServerName(std::string(protocol::kRdmPendenciasName));
+    connection_.SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
     connection_.BeforeConnect = [this](TObject*) {
         connection_.SetHost(TClientSession::Instance().Host());
         connection_.SetPort(TClientSession::Instance().Port());

@@ -1,24 +1,22 @@
 #include "TrdmPendenciasClient.h"
 
+using protocol::TRdmMethod;
+
 OleVariant TrdmPendenciasClient::getAbreTela(const std::string& operador) {
-    return connection_.AppServer().Call("getAbreTela", {operador});
+    return Call<TRdmMethod::getAbreTela>(operador);
 }
 
-OleVariant TrdmPendenciasClient::AtualizaDatasPendencias() {
-    return connection_.AppServer().Call("AtualizaDatasPendencias", {});
-}
+OleVariant TrdmPendenciasClient::AtualizaDatasPendencias() { return Call<TRdmMethod::AtualizaDatasPendencias>(); }
 
-OleVariant TrdmPendenciasClient::getFiltroPendencia() { return connection_.AppServer().Call("getFiltroPendencia", {}); }
+OleVariant TrdmPendenciasClient::getFiltroPendencia() { return Call<TRdmMethod::getFiltroPendencia>(); }
 
 OleVariant TrdmPendenciasClient::getPendencias(const std::string& empresa, const std::string& ie) {
-    return connection_.AppServer().Call("getPendencias", {empresa, ie});
+    return Call<TRdmMethod::getPendencias>(empresa, ie);
 }
 
 OleVariant TrdmPendenciasClient::SetConclusao(const std::string& empresa, const std::string& ie, TDateTime fechamento,
                                               const std::string& operador) {
-    return connection_.AppServer().Call("SetConclusao", {empresa, ie, fechamento, operador});
+    return Call<TRdmMethod::SetConclusao>(empresa, ie, fechamento, operador);
 }
 
-OleVariant TrdmPendenciasClient::getResumoFechamentos() {
-    return connection_.AppServer().Call("getResumoFechamentos", {});
-}
+OleVariant TrdmPendenciasClient::getResumoFechamentos() { return Call<TRdmMethod::getResumoFechamentos>(); }

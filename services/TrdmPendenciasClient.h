@@ -1,23 +1,22 @@
 #pragma once
-// The remote data module rdmPendencias as the screen calls it: the method
-// names, argument order and kinds in one place. Each call goes late-bound to
-// the connection's server object and returns the reply as it comes (with
-// ThrowException false a failed call is an Error value); the caller decides
-// how to check it: getAbreTela's reply is converted as it is, the others pass
-// through CheckResultServ.
+// The remote data module rdmPendencias as the screen calls it: one stub per
+// method of its declaration (protocol/RdmPendenciasContract.h), whose
+// arguments are checked against the declared ones, in number and kind,
+// when this is compiled. Each call goes late-bound to the connection's
+// server object and returns the reply as it comes (with ThrowException
+// false a failed call is an Error value); the caller decides how to check
+// it: getAbreTela's reply is converted as it is, the others pass through
+// CheckResultServ.
 #include <string>
+#include <type_traits>
 
 #include "core/TDateTime.h"
 #include "core/Variant.h"
 #include "net/TSocketConnection.h"
+#include "protocol/RdmPendenciasContract.h"
 
 class TrdmPendenciasClient {
 public:
-    // The server object, as the screen's layout names it for its connection;
-    // for a connection made in code.
-    static constexpr const char* kServerName = "XNR47300.rdmPendencias";
-    static constexpr const char* kServerGuid = "{14B2C613-5177-472B-9361-6E1603D10E83}";
-
     explicit TrdmPendenciasClient(TSocketConnection& connection) : connection_(connection) {}
 
     OleVariant getAbreTela(const std::string& operador);
@@ -30,5 +29,27 @@ public:
     OleVariant getResumoFechamentos();
 
 private:
+    template <typename TArg>
+    static constexpr bool IsOfKind(protocol::TArgumentKind kind) {
+        if constexpr (std::is_same_v<TArg, TDateTime>)
+            return kind == protocol::TArgumentKind::DateTime;
+        else if constexpr (std::is_same_v<TArg, std::string>)
+            return kind == protocol::TArgumentKind::Text;
+        else
+            return false;
+    }
+    template <protocol::TRdmMethod Method, typename... TArgs>
+    static consteval bool TakesArguments() {
+        constexpr const protocol::TArgumentList& declared = protocol::Spec(Method).Arguments;
+        if (declared.size() != sizeof...(TArgs)) return false;
+        std::size_t position = 0;
+        return (IsOfKind<TArgs>(declared.At(++position).Kind) && ...);
+    }
+    template <protocol::TRdmMethod Method, typename... TArgs>
+    OleVariant Call(const TArgs&... args) {
+        static_assert(TakesArguments<Method, TArgs...>(), "the stub's arguments are the method's declared ones");
+        return connection_.AppServer().Call(protocol::MethodName(Method), {Variant(args)...});
+    }
+
     TSocketConnection& connection_;
 };

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "BenchDatabase.h"
-#include "contract/RdmPendenciasIdentity.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "wire/RpcMessage.h"
 #include "wire/RpcProtocol.h"
 #include "wire/TFrameReader.h"
@@ -61,8 +61,8 @@ std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port) {
     connection->SetHost("127.0.0.1");
     connection->SetPort(port);
     connection->SetServerTrust(TServerTrust::Plain());
-    connection->SetServerName(std::string(server::kRdmPendenciasName));
-    connection->SetServerGUID(std::string(server::kRdmPendenciasGuid));
+    connection->SetServerName(std::string(protocol::kRdmPendenciasName));
+    connection->SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
     connection->SetLogin(Login);
     connection->SetPassword(Password);
     connection->SetThrowException(true);
@@ -89,7 +89,7 @@ TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::
     try {
         SendAll(fd,
                 EncodeTextRequest(1, RpcProtocol::ConnectMethod,
-                                  {server::kRdmPendenciasName, server::kRdmPendenciasGuid, login, password}),
+                                  {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, login, password}),
                 port);
         TFrameReader reader(1 << 20);
         std::optional<msgpack::object_handle> reply;
@@ -114,11 +114,11 @@ TUnreadRequest::TUnreadRequest(std::uint16_t port, const std::string& company, c
     try {
         SendAll(fd_,
                 EncodeTextRequest(1, RpcProtocol::ConnectMethod,
-                                  {server::kRdmPendenciasName, server::kRdmPendenciasGuid, Login, Password}),
+                                  {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, Login, Password}),
                 port);
         SendAll(fd_,
-                EncodeRequest({2, std::string(RpcProtocol::PacketVersionMethod),
-                               {Variant(RpcProtocol::StreamedPacketVersion)}}),
+                EncodeRequest(
+                    {2, std::string(RpcProtocol::PacketVersionMethod), {Variant(RpcProtocol::StreamedPacketVersion)}}),
                 port);
         SendAll(fd_, EncodeTextRequest(3, "getPendencias", {company, ie}), port);
     } catch (...) {

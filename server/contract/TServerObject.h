@@ -16,7 +16,8 @@ class TServerObject {
 public:
     virtual ~TServerObject() = default;
     // What a handshake names the object by; for rdmPendencias
-    // kRdmPendenciasName and kRdmPendenciasGuid (RdmPendenciasIdentity.h).
+    // protocol::kRdmPendenciasName and kRdmPendenciasGuid
+    // (protocol/RdmPendenciasContract.h).
     virtual std::string_view Name() const = 0;
     virtual std::string_view Guid() const = 0;
 

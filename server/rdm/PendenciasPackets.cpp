@@ -5,54 +5,30 @@
 
 #include "ReadFromBothEnds.h"
 #include "data/TDataPacketWriter.h"
-#include "store/FieldRules.h"
+#include "protocol/RdmPendenciasContract.h"
 
 namespace server {
 
 namespace {
 
-constexpr int Size(std::size_t chars) { return static_cast<int>(chars); }
+using protocol::ColumnIndex;
+using protocol::kClosingOverviewColumns;
+using protocol::kFilterColumns;
+using protocol::kPendingListColumns;
 
-enum TFilterColumn { F_DTFECHMANIF, F_CDEMPRESA, F_NMEMPRESA, F_CDINSCESTA };
+// The positions of the packets' columns by their names, found when this is
+// compiled.
+consteval std::size_t Filter(std::string_view name) { return ColumnIndex(kFilterColumns, name); }
+consteval std::size_t Overview(std::string_view name) { return ColumnIndex(kClosingOverviewColumns, name); }
+consteval std::size_t Note(std::string_view name) { return ColumnIndex(kPendingListColumns, name); }
 
 const std::vector<TPacketColumn>& FilterColumns() {
-    static const std::vector<TPacketColumn> columns = {
-        {"DTFECHMANIF", TFieldKind::DateTime},
-        {"CDEMPRESA", TFieldKind::String, Size(kCompanyCodeLength)},
-        {"NMEMPRESA", TFieldKind::String, Size(kCompanyNameMax)},
-        {"CDINSCESTA", TFieldKind::String, Size(kIeMax)},
-    };
+    static const std::vector<TPacketColumn> columns = protocol::PacketColumns(kFilterColumns);
     return columns;
 }
 
-enum TOverviewColumn {
-    O_CDEMPRESA,
-    O_NMEMPRESA,
-    O_CDINSCESTA,
-    O_DTFECHMANIF,
-    O_QTNOTAS,
-    O_VRNOTAS,
-    O_DTEMISSAO,
-    O_NRDIASPRAZO,
-    O_DTPRAZO,
-    O_NRDIASRESTANTES,
-    O_DTREFERENCIA
-};
-
 const std::vector<TPacketColumn>& OverviewColumns() {
-    static const std::vector<TPacketColumn> columns = {
-        {"CDEMPRESA", TFieldKind::String, Size(kCompanyCodeLength)},
-        {"NMEMPRESA", TFieldKind::String, Size(kCompanyNameMax)},
-        {"CDINSCESTA", TFieldKind::String, Size(kIeMax)},
-        {"DTFECHMANIF", TFieldKind::DateTime},
-        {"QTNOTAS", TFieldKind::Integer},
-        {"VRNOTAS", TFieldKind::Float},
-        {"DTEMISSAO", TFieldKind::DateTime},
-        {"NRDIASPRAZO", TFieldKind::Integer},
-        {"DTPRAZO", TFieldKind::DateTime},
-        {"NRDIASRESTANTES", TFieldKind::Integer},
-        {"DTREFERENCIA", TFieldKind::DateTime},
-    };
+    static const std::vector<TPacketColumn> columns = protocol::PacketColumns(kClosingOverviewColumns);
     return columns;
 }
 
@@ -75,32 +51,21 @@ void SortByUrgency(std::vector<TClosingOverview>& overviews) {
                      [&](const TClosingOverview& a, const TClosingOverview& b) { return key(a) < key(b); });
 }
 
-enum TNoteColumn { NRACESSONFE, NMRAZSOCEMIT, DTEMISSAO, IDSTATUSMANIF, IDSITUACAO, VRNOTAFISC, CDEMPRESA, NMEMPRESA };
-
 const std::vector<TPacketColumn>& NoteColumns() {
-    static const std::vector<TPacketColumn> columns = {
-        {"NRACESSONFE", TFieldKind::String, 50},
-        {"NMRAZSOCEMIT", TFieldKind::String, Size(kIssuerNameMax)},
-        {"DTEMISSAO", TFieldKind::DateTime},
-        {"IDSTATUSMANIF", TFieldKind::String, 1},
-        {"IDSITUACAO", TFieldKind::String, 1, true},
-        {"VRNOTAFISC", TFieldKind::Float},
-        {"CDEMPRESA", TFieldKind::String, Size(kCompanyCodeLength)},
-        {"NMEMPRESA", TFieldKind::String, Size(kCompanyNameMax)},
-    };
+    static const std::vector<TPacketColumn> columns = protocol::PacketColumns(kPendingListColumns);
     return columns;
 }
 
 void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
     w.AppendRow();
-    w.SetString(NRACESSONFE, note.AccessKey);
-    w.SetString(NMRAZSOCEMIT, note.IssuerName);
-    w.SetDateTime(DTEMISSAO, note.IssuedAt);
-    w.SetString(IDSTATUSMANIF, note.ManifestationStatus);
-    w.SetString(IDSITUACAO, note.Situation);
-    if (note.Value) w.SetFloat(VRNOTAFISC, *note.Value);
-    w.SetString(CDEMPRESA, note.Company);
-    w.SetString(NMEMPRESA, note.CompanyName);
+    w.SetString(Note("NRACESSONFE"), note.AccessKey);
+    w.SetString(Note("NMRAZSOCEMIT"), note.IssuerName);
+    w.SetDateTime(Note("DTEMISSAO"), note.IssuedAt);
+    w.SetString(Note("IDSTATUSMANIF"), note.ManifestationStatus);
+    w.SetString(Note("IDSITUACAO"), note.Situation);
+    if (note.Value) w.SetFloat(Note("VRNOTAFISC"), *note.Value);
+    w.SetString(Note("CDEMPRESA"), note.Company);
+    w.SetString(Note("NMEMPRESA"), note.CompanyName);
 }
 
 // A streamed packet's group leaves as soon as its last note is written:
@@ -125,10 +90,10 @@ TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
     w.Reserve(closings.size());
     for (const TDueClosing& closing : closings) {
         w.AppendRow();
-        w.SetDateTime(F_DTFECHMANIF, closing.ClosingDate);
-        w.SetString(F_CDEMPRESA, closing.Company);
-        w.SetString(F_NMEMPRESA, closing.CompanyName);
-        w.SetString(F_CDINSCESTA, closing.Ie);
+        w.SetDateTime(Filter("DTFECHMANIF"), closing.ClosingDate);
+        w.SetString(Filter("CDEMPRESA"), closing.Company);
+        w.SetString(Filter("NMEMPRESA"), closing.CompanyName);
+        w.SetString(Filter("CDINSCESTA"), closing.Ie);
     }
     return w.Finish();
 }
@@ -139,19 +104,19 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
     w.Reserve(overviews.size());
     for (const TClosingOverview& o : overviews) {
         w.AppendRow();
-        w.SetString(O_CDEMPRESA, o.Closing.Company);
-        w.SetString(O_NMEMPRESA, o.Closing.CompanyName);
-        w.SetString(O_CDINSCESTA, o.Closing.Ie);
-        w.SetDateTime(O_DTFECHMANIF, o.Closing.ClosingDate);
-        w.SetInteger(O_QTNOTAS, o.Notes);
-        w.SetFloat(O_VRNOTAS, o.NotesValue);
-        w.SetDateTime(O_DTEMISSAO, o.OldestIssue);
-        w.SetInteger(O_NRDIASPRAZO, o.ManifestationDays);
+        w.SetString(Overview("CDEMPRESA"), o.Closing.Company);
+        w.SetString(Overview("NMEMPRESA"), o.Closing.CompanyName);
+        w.SetString(Overview("CDINSCESTA"), o.Closing.Ie);
+        w.SetDateTime(Overview("DTFECHMANIF"), o.Closing.ClosingDate);
+        w.SetInteger(Overview("QTNOTAS"), o.Notes);
+        w.SetFloat(Overview("VRNOTAS"), o.NotesValue);
+        w.SetDateTime(Overview("DTEMISSAO"), o.OldestIssue);
+        w.SetInteger(Overview("NRDIASPRAZO"), o.ManifestationDays);
         if (const std::optional<TDateTime> limit = UrgentLimit(o)) {
-            w.SetDateTime(O_DTPRAZO, *limit);
-            w.SetInteger(O_NRDIASRESTANTES, limit->DaysSince(today));
+            w.SetDateTime(Overview("DTPRAZO"), *limit);
+            w.SetInteger(Overview("NRDIASRESTANTES"), limit->DaysSince(today));
         }
-        w.SetDateTime(O_DTREFERENCIA, today);
+        w.SetDateTime(Overview("DTREFERENCIA"), today);
     }
     return w.Finish();
 }
@@ -159,7 +124,8 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
 TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& helpers, std::string_view company, std::string_view ie,
                                 TPacketStream& stream) {
     TDataPacketWriter w = NotesWriter(stream);
-    ReadAwaitingNotesFromBothEnds(store, helpers, company, ie, [&w](const TAwaitingNote& note) { AppendNote(w, note); });
+    ReadAwaitingNotesFromBothEnds(store, helpers, company, ie,
+                                  [&w](const TAwaitingNote& note) { AppendNote(w, note); });
     return w.Finish();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The data packets of rdmPendencias: their columns are the fields of the
-// screen's two tables, under the same names and kinds.
+// The data packets of rdmPendencias, with the columns its contract declares
+// for them (protocol/RdmPendenciasContract.h).
 #include <string_view>
 #include <vector>
 
@@ -13,20 +13,14 @@ namespace server {
 class TStore;
 class TWorkerPool;
 
-// DTFECHMANIF, CDEMPRESA, NMEMPRESA, CDINSCESTA: one row per closing.
+// kFilterColumns: one row per closing.
 TDataPacket FilterPacket(const std::vector<TDueClosing>& closings);
 
-// CDEMPRESA, NMEMPRESA, CDINSCESTA, DTFECHMANIF, QTNOTAS, VRNOTAS,
-// DTEMISSAO (the oldest issue), NRDIASPRAZO (the company's limit), DTPRAZO
-// and NRDIASRESTANTES (the limit of the most urgent note without a
-// conclusive manifestation and the days from today to it; null when every
-// note has one), DTREFERENCIA (today): one row per due closing, the most
-// urgent first (docs/server.md, getResumoFechamentos).
+// kClosingOverviewColumns: one row per due closing, the most urgent first
+// (docs/server.md, getResumoFechamentos).
 TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDateTime today);
 
-// NRACESSONFE, NMRAZSOCEMIT, DTEMISSAO, IDSTATUSMANIF, IDSITUACAO,
-// VRNOTAFISC (null for a note without value), CDEMPRESA, NMEMPRESA: the
-// notes of company and IE that await conclusion. A long list is read from
+// kPendingListColumns: the notes of company and IE that await conclusion. A long list is read from
 // both ends at once, the second read on one of helpers (ReadFromBothEnds.h);
 // to a stream that is open it goes in row groups, each sent as soon as it
 // is written, and the packet returned is the rest.

@@ -12,27 +12,49 @@ namespace server {
 
 namespace {
 
+using protocol::TRdmMethod;
+
 // The operator a method names must be the one the connection authenticated:
 // the argument is the client's claim, the session is the proof.
-void CheckIsCaller(const TCallArguments& args, std::size_t position, const TOperator& caller) {
-    const std::string named = args.Text(position, kLoginMax);
-    if (named != caller.Login)
-        throw Refusal<TServerText::NotTheOperator>(args.Method(), Quoted(named), Quoted(caller.Login));
+void CheckOperatorArguments(const TCallArguments& args, const protocol::TMethodSpec& method, const TOperator& caller) {
+    for (std::size_t position = 1; position <= method.Arguments.size(); ++position) {
+        if (method.Arguments.At(position).Meaning != protocol::TArgumentMeaning::Operator) continue;
+        const std::string named = args.Text(position);
+        if (named != caller.Login)
+            throw Refusal<TServerText::NotTheOperator>(args.Method(), Quoted(named), Quoted(caller.Login));
+    }
+}
+
+const protocol::TMethodSpec* DeclaredMethod(std::string_view name) {
+    const std::optional<TRdmMethod> method = protocol::FindRdmMethod(name);
+    return method ? &protocol::Spec(*method) : nullptr;
+}
+
+// The table is as long as the declarations; an entry left out would be
+// value-initialised, naming the first method again out of its place.
+template <typename THandlers>
+consteval bool EveryMethodHasItsHandler(const THandlers& handlers) {
+    for (std::size_t i = 0; i < handlers.size(); ++i)
+        if (handlers[i].Method != static_cast<TRdmMethod>(i)) return false;
+    return true;
 }
 
 }  // namespace
 
-const std::map<std::string, TRdmPendencias::TMethod, std::less<>> TRdmPendencias::methods_ = {
-    {"getAbreTela", &TRdmPendencias::getAbreTela},
-    {"AtualizaDatasPendencias", &TRdmPendencias::AtualizaDatasPendencias},
-    {"getFiltroPendencia", &TRdmPendencias::getFiltroPendencia},
-    {"getPendencias", &TRdmPendencias::getPendencias},
-    {"SetConclusao", &TRdmPendencias::SetConclusao},
-    {"getResumoFechamentos", &TRdmPendencias::getResumoFechamentos},
-};
+constexpr std::array<TRdmPendencias::THandler, protocol::kRdmMethods.size()> TRdmPendencias::handlers_ = {{
+    {TRdmMethod::getAbreTela, &TRdmPendencias::getAbreTela},
+    {TRdmMethod::AtualizaDatasPendencias, &TRdmPendencias::AtualizaDatasPendencias},
+    {TRdmMethod::getFiltroPendencia, &TRdmPendencias::getFiltroPendencia},
+    {TRdmMethod::getPendencias, &TRdmPendencias::getPendencias},
+    {TRdmMethod::SetConclusao, &TRdmPendencias::SetConclusao},
+    {TRdmMethod::getResumoFechamentos, &TRdmPendencias::getResumoFechamentos},
+}};
 
 TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned listHelpers)
-    : store_(store), clock_(clock), listHelpers_(listHelpers) {}
+    : store_(store), clock_(clock), listHelpers_(listHelpers) {
+    static_assert(EveryMethodHasItsHandler(handlers_),
+                  "handlers_ holds one member function for each declared method, in the declarations' order");
+}
 
 Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) {
     return InvokeStreamed(caller, method, args, TPacketStream::None());
@@ -40,14 +62,23 @@ Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method,
 
 Variant TRdmPendencias::InvokeStreamed(const TOperator& caller, std::string_view method,
                                        const std::vector<Variant>& args, TPacketStream& stream) {
-    const auto found = methods_.find(method);
-    if (found == methods_.end()) throw Refusal<TServerText::UnknownMethod>(Quoted(method), Name());
-    return (this->*found->second)(caller, args, stream);
+    const std::optional<TRdmMethod> found = protocol::FindRdmMethod(method);
+    if (!found) throw Refusal<TServerText::UnknownMethod>(Quoted(method), Name());
+    const protocol::TMethodSpec& declared = protocol::Spec(*found);
+    const TCallArguments checked(declared, args);
+    CheckOperatorArguments(checked, declared, caller);
+    CheckRight(declared.Right, caller);
+    return (this->*handlers_[static_cast<std::size_t>(*found)].Run)(caller, checked, stream);
+}
+
+bool TRdmPendencias::MayStream(std::string_view method) const {
+    const protocol::TMethodSpec* declared = DeclaredMethod(method);
+    return declared && declared->Scheduling.MayStream;
 }
 
 bool TRdmPendencias::MayTakeLong(std::string_view method) const {
-    return method == "getPendencias" || method == "getResumoFechamentos" || method == "SetConclusao" ||
-           method == "AtualizaDatasPendencias";
+    const protocol::TMethodSpec* declared = DeclaredMethod(method);
+    return declared && declared->Scheduling.MayTakeLong;
 }
 
 TOperatorRecord TRdmPendencias::CurrentRights(const TOperator& caller) {
@@ -57,13 +88,20 @@ TOperatorRecord TRdmPendencias::CurrentRights(const TOperator& caller) {
     return *record;
 }
 
-void TRdmPendencias::CheckMayOpenScreen(const TOperator& caller) {
-    if (!CurrentRights(caller).MayOpenScreen) throw Refusal<TServerText::MayNotOpenScreen>(Quoted(caller.Login));
+void TRdmPendencias::CheckRight(protocol::TRight right, const TOperator& caller) {
+    switch (right) {
+        case protocol::TRight::OpenScreen:
+            if (!CurrentRights(caller).MayOpenScreen)
+                throw Refusal<TServerText::MayNotOpenScreen>(Quoted(caller.Login));
+            return;
+        // The store checks it in the conclusion's own transaction, so that a
+        // right withdrawn meanwhile cannot slip between the check and the write.
+        case protocol::TRight::Conclude:
+        case protocol::TRight::None: return;
+    }
 }
 
-Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&) {
-    const TCallArguments checked(__func__, args, {TextOf(TServerText::ArgumentOperator)});
-    CheckIsCaller(checked, 1, caller);
+Variant TRdmPendencias::getAbreTela(const TOperator& caller, const TCallArguments&, TPacketStream&) {
     const auto record = store_.FindOperator(caller.Login);
     if (!record || !record->Enabled || !record->MayOpenScreen) return false;
     // The screen asks for the refresh of the dates only after a yes, so a
@@ -72,44 +110,26 @@ Variant TRdmPendencias::getAbreTela(const TOperator& caller, const std::vector<V
     return store_.AnyDueClosing(clock_.Today());
 }
 
-Variant TRdmPendencias::AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args,
-                                                TPacketStream&) {
-    const TCallArguments checked(__func__, args, {});
-    CheckMayOpenScreen(caller);
+Variant TRdmPendencias::AtualizaDatasPendencias(const TOperator&, const TCallArguments&, TPacketStream&) {
     store_.BringClosingsCurrent();
     return Variant();
 }
 
-Variant TRdmPendencias::getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&) {
-    const TCallArguments checked(__func__, args, {});
-    CheckMayOpenScreen(caller);
+Variant TRdmPendencias::getFiltroPendencia(const TOperator&, const TCallArguments&, TPacketStream&) {
     return FilterPacket(store_.DueClosings(clock_.Today()));
 }
 
-Variant TRdmPendencias::getPendencias(const TOperator& caller, const std::vector<Variant>& args,
-                                      TPacketStream& stream) {
-    const TCallArguments checked(__func__, args,
-                                 {TextOf(TServerText::ArgumentCompanyCode), TextOf(TServerText::ArgumentIe)});
-    const std::string company = checked.Text(1, kCompanyCodeLength), ie = checked.Text(2, kIeMax);
-    CheckMayOpenScreen(caller);
-    return AwaitingNotesPacket(store_, listHelpers_, company, ie, stream);
+Variant TRdmPendencias::getPendencias(const TOperator&, const TCallArguments& args, TPacketStream& stream) {
+    return AwaitingNotesPacket(store_, listHelpers_, args.Text(1), args.Text(2), stream);
 }
 
-Variant TRdmPendencias::getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args,
-                                              TPacketStream&) {
-    const TCallArguments checked(__func__, args, {});
-    CheckMayOpenScreen(caller);
+Variant TRdmPendencias::getResumoFechamentos(const TOperator&, const TCallArguments&, TPacketStream&) {
     const TDateTime today = clock_.Today();
     return ClosingOverviewPacket(store_.ClosingOverviews(today), today);
 }
 
-Variant TRdmPendencias::SetConclusao(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&) {
-    const TCallArguments checked(__func__, args,
-                                 {TextOf(TServerText::ArgumentCompanyCode), TextOf(TServerText::ArgumentIe),
-                                  TextOf(TServerText::ArgumentClosingDate), TextOf(TServerText::ArgumentOperator)});
-    TConclusionRequest request{checked.Text(1, kCompanyCodeLength), checked.Text(2, kIeMax), checked.DateTime(3),
-                               caller.Login};
-    CheckIsCaller(checked, 4, caller);
+Variant TRdmPendencias::SetConclusao(const TOperator& caller, const TCallArguments& args, TPacketStream&) {
+    const TConclusionRequest request{args.Text(1), args.Text(2), args.DateTime(3), caller.Login};
     const TConclusionResult result = store_.Conclude(request, clock_.Now());
     if (result.Outcome == TConclusionOutcome::Recorded)
         LogAudit("o operador " + Escaped(caller.Login) + " concluiu o fechamento de " +

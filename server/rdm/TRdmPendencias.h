@@ -4,13 +4,13 @@
 // as the authenticated operator. Their meaning is written down in
 // docs/server.md. Stateless apart from the store and the threads that help
 // read long lists, so one instance serves every connection at once.
-#include <functional>
-#include <map>
+#include <array>
 #include <string>
 
+#include "TCallArguments.h"
 #include "TWorkerPool.h"
-#include "contract/RdmPendenciasIdentity.h"
 #include "contract/TServerObject.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "store/TClock.h"
 #include "store/TStore.h"
 
@@ -25,37 +25,43 @@ public:
 
     TRdmPendencias(TStore& store, const TClock& clock, unsigned listHelpers = kDefaultListHelpers);
 
-    std::string_view Name() const override { return kRdmPendenciasName; }
-    std::string_view Guid() const override { return kRdmPendenciasGuid; }
+    std::string_view Name() const override { return protocol::kRdmPendenciasName; }
+    std::string_view Guid() const override { return protocol::kRdmPendenciasGuid; }
+    // Checks the call against the method's declaration (its arguments, an
+    // operator argument against the caller, its right) before it runs.
     Variant Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
-    // getPendencias streams its packet to a client that takes it so.
-    bool MayStream(std::string_view method) const override { return method == "getPendencias"; }
-    // The methods whose work grows with the notes: all but opening the
-    // screen and its filter.
+    // As the methods' declarations schedule them.
+    bool MayStream(std::string_view method) const override;
     bool MayTakeLong(std::string_view method) const override;
     Variant InvokeStreamed(const TOperator& caller, std::string_view method, const std::vector<Variant>& args,
                            TPacketStream& stream) override;
     void ReleaseMemory() override { store_.ReleaseIdleMemory(); }
 
 private:
-    using TMethod = Variant (TRdmPendencias::*)(const TOperator&, const std::vector<Variant>&, TPacketStream&);
+    using TMethod = Variant (TRdmPendencias::*)(const TOperator&, const TCallArguments&, TPacketStream&);
+    // Each declared method's member function, in the declarations' order.
+    struct THandler {
+        protocol::TRdmMethod Method;
+        TMethod Run;
+    };
+    static const std::array<THandler, protocol::kRdmMethods.size()> handlers_;
 
-    Variant getAbreTela(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
-    Variant AtualizaDatasPendencias(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
-    Variant getFiltroPendencia(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
-    Variant getPendencias(const TOperator& caller, const std::vector<Variant>& args, TPacketStream& stream);
-    Variant SetConclusao(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
-    Variant getResumoFechamentos(const TOperator& caller, const std::vector<Variant>& args, TPacketStream&);
+    // Called with arguments checked as their method declares them.
+    Variant getAbreTela(const TOperator& caller, const TCallArguments& args, TPacketStream&);
+    Variant AtualizaDatasPendencias(const TOperator& caller, const TCallArguments& args, TPacketStream&);
+    Variant getFiltroPendencia(const TOperator& caller, const TCallArguments& args, TPacketStream&);
+    Variant getPendencias(const TOperator& caller, const TCallArguments& args, TPacketStream& stream);
+    Variant SetConclusao(const TOperator& caller, const TCallArguments& args, TPacketStream&);
+    Variant getResumoFechamentos(const TOperator& caller, const TCallArguments& args, TPacketStream&);
 
     // The caller's rights as the store holds them now, not as they were at
     // the handshake.
     TOperatorRecord CurrentRights(const TOperator& caller);
-    void CheckMayOpenScreen(const TOperator& caller);
+    void CheckRight(protocol::TRight right, const TOperator& caller);
 
     TStore& store_;
     const TClock& clock_;
     TWorkerPool listHelpers_;
-    static const std::map<std::string, TMethod, std::less<>> methods_;
 };
 
 }  // namespace server

@@ -9,14 +9,16 @@
 #include <string_view>
 
 #include "core/QuotedText.h"
+#include "protocol/FieldLimits.h"
 
 namespace server {
 
-constexpr std::size_t kCompanyCodeLength = 2;
-constexpr std::size_t kCompanyNameMax = 40;
-constexpr std::size_t kIeMax = 16;
-constexpr std::size_t kIssuerNameMax = 250;
-constexpr std::size_t kLoginMax = 64;
+// The limits of the texts that travel to clients are theirs too.
+using protocol::kCompanyCodeLength;
+using protocol::kCompanyNameMax;
+using protocol::kIeMax;
+using protocol::kIssuerNameMax;
+using protocol::kLoginMax;
 
 // A company's limit for the conclusive manifestation of a note, in days from
 // the note's authorisation (docs/server.md, "Manifestation limits"); the

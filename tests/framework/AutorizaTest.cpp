@@ -8,18 +8,18 @@
 
 #include "TScriptedUser.h"
 #include "UnusedPort.h"
-#include "contract/RdmPendenciasIdentity.h"
 #include "core/Exceptions.h"
 #include "framework/Autoriza.h"
 #include "framework/SessionRoutines.h"
 #include "framework/TClientSession.h"
 #include "framework/TNetConnection.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "rpc/TRpcServer.h"
 
 namespace {
 
-const std::string kServerName(server::kRdmPendenciasName);
-const std::string kServerGuid(server::kRdmPendenciasGuid);
+const std::string kServerName(protocol::kRdmPendenciasName);
+const std::string kServerGuid(protocol::kRdmPendenciasGuid);
 const std::string kOperation = "OP_DEVE_AUTENTICADA";
 
 // Operators "maria" (may conclude) and "joao" (may not), password "s3nha"

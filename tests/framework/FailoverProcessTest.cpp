@@ -26,12 +26,12 @@
 #include "TServerProcess.h"
 #include "TTestCertificate.h"
 #include "UnusedPort.h"
-#include "contract/RdmPendenciasIdentity.h"
 #include "data/TDataPacketReader.h"
 #include "framework/SessionRoutines.h"
 #include "framework/TClientSession.h"
 #include "framework/TNetConnection.h"
 #include "net/ESocketError.h"
+#include "protocol/RdmPendenciasContract.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ protected:
 
     // The screen's connection: its layout's settings and its BeforeConnect.
     TNetConnection& Connection() {
-        connection_.SetServerName(std::string(server::kRdmPendenciasName));
-        connection_.SetServerGUID(std::string(server::kRdmPendenciasGuid));
+        connection_.SetServerName(std::string(protocol::kRdmPendenciasName));
+        connection_.SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
         connection_.SetThrowException(false);
         connection_.SetConnectTimeout(5000);
         connection_.BeforeConnect = [this](TObject*) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "TModuleHarness.h"
-#include "contract/RdmPendenciasIdentity.h"
 #include "dataset/TClientDataSet.h"
 #include "dataset/TDataSource.h"
 #include "dataset/TField.h"
@@ -11,6 +10,7 @@
 #include "framework/TBtnPesquisa.h"
 #include "framework/TMessages.h"
 #include "framework/TNetConnection.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "ui/TDBGrid.h"
 #include "ui/TLabel.h"
 #include "ui/TMaskEdit.h"
@@ -187,8 +187,8 @@ TEST_F(ScreenLayout, TheSearchButtons) {
 
 TEST_F(ScreenLayout, TheConnection) {
     TNetConnection& connection = Get<TNetConnection>("netPendencias");
-    EXPECT_EQ(connection.ServerName(), server::kRdmPendenciasName);
-    EXPECT_EQ(connection.ServerGUID(), server::kRdmPendenciasGuid);
+    EXPECT_EQ(connection.ServerName(), protocol::kRdmPendenciasName);
+    EXPECT_EQ(connection.ServerGUID(), protocol::kRdmPendenciasGuid);
     EXPECT_FALSE(connection.ThrowException());
     // Its before-connect handler took host and port from the session.
     EXPECT_EQ(connection.Host(), "127.0.0.1");

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ServerFixture.h"
-#include "contract/RdmPendenciasIdentity.h"
 #include "contract/TOperator.h"
 #include "data/TDataPacketReader.h"
 #include "data/TFieldKind.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "rdm/TRdmPendencias.h"
 #include "store/EStoreError.h"
 
@@ -93,8 +93,34 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, RdmTest, kEngines, EngineName);
 
 TEST_P(RdmTest, NamesItselfForTheHandshake) {
-    EXPECT_EQ(rdm->Name(), kRdmPendenciasName);
-    EXPECT_EQ(rdm->Guid(), kRdmPendenciasGuid);
+    EXPECT_EQ(rdm->Name(), protocol::kRdmPendenciasName);
+    EXPECT_EQ(rdm->Guid(), protocol::kRdmPendenciasGuid);
+}
+
+// Every declared method is served (a call of the wrong count is refused by
+// its own check, not as unknown) and runs where its declaration says; the
+// table is what the front end relies on.
+TEST_P(RdmTest, ServesEveryDeclaredMethodAndSchedulesItAsDeclared) {
+    const struct {
+        std::string_view Method;
+        bool MayStream, MayTakeLong;
+    } cases[] = {
+        {"getAbreTela", false, false},        {"AtualizaDatasPendencias", false, true},
+        {"getFiltroPendencia", false, false}, {"getPendencias", true, true},
+        {"SetConclusao", false, true},        {"getResumoFechamentos", false, true},
+    };
+    ASSERT_EQ(std::size(cases), protocol::kRdmMethods.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Method);
+        EXPECT_EQ(rdm->MayStream(c.Method), c.MayStream);
+        EXPECT_EQ(rdm->MayTakeLong(c.Method), c.MayTakeLong);
+        const std::vector<Variant> tooMany(5, Variant());
+        EXPECT_EQ(Refusal(ana, c.Method, tooMany).substr(0, 4), "201 ");
+    }
+    for (std::string_view unknown : {"getpendencias", "", "$part"}) {
+        EXPECT_FALSE(rdm->MayStream(unknown)) << unknown;
+        EXPECT_FALSE(rdm->MayTakeLong(unknown)) << unknown;
+    }
 }
 
 TEST_P(RdmTest, AbreTelaSaysYesOnlyForAClosingThatHasComeIsOpenAndHasNotes) {
@@ -167,11 +193,11 @@ TEST_P(RdmTest, ArgumentsAreCheckedForCountKindSizeAndEncoding) {
          "3."},
         {"getpendencias",
          {"01", "1"},
-         "200 O método 'getpendencias' não existe em " + std::string(kRdmPendenciasName) +
+         "200 O método 'getpendencias' não existe em " + std::string(protocol::kRdmPendenciasName) +
              ". Verifique se o módulo e o servidor são da mesma versão."},
         {"",
          {},
-         "200 O método '' não existe em " + std::string(kRdmPendenciasName) +
+         "200 O método '' não existe em " + std::string(protocol::kRdmPendenciasName) +
              ". Verifique se o módulo e o servidor são da mesma versão."},
     };
     for (const auto& c : cases) EXPECT_EQ(Refusal(ana, c.method, c.args), c.error) << c.method;

@@ -11,8 +11,8 @@
 
 #include "ServerFixture.h"
 #include "StartServing.h"
-#include "contract/RdmPendenciasIdentity.h"
 #include "net/TSocketConnection.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "store/ClosingRule.h"
 #include "store/DateText.h"
 
@@ -65,8 +65,8 @@ protected:
         c->SetHost("127.0.0.1");
         c->SetPort(serving.Port);
         c->SetServerTrust(TServerTrust::Plain());
-        c->SetServerName(std::string(kRdmPendenciasName));
-        c->SetServerGUID(std::string(kRdmPendenciasGuid));
+        c->SetServerName(std::string(protocol::kRdmPendenciasName));
+        c->SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
         c->SetLogin("ana");
         c->SetPassword("ana-senha");
         c->SetConnectTimeout(5000);

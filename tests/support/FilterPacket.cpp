@@ -2,15 +2,22 @@
 
 #include "PacketColumns.h"
 #include "data/TDataPacketWriter.h"
+#include "protocol/RdmPendenciasContract.h"
+
+namespace {
+
+consteval std::size_t Column(std::string_view name) { return protocol::ColumnIndex(protocol::kFilterColumns, name); }
+
+}  // namespace
 
 TDataPacket FilterPacket(const std::vector<TFilterRow>& rows) {
     TDataPacketWriter writer(FilterColumns());
     for (const TFilterRow& row : rows) {
         writer.AppendRow();
-        writer.SetDateTime(0, row.Closing);
-        writer.SetString(1, row.CompanyCode);
-        writer.SetString(2, row.CompanyName);
-        writer.SetString(3, row.Ie);
+        writer.SetDateTime(Column("DTFECHMANIF"), row.Closing);
+        writer.SetString(Column("CDEMPRESA"), row.CompanyCode);
+        writer.SetString(Column("NMEMPRESA"), row.CompanyName);
+        writer.SetString(Column("CDINSCESTA"), row.Ie);
     }
     return writer.Finish();
 }

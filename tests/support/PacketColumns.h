@@ -1,7 +1,6 @@
 #pragma once
 // The columns of the two packets rdmPendencias sends, for fixtures that build
-// such packets: the fields of the screen's tables under the same names, kinds
-// and sizes.
+// such packets: the contract's declarations (protocol/RdmPendenciasContract.h).
 #include <vector>
 
 #include "data/TPacketColumn.h"

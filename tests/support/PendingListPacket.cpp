@@ -3,21 +3,26 @@
 #include <utility>
 
 #include "PacketColumns.h"
+#include "protocol/RdmPendenciasContract.h"
 
 namespace {
+
+consteval std::size_t Column(std::string_view name) {
+    return protocol::ColumnIndex(protocol::kPendingListColumns, name);
+}
 
 TDataPacket Write(TDataPacketWriter writer, const std::vector<TPendingRow>& rows) {
     writer.Reserve(rows.size());
     for (const TPendingRow& row : rows) {
         writer.AppendRow();
-        writer.SetString(0, row.Key);
-        writer.SetString(1, row.Name);
-        if (row.Issued) writer.SetDateTime(2, *row.Issued);
-        writer.SetString(3, row.Status);
-        writer.SetString(4, row.Situation);
-        if (row.Value) writer.SetFloat(5, *row.Value);
-        writer.SetString(6, row.CompanyCode);
-        writer.SetString(7, row.CompanyName);
+        writer.SetString(Column("NRACESSONFE"), row.Key);
+        writer.SetString(Column("NMRAZSOCEMIT"), row.Name);
+        if (row.Issued) writer.SetDateTime(Column("DTEMISSAO"), *row.Issued);
+        writer.SetString(Column("IDSTATUSMANIF"), row.Status);
+        writer.SetString(Column("IDSITUACAO"), row.Situation);
+        if (row.Value) writer.SetFloat(Column("VRNOTAFISC"), *row.Value);
+        writer.SetString(Column("CDEMPRESA"), row.CompanyCode);
+        writer.SetString(Column("NMEMPRESA"), row.CompanyName);
     }
     return writer.Finish();
 }

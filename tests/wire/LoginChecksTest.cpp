@@ -154,7 +154,7 @@ TEST(TRpcServer, ServesOpenSessionsWhileEveryPasswordCheckWaits) {
     auth.Open(false);
     TRawClient waiting(server.Port());
     waiting.Send(EncodeTextRequest(1, "$connect",
-                                   {server::kRdmPendenciasName, server::kRdmPendenciasGuid, "bia", "right"}));
+                                   {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, "bia", "right"}));
     auth.AwaitChecks(2);
     open.Send(EncodeTextRequest(2, "whoami", {}));
     const std::optional<TRpcResponse> reply = open.Receive();
@@ -183,13 +183,14 @@ TEST(TRpcServer, AFloodOfGuessesCannotCloseALoginBeingChecked) {
     auth.Open(false);
     TRawClient login(server.Port());
     login.Send(EncodeTextRequest(1, "$connect",
-                                 {server::kRdmPendenciasName, server::kRdmPendenciasGuid, "bia", "right"}));
+                                 {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, "bia", "right"}));
     auth.AwaitChecks(1);
     std::vector<std::unique_ptr<TRawClient>> guesses;
     for (int i = 0; i < 16; ++i) {
         guesses.push_back(std::make_unique<TRawClient>(server.Port()));
-        guesses.back()->Send(EncodeTextRequest(
-            1, "$connect", {server::kRdmPendenciasName, server::kRdmPendenciasGuid, "bia", "guess " + std::to_string(i)}));
+        guesses.back()->Send(EncodeTextRequest(1, "$connect",
+                                               {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, "bia",
+                                                "guess " + std::to_string(i)}));
         std::this_thread::sleep_for(5ms);  // each one read, and turned away, before the next comes
     }
     auth.Open(true);

@@ -7,8 +7,8 @@
 #include "wire/RpcErrorCode.h"
 
 using namespace std::string_literals;
-using server::kRdmPendenciasGuid;
-using server::kRdmPendenciasName;
+using protocol::kRdmPendenciasGuid;
+using protocol::kRdmPendenciasName;
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST(TRpcServer, TakesLargerRequestsOnceLoggedInEvenPipelinedWithTheHandshake) {
     TRawClient client(server.Port());
     const msgpack::sbuffer connect =
         Request(1, "$connect",
-                {Variant(std::string(server::kRdmPendenciasName)), Variant(std::string(kRdmPendenciasGuid)),
+                {Variant(std::string(protocol::kRdmPendenciasName)), Variant(std::string(kRdmPendenciasGuid)),
                  Variant("ana"), Variant("s3cret")});
     const std::string large(20000, 'x');
     const msgpack::sbuffer echo = Request(2, "echo", {Variant(large)});

@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using server::kRdmPendenciasGuid;
-using server::kRdmPendenciasName;
+using protocol::kRdmPendenciasGuid;
+using protocol::kRdmPendenciasName;
 
 struct TPair {
     std::string Company, Ie;

@@ -24,8 +24,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using server::kRdmPendenciasGuid;
-using server::kRdmPendenciasName;
+using protocol::kRdmPendenciasGuid;
+using protocol::kRdmPendenciasName;
 
 // A listening socket that never accepts, with its queue already full, so
 // that a further connect waits; and a port that nobody listens on.

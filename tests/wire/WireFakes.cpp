@@ -110,8 +110,8 @@ std::unique_ptr<TSocketConnection> ConnectionTo(std::uint16_t port, std::string 
     connection->SetHost("127.0.0.1");
     connection->SetPort(port);
     connection->SetServerTrust(TServerTrust::Plain());
-    connection->SetServerName(std::string(server::kRdmPendenciasName));
-    connection->SetServerGUID(std::string(server::kRdmPendenciasGuid));
+    connection->SetServerName(std::string(protocol::kRdmPendenciasName));
+    connection->SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
     connection->SetLogin(std::move(login));
     connection->SetPassword(password);
     connection->SetConnectTimeout(2000);
@@ -194,7 +194,8 @@ void TRawClient::Send(std::string_view bytes) {
 }
 
 void TRawClient::Handshake(const char* login, const char* password) {
-    Send(EncodeTextRequest(1, "$connect", {server::kRdmPendenciasName, server::kRdmPendenciasGuid, login, password}));
+    Send(EncodeTextRequest(1, "$connect",
+                           {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, login, password}));
     const auto reply = Receive();
     if (!reply || reply->Error) throw std::runtime_error("raw handshake refused");
 }

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "contract/RdmPendenciasIdentity.h"
 #include "net/TSocketConnection.h"
+#include "protocol/RdmPendenciasContract.h"
 #include "rpc/TRpcServer.h"
 #include "wire/RpcMessage.h"
 #include "wire/TFrameReader.h"
@@ -38,8 +38,8 @@ public:
 // whether it was.
 class TFakeServerObject : public server::TServerObject {
 public:
-    std::string_view Name() const override { return server::kRdmPendenciasName; }
-    std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
+    std::string_view Name() const override { return protocol::kRdmPendenciasName; }
+    std::string_view Guid() const override { return protocol::kRdmPendenciasGuid; }
     Variant Invoke(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args) override;
     bool MayStream(std::string_view method) const override {
         return method == "streamed" || method == "streamedThenFail";

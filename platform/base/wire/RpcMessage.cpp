@@ -5,6 +5,7 @@
 #include "EWireError.h"
 #include "MsgpackVariant.h"
 #include "RpcProtocol.h"
+#include "RpcReplyHead.h"
 #include "core/Utf8.h"
 
 namespace {
@@ -14,13 +15,6 @@ using Packer = msgpack::packer<msgpack::sbuffer>;
 void PackText(Packer& packer, std::string_view text) {
     packer.pack_str(static_cast<std::uint32_t>(text.size()));
     packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
-void PackBinHead(Packer& packer, const TDataPacket& bytes) {
-    const std::size_t size = bytes.Size();
-    if (size > std::numeric_limits<std::uint32_t>::max())
-        throw EWireError("a data packet of " + std::to_string(size) + " bytes is too big to send");
-    packer.pack_bin(static_cast<std::uint32_t>(size));
 }
 
 std::string Sanitised(std::string_view text) {
@@ -101,19 +95,18 @@ msgpack::sbuffer EncodeTextRequest(std::uint32_t msgId, std::string_view method,
 
 TEncodedResponse EncodePart(std::uint32_t msgId, TDataPacket bytes) {
     TEncodedResponse encoded;
-    Packer packer(encoded.Head);
-    packer.pack_array(3);
-    packer.pack_uint32(RpcProtocol::NotificationType);
-    PackText(packer, RpcProtocol::PartMethod);
-    packer.pack_array(2);
-    packer.pack_uint32(msgId);
-    PackBinHead(packer, bytes);
+    encoded.Head = EncodePartHead(msgId, bytes.Size());
     encoded.Body = std::move(bytes);
     return encoded;
 }
 
 TEncodedResponse EncodeResponse(const TRpcResponse& response) {
     TEncodedResponse encoded;
+    if (!response.Error && response.Result.Kind() == Variant::TKind::DataPacket) {
+        encoded.Body = response.Result.AsDataPacket();
+        encoded.Head = EncodePacketResponseHead(response.MsgId, encoded.Body.Size());
+        return encoded;
+    }
     Packer packer(encoded.Head);
     packer.pack_array(4);
     packer.pack_uint32(RpcProtocol::ResponseType);
@@ -124,10 +117,6 @@ TEncodedResponse EncodeResponse(const TRpcResponse& response) {
             packer.pack_uint32(*response.ErrorCode);
         else
             packer.pack_nil();
-    } else if (response.Result.Kind() == Variant::TKind::DataPacket) {
-        packer.pack_nil();
-        encoded.Body = response.Result.AsDataPacket();
-        PackBinHead(packer, encoded.Body);
     } else {
         packer.pack_nil();
         PackVariant(packer, response.Result);

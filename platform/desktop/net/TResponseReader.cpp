@@ -4,7 +4,6 @@
 
 #include "ConnectionMessages.h"
 #include "wire/EWireError.h"
-#include "wire/RpcProtocol.h"
 
 namespace {
 
@@ -13,53 +12,6 @@ constexpr std::size_t ChunkBytes = 256 * 1024;
 // another part: read no more than its head, so that its bytes go straight
 // into its block rather than through the chunk.
 constexpr std::size_t PartHeadBytes = 32;
-
-std::uint64_t BigEndian(const unsigned char* bytes, std::size_t count) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-// Reads the fixed shapes of the two heads off the bytes that came so far.
-class THeadBytes {
-public:
-    THeadBytes(const char* bytes, std::size_t size) : b_(reinterpret_cast<const unsigned char*>(bytes)), n_(size) {}
-
-    std::size_t At() const { return at_; }
-    bool Has(std::size_t count) const { return at_ + count <= n_; }
-    // Whether the next bytes are these; nullopt when they have not all come.
-    std::optional<bool> Literal(std::string_view bytes) {
-        const std::size_t have = std::min(bytes.size(), n_ - at_);
-        if (std::memcmp(b_ + at_, bytes.data(), have) != 0) return false;
-        if (have < bytes.size()) return std::nullopt;
-        at_ += bytes.size();
-        return true;
-    }
-    // A msgpack unsigned integer of up to 32 bits, or a bin's length:
-    // nullopt when it has not all come, false in *shape when it is another value.
-    std::optional<std::uint64_t> Number(unsigned char firstLong, bool fixint, bool& shape) {
-        shape = true;
-        if (!Has(1)) return std::nullopt;
-        const unsigned char tag = b_[at_];
-        if (fixint && tag <= 0x7F) {
-            ++at_;
-            return tag;
-        }
-        if (tag < firstLong || tag > firstLong + 2) {
-            shape = false;
-            return std::nullopt;
-        }
-        const std::size_t bytes = std::size_t{1} << (tag - firstLong);
-        if (!Has(1 + bytes)) return std::nullopt;
-        const std::uint64_t value = BigEndian(b_ + at_ + 1, bytes);
-        at_ += 1 + bytes;
-        return value;
-    }
-
-private:
-    const unsigned char* b_;
-    std::size_t n_, at_ = 0;
-};
 
 }  // namespace
 
@@ -86,37 +38,6 @@ void TResponseReader::Consumed(std::size_t bytes) {
     }
 }
 
-// [1, msgid, nil, bin]:         94 01 <uint> c0 <c4|c5|c6 length>
-// [2, "$part", [msgid, bin]]:   93 02 a5 "$part" 92 <uint> <c4|c5|c6 length>
-TResponseReader::TSniff TResponseReader::Sniff(TPacketHead& head) const {
-    THeadBytes in(chunk_.data(), chunkUsed_);
-    static const std::string response = "\x94\x01";
-    static const std::string part = "\x93\x02\xA5" + std::string(RpcProtocol::PartMethod) + "\x92";
-    std::optional<bool> matched = in.Literal(response);
-    if (matched == false) {
-        matched = in.Literal(part);
-        head.Part = true;
-    }
-    if (!matched) return TSniff::NeedMore;
-    if (!*matched) return TSniff::Other;
-    bool shape = true;
-    const auto msgId = in.Number(0xCC, true, shape);
-    if (!shape || (msgId && *msgId > 0xFFFFFFFFu)) return TSniff::Other;
-    if (!msgId) return TSniff::NeedMore;
-    if (!head.Part) {
-        const std::optional<bool> nil = in.Literal("\xC0");
-        if (!nil) return TSniff::NeedMore;
-        if (!*nil) return TSniff::Other;
-    }
-    const auto length = in.Number(0xC4, false, shape);
-    if (!shape) return TSniff::Other;
-    if (!length) return TSniff::NeedMore;
-    head.MsgId = static_cast<std::uint32_t>(*msgId);
-    head.PacketBytes = static_cast<std::size_t>(*length);
-    head.HeadBytes = in.At();
-    return TSniff::Packet;
-}
-
 std::optional<TRpcResponse> TResponseReader::Next() {
     // A part taken whole may leave the next message ready to read.
     for (;;) {
@@ -133,10 +54,10 @@ std::optional<TRpcResponse> TResponseReader::Step() {
         case TMode::Sniffing: break;
     }
     TPacketHead head;
-    switch (Sniff(head)) {
-        case TSniff::NeedMore: return std::nullopt;
-        case TSniff::Packet: return StartPacket(head);
-        case TSniff::Other: break;
+    switch (SniffPacketHead(chunk_.data(), chunkUsed_, head)) {
+        case THeadSniff::NeedMore: return std::nullopt;
+        case THeadSniff::Packet: return StartPacket(head);
+        case THeadSniff::Other: break;
     }
     const std::span<char> room = frame_.Buffer(chunkUsed_);
     std::memcpy(room.data(), chunk_.data(), chunkUsed_);

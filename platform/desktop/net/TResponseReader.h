@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "wire/RpcMessage.h"
+#include "wire/RpcReplyHead.h"
 #include "wire/TFrameReader.h"
 
 class TResponseReader {
@@ -31,15 +32,6 @@ public:
 
 private:
     enum class TMode { Sniffing, Packet, Framed };
-    // The head of a message carrying bytes of a data packet: a response or
-    // a part before it, its msgid, the head's length and the bytes' count.
-    struct TPacketHead {
-        bool Part = false;
-        std::uint32_t MsgId = 0;
-        std::size_t HeadBytes = 0, PacketBytes = 0;
-    };
-    enum class TSniff { NeedMore, Packet, Other };
-    TSniff Sniff(TPacketHead& head) const;
     // One message's worth of progress: a whole response, a part, or nothing.
     std::optional<TRpcResponse> Step();
     std::optional<TRpcResponse> StartPacket(const TPacketHead& head);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "contract/RdmPendenciasIdentity.h"
 #include "contract/TServerObject.h"
+#include "protocol/RdmPendenciasContract.h"
 
 struct TRecordedCall {
     std::string Method;
@@ -21,8 +21,8 @@ class TRecordingServerObject : public server::TServerObject {
 public:
     using TReply = std::function<Variant(const std::vector<Variant>& args)>;
 
-    std::string_view Name() const override { return server::kRdmPendenciasName; }
-    std::string_view Guid() const override { return server::kRdmPendenciasGuid; }
+    std::string_view Name() const override { return protocol::kRdmPendenciasName; }
+    std::string_view Guid() const override { return protocol::kRdmPendenciasGuid; }
 
     // Every later call of method answers with reply; an unscripted method
     // answers with an error reply naming it.

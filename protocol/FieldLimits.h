@@ -1,0 +1,21 @@
+#pragma once
+// The limits of the texts that travel between the client and the server:
+// the sizes of the data packets' text columns and the most characters a
+// text argument may hold. The store keeps its texts within the same limits,
+// so every stored text fits its column. Lengths count characters, not bytes.
+#include <cstddef>
+
+namespace protocol {
+
+inline constexpr std::size_t kCompanyCodeLength = 2;
+inline constexpr std::size_t kCompanyNameMax = 40;
+inline constexpr std::size_t kIeMax = 16;
+inline constexpr std::size_t kIssuerNameMax = 250;
+inline constexpr std::size_t kLoginMax = 64;
+// The column of the access key holds more than the key's 44 digits, as the
+// screen's table has it.
+inline constexpr std::size_t kAccessKeyColumnSize = 50;
+// The one-character codes: a note's manifestation status and situation.
+inline constexpr std::size_t kCodeLength = 1;
+
+}  // namespace protocol
