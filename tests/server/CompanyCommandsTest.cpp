@@ -63,9 +63,9 @@ TEST_F(CompanyCommandsTest, AnIeIsCorrectedGivenANewRuleAndClosingAndListed) {
               std::string::npos)
         << changed.Out;
     EXPECT_EQ(Table(Ok({"list-ies", "--company", "01"}).Out),
-              (TRows{
-                  {"Empresa", "IE", "Dia de fechamento", "Fechamento em vigor", "Situação", "Aguardando", "Conclusões"},
-                  {"01", "200", "15", "2026-01-15", "aberto", "2", "0"}}))
+              (TRows{{"Empresa", "IE", "Dia de fechamento", "Fechamento em vigor", "Situação", "Aguardando",
+                      "Conclusões", "CNPJ"},
+                     {"01", "200", "15", "2026-01-15", "aberto", "2", "0", "-"}}))
         << "the notes follow the corrected IE";
     EXPECT_NE(Refused({"show-ie", "--company", "01", "--ie", "100"}).find("a empresa '01' não tem a IE '100'"),
               std::string::npos);
