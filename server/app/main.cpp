@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     AddConclusionCommands(app);
     AddImportCommands(app);
     AddDemoCommands(app);
+    AddCertificateCommands(app);
     AddServeCommand(app);
 
     if (RefuseUnknownCommand(app, argc, argv)) return kExitUsage;
