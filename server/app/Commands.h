@@ -36,6 +36,8 @@ void AddImportCommands(CLI::App& app);      // import-notes
 void AddDemoCommands(CLI::App& app);        // seed-demo
 void AddServeCommand(CLI::App& app);        // serve, until SIGINT or SIGTERM
 
+// show-note and export-note-xml: a received note and its whole XML.
+void AddNoteCommands(CLI::App& app);
 // add-, list-, remove-certificate: the companies' A1 certificates.
 void AddCertificateCommands(CLI::App& app);
 // --certificates DIR, the folder of the companies' A1 certificates

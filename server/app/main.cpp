@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     AddImportCommands(app);
     AddDemoCommands(app);
     AddCertificateCommands(app);
+    AddNoteCommands(app);
     AddServeCommand(app);
 
     if (RefuseUnknownCommand(app, argc, argv)) return kExitUsage;
