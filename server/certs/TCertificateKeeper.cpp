@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "contract/EServerError.h"
 #include "store/Cnpj.h"
@@ -27,12 +26,16 @@ std::string Failure(const std::string& what, const fs::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
+// Read straight into the string it returns, so that a key leaves no copy
+// in a stream's buffers.
 std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw EServerError(Failure("não foi possível ler o certificado guardado", path));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        throw EServerError(Failure("não foi possível ler o certificado guardado", path));
+    return bytes;
 }
 
 // Written whole under a temporary name, made durable, then renamed over
