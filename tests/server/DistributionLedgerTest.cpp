@@ -5,6 +5,8 @@
 #include "ServerFixture.h"
 #include "contract/EServerError.h"
 #include "store/EStoreError.h"
+#include "store/Migrations.h"
+#include "store/SqliteSchema.h"
 
 using namespace server;
 using namespace servertest;
@@ -203,6 +205,23 @@ TEST_P(DistributionLedgerTest, OneLeasePerCnpjAcrossServersUntilReleasedOrExpire
     EXPECT_TRUE(third) << "the lease of a server that stopped never frees itself";
     second.reset();
     EXPECT_FALSE(other.TryLease(kCnpj)) << "the old holder's release took the new holder's lease";
+}
+
+TEST(Migrations, IesOfAnOlderFileHaveNoCnpjUntilSet) {
+    TTempDir dir;
+    const auto old = dir.Path() / "version5.db";
+    {
+        TSqliteConnection db(old, TSqliteConnection::TMode::Create, 1000);
+        ApplyMigrations(db, SqliteMigrations().first(5));
+        db.Execute(
+            "INSERT INTO companies (code, name) VALUES ('01', 'Empresa Um');"
+            "INSERT INTO state_registrations VALUES ('01', '100', 10, '2026-01-10');");
+    }
+    TStore migrated({old.string(), false});
+    EXPECT_FALSE(migrated.StateRegistration("01", "100").Cnpj);
+    EXPECT_TRUE(migrated.Establishments().empty());
+    ASSERT_EQ(migrated.WithoutCnpj().size(), 1u);
+    EXPECT_EQ(migrated.Place(kCnpj).LastNsu, 0u) << "a CNPJ never fetched starts at 0";
 }
 
 }  // namespace
