@@ -11,7 +11,6 @@
 
 #include <ctime>
 #include <memory>
-#include <mutex>
 
 #include "contract/EServerError.h"
 #include "store/Cnpj.h"
@@ -33,15 +32,26 @@ constexpr const char* kCnpjOtherName = "2.16.76.1.3.3";
 
 // Many .pfx files, those exported by older systems among them, protect
 // their contents with RC2 or 3DES, which OpenSSL 3 keeps in its legacy
-// provider; the default one stays for everything else.
-void LoadProviders() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+// provider; the default one stays for everything else. Loaded once, for the
+// process, and unloaded at its end.
+class TProviders {
+public:
+    TProviders() : legacy_(OSSL_PROVIDER_load(nullptr, "legacy")), default_(OSSL_PROVIDER_load(nullptr, "default")) {
         ERR_clear_error();
-    });
-}
+    }
+    ~TProviders() {
+        if (legacy_) OSSL_PROVIDER_unload(legacy_);
+        if (default_) OSSL_PROVIDER_unload(default_);
+    }
+    TProviders(const TProviders&) = delete;
+    TProviders& operator=(const TProviders&) = delete;
+
+private:
+    OSSL_PROVIDER* legacy_;
+    OSSL_PROVIDER* default_;
+};
+
+void LoadProviders() { static const TProviders providers; }
 
 std::string PemOf(X509* certificate) {
     const TBio out(BIO_new(BIO_s_mem()));
