@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "Commands.h"
@@ -37,7 +37,7 @@ struct TServeOptions {
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
     std::string Certificate, PrivateKey;
     bool PlainTcp = false;
-    std::optional<std::size_t> MaxPending;  // in all; unless given, after the descriptor limit
+    std::optional<std::size_t> MaxPending;            // in all; unless given, after the descriptor limit
     std::optional<std::size_t> MaxPendingPerAddress;  // unless given, after the cap in all
     bool AllowReadableStore = false;
     unsigned LoginThreads = TLoginChecksConfig{}.Threads;
