@@ -15,6 +15,7 @@ packages=(
   dpkg-dev file systemd
   haproxy
   locales
+  zlib1g-dev
 )
 
 missing=()

@@ -60,4 +60,8 @@ std::string ReadNewPassword(const std::string& login) {
     return password;
 }
 
+std::string ReadPassword(const std::string& prompt) {
+    return isatty(STDIN_FILENO) ? AskTerminal(prompt) : ReadLine("a entrada padrão");
+}
+
 }  // namespace server

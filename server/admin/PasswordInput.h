@@ -11,4 +11,9 @@ namespace server {
 // entries or an input that ends first.
 std::string ReadNewPassword(const std::string& login);
 
+// A password that exists already (a file's), asked once with prompt on the
+// terminal, or standard input's first line. Fails with EServerError for an
+// input that ends first.
+std::string ReadPassword(const std::string& prompt);
+
 }  // namespace server

@@ -36,4 +36,15 @@ void AddImportCommands(CLI::App& app);      // import-notes
 void AddDemoCommands(CLI::App& app);        // seed-demo
 void AddServeCommand(CLI::App& app);        // serve, until SIGINT or SIGTERM
 
+// show-note and export-note-xml: a received note and its whole XML.
+void AddNoteCommands(CLI::App& app);
+// add-, list-, remove-certificate: the companies' A1 certificates.
+void AddCertificateCommands(CLI::App& app);
+// --certificates DIR, the folder of the companies' A1 certificates
+// (certs/TCertificateKeeper.h); empty: the default for the store.
+void AddCertificateFolderOption(CLI::App& command, std::string& folder);
+// A warning in the log for each kept certificate that has expired or
+// expires within kCertificateWarningDays of now.
+void WarnOfEndingCertificates(const std::string& db, const std::string& folder, TDateTime now);
+
 }  // namespace server

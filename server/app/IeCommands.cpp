@@ -8,6 +8,7 @@
 #include "contract/EServerError.h"
 #include "rpc/RpcLog.h"
 #include "store/ClosingRule.h"
+#include "store/Cnpj.h"
 #include "store/DateText.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
@@ -19,7 +20,7 @@ namespace {
 struct TIeOptions {
     std::string Db, Company, Ie;
     std::optional<int> ClosingDay;
-    std::optional<std::string> ClosingDate, NewIe;
+    std::optional<std::string> ClosingDate, NewIe, Cnpj;
     std::string TimeZone = kDefaultTimeZone;
     TRemovalLeave Leave;
 };
@@ -33,9 +34,10 @@ void AddIe(const TIeOptions& options) {
     const int day = options.ClosingDay.value_or(0);
     const TDateTime closing = options.ClosingDate ? DateOption("a data de fechamento", *options.ClosingDate)
                                                   : FirstClosingOnOrAfter(day, TSystemClock(options.TimeZone).Today());
-    store.AddStateRegistration({options.Company, options.Ie, day, closing});
+    store.AddStateRegistration({options.Company, options.Ie, day, closing, options.Cnpj});
     AuditCommand(Ie(options.Company, options.Ie) + " incluída; dia de fechamento " + std::to_string(day) +
-                 ", fechamento em vigor " + FormatDate(closing));
+                 ", fechamento em vigor " + FormatDate(closing) +
+                 (options.Cnpj ? ", CNPJ " + Escaped(NormalizedCnpj(*options.Cnpj)) : ""));
     std::cout << "IE " << options.Ie << " da empresa " << options.Company << " incluída, fechamento em "
               << FormatDate(closing) << std::endl;
 }
@@ -43,12 +45,12 @@ void AddIe(const TIeOptions& options) {
 void ListIes(const TIeOptions& options) {
     TStore store({options.Db, false});
     TTextTable table({"Empresa", "IE", "Dia de fechamento", "Fechamento em vigor", "Situação", "Aguardando",
-                      "Conclusões"});
+                      "Conclusões", "CNPJ"});
     const auto company = options.Company.empty() ? std::nullopt : std::optional<std::string_view>(options.Company);
     for (const TStateRegistrationSummary& ie : store.StateRegistrations(company))
         table.Add({ie.Company, ie.Ie, std::to_string(ie.ClosingDay), FormatDate(ie.ClosingDate),
                    ie.ClosingConcluded ? "concluído" : "aberto", std::to_string(ie.AwaitingNotes),
-                   std::to_string(ie.Conclusions)});
+                   std::to_string(ie.Conclusions), ie.Cnpj.value_or("-")});
     table.Print(std::cout, "nenhuma IE cadastrada");
 }
 
@@ -64,14 +66,15 @@ void ShowIe(const TIeOptions& options) {
          {"notas aguardando", std::to_string(ie.AwaitingNotes)},
          {"notas concluídas", std::to_string(ie.ConcludedNotes)},
          {"conclusões no histórico", std::to_string(ie.Conclusions)},
-         {"último fechamento concluído", ie.LastConcludedClosing ? FormatDate(*ie.LastConcludedClosing) : "nenhum"}});
+         {"último fechamento concluído", ie.LastConcludedClosing ? FormatDate(*ie.LastConcludedClosing) : "nenhum"},
+         {"CNPJ do estabelecimento", ie.Cnpj.value_or("nenhum")}});
 }
 
 void ChangeIe(const TIeOptions& options) {
-    TStateRegistrationChange change{options.NewIe, options.ClosingDay, std::nullopt};
+    TStateRegistrationChange change{options.NewIe, options.ClosingDay, std::nullopt, options.Cnpj};
     if (options.ClosingDate) change.ClosingDate = DateOption("o fechamento em vigor", *options.ClosingDate);
-    if (!change.Ie && !change.ClosingDay && !change.ClosingDate)
-        throw EServerError("nada a alterar: diga o que muda (--new-ie, --closing-day ou --closing-date)");
+    if (!change.Ie && !change.ClosingDay && !change.ClosingDate && !change.Cnpj)
+        throw EServerError("nada a alterar: diga o que muda (--new-ie, --closing-day, --closing-date ou --cnpj)");
     TStore store({options.Db, false});
     const TStateRegistrationSummary before = store.ChangeStateRegistration(options.Company, options.Ie, change);
     std::string what;
@@ -81,6 +84,11 @@ void ChangeIe(const TIeOptions& options) {
             "; dia de fechamento " + std::to_string(before.ClosingDay) + " -> " + std::to_string(*change.ClosingDay);
     if (change.ClosingDate && *change.ClosingDate != before.ClosingDate)
         what += "; fechamento em vigor " + FormatDate(before.ClosingDate) + " -> " + FormatDate(*change.ClosingDate);
+    const std::optional<std::string> cnpj =
+        !change.Cnpj ? before.Cnpj
+                     : (change.Cnpj->empty() ? std::nullopt : std::optional<std::string>(NormalizedCnpj(*change.Cnpj)));
+    if (cnpj != before.Cnpj)
+        what += "; CNPJ " + Escaped(before.Cnpj.value_or("nenhum")) + " -> " + Escaped(cnpj.value_or("nenhum"));
     AuditCommand(Ie(options.Company, options.Ie) + " alterada" + (what.empty() ? "; nada mudou" : what));
     std::cout << "IE " << options.Ie << " da empresa " << options.Company
               << (what.empty() ? " já estava assim" : " alterada" + what) << std::endl;
@@ -108,6 +116,9 @@ void AddAddIeCommand(CLI::App& app) {
         ->required();
     add->add_option("--closing-date", options->ClosingDate,
                     "o fechamento em vigor, AAAA-MM-DD (padrão: o próximo dia de fechamento, hoje incluído)");
+    add->add_option("--cnpj", options->Cnpj,
+                    "o CNPJ do estabelecimento da IE, com ou sem pontuação (o destinatário das notas na distribuição "
+                    "de DF-e)");
     add->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")->capture_default_str();
     add->callback([options] { AddIe(*options); });
 }
@@ -123,6 +134,8 @@ void AddChangeIeCommand(CLI::App& app) {
     change->add_option("--closing-day", options->ClosingDay, "o novo dia de fechamento (1 a 31)");
     change->add_option("--closing-date", options->ClosingDate,
                        "o novo fechamento em vigor, AAAA-MM-DD, depois do último fechamento concluído");
+    change->add_option("--cnpj", options->Cnpj,
+                       "o CNPJ do estabelecimento, com ou sem pontuação; vazio (--cnpj '') o retira");
     change->callback([options] { ChangeIe(*options); });
 }
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "Commands.h"
@@ -37,7 +37,7 @@ struct TServeOptions {
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
     std::string Certificate, PrivateKey;
     bool PlainTcp = false;
-    std::optional<std::size_t> MaxPending;  // in all; unless given, after the descriptor limit
+    std::optional<std::size_t> MaxPending;            // in all; unless given, after the descriptor limit
     std::optional<std::size_t> MaxPendingPerAddress;  // unless given, after the cap in all
     bool AllowReadableStore = false;
     unsigned LoginThreads = TLoginChecksConfig{}.Threads;
@@ -45,6 +45,7 @@ struct TServeOptions {
     unsigned BlockAfter = TLoginThrottleSettings{}.BlockAfter;
     unsigned BlockMinutes = MinutesOf(TLoginThrottleSettings{}.BlockFor);
     unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
+    std::string CertificateFolder;  // the A1 certificates'; empty: the store's default
 };
 
 // Unless given, the cap on connections waiting for their handshake in all
@@ -115,6 +116,7 @@ void Serve(const TServeOptions& options) {
     const TPendingConnections::TCaps caps = PendingCapsOf(options);
     if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
+    WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());
     TPasswordAuthenticator authenticator(store);
     TRdmPendencias rdm(store, clock, options.ListHelpers);
     TRpcServerConfig config;
@@ -215,6 +217,7 @@ void AddServeCommand(CLI::App& app) {
         ->type_name("INTEIRO")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
     AddLoginOptions(*serve, *options);
+    AddCertificateFolderOption(*serve, options->CertificateFolder);
     AddAllowReadableStoreFlag(*serve, options->AllowReadableStore);
     serve->callback([options] {
         if (!options->PlainTcp && options->Certificate.empty())

@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
     AddConclusionCommands(app);
     AddImportCommands(app);
     AddDemoCommands(app);
+    AddCertificateCommands(app);
+    AddNoteCommands(app);
     AddServeCommand(app);
 
     if (RefuseUnknownCommand(app, argc, argv)) return kExitUsage;

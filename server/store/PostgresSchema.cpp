@@ -131,12 +131,53 @@ CREATE TABLE store_generation (
 INSERT INTO store_generation (id, generation) VALUES (1, 0);
 )sql";
 
+// As in the SQLite file: the national DF-e distribution.
+constexpr std::string_view kDistribution = R"sql(
+ALTER TABLE state_registrations ADD COLUMN cnpj text COLLATE "C" CHECK (cnpj ~ '^[0-9A-Z]{12}[0-9]{2}$');
+CREATE UNIQUE INDEX state_registrations_by_cnpj ON state_registrations (cnpj) WHERE cnpj IS NOT NULL;
+
+CREATE TABLE distribution_places (
+    cnpj        text COLLATE "C" PRIMARY KEY CHECK (cnpj ~ '^[0-9A-Z]{12}[0-9]{2}$'),
+    last_nsu    bigint NOT NULL CHECK (last_nsu >= 0),
+    max_nsu     bigint NOT NULL CHECK (max_nsu >= 0),
+    next_ask_at text COLLATE "C" CHECK (store_moment_is_valid(next_ask_at))
+);
+
+CREATE TABLE distribution_leases (
+    cnpj       text COLLATE "C" PRIMARY KEY,
+    holder     text COLLATE "C" NOT NULL,
+    expires_at bigint NOT NULL
+);
+
+CREATE TABLE distributed_notes (
+    access_key text COLLATE "C" PRIMARY KEY,
+    recipient  text COLLATE "C" NOT NULL,
+    issuer     text COLLATE "C" NOT NULL,
+    situation  integer NOT NULL CHECK (situation IN (1, 2, 3)),
+    nsu        bigint NOT NULL CHECK (nsu > 0),
+    proc_xml   text COLLATE "C"
+);
+
+CREATE TABLE note_events (
+    access_key    text COLLATE "C" NOT NULL,
+    event_type    integer NOT NULL,
+    sequence      integer NOT NULL CHECK (sequence > 0),
+    author        text COLLATE "C" NOT NULL,
+    protocol      text COLLATE "C" NOT NULL,
+    registered_at text COLLATE "C" NOT NULL CHECK (store_moment_is_valid(registered_at)),
+    nsu           bigint NOT NULL CHECK (nsu > 0),
+    xml           text COLLATE "C",
+    PRIMARY KEY (access_key, event_type, sequence)
+);
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates},
     {"operators enabled or disabled", kOperatorsEnabled},
     {"companies' limit for manifestations", kManifestationDays},
     {"the store's generation", kStoreGeneration},
+    {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
 };
 
 }  // namespace

@@ -155,12 +155,66 @@ CREATE TABLE store_generation (
 INSERT INTO store_generation (id, generation) VALUES (1, 0);
 )sql";
 
+// The national DF-e distribution. An IE belongs to one establishment, a
+// CNPJ (Cnpj.h), the recipient the authority sends that IE's notes to; one
+// CNPJ is the establishment of one IE at most, and IEs made before have none
+// until set. Per CNPJ: where its sequence of documents (NSU) stands, and the
+// lease of the one fetch that may run for it. Per access key: the note as
+// the distribution gave it (its issuer, its cSitNFe, the whole procNFe once
+// given) and its events. Documents are zlib-compressed and kept as base64
+// text, which both engines bind alike.
+constexpr std::string_view kDistribution = R"sql(
+ALTER TABLE state_registrations ADD COLUMN cnpj TEXT CHECK (cnpj IS NULL OR cnpj GLOB '[0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9][0-9]');
+CREATE UNIQUE INDEX state_registrations_by_cnpj ON state_registrations (cnpj) WHERE cnpj IS NOT NULL;
+
+-- next_ask_at: the moment, on the server's wall clock, before which the CNPJ
+-- is not asked again; NULL: ask now.
+CREATE TABLE distribution_places (
+    cnpj        TEXT PRIMARY KEY CHECK (cnpj GLOB '[0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z][0-9][0-9]'),
+    last_nsu    INTEGER NOT NULL CHECK (last_nsu >= 0),
+    max_nsu     INTEGER NOT NULL CHECK (max_nsu >= 0),
+    next_ask_at TEXT CHECK (next_ask_at IS NULL OR datetime(next_ask_at, '+0 days') IS next_ask_at)
+) STRICT;
+
+-- expires_at: milliseconds since 1970-01-01 UTC; a lease past it was left by
+-- a server that stopped, and the next one takes it.
+CREATE TABLE distribution_leases (
+    cnpj       TEXT PRIMARY KEY,
+    holder     TEXT NOT NULL,
+    expires_at INTEGER NOT NULL
+) STRICT;
+
+-- situation: cSitNFe (1 authorised, 2 denied, 3 cancelled); proc_xml NULL:
+-- only the summary came.
+CREATE TABLE distributed_notes (
+    access_key TEXT PRIMARY KEY,
+    recipient  TEXT NOT NULL,
+    issuer     TEXT NOT NULL,
+    situation  INTEGER NOT NULL CHECK (situation IN (1, 2, 3)),
+    nsu        INTEGER NOT NULL CHECK (nsu > 0),
+    proc_xml   TEXT
+) STRICT;
+
+CREATE TABLE note_events (
+    access_key    TEXT NOT NULL,
+    event_type    INTEGER NOT NULL,
+    sequence      INTEGER NOT NULL CHECK (sequence > 0),
+    author        TEXT NOT NULL,
+    protocol      TEXT NOT NULL,
+    registered_at TEXT NOT NULL CHECK (datetime(registered_at, '+0 days') IS registered_at),
+    nsu           INTEGER NOT NULL CHECK (nsu > 0),
+    xml           TEXT,
+    PRIMARY KEY (access_key, event_type, sequence)
+) STRICT;
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates, MoveNotesToIntegerIssueDates},
     {"operators enabled or disabled", kOperatorsEnabled},
     {"companies' limit for manifestations", kManifestationDays},
     {"the store's generation", kStoreGeneration},
+    {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
 };
 
 }  // namespace

@@ -24,6 +24,8 @@ struct TStateRegistration {
     std::string Ie;
     int ClosingDay = 1;     // ClosingRule.h
     TDateTime ClosingDate;  // the closing in force, a date
+    // The establishment whose IE it is, as written (Cnpj.h); none: not set.
+    std::optional<std::string> Cnpj{};
 };
 
 struct TReceivedNote {
@@ -149,6 +151,7 @@ struct TStateRegistrationSummary {
     std::int64_t ConcludedNotes = 0;
     std::int64_t Conclusions = 0;
     std::optional<TDateTime> LastConcludedClosing;
+    std::optional<std::string> Cnpj{};  // the establishment's, 14 characters
 };
 
 // A change of a state registration: its IE (a correction), its closing rule
@@ -157,6 +160,9 @@ struct TStateRegistrationChange {
     std::optional<std::string> Ie{};
     std::optional<int> ClosingDay{};
     std::optional<TDateTime> ClosingDate{};
+    // The establishment's CNPJ as written (Cnpj.h); an empty text takes it
+    // away.
+    std::optional<std::string> Cnpj{};
 };
 
 // What a removal may take with it; without leave, dependants refuse it.
@@ -188,6 +194,28 @@ struct TConclusionEntry {
 struct TConclusionFilter {
     std::optional<TDateTime> From, To;
     std::optional<std::string> Company, Ie;
+};
+
+// An event on a note as the distribution gave it.
+struct TNoteEvent {
+    int EventType = 0;  // tpEvento
+    int Sequence = 1;
+    std::string Author;  // CNPJ or CPF
+    std::string Protocol;
+    TDateTime RegisteredAt;
+    bool XmlKept = false;
+};
+
+// A received note as show-note shows it: its row under one company and IE,
+// and, when the distribution brought it, the issuer, cSitNFe, whether the
+// whole procNFe is kept, and the note's events by moment of registration.
+struct TNoteDetail {
+    TReceivedNote Note;
+    bool Concluded = false;
+    std::optional<std::string> IssuerCnpj{};
+    std::optional<int> DistributedSituation{};  // cSitNFe: 1 authorised, 2 denied, 3 cancelled
+    bool XmlKept = false;
+    std::vector<TNoteEvent> Events{};
 };
 
 }  // namespace server

@@ -15,6 +15,7 @@
 
 #include "StoreRecords.h"
 #include "TStoreEngine.h"
+#include "contract/TDistributionLedger.h"
 #include "contract/TOperatorDirectory.h"
 
 namespace server {
@@ -25,8 +26,10 @@ namespace server {
 constexpr int kDefaultPasswordIterations = 600'000;
 // The lowest the setting may be; databases made for tests go this low.
 constexpr int kMinPasswordIterations = 1'000;
+// How long a fetch's lease lasts without an Apply that renews it.
+constexpr std::int64_t kDistributionLeaseMs = 15 * 60 * 1000;
 
-class TStore : public TOperatorDirectory {
+class TStore : public TOperatorDirectory, public TDistributionLedger {
 public:
     // Opens the store and brings its schema up to date. Fails with
     // EStoreError when it does not exist (and Create is false), is no store
@@ -137,6 +140,29 @@ public:
     // that passed meanwhile, since it took out every note then waiting).
     // Open closings are never moved. Returns how many IEs moved.
     int BringClosingsCurrent();
+
+    // The national DF-e distribution (TStoreDistribution.cpp). Apply fails
+    // with EStoreError, nothing written, also when the establishment's CNPJ
+    // is no longer that IE's. A note document adds the note to the IE's
+    // received notes awaiting manifestation, or completes the one there; it
+    // never changes a concluded note nor takes back a manifestation (docs/
+    // server.md has the situations). A lease is a row with an expiry
+    // (kDistributionLeaseMs) that Apply renews, so that one left by a
+    // server that stopped frees itself; the store must outlive its leases.
+    std::vector<TEstablishment> Establishments() override;
+    std::vector<TEstablishment> WithoutCnpj() override;
+    TDistributionPlace Place(const std::string& cnpj) override;
+    void Apply(const TEstablishment& establishment, const std::vector<TDistributedDocument>& documents,
+               const TDistributionPlace& next) override;
+    std::unique_ptr<TDistributionLease> TryLease(const std::string& cnpj) override;
+
+    // The notes recorded under accessKey (one per company and IE that has
+    // it), with what the distribution gave of them and their events; none
+    // when no IE has it. The whole procNFe, zlib-compressed, as the
+    // distribution gave it; none when only its summary came or it never
+    // came.
+    std::vector<TNoteDetail> NoteDetails(std::string_view accessKey);
+    std::optional<std::string> NoteXml(std::string_view accessKey);
 
     // What the connections that wait for work hold and can do without (the
     // page caches of SQLite's readers) goes back.

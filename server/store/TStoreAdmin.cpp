@@ -1,6 +1,7 @@
 // The store's settings, companies and state registrations, as the admin
 // commands add, show, change and remove them.
 #include "ClosingRule.h"
+#include "Cnpj.h"
 #include "DateText.h"
 #include "FieldRules.h"
 #include "IeComparison.h"
@@ -56,7 +57,7 @@ const std::string kRegistrationSummaries =
     "(SELECT count(*) FROM received_notes n WHERE n.company = sr.company AND n.ie = sr.ie "
     "AND n.conclusion IS NOT NULL), "
     "(SELECT count(*) FROM conclusions k WHERE k.company = sr.company AND k.ie = sr.ie), "
-    "(SELECT max(closing_date) FROM conclusions k WHERE k.company = sr.company AND k.ie = sr.ie) "
+    "(SELECT max(closing_date) FROM conclusions k WHERE k.company = sr.company AND k.ie = sr.ie), sr.cnpj "
     "FROM state_registrations sr JOIN companies c ON c.code = sr.company ";
 
 TStateRegistrationSummary RegistrationRow(TStoreConnection& db, const TStoreQuery& row) {
@@ -71,6 +72,7 @@ TStateRegistrationSummary RegistrationRow(TStoreConnection& db, const TStoreQuer
                                       row.Integer(8),
                                       std::nullopt};
     if (!row.IsNull(9)) summary.LastConcludedClosing = StoredDateTime(row.Text(9), db.Name());
+    if (!row.IsNull(10)) summary.Cnpj = std::string(row.Text(10));
     return summary;
 }
 
@@ -129,13 +131,45 @@ void CorrectIe(TStoreConnection& db, const TStateRegistrationSummary& before, co
     if (Exists(db, "SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", before.Company, ie))
         throw EServerError("a empresa " + Quoted(before.Company) + " já tem a IE " + Quoted(ie));
     CheckNoOtherIeLike(db, before.Company, ie, before.Ie);
+    // The CNPJ is unique: the new row takes it once the old one is gone.
     db.Run(
         "INSERT INTO state_registrations (company, ie, closing_day, closing_date) "
         "SELECT company, CAST(?3 AS TEXT), closing_day, closing_date FROM state_registrations "
         "WHERE company = ?1 AND ie = ?2",
         before.Company, before.Ie, ie);
     db.Run("UPDATE received_notes SET ie = ?3 WHERE company = ?1 AND ie = ?2", before.Company, before.Ie, ie);
+    auto cnpj =
+        db.Query("SELECT cnpj FROM state_registrations WHERE company = ?1 AND ie = ?2", before.Company, before.Ie);
+    const std::optional<std::string> kept =
+        cnpj.Step() && !cnpj.IsNull(0) ? std::optional<std::string>(cnpj.Text(0)) : std::nullopt;
     db.Run("DELETE FROM state_registrations WHERE company = ?1 AND ie = ?2", before.Company, before.Ie);
+    if (kept)
+        db.Run("UPDATE state_registrations SET cnpj = ?3 WHERE company = ?1 AND ie = ?2", before.Company, ie, *kept);
+}
+
+// The CNPJ as written, in its kept form; fails naming it when it is none.
+std::string CheckedCnpj(std::string_view written) {
+    const std::string cnpj = NormalizedCnpj(written);
+    if (const auto problem = CnpjProblem(cnpj)) throw EServerError(*problem);
+    return cnpj;
+}
+
+// One CNPJ is the establishment of one IE at most: the distribution sends a
+// CNPJ's notes to one company and IE.
+void CheckCnpjFree(TStoreConnection& db, const std::string& cnpj, std::string_view company, std::string_view ie) {
+    auto holder = db.Query("SELECT company, ie FROM state_registrations WHERE cnpj = ?1", cnpj);
+    if (holder.Step() && (holder.Text(0) != company || holder.Text(1) != ie))
+        throw EServerError("o CNPJ " + Quoted(cnpj) + " já é o estabelecimento da IE " + Quoted(holder.Text(1)) +
+                           " da empresa " + Quoted(holder.Text(0)) + "; uma IE por CNPJ");
+}
+
+// The CNPJ a change sets (empty: takes away), checked, or the one before.
+std::optional<std::string> CnpjAfter(TStoreConnection& db, const TStateRegistrationSummary& before,
+                                     const std::string& written) {
+    if (written.empty()) return std::nullopt;
+    const std::string cnpj = CheckedCnpj(written);
+    CheckCnpjFree(db, cnpj, before.Company, before.Ie);
+    return cnpj;
 }
 
 void CheckClosingDate(const TStateRegistrationSummary& before, TDateTime date) {
@@ -184,14 +218,20 @@ void TStore::AddStateRegistration(const TStateRegistration& registration) {
     CheckCompanyCode(registration.Company);
     CheckText("IE", registration.Ie, kIeMax);
     CheckClosingDay(registration.ClosingDay);
+    const std::optional<std::string> cnpj =
+        registration.Cnpj ? std::optional<std::string>(CheckedCnpj(*registration.Cnpj)) : std::nullopt;
     Write([&](TStoreConnection& db) {
         CheckCompanyRegistered(db, registration.Company);
         if (Exists(db, "SELECT 1 FROM state_registrations WHERE company = ?1 AND ie = ?2", registration.Company,
                    registration.Ie))
             throw EServerError("a empresa " + Quoted(registration.Company) + " já tem a IE " + Quoted(registration.Ie));
         CheckNoOtherIeLike(db, registration.Company, registration.Ie);
+        if (cnpj) CheckCnpjFree(db, *cnpj, registration.Company, registration.Ie);
         db.Run("INSERT INTO state_registrations (company, ie, closing_day, closing_date) VALUES (?1, ?2, ?3, ?4)",
                registration.Company, registration.Ie, registration.ClosingDay, FormatDate(registration.ClosingDate));
+        if (cnpj)
+            db.Run("UPDATE state_registrations SET cnpj = ?3 WHERE company = ?1 AND ie = ?2", registration.Company,
+                   registration.Ie, *cnpj);
     });
 }
 
@@ -271,6 +311,13 @@ TStateRegistrationSummary TStore::ChangeStateRegistration(std::string_view compa
     Write([&](TStoreConnection& db) {
         before = FindRegistration(db, company, ie);
         if (change.ClosingDate) CheckClosingDate(before, *change.ClosingDate);
+        if (change.Cnpj) {
+            const std::optional<std::string> cnpj = CnpjAfter(db, before, *change.Cnpj);
+            if (cnpj)
+                db.Run("UPDATE state_registrations SET cnpj = ?3 WHERE company = ?1 AND ie = ?2", company, ie, *cnpj);
+            else
+                db.Run("UPDATE state_registrations SET cnpj = NULL WHERE company = ?1 AND ie = ?2", company, ie);
+        }
         db.Run("UPDATE state_registrations SET closing_day = ?3, closing_date = ?4 WHERE company = ?1 AND ie = ?2",
                company, ie, change.ClosingDay.value_or(before.ClosingDay),
                FormatDate(change.ClosingDate.value_or(before.ClosingDate)));

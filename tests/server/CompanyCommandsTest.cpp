@@ -63,12 +63,29 @@ TEST_F(CompanyCommandsTest, AnIeIsCorrectedGivenANewRuleAndClosingAndListed) {
               std::string::npos)
         << changed.Out;
     EXPECT_EQ(Table(Ok({"list-ies", "--company", "01"}).Out),
-              (TRows{
-                  {"Empresa", "IE", "Dia de fechamento", "Fechamento em vigor", "Situação", "Aguardando", "Conclusões"},
-                  {"01", "200", "15", "2026-01-15", "aberto", "2", "0"}}))
+              (TRows{{"Empresa", "IE", "Dia de fechamento", "Fechamento em vigor", "Situação", "Aguardando",
+                      "Conclusões", "CNPJ"},
+                     {"01", "200", "15", "2026-01-15", "aberto", "2", "0", "-"}}))
         << "the notes follow the corrected IE";
     EXPECT_NE(Refused({"show-ie", "--company", "01", "--ie", "100"}).find("a empresa '01' não tem a IE '100'"),
               std::string::npos);
+}
+
+TEST_F(CompanyCommandsTest, AnIeNamesItsEstablishmentsCnpjAsPeopleWriteIt) {
+    EXPECT_NE(Ok({"change-ie", "--company", "01", "--ie", "100", "--cnpj", "11.222.333/0001-81"})
+                  .Out.find("CNPJ \"nenhum\" -> \"11222333000181\""),
+              std::string::npos);
+    Ok({"add-ie", "--company", "01", "--ie", "300", "--closing-day", "5", "--cnpj", "12.abc.345/01de-35"});
+    EXPECT_EQ(Table(Ok({"list-ies"}).Out).at(2).back(), "12ABC34501DE35");
+    EXPECT_EQ(Table(Ok({"show-ie", "--company", "01", "--ie", "100"}).Out).back(),
+              (std::vector<std::string>{"CNPJ do estabelecimento:", "11222333000181"}));
+    EXPECT_NE(Refused({"add-ie", "--company", "01", "--ie", "400", "--closing-day", "5", "--cnpj", "11222333000181"})
+                  .find("o CNPJ '11222333000181' já é o estabelecimento da IE '100' da empresa '01'"),
+              std::string::npos);
+    EXPECT_EQ(Count("SELECT count(*) FROM state_registrations WHERE ie = '400'"), 0);
+    Ok({"change-ie", "--company", "01", "--ie", "100", "--cnpj", ""});
+    EXPECT_EQ(Table(Ok({"show-ie", "--company", "01", "--ie", "100"}).Out).back(),
+              (std::vector<std::string>{"CNPJ do estabelecimento:", "nenhum"}));
 }
 
 TEST_F(CompanyCommandsTest, RemovalsNeedLeaveForWhatDependsOnThem) {

@@ -270,5 +270,10 @@ TEST_F(ServerCommandLineTest, TheCopyOfALargeStoreShowsItsProgress) {
     ASSERT_EQ(backup.Exit, 0) << backup.Err;
     for (const char* step : {"cópia: 10% (", "cópia: 50% (", "cópia: 100% ("})
         EXPECT_NE(backup.Err.find(step), std::string::npos) << backup.Err;
-    EXPECT_NE(backup.Out.find("(76 MiB)"), std::string::npos) << backup.Out;
+    // About 76 MiB of filler beside the schema, whose size is the schema's
+    // own: the copy's size is shown rounded to the nearest MiB.
+    const std::uintmax_t size = std::filesystem::file_size(Db());
+    EXPECT_GE(size, 80'000'000u);
+    EXPECT_NE(backup.Out.find("(" + std::to_string((size + (1 << 19)) >> 20) + " MiB)"), std::string::npos)
+        << backup.Out;
 }

@@ -1,0 +1,185 @@
+// show-note and export-note-xml: one received note, with what the DF-e
+// distribution gave of it, and the whole note's XML as the authority gave it.
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "CommandAudit.h"
+#include "Commands.h"
+#include "TextTable.h"
+#include "contract/EServerError.h"
+#include "rpc/RpcLog.h"
+#include "store/AccessKey.h"
+#include "store/DateText.h"
+#include "store/TStore.h"
+
+namespace server {
+
+namespace {
+
+struct TNoteOptions {
+    std::string Db, Key, To;
+};
+
+std::string CheckedKey(const std::string& written) {
+    const std::string key = NormalizedAccessKey(written);
+    if (const auto problem = AccessKeyProblem(key)) throw EServerError(*problem);
+    return key;
+}
+
+const char* EventName(int type) {
+    switch (type) {
+        case 110111: return "Cancelamento";
+        case 210200: return "Confirmação da Operação";
+        case 210210: return "Ciência da Emissão";
+        case 210220: return "Desconhecimento da Operação";
+        case 210240: return "Operação não Realizada";
+        default: return "outro evento";
+    }
+}
+
+const char* DistributedSituation(const std::optional<int>& code) {
+    if (!code) return "não veio pela distribuição";
+    switch (*code) {
+        case 1: return "autorizada";
+        case 2: return "uso denegado";
+        case 3: return "cancelada";
+        default: return "desconhecida";
+    }
+}
+
+std::string ValueText(const std::optional<double>& value) {
+    if (!value) return "sem valor";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", *value);
+    return text;
+}
+
+void PrintNote(const TNoteDetail& detail) {
+    const TReceivedNote& note = detail.Note;
+    PrintFields(std::cout, {{"empresa", note.Company},
+                            {"IE", note.Ie},
+                            {"chave de acesso", note.AccessKey},
+                            {"emitente", note.IssuerName},
+                            {"CNPJ/CPF do emitente", detail.IssuerCnpj.value_or("-")},
+                            {"emissão", FormatDateTime(note.IssuedAt)},
+                            {"valor", ValueText(note.Value)},
+                            {"status da manifestação", std::string(1, note.ManifestationStatus)},
+                            {"situação", std::string(1, note.Situation)},
+                            {"concluída", YesNo(detail.Concluded)},
+                            {"na distribuição", DistributedSituation(detail.DistributedSituation)},
+                            {"XML completo", detail.XmlKept ? "guardado" : "não (só o resumo)"}});
+}
+
+void PrintEvents(const std::vector<TNoteEvent>& events) {
+    TTextTable table({"Registrado em", "Evento", "Tipo", "Sequência", "Autor", "Protocolo", "XML"});
+    for (const TNoteEvent& event : events)
+        table.Add({FormatDateTime(event.RegisteredAt), EventName(event.EventType), std::to_string(event.EventType),
+                   std::to_string(event.Sequence), event.Author, event.Protocol, event.XmlKept ? "guardado" : "-"});
+    table.Print(std::cout, "nenhum evento recebido");
+}
+
+void ShowNote(const TNoteOptions& options) {
+    const std::string key = CheckedKey(options.Key);
+    TStore store({options.Db, false});
+    const std::vector<TNoteDetail> details = store.NoteDetails(key);
+    if (details.empty()) throw EServerError("nenhuma IE tem a nota " + key);
+    for (const TNoteDetail& detail : details) {
+        PrintNote(detail);
+        std::cout << '\n';
+    }
+    std::cout << "eventos:\n";
+    PrintEvents(details.front().Events);
+}
+
+// The document as it was before compression; zlib's and gzip's forms alike.
+std::string Inflated(const std::string& compressed, const std::string& key) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) throw EServerError("zlib não pôde ser iniciada");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, inflateEnd);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    std::string out;
+    char buffer[64 * 1024];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+        if (result == Z_BUF_ERROR && stream.avail_in == 0) break;
+    }
+    if (result != Z_STREAM_END) throw EServerError("o XML guardado da nota " + key + " está danificado");
+    return out;
+}
+
+// Written whole under a temporary name and renamed to path, which must not
+// exist: an export never replaces a file.
+void WriteNew(const std::string& path, const std::string& bytes) {
+    if (::access(path.c_str(), F_OK) == 0) throw EServerError("o arquivo " + path + " já existe; escolha outro");
+    const std::string temporary = path + ".novo";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw EServerError("não foi possível criar " + temporary + ": " + std::strerror(errno));
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    if (!ok || ::link(temporary.c_str(), path.c_str()) != 0) {
+        const std::string error = ok ? std::strerror(errno) : why;
+        ::unlink(temporary.c_str());
+        throw EServerError("não foi possível gravar " + path + ": " + error);
+    }
+    ::unlink(temporary.c_str());
+}
+
+void ExportNoteXml(const TNoteOptions& options) {
+    const std::string key = CheckedKey(options.Key);
+    TStore store({options.Db, false});
+    const std::optional<std::string> compressed = store.NoteXml(key);
+    if (!compressed) {
+        if (store.NoteDetails(key).empty()) throw EServerError("nenhuma IE tem a nota " + key);
+        throw EServerError("da nota " + key +
+                           " só veio o resumo (resNFe); o XML completo vem pela distribuição depois da manifestação "
+                           "do destinatário, como a Ciência da Emissão");
+    }
+    const std::string xml = Inflated(*compressed, key);
+    WriteNew(options.To, xml);
+    AuditCommand("XML da nota " + key + " exportado para " + Escaped(options.To));
+    std::cout << "XML da nota " << key << " gravado em " << options.To << " (" << xml.size() << " bytes)" << std::endl;
+}
+
+}  // namespace
+
+void AddNoteCommands(CLI::App& app) {
+    auto show = std::make_shared<TNoteOptions>();
+    auto* showCommand =
+        AddDatabaseCommand(app, "show-note",
+                           "mostra uma nota recebida, o que a distribuição de DF-e trouxe dela e seus eventos",
+                           show->Db);
+    showCommand->add_option("--key", show->Key, "a chave de acesso, 44 dígitos (espaços aceitos)")->required();
+    showCommand->callback([show] { ShowNote(*show); });
+
+    auto exported = std::make_shared<TNoteOptions>();
+    auto* exportCommand =
+        AddDatabaseCommand(app, "export-note-xml",
+                           "grava o XML completo da nota (procNFe), como a autoridade o entregou", exported->Db);
+    exportCommand->add_option("--key", exported->Key, "a chave de acesso, 44 dígitos (espaços aceitos)")->required();
+    exportCommand->add_option("--to", exported->To, "o arquivo a criar (não substitui um existente)")
+        ->required()
+        ->type_name("ARQUIVO");
+    exportCommand->callback([exported] { ExportNoteXml(*exported); });
+}
+
+}  // namespace server
