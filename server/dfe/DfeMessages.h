@@ -47,7 +47,8 @@ struct TDfeMessage {
 
 namespace detail {
 inline constexpr TDfeMessage kDfeTexts[] = {
-    {TDfeText::Connect, "Não foi possível conectar ao serviço {1} em {2}: {3}. Verifique a rede e o endereço configurado."},
+    {TDfeText::Connect,
+     "Não foi possível conectar ao serviço {1} em {2}: {3}. Verifique a rede e o endereço configurado."},
     {TDfeText::Timeout, "O serviço {1} em {2} não respondeu a tempo ({3}). Tente de novo mais tarde."},
     {TDfeText::Tls,
      "A conexão segura com o serviço {1} em {2} falhou: {3}. Verifique o certificado A1 do estabelecimento e o "

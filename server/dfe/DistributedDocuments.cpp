@@ -77,7 +77,8 @@ TDistributedNote ReadWholeNote(const xmlNode* root, const std::string& xml) {
     note.IssuerName = Required(info, {"emit", "xNome"}, "o nome do emitente (emit/xNome)");
     note.IssuedAt = RequiredTime(info, {"ide", "dhEmi"}, "a data de emissão (ide/dhEmi)");
     note.Value = Amount(PathElement(info, {"total", "ICMSTot", "vNF"}));
-    note.SituationCode = SituationOfProtocol(RequiredInt(root, {"protNFe", "infProt", "cStat"}, "o cStat do protocolo"));
+    note.SituationCode =
+        SituationOfProtocol(RequiredInt(root, {"protNFe", "infProt", "cStat"}, "o cStat do protocolo"));
     note.CompressedXml = Compress(xml);
     return note;
 }
@@ -154,10 +155,12 @@ TReadDocument ReadDocZip(const TDocZip& docZip, const TSchemaSet& schemas) {
     const TKnownSchema* known = KnownSchema(docZip.Schema);
     if (known == nullptr) return refuse(Message<TDfeText::DocumentUnknownSchema>(nsu, docZip.Schema));
     TUnpacked unpacked = UnpackDocZip(docZip.Content);
-    if (!unpacked.Error.empty()) return refuse(Message<TDfeText::DocumentUndecodable>(nsu, docZip.Schema, unpacked.Error));
+    if (!unpacked.Error.empty())
+        return refuse(Message<TDfeText::DocumentUndecodable>(nsu, docZip.Schema, unpacked.Error));
     TXmlParse parsed = ParseXml(unpacked.Xml);
     if (!parsed.Doc) return refuse(Message<TDfeText::DocumentUndecodable>(nsu, docZip.Schema, parsed.Error));
-    if (parsed.HasDtd) return refuse(Message<TDfeText::DocumentInvalid>(nsu, docZip.Schema, "o documento traz uma DTD"));
+    if (parsed.HasDtd)
+        return refuse(Message<TDfeText::DocumentInvalid>(nsu, docZip.Schema, "o documento traz uma DTD"));
     if (auto invalid = schemas.Validate(parsed.Doc.get(), docZip.Schema))
         return refuse(Message<TDfeText::DocumentInvalid>(nsu, docZip.Schema, *invalid));
     const xmlNode* root = xmlDocGetRootElement(parsed.Doc.get());

@@ -9,8 +9,7 @@ namespace server {
 namespace {
 
 std::optional<std::string> DecodeBase64(std::string_view text) {
-    std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> context(EVP_ENCODE_CTX_new(),
-                                                                            EVP_ENCODE_CTX_free);
+    std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> context(EVP_ENCODE_CTX_new(), EVP_ENCODE_CTX_free);
     std::string out(text.size() / 4 * 3 + 3, '\0');
     EVP_DecodeInit(context.get());
     int written = 0, last = 0;
@@ -25,8 +24,9 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
 
 std::string EncodeBase64(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int size = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                     reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const int size =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<std::size_t>(size));
     return out;
 }
@@ -55,7 +55,8 @@ TUnpacked Inflate(std::string_view packed, int windowBits) {
         }
     }
     if (result.Error.empty() && status != Z_STREAM_END)
-        result.Error = std::string("conteúdo compactado inválido (") + (stream.msg != nullptr ? stream.msg : "zlib") + ")";
+        result.Error =
+            std::string("conteúdo compactado inválido (") + (stream.msg != nullptr ? stream.msg : "zlib") + ")";
     inflateEnd(&stream);
     if (!result.Error.empty()) result.Xml.clear();
     return result;

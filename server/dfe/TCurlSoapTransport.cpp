@@ -51,10 +51,8 @@ bool IsTlsFailure(CURLcode code) {
         case CURLE_SSL_CRL_BADFILE:
         case CURLE_SSL_INVALIDCERTSTATUS:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_CLIENTCERT:
-            return true;
-        default:
-            return false;
+        case CURLE_SSL_CLIENTCERT: return true;
+        default: return false;
     }
 }
 
@@ -71,7 +69,9 @@ TCurlSoapTransport::TCurlSoapTransport(TTransportSettings settings) : settings_(
 std::string TCurlSoapTransport::Post(const TSoapOperation& operation, const std::string& url,
                                      const std::string& envelope, const TClientCredential& credential) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
-    if (!easy) throw EDfeError(EDfeFailure::Network, Message<TDfeText::Connect>(operation.Service, url, "libcurl sem memória"));
+    if (!easy)
+        throw EDfeError(EDfeFailure::Network,
+                        Message<TDfeText::Connect>(operation.Service, url, "libcurl sem memória"));
     CURL* handle = easy.get();
     const std::string contentType =
         "Content-Type: application/soap+xml; charset=utf-8; action=\"" + operation.Action() + "\"";
@@ -105,9 +105,14 @@ std::string TCurlSoapTransport::Post(const TSoapOperation& operation, const std:
     const CURLcode code = curl_easy_perform(handle);
     const std::string reason = error[0] != '\0' ? error : curl_easy_strerror(code);
     if (code == CURLE_OPERATION_TIMEDOUT)
-        throw EDfeError(EDfeFailure::Timeout, Message<TDfeText::Timeout>(operation.Service, url,
-                                                                         Seconds(settings_.TotalTimeout)));
-    if (IsTlsFailure(code)) throw EDfeError(EDfeFailure::Tls, Message<TDfeText::Tls>(operation.Service, url, reason));
+        throw EDfeError(EDfeFailure::Timeout,
+                        Message<TDfeText::Timeout>(operation.Service, url, Seconds(settings_.TotalTimeout)));
+    // Under TLS 1.3 the server refuses a client certificate after the
+    // handshake: its alert comes with the first read.
+    const bool alert =
+        (code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR) && reason.find(" alert ") != std::string::npos;
+    if (IsTlsFailure(code) || alert)
+        throw EDfeError(EDfeFailure::Tls, Message<TDfeText::Tls>(operation.Service, url, reason));
     if (code == CURLE_WRITE_ERROR && reply.TooBig)
         throw EDfeError(EDfeFailure::MalformedReply,
                         Message<TDfeText::NotXml>(operation.Service, "a resposta passa de 64 MB"));

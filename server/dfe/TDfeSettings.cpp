@@ -22,8 +22,7 @@ std::string PublishedDistributionUrl(TDfeEnvironment environment) {
 }
 
 std::string DistributionUrlOf(const TDfeSettings& settings) {
-    return settings.DistributionUrl.empty() ? PublishedDistributionUrl(settings.Environment)
-                                            : settings.DistributionUrl;
+    return settings.DistributionUrl.empty() ? PublishedDistributionUrl(settings.Environment) : settings.DistributionUrl;
 }
 
 std::filesystem::path InstalledSchemaDir() { return PM_INSTALLED_SCHEMA_DIR; }

@@ -37,9 +37,8 @@ std::uint64_t NumberOf(const std::optional<std::string>& text) {
 }  // namespace
 
 const TSoapOperation& DistributionOperation() {
-    static const TSoapOperation operation{"NFeDistribuicaoDFe",
-                                          "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe",
-                                          "nfeDistDFeInteresse"};
+    static const TSoapOperation operation{
+        "NFeDistribuicaoDFe", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe", "nfeDistDFeInteresse"};
     return operation;
 }
 

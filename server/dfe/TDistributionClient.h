@@ -20,8 +20,8 @@ namespace server {
 const TSoapOperation& DistributionOperation();
 
 struct TDistributionAnswer {
-    int Status = 0;  // cStat: 138 documents, 137 none, 656 refused for consumption
-    std::string Reason;  // xMotivo
+    int Status = 0;             // cStat: 138 documents, 137 none, 656 refused for consumption
+    std::string Reason;         // xMotivo
     std::uint64_t LastNsu = 0;  // ultNSU
     std::uint64_t MaxNsu = 0;   // maxNSU
     std::vector<TDocZip> Documents;

@@ -16,11 +16,10 @@ constexpr int kDocumentsFound = 138;
 constexpr int kNoDocuments = 137;
 constexpr int kConsumptionRefused = 656;
 
-std::string KindOf(const TDistributedDocument& document) {
-    if (const auto* note = std::get_if<TDistributedNote>(&document.Content))
-        return note->AccessKey + ", " + note->IssuerName;
-    const auto& event = std::get<TDistributedEvent>(document.Content);
-    return event.AccessKey + ", evento " + std::to_string(event.EventType);
+// What a dry run says of a document beside its key.
+std::string WhatOf(const TDistributedDocument& document) {
+    if (const auto* note = std::get_if<TDistributedNote>(&document.Content)) return note->IssuerName;
+    return "evento " + std::to_string(std::get<TDistributedEvent>(document.Content).EventType);
 }
 
 std::string KeyOf(const TDistributedDocument& document) {
@@ -64,10 +63,9 @@ TFetchCounts TDistributionFetch::All() {
         Say(ELogLevel::Info, Message<TDfeText::WithoutCnpj>(without.Company, without.Ie));
     TFetchCounts counts;
     for (const TEstablishment& establishment : ledger_.Establishments()) counts += Fetch(establishment);
-    Say(ELogLevel::Notice,
-        Message<TDfeText::Summary>(std::to_string(counts.Asked), std::to_string(counts.Applied),
-                                   std::to_string(counts.Refused), std::to_string(counts.Skipped),
-                                   std::to_string(counts.Failed)));
+    Say(ELogLevel::Notice, Message<TDfeText::Summary>(std::to_string(counts.Asked), std::to_string(counts.Applied),
+                                                      std::to_string(counts.Refused), std::to_string(counts.Skipped),
+                                                      std::to_string(counts.Failed)));
     return counts;
 }
 
@@ -126,8 +124,8 @@ TFetchCounts TDistributionFetch::FetchUnderLease(const TEstablishment& establish
             break;
         }
         if (answer.Status != kDocumentsFound && answer.Status != kNoDocuments) {
-            Say(ELogLevel::Error, Message<TDfeText::Refused>(establishment.Cnpj, std::to_string(answer.Status),
-                                                             answer.Reason));
+            Say(ELogLevel::Error,
+                Message<TDfeText::Refused>(establishment.Cnpj, std::to_string(answer.Status), answer.Reason));
             ++counts.Failed;
             break;
         }
@@ -150,9 +148,9 @@ TFetchCounts TDistributionFetch::FetchUnderLease(const TEstablishment& establish
             break;
         }
     }
-    Say(ELogLevel::Notice, Message<TDfeText::EstablishmentDone>(establishment.Cnpj, std::to_string(counts.Applied),
-                                                                std::to_string(counts.Refused),
-                                                                std::to_string(place.LastNsu)));
+    Say(ELogLevel::Notice,
+        Message<TDfeText::EstablishmentDone>(establishment.Cnpj, std::to_string(counts.Applied),
+                                             std::to_string(counts.Refused), std::to_string(place.LastNsu)));
     return counts;
 }
 
@@ -182,7 +180,7 @@ void TDistributionFetch::Store(const TEstablishment& establishment, const std::v
     }
     for (const TDistributedDocument& document : documents)
         Say(ELogLevel::Info, Message<TDfeText::WouldStore>(std::to_string(document.Nsu), document.Schema,
-                                                           KeyOf(document), KindOf(document)));
+                                                           KeyOf(document), WhatOf(document)));
 }
 
 TFetchCounts TDistributionFetch::Key(const std::string& cnpj, const std::string& accessKey) {

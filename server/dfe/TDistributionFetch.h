@@ -32,11 +32,11 @@
 namespace server {
 
 struct TFetchCounts {
-    int Asked = 0;     // establishments asked
-    int Applied = 0;   // documents applied (or, in a dry run, that would be)
-    int Refused = 0;   // documents refused
-    int Skipped = 0;   // establishments not asked: waiting, lease held, no certificate
-    int Failed = 0;    // establishments whose call failed
+    int Asked = 0;    // establishments asked
+    int Applied = 0;  // documents applied (or, in a dry run, that would be)
+    int Refused = 0;  // documents refused
+    int Skipped = 0;  // establishments not asked: waiting, lease held, no certificate
+    int Failed = 0;   // establishments whose call failed
     TFetchCounts& operator+=(const TFetchCounts& other);
 };
 

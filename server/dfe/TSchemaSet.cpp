@@ -48,8 +48,8 @@ TSchemaSet::TSchemaSet(std::filesystem::path folder) : folder_(std::move(folder)
 TSchemaSet::~TSchemaSet() = default;
 
 bool TSchemaSet::Has(const std::string& name) const {
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == ".." ||
-        name.size() < 5 || name.compare(name.size() - 4, 4, ".xsd") != 0)
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == ".." || name.size() < 5 ||
+        name.compare(name.size() - 4, 4, ".xsd") != 0)
         return false;
     std::error_code error;
     return std::filesystem::is_regular_file(folder_ / name, error);
@@ -68,7 +68,8 @@ const xmlSchema& TSchemaSet::Schema(const std::string& name) const {
         xmlSchemaNewParserCtxt(path.c_str()), xmlSchemaFreeParserCtxt);
     xmlSchemaSetParserStructuredErrors(parser.get(), AddError, &errors);
     std::unique_ptr<xmlSchema, TSchemaFree> schema(xmlSchemaParse(parser.get()));
-    if (!schema) throw EDfeError(EDfeFailure::Setup, Message<TDfeText::SchemaUnreadable>(name, folder_.string(), errors.Text()));
+    if (!schema)
+        throw EDfeError(EDfeFailure::Setup, Message<TDfeText::SchemaUnreadable>(name, folder_.string(), errors.Text()));
     return *schemas_.emplace(name, std::move(schema)).first->second;
 }
 

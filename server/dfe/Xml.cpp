@@ -34,8 +34,8 @@ TXmlParse ParseXml(std::string_view text) {
     }
     // The text was made UTF-8 above, whatever its declaration says.
     const char* encoding = converted.empty() ? nullptr : "UTF-8";
-    result.Doc.reset(xmlCtxtReadMemory(context.get(), input.data(), static_cast<int>(input.size()), nullptr,
-                                       encoding, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    result.Doc.reset(xmlCtxtReadMemory(context.get(), input.data(), static_cast<int>(input.size()), nullptr, encoding,
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!result.Doc) {
         const xmlError* error = xmlCtxtGetLastError(context.get());
         result.Error = error != nullptr ? "linha " + std::to_string(error->line) + ": " + Trimmed(error->message)
@@ -63,8 +63,7 @@ std::string XmlText(const xmlNode* element) {
 }
 
 bool HasLocalName(const xmlNode* node, std::string_view name) {
-    return node != nullptr && node->type == XML_ELEMENT_NODE &&
-           name == reinterpret_cast<const char*>(node->name);
+    return node != nullptr && node->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(node->name);
 }
 
 const xmlNode* ChildElement(const xmlNode* parent, std::string_view name) {
