@@ -35,5 +35,6 @@ void AddConclusionCommands(CLI::App& app);  // conclusions
 void AddImportCommands(CLI::App& app);      // import-notes
 void AddDemoCommands(CLI::App& app);        // seed-demo
 void AddServeCommand(CLI::App& app);        // serve, until SIGINT or SIGTERM
+void AddFetchCommands(CLI::App& app);       // fetch-notes
 
 }  // namespace server

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     AddImportCommands(app);
     AddDemoCommands(app);
     AddServeCommand(app);
+    AddFetchCommands(app);
 
     if (RefuseUnknownCommand(app, argc, argv)) return kExitUsage;
     try {

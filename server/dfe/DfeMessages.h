@@ -36,6 +36,7 @@ enum class TDfeText {
     Summary,
     UnknownCnpj,
     UfAutorMissing,
+    UfAutorDigits,
     EnvironmentRange,
     FetchNotWired,
 };
@@ -88,6 +89,7 @@ inline constexpr TDfeMessage kDfeTexts[] = {
     {TDfeText::UnknownCnpj, "O CNPJ {1} não é o de nenhuma IE cadastrada."},
     {TDfeText::UfAutorMissing,
      "Falta o código da UF do autor da consulta (dfe-uf-autor, dois dígitos, por exemplo 35 para SP)."},
+    {TDfeText::UfAutorDigits, "O código da UF do autor tem dois dígitos (por exemplo 35 para SP), não '{1}'."},
     {TDfeText::EnvironmentRange, "O ambiente {1} não existe: use 1 (produção) ou 2 (homologação)."},
     {TDfeText::FetchNotWired,
      "Este servidor ainda não guarda os certificados A1 nem o NSU das empresas; a busca de notas não está "

@@ -50,7 +50,10 @@ TDistributionFetch::TDistributionFetch(TDistributionLedger& ledger, TCredentialS
       notice_(std::move(notice)) {}
 
 void TDistributionFetch::Say(ELogLevel level, const std::string& text) {
-    Log(level, prefix_ + text);
+    // Progress and the like go to whoever watches, when someone does; what
+    // must stay on record (warnings and worse, the counts) goes to the log
+    // always.
+    if (!notice_ || level <= ELogLevel::Notice) Log(level, prefix_ + text);
     if (notice_) notice_(level, text);
 }
 

@@ -18,8 +18,10 @@
 // is not reported. A failed call changes nothing of that CNPJ's place; the
 // other establishments are still asked.
 //
-// Every line it reports goes to the log too, prefixed with the environment
-// (DfeLogPrefix), and never holds a certificate's key.
+// Every line it reports goes to the notice it was given (the terminal of
+// fetch-notes); warnings, errors and the counts go to the log too, and every
+// line when there is no notice (serve's schedule), prefixed with the
+// environment (DfeLogPrefix). No line holds a certificate's key.
 #include <functional>
 #include <string>
 

@@ -10,6 +10,7 @@
 #include "EnglishWords.h"
 #include "contract/ServerMessages.h"
 #include "core/PlatformMessages.h"
+#include "dfe/DfeMessages.h"
 #include "framework/FrameworkMessages.h"
 #include "net/ConnectionMessages.h"
 
@@ -45,6 +46,7 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
     Walk("framework", kFrameworkTexts);
     Walk("connection", kConnectionTexts);
     Walk("server", server::kServerTexts);
+    Walk("dfe", server::detail::kDfeTexts);
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {
