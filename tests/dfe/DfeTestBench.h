@@ -5,12 +5,15 @@
 // distribution, the client set up for it with explicit settings (tpAmb 2,
 // UF 35, the stand-in's address and CA, short timeouts), the ledger and the
 // credentials in memory with one establishment, and a clock the test moves.
+// The company's A1 carries its CNPJ as the authority's certificates do
+// (tests/support TTestA1.h).
 #include <fstream>
 #include <sstream>
 
 #include "TDistributionStandIn.h"
 #include "TMemoryLedger.h"
 #include "TTempDir.h"
+#include "TTestA1.h"
 #include "TTestCertificate.h"
 #include "dfe/TCurlSoapTransport.h"
 #include "dfe/TDistributionFetch.h"
@@ -32,9 +35,10 @@ struct TDfeTestBench {
 
     TTempDir Dir{"pm-dfe-"};
     TTestAuthority Server = MakeCertificateSignedByAuthority(Dir.Path(), "authority");
-    TTestAuthority Company = MakeCertificateSignedByAuthority(Dir.Path(), "company");
+    TTestA1Authority Icp{Dir.Path()};
+    TTestA1 Company = Icp.Issue("company", CompanyOptions());
     server::TSchemaSet Schemas{PM_SCHEMA_DIR};
-    TSoapStandIn StandIn{{Server.Server.Certificate, Server.Server.PrivateKey, Company.CaFile}};
+    TSoapStandIn StandIn{{Server.Server.Certificate, Server.Server.PrivateKey, Icp.CaFile()}};
     TDistributionStandIn Distribution{StandIn, Schemas};
     server::TDfeSettings Settings = MakeSettings();
     server::TCurlSoapTransport Transport{{Settings.CaBundle, Settings.ConnectTimeout, Settings.TotalTimeout}};
@@ -58,6 +62,12 @@ struct TDfeTestBench {
         Credentials.ByCnpj[kCnpj] = Credential();
     }
 
+    static TTestA1Options CompanyOptions() {
+        TTestA1Options options;
+        options.Cnpj = kCnpj;
+        return options;
+    }
+
     server::TDfeSettings MakeSettings() const {
         server::TDfeSettings settings;
         settings.Environment = server::TDfeEnvironment::Homologation;
@@ -72,9 +82,9 @@ struct TDfeTestBench {
 
     server::TClientCredential Credential() const {
         server::TClientCredential credential;
-        credential.CertificatePem = FileText(Company.Server.Certificate);
-        credential.KeyPem = FileText(Company.Server.PrivateKey);
-        credential.Subject = "CN=Empresa de teste";
+        credential.CertificatePem = FileText(Company.Certificate);
+        credential.KeyPem = FileText(Company.PrivateKey);
+        credential.Subject = "CN=EMPRESA DE TESTE LTDA:11444777000161";
         credential.Cnpj = kCnpj;
         return credential;
     }

@@ -195,15 +195,16 @@ TEST(DistributionFetch, ACertificateEitherSideDoesNotTrustIsATlsFailureAndNothin
     for (const TCase c : {TCase{"server not trusted", false, true}, TCase{"client not trusted", true, false}}) {
         SCOPED_TRACE(c.Name);
         TDfeTestBench bench;
-        TTestAuthority stranger = MakeCertificateSignedByAuthority(bench.Dir.Path(), "stranger");
+        const TTestAuthority strangeServer = MakeCertificateSignedByAuthority(bench.Dir.Path(), "stranger");
+        const TTestA1 strangeCompany = MakeTestA1(bench.Dir.Path(), "stranger-a1", TDfeTestBench::CompanyOptions());
         server::TDfeSettings settings = bench.Settings;
-        if (!c.OwnCaBundle) settings.CaBundle = stranger.CaFile;
+        if (!c.OwnCaBundle) settings.CaBundle = strangeServer.CaFile;
         TCurlSoapTransport transport({settings.CaBundle, settings.ConnectTimeout, settings.TotalTimeout});
         TDistributionClient client(settings, transport, bench.Schemas);
         server::TClientCredential credential = bench.Credential();
         if (!c.TrustedClient) {
-            credential.CertificatePem = FileText(stranger.Server.Certificate);
-            credential.KeyPem = FileText(stranger.Server.PrivateKey);
+            credential.CertificatePem = FileText(strangeCompany.Certificate);
+            credential.KeyPem = FileText(strangeCompany.PrivateKey);
         }
         try {
             client.AfterNsu(credential, TDfeTestBench::kCnpj, 0);
@@ -329,7 +330,7 @@ TEST(DistributionFetch, ADryRunShowsWhatItWouldStoreAndKeepsEveryPlace) {
 }
 
 // Every line of the log names the environment, and no line holds the
-// certificate's key, whatever happened.
+// certificate's key or its file's password, whatever happened.
 TEST(DistributionFetch, TheLogNamesTheEnvironmentAndNeverHoldsTheKey) {
     TDfeTestBench bench;
     bench.Distribution.QueueAnswer(DistributionAnswer(138, "Documento localizado", 2, 3,
@@ -343,6 +344,7 @@ TEST(DistributionFetch, TheLogNamesTheEnvironmentAndNeverHoldsTheKey) {
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) EXPECT_THAT(line, HasSubstr(" dfe tpAmb=2 "));
     EXPECT_GE(count, 3);
+    EXPECT_EQ(log.find(bench.Company.Password), std::string::npos);
     const std::string key = bench.Credential().KeyPem;
     std::istringstream keyLines(key);
     for (std::string line; std::getline(keyLines, line);)
