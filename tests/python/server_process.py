@@ -10,7 +10,9 @@ PASSWORD = "demo-senha"
 
 
 def run(server, *args, password=None):
-    done = subprocess.run([server, *args], input=password, capture_output=True, text=True, timeout=60)
+    # An empty configuration of its own: a server.ini installed on the
+    # machine must not change a result.
+    done = subprocess.run([server, *args, "--config", os.devnull], input=password, capture_output=True, text=True, timeout=60)
     if done.returncode != 0:
         raise RuntimeError("%s failed: %s" % (" ".join(args), done.stderr))
 
@@ -24,7 +26,8 @@ class ServerProcess:
         run(server, "init", "--db", db)
         run(server, "seed-demo", "--db", db, "--operator", "demo", password=PASSWORD + "\n")
         run(server, "add-operator", "--db", db, "--login", "leitor", "--may-open", password="leitor-senha\n")
-        self.process = subprocess.Popen([server, "serve", "--db", db, "--port", "0", *serve_args],
+        self.process = subprocess.Popen([server, "serve", "--config", os.devnull, "--db", db, "--port", "0",
+                                         *serve_args],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         ready, _, _ = select.select([self.process.stdout], [], [], 30)
         line = self.process.stdout.readline() if ready else ""

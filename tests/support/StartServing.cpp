@@ -6,7 +6,9 @@
 TServing StartServing(const std::string& program, const std::filesystem::path& database,
                       std::chrono::milliseconds limit, const TServeTransport& transport,
                       const TServeLaunch& launch) {
-    std::vector<std::string> args{"serve", "--db", database.string(), "--port", "0"};
+    // An empty configuration of its own: a server.ini installed on the
+    // machine must not change what the test serves.
+    std::vector<std::string> args{"serve", "--config", "/dev/null", "--db", database.string(), "--port", "0"};
     args.insert(args.end(), launch.Options.begin(), launch.Options.end());
     if (transport.Certificate.empty())
         args.push_back("--plain-tcp");
