@@ -47,6 +47,7 @@ void BM_ReadAnswerOf50ProcNFe_AgainstTheStoreBatch(benchmark::State& state) {
     const std::string envelope = DistributionAnswer(138, "Documento localizado", 50, 50, documents);
     server::TSchemaSet schemas(PM_SCHEMA_DIR);
     server::TDfeSettings settings;
+    settings.Environment = server::TDfeEnvironment::Homologation;  // the answer's
     TNoTransport transport;
     server::TDistributionClient client(settings, transport, schemas);
     TPairedTiming timing({"answer", "store_batch"});

@@ -86,6 +86,13 @@ TDistributionAnswer TDistributionClient::ReadAnswer(const std::string& envelope)
         throw EDfeError(EDfeFailure::MalformedReply,
                         Message<TDfeText::ReplyInvalid>(operation.Service, kAnswerSchema, *invalid));
     const xmlNode* root = xmlDocGetRootElement(message.get());
+    // An answer of the other environment (an address of production with
+    // tpAmb 2, say) must never be stored as this one's.
+    const std::string environment = ContentOf(ChildElement(root, "tpAmb")).value_or("");
+    if (environment != EnvironmentDigit(settings_.Environment))
+        throw EDfeError(EDfeFailure::MalformedReply,
+                        Message<TDfeText::ReplyEnvironment>(operation.Service, environment,
+                                                            EnvironmentDigit(settings_.Environment)));
     TDistributionAnswer answer;
     answer.Status = static_cast<int>(NumberOf(ContentOf(ChildElement(root, "cStat"))));
     answer.Reason = ContentOf(ChildElement(root, "xMotivo")).value_or("");

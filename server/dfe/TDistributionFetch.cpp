@@ -4,6 +4,7 @@
 
 #include "DfeMessages.h"
 #include "EDfeError.h"
+#include "contract/EServerError.h"
 #include "store/DateText.h"
 
 namespace server {
@@ -94,13 +95,8 @@ TFetchCounts TDistributionFetch::Fetch(const TEstablishment& establishment) {
         ++counts.Skipped;
         return counts;
     }
-    std::optional<TClientCredential> credential = credentials_.ForCnpj(establishment.Cnpj, clock_.Now());
-    if (!credential) {
-        Say(ELogLevel::Warning,
-            Message<TDfeText::NoCredential>(establishment.Cnpj, establishment.Company, establishment.Ie));
-        ++counts.Skipped;
-        return counts;
-    }
+    std::optional<TClientCredential> credential = Credential(establishment, counts);
+    if (!credential) return counts;
     ++counts.Asked;
     try {
         counts += FetchUnderLease(establishment, *credential);
@@ -110,6 +106,23 @@ TFetchCounts TDistributionFetch::Fetch(const TEstablishment& establishment) {
         ++counts.Failed;
     }
     return counts;
+}
+
+std::optional<TClientCredential> TDistributionFetch::Credential(const TEstablishment& establishment,
+                                                                TFetchCounts& counts) {
+    try {
+        std::optional<TClientCredential> credential = credentials_.ForCnpj(establishment.Cnpj, clock_.Now());
+        if (credential) return credential;
+        Say(ELogLevel::Warning,
+            Message<TDfeText::NoCredential>(establishment.Cnpj, establishment.Company, establishment.Ie));
+        ++counts.Skipped;
+    } catch (const EServerError& e) {
+        // A kept file that cannot be opened is that establishment's trouble
+        // alone: the others are still asked.
+        Say(ELogLevel::Error, Message<TDfeText::CredentialUnreadable>(establishment.Cnpj, e.what()));
+        ++counts.Failed;
+    }
+    return std::nullopt;
 }
 
 TFetchCounts TDistributionFetch::FetchUnderLease(const TEstablishment& establishment,
@@ -195,12 +208,8 @@ TFetchCounts TDistributionFetch::Key(const std::string& cnpj, const std::string&
         ++counts.Skipped;
         return counts;
     }
-    std::optional<TClientCredential> credential = credentials_.ForCnpj(cnpj, clock_.Now());
-    if (!credential) {
-        Say(ELogLevel::Warning, Message<TDfeText::NoCredential>(cnpj, establishment.Company, establishment.Ie));
-        ++counts.Skipped;
-        return counts;
-    }
+    std::optional<TClientCredential> credential = Credential(establishment, counts);
+    if (!credential) return counts;
     ++counts.Asked;
     try {
         TDistributionAnswer answer = client_.OfKey(*credential, cnpj, accessKey);

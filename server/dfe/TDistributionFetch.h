@@ -66,6 +66,9 @@ public:
 
 private:
     TFetchCounts Fetch(const TEstablishment& establishment);
+    // The establishment's certificate; none, counted and said, when there is
+    // none or its file cannot be opened.
+    std::optional<TClientCredential> Credential(const TEstablishment& establishment, TFetchCounts& counts);
     TFetchCounts FetchUnderLease(const TEstablishment& establishment, const TClientCredential& credential);
     // The documents of answer that could be read; the refused ones reported.
     std::vector<TDistributedDocument> ReadDocuments(const TDistributionAnswer& answer, TFetchCounts& counts);

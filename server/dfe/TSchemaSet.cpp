@@ -42,6 +42,8 @@ xmlParserInputPtr LocalFilesOnly(const char* url, const char* id, xmlParserCtxtP
 }  // namespace
 
 TSchemaSet::TSchemaSet(std::filesystem::path folder) : folder_(std::move(folder)) {
+    // Once, before libxml2 is used from more than one thread.
+    xmlInitParser();
     xmlSetExternalEntityLoader(LocalFilesOnly);
 }
 

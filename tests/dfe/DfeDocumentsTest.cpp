@@ -45,6 +45,7 @@ TEST(DfeDocuments, AnAnswerInIso88591UnderAUtf8DeclarationIsRead) {
         }
     } transport;
     TDfeSettings settings;
+    settings.Environment = TDfeEnvironment::Homologation;
     TDistributionClient client(settings, transport, schemas);
     EXPECT_EQ(client.ReadAnswer(envelope).Reason, "Nenhum documento localizado para o destinatário");
 }

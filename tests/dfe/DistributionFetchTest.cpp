@@ -3,6 +3,7 @@
 
 #include "DfeTestBench.h"
 #include "DfeTestDocuments.h"
+#include "contract/EServerError.h"
 #include "dfe/DocZip.h"
 #include "dfe/EDfeError.h"
 
@@ -140,6 +141,8 @@ TEST(DistributionFetch, NoneFoundAndConsumptionRefusedMakeTheNextAskWaitAnHour) 
 // store stay as they were, and the fetch goes on to the next establishment.
 TEST(DistributionFetch, EveryFaultOfTheServiceGivesItsMessageAndChangesNothing) {
     const std::string valid = DistributionAnswer(137, "Nenhum documento localizado", 9, 9);
+    std::string ofProduction = valid;
+    ofProduction.replace(ofProduction.find("<tpAmb>2"), 8, "<tpAmb>1");
     std::string withoutStatus = valid;
     withoutStatus.erase(withoutStatus.find("<cStat>"), std::string("<cStat>137</cStat>").size());
     struct TCase {
@@ -164,6 +167,9 @@ TEST(DistributionFetch, EveryFaultOfTheServiceGivesItsMessageAndChangesNothing) 
         {"against its schema",
          {TStandInReply::TKind::Whole, 200, withoutStatus},
          "não segue o schema retDistDFeInt_v1.01.xsd: linha 1"},
+        {"of the other environment",
+         {TStandInReply::TKind::Whole, 200, ofProduction},
+         "é do ambiente tpAmb 1, não do tpAmb 2 configurado"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -295,6 +301,32 @@ TEST(DistributionFetch, OneKeyIsAskedWithConsChNFeAndLeavesThePlaceWhereItWas) {
     EXPECT_EQ(bench.Distribution.Asks()[0].AccessKey, key);
     EXPECT_EQ(counts.Applied, 1);
     EXPECT_EQ(bench.Ledger.Places[TDfeTestBench::kCnpj].LastNsu, 5u);
+}
+
+// A certificate whose kept file cannot be opened fails its establishment
+// alone; the next is still asked.
+TEST(DistributionFetch, ACertificateThatCannotBeOpenedFailsItsEstablishmentAlone) {
+    struct TBrokenKeeper : TCredentialSource {
+        std::optional<TClientCredential> ForCnpj(const std::string&, TDateTime) override {
+            throw EServerError("o arquivo do certificado 'EMPRESA' não pôde ser aberto");
+        }
+    };
+    TDfeTestBench bench;
+    TBrokenKeeper keeper;
+    TDistributionFetch fetch(bench.Ledger, keeper, bench.Client, bench.Schemas, bench.Clock,
+                             TDfeEnvironment::Homologation, [&](ELogLevel level, const std::string& text) {
+                                 bench.Notices.push_back({level, text});
+                             });
+    bench.Ledger.Held.push_back({"11222333000181", "2", "999"});
+
+    const TFetchCounts counts = fetch.All();
+
+    EXPECT_EQ(counts.Failed, 2);
+    EXPECT_THAT(bench.Distribution.Asks(), IsEmpty());
+    EXPECT_THAT(bench.NoticesFrom(ELogLevel::Error),
+                ElementsAre("O certificado A1 do CNPJ 11444777000161 não pôde ser aberto: o arquivo do certificado "
+                            "'EMPRESA' não pôde ser aberto; o estabelecimento foi pulado.",
+                            HasSubstr("CNPJ 11222333000181")));
 }
 
 TEST(DistributionFetch, AnEstablishmentLeasedElsewhereOrWithoutCertificateIsSkippedWithItsReason) {
