@@ -7,6 +7,7 @@
 #include "FetchSources.h"
 #include "contract/EServerError.h"
 #include "dfe/DfeMessages.h"
+#include "dfe/EDfeError.h"
 #include "dfe/TCurlSoapTransport.h"
 #include "dfe/TDistributionFetch.h"
 #include "log/Escaped.h"
@@ -85,7 +86,14 @@ std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const TClock&
         LogInfo("dfe the scheduled fetch is off: no A1 certificate is kept");
         return nullptr;
     }
-    const TDfeSettings settings = DfeSettingsOf(options);
+    TDfeSettings settings;
+    try {
+        settings = DfeSettingsOf(options);
+    } catch (const EDfeError& e) {
+        // The desktops are served all the same; the fetch waits for its settings.
+        LogError(std::string("dfe the scheduled fetch is off: ") + e.what());
+        return nullptr;
+    }
     LogInfo(DfeLogPrefix(settings.Environment) + " the scheduled fetch runs every " + std::to_string(every.count()) +
             " minutes");
     auto shared = std::make_shared<TFetchSources>(std::move(*sources));

@@ -1,7 +1,9 @@
 #pragma once
 // The fetch from the DF-e distribution as serve runs it by itself: every
 // interval (with jitter, dfe/TFetchSchedule.h), each run logged with its
-// counts. None when the server keeps no certificate yet, which it logs.
+// counts. None, and a line in the log, when the server keeps no certificate
+// yet or the fetch's settings cannot be used (no dfe-uf-autor): the desktops
+// are served all the same.
 #include <chrono>
 #include <memory>
 
