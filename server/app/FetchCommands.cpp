@@ -46,8 +46,8 @@ private:
     TDistributionFetch fetch_;
 };
 
-TFetchSources RequireSources(TStore& store) {
-    std::optional<TFetchSources> sources = OpenFetchSources(store);
+TFetchSources RequireSources(TStore& store, const std::string& db) {
+    std::optional<TFetchSources> sources = OpenFetchSources(store, db);
     if (!sources) throw EServerError(Message<TDfeText::FetchNotWired>());
     return std::move(*sources);
 }
@@ -57,7 +57,7 @@ void FetchNotes(const TFetchNotesOptions& options) {
     if (!options.Key.empty() && options.Cnpj.empty())
         throw EServerError("--key precisa de --cnpj: o CNPJ do estabelecimento que consulta a chave");
     TStore store({options.Db, false});
-    TFetchSources sources = RequireSources(store);
+    TFetchSources sources = RequireSources(store, options.Db);
     TFetchRun run(sources, clock, DfeSettingsOf(options.Dfe),
                   [](ELogLevel, const std::string& text) { std::cout << text << std::endl; });
     run.Fetch().SetDryRun(options.DryRun);
@@ -79,9 +79,9 @@ void FetchNotes(const TFetchNotesOptions& options) {
 
 }  // namespace
 
-std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const TClock& clock, const TDfeOptions& options,
-                                                    std::chrono::minutes every) {
-    std::optional<TFetchSources> sources = OpenFetchSources(store);
+std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::string& db, const TClock& clock,
+                                                    const TDfeOptions& options, std::chrono::minutes every) {
+    std::optional<TFetchSources> sources = OpenFetchSources(store, db);
     if (!sources || !sources->AnyCertificate) {
         LogInfo("dfe the scheduled fetch is off: no A1 certificate is kept");
         return nullptr;

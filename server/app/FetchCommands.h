@@ -6,6 +6,7 @@
 // are served all the same.
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "DfeOptions.h"
 #include "dfe/TFetchSchedule.h"
@@ -14,7 +15,7 @@
 
 namespace server {
 
-std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const TClock& clock, const TDfeOptions& options,
-                                                    std::chrono::minutes every);
+std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::string& db, const TClock& clock,
+                                                    const TDfeOptions& options, std::chrono::minutes every);
 
 }  // namespace server

@@ -2,9 +2,9 @@
 
 namespace server {
 
-// The store's ledger (migration 6) and the certificates' keeper join here:
-// the ledger over store, the keeper over its folder, and AnyCertificate from
-// the keeper's list.
-std::optional<TFetchSources> OpenFetchSources(TStore&) { return std::nullopt; }
+// The store's ledger and the certificates' keeper join here: the store is
+// the ledger, the keeper opens its folder for db, and AnyCertificate says
+// whether it keeps one.
+std::optional<TFetchSources> OpenFetchSources(TStore&, const std::string&) { return std::nullopt; }
 
 }  // namespace server

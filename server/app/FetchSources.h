@@ -13,12 +13,13 @@
 namespace server {
 
 struct TFetchSources {
-    std::unique_ptr<TDistributionLedger> Ledger;
+    TDistributionLedger* Ledger = nullptr;  // the store itself: not owned
     std::unique_ptr<TCredentialSource> Credentials;
     bool AnyCertificate = false;  // serve's schedule runs only when one is kept
 };
 
-// The sources over store, or nullopt while this server keeps neither.
-std::optional<TFetchSources> OpenFetchSources(TStore& store);
+// The sources over store (db, the store's --db, places the keeper's
+// folder), or nullopt while this server keeps neither.
+std::optional<TFetchSources> OpenFetchSources(TStore& store, const std::string& db);
 
 }  // namespace server

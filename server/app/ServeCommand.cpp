@@ -132,7 +132,7 @@ void Serve(const TServeOptions& options) {
     TRpcServer rpc(config, authenticator, {&rdm});
     // Stopped (and a run under way waited for) before the store goes.
     const std::unique_ptr<TFetchSchedule> fetch =
-        StartScheduledFetch(store, clock, options.Dfe, std::chrono::minutes(options.FetchEveryMinutes));
+        StartScheduledFetch(store, options.Db, clock, options.Dfe, std::chrono::minutes(options.FetchEveryMinutes));
 
     std::thread stopper([&] {
         int signal = 0;
