@@ -83,7 +83,8 @@ std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::st
                                                     const TDfeOptions& options, std::chrono::minutes every) {
     std::optional<TFetchSources> sources = OpenFetchSources(store, db);
     if (!sources || !sources->AnyCertificate) {
-        LogInfo("dfe the scheduled fetch is off: no A1 certificate is kept");
+        LogInfo("dfe tpAmb=" + std::to_string(options.Environment) +
+                " the scheduled fetch is off: no A1 certificate is kept");
         return nullptr;
     }
     TDfeSettings settings;
@@ -91,15 +92,19 @@ std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::st
         settings = DfeSettingsOf(options);
     } catch (const EDfeError& e) {
         // The desktops are served all the same; the fetch waits for its settings.
-        LogError(std::string("dfe the scheduled fetch is off: ") + e.what());
+        LogError("dfe tpAmb=" + std::to_string(options.Environment) + " the scheduled fetch is off: " + e.what());
         return nullptr;
     }
     LogInfo(DfeLogPrefix(settings.Environment) + " the scheduled fetch runs every " + std::to_string(every.count()) +
             " minutes");
     auto shared = std::make_shared<TFetchSources>(std::move(*sources));
     return std::make_unique<TFetchSchedule>(every, [shared, &clock, settings] {
-        TFetchRun run(*shared, clock, settings, {});
-        run.Fetch().All();
+        try {
+            TFetchRun run(*shared, clock, settings, {});
+            run.Fetch().All();
+        } catch (const std::exception& e) {
+            LogError(DfeLogPrefix(settings.Environment) + " the scheduled fetch failed: " + e.what());
+        }
     });
 }
 
