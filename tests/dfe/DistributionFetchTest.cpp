@@ -288,6 +288,49 @@ TEST(DistributionFetch, ARequestTheSchemaRefusesNeverLeavesTheClient) {
     }
 }
 
+// The stand-in refuses what the authority refuses, so that a client passing
+// against it passes for the right reasons: another SOAP action, SOAP 1.1's
+// envelope, the other environment.
+TEST(DistributionStandIn, RefusesRequestsTheAuthorityWouldRefuse) {
+    TDfeTestBench bench;
+    const TSoapOperation& right = DistributionOperation();
+    const std::string message =
+        "<distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</"
+        "tpAmb><cUFAutor>35</cUFAutor><CNPJ>11444777000161</CNPJ><distNSU><ultNSU>"
+        "000000000000000</ultNSU></distNSU></distDFeInt>";
+    std::string soap11 = WrapInEnvelope(right, message);
+    soap11.replace(soap11.find("2003/05/soap-envelope"), 21, "schemas.xmlsoap.org/soap/envelope/");
+    std::string production = WrapInEnvelope(right, message);
+    production.replace(production.find("<tpAmb>2"), 8, "<tpAmb>1");
+    struct TCase {
+        const char* Name;
+        TSoapOperation Operation;
+        std::string Envelope;
+        const char* Refusal;
+    };
+    const TCase cases[] = {
+        {"another action",
+         {right.Service, right.Namespace, "nfeConsultaNF"},
+         WrapInEnvelope(right, message),
+         "content type"},
+        {"SOAP 1.1", right, soap11, "not SOAP 1.2"},
+        {"production", right, production, "tpAmb is not 2"},
+        {"no CNPJ", right, WrapInEnvelope(right, std::string(message).erase(message.find("<CNPJ>"), 27)),
+         "distDFeInt:"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            bench.Transport.Post(c.Operation, bench.Distribution.Url(), c.Envelope, bench.Credential());
+            ADD_FAILURE() << "the stand-in took it";
+        } catch (const EDfeError& e) {
+            EXPECT_EQ(e.Kind(), EDfeFailure::SoapFault) << e.what();
+        }
+        ASSERT_FALSE(bench.Distribution.Asks().empty());
+        EXPECT_THAT(bench.Distribution.Asks().back().Refusal, HasSubstr(c.Refusal));
+    }
+}
+
 TEST(DistributionFetch, OneKeyIsAskedWithConsChNFeAndLeavesThePlaceWhereItWas) {
     TDfeTestBench bench;
     bench.Ledger.Places[TDfeTestBench::kCnpj] = {5, 9, std::nullopt};
