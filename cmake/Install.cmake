@@ -2,7 +2,8 @@
 # in two components, one per package:
 #   server   bin/pendencias-server, its copy of libplatform_base in
 #            <libdir>/pendencias-server, /etc/pendencias/server.ini, the
-#            systemd unit, the sysusers.d file of its user, its documents
+#            systemd unit, the sysusers.d file of its user, its documents,
+#            the authority's schemas in <datadir>/pendencias-server/schemas
 #   desktop  bin/pendencias-host, the platform's and the framework's shared
 #            libraries and the module package in <libdir>/pendencias,
 #            /etc/xdg/pendencias/host.ini, its documents
@@ -55,6 +56,9 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/pendencias-server.service DESTINATIO
 install(FILES packaging/server/pendencias.sysusers DESTINATION ${PM_SYSUSERS_DIR} RENAME pendencias.conf
         COMPONENT server)
 install(FILES README.md docs/server.md docs/protocol.md DESTINATION ${PM_SERVER_DOCDIR} COMPONENT server)
+# The authority's schemas, where the server looks for them by default
+# (server/dfe/CMakeLists.txt sets the folder).
+install(DIRECTORY schemas/nfe/ DESTINATION ${PM_SERVER_SCHEMADIR} COMPONENT server)
 
 # The desktop.
 if(PM_WITH_QT)

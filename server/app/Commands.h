@@ -35,6 +35,7 @@ void AddConclusionCommands(CLI::App& app);  // conclusions
 void AddImportCommands(CLI::App& app);      // import-notes
 void AddDemoCommands(CLI::App& app);        // seed-demo
 void AddServeCommand(CLI::App& app);        // serve, until SIGINT or SIGTERM
+void AddFetchCommands(CLI::App& app);       // fetch-notes
 
 // show-note and export-note-xml: a received note and its whole XML.
 void AddNoteCommands(CLI::App& app);

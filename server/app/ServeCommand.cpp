@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Commands.h"
+#include "FetchCommands.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
 #include "rdm/TRdmPendencias.h"
@@ -46,6 +47,8 @@ struct TServeOptions {
     unsigned BlockMinutes = MinutesOf(TLoginThrottleSettings{}.BlockFor);
     unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
     std::string CertificateFolder;  // the A1 certificates'; empty: the store's default
+    unsigned FetchEveryMinutes = 60;  // the DF-e distribution's fetch
+    TDfeOptions Dfe;
 };
 
 // Unless given, the cap on connections waiting for their handshake in all
@@ -129,6 +132,9 @@ void Serve(const TServeOptions& options) {
     config.PendingCaps = caps;
     config.LoginChecks = LoginChecksOf(options);
     TRpcServer rpc(config, authenticator, {&rdm});
+    // Stopped (and a run under way waited for) before the store goes.
+    const std::unique_ptr<TFetchSchedule> fetch =
+        StartScheduledFetch(store, options.Db, clock, options.Dfe, std::chrono::minutes(options.FetchEveryMinutes));
 
     std::thread stopper([&] {
         int signal = 0;
@@ -218,6 +224,10 @@ void AddServeCommand(CLI::App& app) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
     AddLoginOptions(*serve, *options);
     AddCertificateFolderOption(*serve, options->CertificateFolder);
+    AddCount(*serve, "--fetch-every", options->FetchEveryMinutes,
+             "minutos entre as buscas na distribuição DF-e (com uma variação de até um décimo); só com certificados A1",
+             60, 24 * 60);
+    AddDfeOptions(*serve, options->Dfe);
     AddAllowReadableStoreFlag(*serve, options->AllowReadableStore);
     serve->callback([options] {
         if (!options->PlainTcp && options->Certificate.empty())

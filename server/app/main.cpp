@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     AddCertificateCommands(app);
     AddNoteCommands(app);
     AddServeCommand(app);
+    AddFetchCommands(app);
 
     if (RefuseUnknownCommand(app, argc, argv)) return kExitUsage;
     try {

@@ -32,6 +32,7 @@ check_libraries() {
 }
 check_libraries "$server"
 [ "$("$server" --version)" = "pendencias-server $version" ] || fail "pendencias-server --version: $("$server" --version)"
+[ -n "$(installed share/pendencias-server/schemas/nfe/distDFeInt_v1.01.xsd)" ] || fail "the schemas are not installed in $root"
 
 db=$work/store/pendencias.db
 mkdir -p "$work/store"

@@ -11,6 +11,7 @@
 #include "contract/ServerMessages.h"
 #include "core/PlatformMessages.h"
 #include "dataset/DataSetMessages.h"
+#include "dfe/DfeMessages.h"
 #include "framework/FrameworkMessages.h"
 #include "net/ConnectionMessages.h"
 #include "ui/DesktopMessages.h"
@@ -55,6 +56,7 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
 #ifdef PM_WITH_HOST
     Walk("host", host::kHostTexts);
 #endif
+    Walk("dfe", server::detail::kDfeTexts);
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {

@@ -136,6 +136,29 @@ TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
     EXPECT_NE(missing.Err.find(Db() + ".ini"), std::string::npos) << missing.Err;
 }
 
+// The DF-e fetch's settings are checked before anything is asked or opened,
+// each refusal naming the value.
+TEST_F(ServerCommandLineTest, TheFetchsSettingsAreRefusedWithTheirValue) {
+    const struct {
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Error;
+    } cases[] = {
+        {{"fetch-notes", "--dfe-environment", "3"}, 2, "O ambiente 3 não existe: use 1 (produção) ou 2 (homologação)"},
+        {{"fetch-notes", "--dfe-uf-autor", "3"}, 2, "tem dois dígitos (por exemplo 35 para SP), não '3'"},
+        {{"fetch-notes", "--dfe-ca-bundle", "/nenhum/icp.pem"}, 2, "--dfe-ca-bundle"},
+        {{"fetch-notes", "--key", "35261211222333000181550010000000011000000018"}, 1, "--key precisa de --cnpj"},
+        {{"serve", "--plain-tcp", "--fetch-every", "59"}, 2, "--fetch-every"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--db", Db(), "--config", "/dev/null"});
+        const servertest::TCommandResult r = Run(args);
+        EXPECT_EQ(r.Exit, c.Exit) << args[1];
+        EXPECT_NE(r.Err.find(c.Error), std::string::npos) << r.Err;
+    }
+}
+
 // Unless given, the cap on connections before their handshake is a quarter
 // of the descriptor limit; a cap over half of it is refused.
 TEST_F(ServerCommandLineTest, ThePendingCapFollowsTheDescriptorLimit) {
