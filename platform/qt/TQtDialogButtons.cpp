@@ -4,11 +4,11 @@
 #include <QPushButton>
 
 #include "TQtText.h"
-#include "core/PlatformMessages.h"
+#include "ui/DesktopMessages.h"
 
 QDialogButtonBox* NewOkCancelButtons(QWidget* parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, parent);
-    buttons->button(QDialogButtonBox::Ok)->setText(QtText(TPlatformText::ButtonOk));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QtText(TPlatformText::ButtonCancel));
+    buttons->button(QDialogButtonBox::Ok)->setText(QtText(TDesktopText::ButtonOk));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QtText(TDesktopText::ButtonCancel));
     return buttons;
 }

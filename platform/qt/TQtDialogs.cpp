@@ -15,7 +15,7 @@
 #include "TQtPasswordDialog.h"
 #include "TQtRowPicker.h"
 #include "TQtText.h"
-#include "core/PlatformMessages.h"
+#include "ui/DesktopMessages.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ std::optional<std::string> TQtDialogs::AskText(const std::string& caption, const
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(prompt));
     dialog.setTextValue(QString::fromStdString(text));
-    dialog.setOkButtonText(QtText(TPlatformText::ButtonOk));
-    dialog.setCancelButtonText(QtText(TPlatformText::ButtonCancel));
+    dialog.setOkButtonText(QtText(TDesktopText::ButtonOk));
+    dialog.setCancelButtonText(QtText(TDesktopText::ButtonCancel));
     WhenShown<QDialog>(dialog, onDialogShown_);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
@@ -102,11 +102,11 @@ std::optional<std::string> TQtDialogs::AskSaveFileName(const TSaveFileRequest& r
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
     dialog.selectFile(QString::fromStdString(request.FileName));
-    dialog.setLabelText(QFileDialog::LookIn, QtText(TPlatformText::SaveFileLookIn));
-    dialog.setLabelText(QFileDialog::FileName, QtText(TPlatformText::SaveFileName));
-    dialog.setLabelText(QFileDialog::FileType, QtText(TPlatformText::SaveFileType));
-    dialog.setLabelText(QFileDialog::Accept, QtText(TPlatformText::SaveFileAccept));
-    dialog.setLabelText(QFileDialog::Reject, QtText(TPlatformText::ButtonCancel));
+    dialog.setLabelText(QFileDialog::LookIn, QtText(TDesktopText::SaveFileLookIn));
+    dialog.setLabelText(QFileDialog::FileName, QtText(TDesktopText::SaveFileName));
+    dialog.setLabelText(QFileDialog::FileType, QtText(TDesktopText::SaveFileType));
+    dialog.setLabelText(QFileDialog::Accept, QtText(TDesktopText::SaveFileAccept));
+    dialog.setLabelText(QFileDialog::Reject, QtText(TDesktopText::ButtonCancel));
     WhenShown<QDialog>(dialog, onDialogShown_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "TQtText.h"
-#include "core/PlatformMessages.h"
+#include "ui/DesktopMessages.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 QString TitleOf(TMsgDlgType type) {
     switch (type) {
-        case mtWarning: return QtText(TPlatformText::DialogWarning);
-        case mtError: return QtText(TPlatformText::DialogError);
-        case mtInformation: return QtText(TPlatformText::DialogInformation);
-        case mtConfirmation: return QtText(TPlatformText::DialogConfirmation);
+        case mtWarning: return QtText(TDesktopText::DialogWarning);
+        case mtError: return QtText(TDesktopText::DialogError);
+        case mtInformation: return QtText(TDesktopText::DialogInformation);
+        case mtConfirmation: return QtText(TDesktopText::DialogConfirmation);
         case mtCustom: break;
     }
     return QApplication::applicationDisplayName();
@@ -36,23 +36,23 @@ QString TitleOf(TMsgDlgType type) {
 struct TButtonLook {
     TMsgDlgBtn Button;
     QMessageBox::StandardButton Standard;
-    TPlatformText Caption;
+    TDesktopText Caption;
 };
 
 // In the order the buttons stand in the dialog. There is no help system, so
 // mbHelp, which would not close the dialog, is not offered.
 constexpr TButtonLook Looks[] = {
-    {mbYes, QMessageBox::Yes, TPlatformText::ButtonYes},
-    {mbNo, QMessageBox::No, TPlatformText::ButtonNo},
-    {mbOK, QMessageBox::Ok, TPlatformText::ButtonOk},
-    {mbCancel, QMessageBox::Cancel, TPlatformText::ButtonCancel},
-    {mbAbort, QMessageBox::Abort, TPlatformText::ButtonAbort},
-    {mbRetry, QMessageBox::Retry, TPlatformText::ButtonRetry},
-    {mbIgnore, QMessageBox::Ignore, TPlatformText::ButtonIgnore},
-    {mbAll, QMessageBox::YesToAll, TPlatformText::ButtonAll},
-    {mbNoToAll, QMessageBox::NoToAll, TPlatformText::ButtonNoToAll},
-    {mbYesToAll, QMessageBox::SaveAll, TPlatformText::ButtonYesToAll},
-    {mbClose, QMessageBox::Close, TPlatformText::ButtonClose},
+    {mbYes, QMessageBox::Yes, TDesktopText::ButtonYes},
+    {mbNo, QMessageBox::No, TDesktopText::ButtonNo},
+    {mbOK, QMessageBox::Ok, TDesktopText::ButtonOk},
+    {mbCancel, QMessageBox::Cancel, TDesktopText::ButtonCancel},
+    {mbAbort, QMessageBox::Abort, TDesktopText::ButtonAbort},
+    {mbRetry, QMessageBox::Retry, TDesktopText::ButtonRetry},
+    {mbIgnore, QMessageBox::Ignore, TDesktopText::ButtonIgnore},
+    {mbAll, QMessageBox::YesToAll, TDesktopText::ButtonAll},
+    {mbNoToAll, QMessageBox::NoToAll, TDesktopText::ButtonNoToAll},
+    {mbYesToAll, QMessageBox::SaveAll, TDesktopText::ButtonYesToAll},
+    {mbClose, QMessageBox::Close, TDesktopText::ButtonClose},
 };
 
 }  // namespace

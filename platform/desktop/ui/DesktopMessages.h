@@ -1,8 +1,9 @@
 #pragma once
 // The desktop platform's message catalogue (core/MessageCatalogue.h): what
 // the edit boxes and the packages tell the desktop's user when they fail,
-// what the data grid's menu, prompts and export say, and why a file could
-// not be written.
+// what the data grid's menu, prompts and export say, why a file could not
+// be written, the dialogs' titles and buttons (an & marks the key that
+// presses a button) and the save-file dialog's labels.
 #include "core/MessageCatalogue.h"
 
 enum class TDesktopText {
@@ -37,6 +38,25 @@ enum class TDesktopText {
     FileDiskFull,
     FileReadOnly,
     FileSystemError,
+    DialogWarning,
+    DialogError,
+    DialogInformation,
+    DialogConfirmation,
+    ButtonYes,
+    ButtonNo,
+    ButtonOk,
+    ButtonCancel,
+    ButtonAbort,
+    ButtonRetry,
+    ButtonIgnore,
+    ButtonAll,
+    ButtonNoToAll,
+    ButtonYesToAll,
+    ButtonClose,
+    SaveFileLookIn,
+    SaveFileName,
+    SaveFileType,
+    SaveFileAccept,
 };
 
 inline constexpr TMessage<TDesktopText> kDesktopTexts[] = {
@@ -75,6 +95,25 @@ inline constexpr TMessage<TDesktopText> kDesktopTexts[] = {
     {TDesktopText::FileDiskFull, "não há espaço livre no disco"},
     {TDesktopText::FileReadOnly, "o disco só permite leitura"},
     {TDesktopText::FileSystemError, "erro {1} do sistema"},
+    {TDesktopText::DialogWarning, "Aviso"},
+    {TDesktopText::DialogError, "Erro"},
+    {TDesktopText::DialogInformation, "Informação"},
+    {TDesktopText::DialogConfirmation, "Confirmação"},
+    {TDesktopText::ButtonYes, "&Sim"},
+    {TDesktopText::ButtonNo, "&Não"},
+    {TDesktopText::ButtonOk, "OK"},
+    {TDesktopText::ButtonCancel, "Cancelar"},
+    {TDesktopText::ButtonAbort, "&Anular"},
+    {TDesktopText::ButtonRetry, "&Repetir"},
+    {TDesktopText::ButtonIgnore, "&Ignorar"},
+    {TDesktopText::ButtonAll, "&Todos"},
+    {TDesktopText::ButtonNoToAll, "N&ão para todos"},
+    {TDesktopText::ButtonYesToAll, "Sim para t&odos"},
+    {TDesktopText::ButtonClose, "&Fechar"},
+    {TDesktopText::SaveFileLookIn, "Salvar em:"},
+    {TDesktopText::SaveFileName, "Nome do arquivo:"},
+    {TDesktopText::SaveFileType, "Tipo:"},
+    {TDesktopText::SaveFileAccept, "Salvar"},
 };
 static_assert(InIdOrder(kDesktopTexts));
 
