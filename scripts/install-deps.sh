@@ -15,6 +15,7 @@ packages=(
   dpkg-dev file systemd
   haproxy
   locales
+  libxml2-dev libxmlsec1-dev xmlsec1 libhowardhinnant-date-dev
 )
 
 missing=()
