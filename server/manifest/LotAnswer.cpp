@@ -24,17 +24,15 @@ int Number(const xmlNode* node, const char* name, const char* what) {
     return value;
 }
 
-// node copied, with its namespaces, as the root of a new document.
-TXmlDoc DocumentOf(xmlDoc* source, xmlNode* node) {
+// node copied as the root of a new document. libxml2 declares on the copy
+// the namespaces it took from outside it: the copy reads as the original.
+TXmlDoc DocumentOf(xmlNode* node) {
     TXmlDoc doc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
-    xmlNode* copy = nullptr;
-    xmlDOMWrapCloneNode(nullptr, source, node, &copy, doc.get(), nullptr, 1, 0);
-    xmlDocSetRootElement(doc.get(), copy);
-    xmlReconciliateNs(doc.get(), copy);
+    xmlDocSetRootElement(doc.get(), xmlDocCopyNode(node, doc.get(), 1));
     return doc;
 }
 
-TEventAnswer EventAnswer(xmlDoc* doc, xmlNode* retEvento) {
+TEventAnswer EventAnswer(xmlNode* retEvento) {
     const xmlNode* info = ChildElement(retEvento, "infEvento");
     if (!info) throw Refusal<TManifestText::AnswerWithout>(std::string("infEvento em retEvento"));
     TEventAnswer answer;
@@ -46,7 +44,7 @@ TEventAnswer EventAnswer(xmlDoc* doc, xmlNode* retEvento) {
     answer.EventType = ChildText(info, "tpEvento");
     answer.Sequence = ChildElement(info, "nSeqEvento") ? Number(info, "nSeqEvento", "nSeqEvento do evento") : 0;
     answer.Outcome = OutcomeOf(answer.Status);
-    answer.RetEvento = Serialized(DocumentOf(doc, retEvento).get());
+    answer.RetEvento = Serialized(DocumentOf(retEvento).get());
     return answer;
 }
 
@@ -71,7 +69,7 @@ TLotAnswer ParseLotAnswer(std::string_view bytes) {
     answer.Reason = ChildText(root, "xMotivo");
     if (!answer.Processed()) return answer;
     for (xmlNode* child = root->children; child; child = child->next)
-        if (IsElement(child, "retEvento")) answer.Events.push_back(EventAnswer(doc.get(), child));
+        if (IsElement(child, "retEvento")) answer.Events.push_back(EventAnswer(child));
     return answer;
 }
 
@@ -92,7 +90,6 @@ std::string BuildEventRecord(std::string_view lotXml, const TEventAnswer& answer
         xmlDOMWrapCloneNode(nullptr, source, node, &copy, record.get(), root, 1, 0);
         xmlAddChild(root, copy);
     }
-    xmlReconciliateNs(record.get(), root);
     schemas.CheckRecord(record.get());
     return Serialized(record.get());
 }

@@ -21,7 +21,10 @@ namespace {
 const xmlSecByte* Bytes(const std::string& text) { return reinterpret_cast<const xmlSecByte*>(text.data()); }
 
 bool KeyIsCertificates(xmlSecKeyPtr key) {
-    X509* certificate = xmlSecOpenSSLKeyDataX509GetKeyCert(xmlSecKeyGetData(key, xmlSecOpenSSLKeyDataX509Id));
+    // The certificate loaded beside the key is the first of the key's X509
+    // data (not yet its "key certificate", which verification sets).
+    xmlSecKeyDataPtr x509 = xmlSecKeyGetData(key, xmlSecOpenSSLKeyDataX509Id);
+    X509* certificate = x509 ? xmlSecOpenSSLKeyDataX509GetCert(x509, 0) : nullptr;
     EVP_PKEY* own = xmlSecOpenSSLEvpKeyDataGetEvp(xmlSecKeyGetValue(key));
     return certificate && own && EVP_PKEY_eq(X509_get0_pubkey(certificate), own) == 1;
 }
