@@ -29,8 +29,15 @@ bool KeyIsCertificates(xmlSecKeyPtr key) {
     return certificate && own && EVP_PKEY_eq(X509_get0_pubkey(certificate), own) == 1;
 }
 
+// The context borrows the signer's key: it is handed back before the
+// context goes, so that destroying the context leaves the key alone.
+// Duplicating the key for each signature instead would copy its certificate
+// through OpenSSL's decoders, which cost about as much as the RSA signature.
 struct TDSigContextFree {
-    void operator()(xmlSecDSigCtx* context) const { xmlSecDSigCtxDestroy(context); }
+    void operator()(xmlSecDSigCtx* context) const {
+        context->signKey = nullptr;
+        xmlSecDSigCtxDestroy(context);
+    }
 };
 
 }  // namespace
@@ -71,8 +78,8 @@ void TEventSigner::Sign(xmlNode* event) const {
                 xmlSecTmplX509DataAddCertificate(x509);
     }
     std::unique_ptr<xmlSecDSigCtx, TDSigContextFree> context(built ? xmlSecDSigCtxCreate(nullptr) : nullptr);
-    if (context) context->signKey = xmlSecKeyDuplicate(key_);
-    if (!context || !context->signKey || xmlSecDSigCtxSign(context.get(), signature) < 0)
+    if (context) context->signKey = key_;
+    if (!context || xmlSecDSigCtxSign(context.get(), signature) < 0)
         throw Refusal<TManifestText::SigningFailed>(accessKey, subject_);
 }
 

@@ -7,7 +7,8 @@
 //
 // The key is read from the credential's PEM in memory and lives only in the
 // signer; it is never written anywhere. One signer serves any number of
-// threads: each signature works on its own copy of the key's handle.
+// threads: a signature only reads the key (OpenSSL's keys may sign on
+// several threads at once), each with a signing context of its own.
 #include <xmlsec/xmlsec.h>
 
 #include <libxml/tree.h>

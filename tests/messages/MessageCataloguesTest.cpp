@@ -11,6 +11,7 @@
 #include "contract/ServerMessages.h"
 #include "core/PlatformMessages.h"
 #include "framework/FrameworkMessages.h"
+#include "manifest/ManifestMessages.h"
 #include "net/ConnectionMessages.h"
 
 namespace {
@@ -45,6 +46,7 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
     Walk("framework", kFrameworkTexts);
     Walk("connection", kConnectionTexts);
     Walk("server", server::kServerTexts);
+    Walk("manifest", server::kManifestTexts);
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {
@@ -70,6 +72,7 @@ TEST(MessageCatalogues, EveryServerCodeIsDocumentedInTheProtocol) {
     doc << in.rdbuf();
     std::set<std::uint32_t> codes;
     for (const auto& entry : server::kServerTexts) codes.insert(static_cast<std::uint32_t>(entry.Code));
+    for (const auto& entry : server::kManifestTexts) codes.insert(static_cast<std::uint32_t>(entry.Code));
     codes.insert(static_cast<std::uint32_t>(TRpcErrorCode::UnreadableRequest));  // raised with the codec's text
     for (std::uint32_t code : codes)
         EXPECT_NE(doc.str().find("| " + std::to_string(code) + " |"), std::string::npos)
