@@ -13,6 +13,7 @@
 #include "dataset/DataSetMessages.h"
 #include "dfe/DfeMessages.h"
 #include "framework/FrameworkMessages.h"
+#include "manifest/ManifestMessages.h"
 #include "net/ConnectionMessages.h"
 #include "ui/DesktopMessages.h"
 #ifdef PM_WITH_HOST
@@ -57,6 +58,7 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
     Walk("host", host::kHostTexts);
 #endif
     Walk("dfe", server::detail::kDfeTexts);
+    Walk("manifest", server::kManifestTexts);
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {
@@ -82,6 +84,7 @@ TEST(MessageCatalogues, EveryServerCodeIsDocumentedInTheProtocol) {
     doc << in.rdbuf();
     std::set<std::uint32_t> codes;
     for (const auto& entry : server::kServerTexts) codes.insert(static_cast<std::uint32_t>(entry.Code));
+    for (const auto& entry : server::kManifestTexts) codes.insert(static_cast<std::uint32_t>(entry.Code));
     codes.insert(static_cast<std::uint32_t>(TRpcErrorCode::UnreadableRequest));  // raised with the codec's text
     for (std::uint32_t code : codes)
         EXPECT_NE(doc.str().find("| " + std::to_string(code) + " |"), std::string::npos)
