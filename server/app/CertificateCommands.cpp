@@ -10,7 +10,7 @@
 #include "TextTable.h"
 #include "admin/PasswordInput.h"
 #include "certs/TCertificateKeeper.h"
-#include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
 #include "log/Log.h"
 #include "rpc/RpcLog.h"
 #include "store/Cnpj.h"
@@ -34,7 +34,7 @@ TCertificateKeeper KeeperOf(const TCertificateOptions& options) {
 
 std::string ReadPfx(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw EServerError("não foi possível abrir o arquivo " + path);
+    if (!in) throw Refusal<TServerText::FileUnreadable>(path);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -70,16 +70,12 @@ void CheckServes(const TA1Facts& facts, const std::vector<TEstablishment>& estab
         if (const auto problem = CnpjProblem(cnpj)) throw EServerError(*problem);
         const bool known = std::any_of(establishments.begin(), establishments.end(),
                                        [&](const TEstablishment& one) { return one.Cnpj == cnpj; });
-        if (!known) throw EServerError("o CNPJ " + cnpj + " não é o estabelecimento de nenhuma IE (veja list-ies)");
+        if (!known) throw Refusal<TServerText::CnpjNoEstablishment>(cnpj);
         if (cnpj.compare(0, 8, facts.Cnpj, 0, 8) != 0)
-            throw EServerError("o certificado é do CNPJ " + facts.Cnpj + ", de outra empresa que o estabelecimento " +
-                               cnpj + " (a raiz, os 8 primeiros caracteres, difere)");
+            throw Refusal<TServerText::CertificateOtherCompany>(facts.Cnpj, cnpj);
         return;
     }
-    if (ServedBy(facts, establishments).empty())
-        throw EServerError("o certificado é do CNPJ " + facts.Cnpj +
-                           ", cuja raiz (os 8 primeiros caracteres) não é a de nenhum estabelecimento; informe o "
-                           "CNPJ das IEs com add-ie ou change-ie --cnpj antes");
+    if (ServedBy(facts, establishments).empty()) throw Refusal<TServerText::CertificateServesNone>(facts.Cnpj);
 }
 
 void AddCertificate(const TCertificateOptions& options) {
@@ -87,13 +83,12 @@ void AddCertificate(const TCertificateOptions& options) {
     TStore store({options.Db, false});
     const std::vector<TEstablishment> establishments = store.Establishments();
     std::string password = ReadPassword("Senha do arquivo " + options.Pfx + ": ");
-    const TOpenedA1 opened = OpenPfx(ReadPfx(options.Pfx), password, "o arquivo " + options.Pfx);
+    const TOpenedA1 opened = OpenPfx(ReadPfx(options.Pfx), password, options.Pfx);
     std::fill(password.begin(), password.end(), '\0');
     const TA1Facts& facts = opened.Facts;
     const TDateTime now = clock.Now();
     if (facts.NotAfter <= now)
-        throw EServerError("o certificado de " + facts.Subject + " venceu em " + FormatDateTime(facts.NotAfter) +
-                           " e não seria usado; obtenha um novo");
+        throw Refusal<TServerText::CertificateExpired>(facts.Subject, FormatDateTime(facts.NotAfter));
     CheckServes(facts, establishments, options.Cnpj);
     TCertificateKeeper keeper = KeeperOf(options);
     keeper.Keep(opened);
@@ -122,9 +117,7 @@ void ListCertificates(const TCertificateOptions& options) {
 void RemoveCertificate(const TCertificateOptions& options) {
     TStore store({options.Db, false});
     TCertificateKeeper keeper = KeeperOf(options);
-    if (!keeper.Remove(options.Id))
-        throw EServerError("nenhum certificado guardado tem o identificador " + Escaped(options.Id) +
-                           " (veja list-certificates)");
+    if (!keeper.Remove(options.Id)) throw Refusal<TServerText::CertificateUnknownId>(Escaped(options.Id));
     AuditCommand("certificado " + options.Id + " removido de " + keeper.Folder().string());
     std::cout << "certificado " << options.Id << " removido" << std::endl;
 }

@@ -13,7 +13,7 @@
 #include "CommandAudit.h"
 #include "Commands.h"
 #include "TextTable.h"
-#include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
 #include "rpc/RpcLog.h"
 #include "store/AccessKey.h"
 #include "store/DateText.h"
@@ -89,7 +89,7 @@ void ShowNote(const TNoteOptions& options) {
     const std::string key = CheckedKey(options.Key);
     TStore store({options.Db, false});
     const std::vector<TNoteDetail> details = store.NoteDetails(key);
-    if (details.empty()) throw EServerError("nenhuma IE tem a nota " + key);
+    if (details.empty()) throw Refusal<TServerText::NoteUnknown>(key);
     for (const TNoteDetail& detail : details) {
         PrintNote(detail);
         std::cout << '\n';
@@ -101,7 +101,7 @@ void ShowNote(const TNoteOptions& options) {
 // The document as it was before compression; zlib's and gzip's forms alike.
 std::string Inflated(const std::string& compressed, const std::string& key) {
     z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) throw EServerError("zlib não pôde ser iniciada");
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) throw Refusal<TServerText::NoteXmlDamaged>(key);
     std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, inflateEnd);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
     stream.avail_in = static_cast<uInt>(compressed.size());
@@ -115,17 +115,17 @@ std::string Inflated(const std::string& compressed, const std::string& key) {
         out.append(buffer, sizeof buffer - stream.avail_out);
         if (result == Z_BUF_ERROR && stream.avail_in == 0) break;
     }
-    if (result != Z_STREAM_END) throw EServerError("o XML guardado da nota " + key + " está danificado");
+    if (result != Z_STREAM_END) throw Refusal<TServerText::NoteXmlDamaged>(key);
     return out;
 }
 
 // Written whole under a temporary name and renamed to path, which must not
 // exist: an export never replaces a file.
 void WriteNew(const std::string& path, const std::string& bytes) {
-    if (::access(path.c_str(), F_OK) == 0) throw EServerError("o arquivo " + path + " já existe; escolha outro");
+    if (::access(path.c_str(), F_OK) == 0) throw Refusal<TServerText::FileExists>(path);
     const std::string temporary = path + ".novo";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw EServerError("não foi possível criar " + temporary + ": " + std::strerror(errno));
+    if (fd < 0) throw Refusal<TServerText::FileFailed>("criar", temporary, std::strerror(errno));
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -139,7 +139,7 @@ void WriteNew(const std::string& path, const std::string& bytes) {
     if (!ok || ::link(temporary.c_str(), path.c_str()) != 0) {
         const std::string error = ok ? std::strerror(errno) : why;
         ::unlink(temporary.c_str());
-        throw EServerError("não foi possível gravar " + path + ": " + error);
+        throw Refusal<TServerText::FileFailed>("gravar", path, error);
     }
     ::unlink(temporary.c_str());
 }
@@ -149,10 +149,8 @@ void ExportNoteXml(const TNoteOptions& options) {
     TStore store({options.Db, false});
     const std::optional<std::string> compressed = store.NoteXml(key);
     if (!compressed) {
-        if (store.NoteDetails(key).empty()) throw EServerError("nenhuma IE tem a nota " + key);
-        throw EServerError("da nota " + key +
-                           " só veio o resumo (resNFe); o XML completo vem pela distribuição depois da manifestação "
-                           "do destinatário, como a Ciência da Emissão");
+        if (store.NoteDetails(key).empty()) throw Refusal<TServerText::NoteUnknown>(key);
+        throw Refusal<TServerText::NoteSummaryOnly>(key);
     }
     const std::string xml = Inflated(*compressed, key);
     WriteNew(options.To, xml);

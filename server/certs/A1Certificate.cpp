@@ -12,7 +12,7 @@
 #include <ctime>
 #include <memory>
 
-#include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
 #include "store/Cnpj.h"
 
 namespace server {
@@ -162,10 +162,7 @@ TA1Facts FactsOf(X509* certificate, const std::string& what) {
                    WallClockOf(X509_get0_notAfter(certificate)), IdOf(certificate)};
     const auto cnpj = CnpjOfAltNames(certificate);
     const auto named = cnpj ? cnpj : CnpjOfCommonName(certificate);
-    if (!named)
-        throw EServerError("o certificado de " + what + " (" + facts.Subject +
-                           ") não traz um CNPJ válido: nem no subjectAltName (otherName 2.16.76.1.3.3) nem no nome "
-                           "comum, na forma NOME:CNPJ");
+    if (!named) throw Refusal<TServerText::CertificateWithoutCnpj>(what, facts.Subject);
     facts.Cnpj = *named;
     return facts;
 }
@@ -181,10 +178,10 @@ TOpenedA1 OpenPfx(const std::string& bytes, const std::string& password, const s
     LoadProviders();
     const TBio in(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
     const TPkcs12 pfx(d2i_PKCS12_bio(in.get(), nullptr));
-    if (!pfx) throw EServerError(what + " não é um arquivo PKCS#12 (.pfx ou .p12)");
+    if (!pfx) throw Refusal<TServerText::PfxNotPkcs12>(what);
     if (PKCS12_mac_present(pfx.get()) &&
         !PKCS12_verify_mac(pfx.get(), password.c_str(), static_cast<int>(password.size())))
-        throw EServerError("a senha informada não abre " + what);
+        throw Refusal<TServerText::PfxPassword>(what);
     EVP_PKEY* key = nullptr;
     X509* certificate = nullptr;
     STACK_OF(X509)* chain = nullptr;
@@ -195,13 +192,9 @@ TOpenedA1 OpenPfx(const std::string& bytes, const std::string& password, const s
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> ownedChain(chain, [](STACK_OF(X509) * c) {
         sk_X509_pop_free(c, X509_free);
     });
-    if (!parsed)
-        throw EServerError(what +
-                           " não pôde ser aberto: usa uma cifra que este servidor não conhece, ou está danificado");
-    if (!key || !certificate)
-        throw EServerError(what + " não traz a chave privada e o certificado juntos (um A1 traz os dois)");
-    if (X509_check_private_key(certificate, key) != 1)
-        throw EServerError("a chave privada de " + what + " não é a do seu certificado");
+    if (!parsed) throw Refusal<TServerText::PfxCipher>(what);
+    if (!key || !certificate) throw Refusal<TServerText::PfxIncomplete>(what);
+    if (X509_check_private_key(certificate, key) != 1) throw Refusal<TServerText::PfxKeyMismatch>(what);
     TOpenedA1 opened;
     opened.Facts = FactsOf(certificate, what);
     opened.CertificatePem = PemOf(certificate);
@@ -214,7 +207,7 @@ TA1Facts FactsOfPem(const std::string& pem, const std::string& what) {
     const TBio in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     const TCert certificate(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
     ERR_clear_error();
-    if (!certificate) throw EServerError(what + " não traz um certificado PEM");
+    if (!certificate) throw Refusal<TServerText::FileFailed>("ler o certificado", what, "não é PEM");
     return FactsOf(certificate.get(), what);
 }
 

@@ -32,13 +32,13 @@ struct TOpenedA1 {
 };
 
 // Opens the .pfx's bytes with its password. Fails with EServerError naming
-// what (the file's name, never the password) when they are no PKCS#12, the
+// what (the file's path, never the password) when they are no PKCS#12, the
 // password does not open them, they hold no key and certificate that match,
 // or the certificate has no CNPJ.
 TOpenedA1 OpenPfx(const std::string& bytes, const std::string& password, const std::string& what);
 
 // The facts of a kept certificate (the first of pem's certificates). Fails
-// with EServerError naming what.
+// with EServerError naming what (its file's path).
 TA1Facts FactsOfPem(const std::string& pem, const std::string& what);
 
 }  // namespace server

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
 #include "store/Cnpj.h"
 #include "store/TStoreEngine.h"
 
@@ -22,19 +22,20 @@ namespace fs = std::filesystem;
 constexpr const char* kStateDirectory = "/var/lib/pendencias";
 constexpr const char* kFolderName = "certificados";
 
-std::string Failure(const std::string& what, const fs::path& path) {
-    return what + " " + path.string() + ": " + std::strerror(errno);
+// What could not be done ("criar", "ler"...) to path, and the system's why.
+EServerError Failure(const std::string& what, const fs::path& path) {
+    return Refusal<TServerText::FileFailed>(what, path.string(), std::strerror(errno));
 }
 
 // Read straight into the string it returns, so that a key leaves no copy
 // in a stream's buffers.
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw EServerError(Failure("não foi possível ler o certificado guardado", path));
+    if (!in) throw Failure("ler o certificado guardado", path);
     std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
     in.seekg(0);
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        throw EServerError(Failure("não foi possível ler o certificado guardado", path));
+        throw Failure("ler o certificado guardado", path);
     return bytes;
 }
 
@@ -44,7 +45,7 @@ void WritePrivate(const fs::path& path, const std::string& bytes) {
     const fs::path temporary = path.string() + ".novo";
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw EServerError(Failure("não foi possível criar", temporary));
+    if (fd < 0) throw Failure("criar", temporary);
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -53,12 +54,13 @@ void WritePrivate(const fs::path& path, const std::string& bytes) {
         written += static_cast<std::size_t>(n);
     }
     const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-    const std::string error = ok ? "" : Failure("não foi possível gravar", temporary);
+    const int writeErrno = errno;
     ::close(fd);
     if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string why = ok ? Failure("não foi possível gravar", path) : error;
+        if (!ok) errno = writeErrno;
+        const EServerError why = Failure("gravar", ok ? path : temporary);
         ::unlink(temporary.c_str());
-        throw EServerError(why);
+        throw why;
     }
 }
 
@@ -78,19 +80,15 @@ TCertificateKeeper::TCertificateKeeper(fs::path folder) : folder_(std::move(fold
 void TCertificateKeeper::RequirePrivateFolder(bool create) const {
     struct stat status {};
     if (::lstat(folder_.c_str(), &status) != 0) {
-        if (errno != ENOENT) throw EServerError(Failure("não foi possível abrir a pasta dos certificados", folder_));
+        if (errno != ENOENT) throw Failure("abrir a pasta dos certificados", folder_);
         if (!create) return;
         if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
-            throw EServerError(Failure("não foi possível criar a pasta dos certificados", folder_));
-        if (::lstat(folder_.c_str(), &status) != 0)
-            throw EServerError(Failure("não foi possível abrir a pasta dos certificados", folder_));
+            throw Failure("criar a pasta dos certificados", folder_);
+        if (::lstat(folder_.c_str(), &status) != 0) throw Failure("abrir a pasta dos certificados", folder_);
     }
-    if (!S_ISDIR(status.st_mode))
-        throw EServerError("a pasta dos certificados " + folder_.string() + " não é uma pasta");
+    if (!S_ISDIR(status.st_mode)) throw Refusal<TServerText::CertificateFolderNotFolder>(folder_.string());
     if (status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
-        throw EServerError("a pasta dos certificados " + folder_.string() +
-                           " precisa ser só do usuário do serviço (dono dele, modo 0700): as chaves privadas ficam "
-                           "nela; corrija com chmod 700");
+        throw Refusal<TServerText::CertificateFolderOpen>(folder_.string());
 }
 
 fs::path TCertificateKeeper::FileOf(const std::string& id, const char* extension) const {
@@ -114,8 +112,7 @@ std::vector<TA1Facts> TCertificateKeeper::Kept() const {
         kept.push_back(FactsOfPem(ReadWhole(path), path.string()));
     }
     if (error && error != std::errc::no_such_file_or_directory)
-        throw EServerError("não foi possível listar a pasta dos certificados " + folder_.string() + ": " +
-                           error.message());
+        throw Refusal<TServerText::FileFailed>("listar a pasta dos certificados", folder_.string(), error.message());
     std::sort(kept.begin(), kept.end(), Before);
     return kept;
 }
@@ -127,9 +124,9 @@ bool TCertificateKeeper::Remove(const std::string& id) {
     const fs::path pem = FileOf(id, ".pem");
     if (!fs::exists(pem)) return false;
     // The certificate first: a key without its certificate is never used.
-    if (::unlink(pem.c_str()) != 0) throw EServerError(Failure("não foi possível remover", pem));
+    if (::unlink(pem.c_str()) != 0) throw Failure("remover", pem);
     const fs::path key = FileOf(id, ".key");
-    if (::unlink(key.c_str()) != 0 && errno != ENOENT) throw EServerError(Failure("não foi possível remover", key));
+    if (::unlink(key.c_str()) != 0 && errno != ENOENT) throw Failure("remover", key);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "FieldRules.h"
 #include "Mod11.h"
+#include "contract/ServerMessages.h"
 
 namespace server {
 
@@ -26,19 +27,18 @@ std::string NormalizedCnpj(std::string_view text) {
 }
 
 std::optional<std::string> CnpjProblem(std::string_view cnpj) {
-    const std::string named = "o CNPJ " + Quoted(cnpj);
-    if (cnpj.size() != kCnpjLength) return named + " não tem 14 caracteres";
+    const std::string named = Quoted(cnpj);
+    if (cnpj.size() != kCnpjLength) return Message<TServerText::CnpjLength>(named);
     for (std::size_t i = 0; i < kCnpjLength; ++i) {
         const char c = cnpj[i];
-        const bool digit = c >= '0' && c <= '9';
-        if (!digit && (i >= kCnpjBaseLength || c < 'A' || c > 'Z'))
-            return named + " tem " + (c > ' ' && c < 0x7F ? Quoted(std::string(1, c)) : "um caractere") +
-                   " na posição " + std::to_string(i + 1) +
-                   (i >= kCnpjBaseLength ? ", onde só cabe um dígito" : ", onde só cabem dígitos e letras A-Z");
+        if (c >= '0' && c <= '9') continue;
+        const std::string shown = c > ' ' && c < 0x7F ? Quoted(std::string(1, c)) : "um caractere";
+        if (i >= kCnpjBaseLength)
+            return Message<TServerText::CnpjCheckDigitCharacter>(named, shown, std::to_string(i + 1));
+        if (c < 'A' || c > 'Z') return Message<TServerText::CnpjBaseCharacter>(named, shown, std::to_string(i + 1));
     }
     if (!HasValidCnpjCheckDigits(cnpj))
-        return named + " tem dígitos verificadores errados (seriam " +
-               CnpjCheckDigits(cnpj.substr(0, kCnpjBaseLength)) + ")";
+        return Message<TServerText::CnpjCheckDigits>(named, CnpjCheckDigits(cnpj.substr(0, kCnpjBaseLength)));
     return std::nullopt;
 }
 

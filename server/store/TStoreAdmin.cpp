@@ -7,6 +7,7 @@
 #include "IeComparison.h"
 #include "TStore.h"
 #include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
 
 namespace server {
 
@@ -159,8 +160,7 @@ std::string CheckedCnpj(std::string_view written) {
 void CheckCnpjFree(TStoreConnection& db, const std::string& cnpj, std::string_view company, std::string_view ie) {
     auto holder = db.Query("SELECT company, ie FROM state_registrations WHERE cnpj = ?1", cnpj);
     if (holder.Step() && (holder.Text(0) != company || holder.Text(1) != ie))
-        throw EServerError("o CNPJ " + Quoted(cnpj) + " já é o estabelecimento da IE " + Quoted(holder.Text(1)) +
-                           " da empresa " + Quoted(holder.Text(0)) + "; uma IE por CNPJ");
+        throw Refusal<TServerText::CnpjTaken>(Quoted(cnpj), Quoted(holder.Text(1)), Quoted(holder.Text(0)));
 }
 
 // The CNPJ a change sets (empty: takes away), checked, or the one before.

@@ -23,6 +23,7 @@
 #include "EStoreError.h"
 #include "IssueDateColumn.h"
 #include "TStore.h"
+#include "contract/ServerMessages.h"
 
 namespace server {
 
@@ -155,8 +156,8 @@ void CheckStillTheEstablishment(TStoreConnection& db, const TEstablishment& at) 
     if (!db.Query("SELECT 1 FROM state_registrations WHERE cnpj = ?1 AND company = ?2 AND ie = ?3", at.Cnpj, at.Company,
                   at.Ie)
              .Step())
-        throw EStoreError(db.Name() + ": o CNPJ " + at.Cnpj + " não é mais o estabelecimento da IE " + at.Ie +
-                          " da empresa " + at.Company + "; nada foi gravado");
+        throw EStoreError(db.Name() + ": " +
+                          Message<TServerText::CnpjNoLongerTheIes>(Quoted(at.Cnpj), Quoted(at.Ie), Quoted(at.Company)));
 }
 
 std::uint64_t KeptLastNsu(TStoreConnection& db, const std::string& cnpj) {

@@ -5,6 +5,7 @@
 #include "EStoreError.h"
 #include "IssueDateColumn.h"
 #include "TStore.h"
+#include "contract/ServerMessages.h"
 
 namespace server {
 
@@ -71,9 +72,7 @@ std::optional<std::string> TStore::NoteXml(std::string_view accessKey) {
                             accessKey);
         if (!row.Step()) return;
         xml = BytesOfBase64(row.Text(0));
-        if (!xml)
-            throw EStoreError(db.Name() + ": o XML guardado da nota " + std::string(accessKey) +
-                              " não é base64; o banco foi alterado por fora");
+        if (!xml) throw EStoreError(db.Name() + ": " + Message<TServerText::NoteXmlDamaged>(std::string(accessKey)));
     });
     return xml;
 }

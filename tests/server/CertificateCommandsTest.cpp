@@ -108,19 +108,19 @@ TEST_F(CertificateCommandsTest, ACertificateThatCannotServeIsRefusedAndNothingKe
         std::vector<std::string> args;
         std::string input, error;
     } cases[] = {
-        {{"--pfx", good.Pfx.string()}, "senha errada\n", "a senha informada não abre o arquivo " + good.Pfx.string()},
+        {{"--pfx", good.Pfx.string()}, "senha errada\n", "A senha informada não abre o arquivo " + good.Pfx.string()},
         {{"--pfx", good.Pfx.string()}, "", "nenhuma senha informada"},
         {{"--pfx", notPfx.string()}, "x\n", "não é um arquivo PKCS#12"},
-        {{"--pfx", (made.Path() / "falta.pfx").string()}, "x\n", "não foi possível abrir o arquivo"},
+        {{"--pfx", (made.Path() / "falta.pfx").string()}, "x\n", "Não foi possível abrir o arquivo"},
         {{"--pfx", Make("expired", expired).Pfx.string()}, good.Password + "\n", "venceu em"},
         {{"--pfx", Make("stranger", stranger).Pfx.string()},
          good.Password + "\n",
-         "o certificado é do CNPJ 12ABC34501DE35, cuja raiz (os 8 primeiros caracteres) não é a de nenhum "
+         "O certificado é do CNPJ 12ABC34501DE35, cuja raiz (os 8 primeiros caracteres) não é a de nenhum "
          "estabelecimento"},
         {{"--pfx", Make("nameless", nameless).Pfx.string()}, good.Password + "\n", "não traz um CNPJ válido"},
         {{"--pfx", good.Pfx.string(), "--cnpj", "12.ABC.345/01DE-35"},
          good.Password + "\n",
-         "o CNPJ 12ABC34501DE35 não é o estabelecimento de nenhuma IE"},
+         "O CNPJ 12ABC34501DE35 não é o estabelecimento de nenhuma IE"},
         {{"--pfx", good.Pfx.string(), "--cnpj", "11222333000182"},
          good.Password + "\n",
          "dígitos verificadores errados"},
@@ -137,7 +137,7 @@ TEST_F(CertificateCommandsTest, ACertificateThatCannotServeIsRefusedAndNothingKe
     Ok({"add-company", "--code", "02", "--name", "Empresa Dois"});
     Ok({"add-ie", "--company", "02", "--ie", "200", "--closing-day", "10", "--cnpj", "12ABC34501DE35"});
     EXPECT_NE(Refused({"add-certificate", "--pfx", good.Pfx.string(), "--cnpj", "12ABC34501DE35"}, good.Password + "\n")
-                  .find("o certificado é do CNPJ 11222333000181, de outra empresa que o estabelecimento "
+                  .find("O certificado é do CNPJ 11222333000181, de outra empresa que o estabelecimento "
                         "12ABC34501DE35"),
               std::string::npos);
     EXPECT_EQ(KeptFiles(), 0u);
@@ -190,7 +190,7 @@ TEST_F(CertificateCommandsTest, TheKeyAndThePasswordStayInTheServicesFilesAlone)
 TEST_F(CertificateCommandsTest, ARemovedCertificateIsGoneWithItsKey) {
     Add(Make("one"));
     const std::string id = Table(Ok({"list-certificates"}).Out).at(1).at(0);
-    EXPECT_NE(Refused({"remove-certificate", "--id", "../../etc/passwd"}).find("nenhum certificado guardado tem"),
+    EXPECT_NE(Refused({"remove-certificate", "--id", "../../etc/passwd"}).find("Nenhum certificado guardado tem"),
               std::string::npos);
     EXPECT_NE(Ok({"remove-certificate", "--id", id}).Out.find("certificado " + id + " removido"), std::string::npos);
     EXPECT_EQ(KeptFiles(), 0u);

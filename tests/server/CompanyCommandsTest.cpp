@@ -80,7 +80,7 @@ TEST_F(CompanyCommandsTest, AnIeNamesItsEstablishmentsCnpjAsPeopleWriteIt) {
     EXPECT_EQ(Table(Ok({"show-ie", "--company", "01", "--ie", "100"}).Out).back(),
               (std::vector<std::string>{"CNPJ do estabelecimento:", "11222333000181"}));
     EXPECT_NE(Refused({"add-ie", "--company", "01", "--ie", "400", "--closing-day", "5", "--cnpj", "11222333000181"})
-                  .find("o CNPJ '11222333000181' já é o estabelecimento da IE '100' da empresa '01'"),
+                  .find("O CNPJ '11222333000181' já é o estabelecimento da IE '100' da empresa '01'"),
               std::string::npos);
     EXPECT_EQ(Count("SELECT count(*) FROM state_registrations WHERE ie = '400'"), 0);
     Ok({"change-ie", "--company", "01", "--ie", "100", "--cnpj", ""});

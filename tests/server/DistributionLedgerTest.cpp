@@ -91,10 +91,10 @@ TEST_P(DistributionLedgerTest, EstablishmentsAreTheIesWithACnpjOneIePerCnpj) {
     const struct {
         std::string cnpj, error;
     } refused[] = {
-        {"11.222.333/0001-81", "o CNPJ '11222333000181' já é o estabelecimento da IE '100' da empresa '01'"},
+        {"11.222.333/0001-81", "O CNPJ '11222333000181' já é o estabelecimento da IE '100' da empresa '01'"},
         {"1122233300018", "não tem 14 caracteres"},
         {"112223330001A1", "'A' na posição 13, onde só cabe um dígito"},
-        {"1122#333000181", "'#' na posição 5"},
+        {"1122#333000181", "'#' na posição 5, onde só cabem dígitos e letras A-Z"},
         {"11222333000182", "dígitos verificadores errados (seriam 81)"},
     };
     for (const auto& c : refused) {
@@ -185,7 +185,10 @@ TEST_P(DistributionLedgerTest, AFailingApplyLeavesPlaceAndNotesAsTheyWere) {
         store->Apply(moved, {Summary(2, 2)}, {2, 9, {}});
         ADD_FAILURE() << "applied to an IE that is not the CNPJ's";
     } catch (const EStoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("não é mais o estabelecimento da IE 200"), std::string::npos) << e.what();
+        EXPECT_NE(
+            std::string(e.what()).find("não é mais o estabelecimento da IE '200' da empresa '01'; nada foi gravado"),
+            std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(Everything(), before);
 }

@@ -114,8 +114,8 @@ TEST_F(NoteCommandsTest, WhatCannotBeShownOrExportedIsSaid) {
         std::string error;
     } cases[] = {
         {{"export-note-xml", "--key", Key(1), "--to", (dir.Path() / "a.xml").string()}, "só veio o resumo (resNFe)"},
-        {{"export-note-xml", "--key", Key(9), "--to", (dir.Path() / "b.xml").string()}, "nenhuma IE tem a nota"},
-        {{"show-note", "--key", Key(9)}, "nenhuma IE tem a nota " + Key(9)},
+        {{"export-note-xml", "--key", Key(9), "--to", (dir.Path() / "b.xml").string()}, "Nenhuma IE tem a nota"},
+        {{"show-note", "--key", Key(9)}, "Nenhuma IE tem a nota " + Key(9)},
         {{"show-note", "--key", "123"}, "44"},
         {{"export-note-xml", "--key", Key(2), "--to", existing}, "já existe"},
     };
