@@ -24,6 +24,7 @@ enum class TDfeText {
     DocumentUnknownSchema,
     DocumentInvalid,
     DocumentUnreadable,
+    DocumentBelowPlace,
     Refused,
     ConsumptionRefused,
     NoCredential,
@@ -73,6 +74,8 @@ inline constexpr TDfeMessage kDfeTexts[] = {
      "O documento NSU {1} tem o schema {2}, que este servidor não conhece. Ele não foi gravado."},
     {TDfeText::DocumentInvalid, "O documento NSU {1} não segue o schema {2}: {3}. Ele não foi gravado."},
     {TDfeText::DocumentUnreadable, "O documento NSU {1} ({2}) não traz {3}. Ele não foi gravado."},
+    {TDfeText::DocumentBelowPlace,
+     "O documento NSU {1} da chave {2} não passa do último NSU guardado ({3}), e o registro não o grava de novo."},
     {TDfeText::Refused, "O serviço recusou a consulta do CNPJ {1}: cStat {2}, {3}"},
     {TDfeText::ConsumptionRefused,
      "O serviço recusou a consulta do CNPJ {1} por consumo indevido (cStat 656): {2}. A próxima consulta será a "

@@ -145,7 +145,8 @@ TFetchCounts TDistributionFetch::FetchUnderLease(const TEstablishment& establish
             ++counts.Failed;
             break;
         }
-        std::vector<TDistributedDocument> documents = ReadDocuments(answer, counts);
+        // A repeated answer's documents the ledger holds already.
+        std::vector<TDistributedDocument> documents = Above(ReadDocuments(answer, counts), place.LastNsu, nullptr);
         next.LastNsu = std::max(place.LastNsu, answer.LastNsu);
         next.MaxNsu = answer.MaxNsu;
         const bool done = answer.Status == kNoDocuments || next.LastNsu >= answer.MaxNsu;
@@ -188,6 +189,21 @@ std::vector<TDistributedDocument> TDistributionFetch::ReadDocuments(const TDistr
     return documents;
 }
 
+std::vector<TDistributedDocument> TDistributionFetch::Above(std::vector<TDistributedDocument> documents,
+                                                            std::uint64_t lastNsu, TFetchCounts* counts) {
+    std::vector<TDistributedDocument> above;
+    for (TDistributedDocument& document : documents) {
+        if (document.Nsu > lastNsu) {
+            above.push_back(std::move(document));
+        } else if (counts != nullptr) {
+            Say(ELogLevel::Warning, Message<TDfeText::DocumentBelowPlace>(std::to_string(document.Nsu), KeyOf(document),
+                                                                          std::to_string(lastNsu)));
+            ++counts->Refused;
+        }
+    }
+    return above;
+}
+
 void TDistributionFetch::Store(const TEstablishment& establishment, const std::vector<TDistributedDocument>& documents,
                                const TDistributionPlace& next) {
     if (!dryRun_) {
@@ -217,8 +233,9 @@ TFetchCounts TDistributionFetch::Key(const std::string& cnpj, const std::string&
             Say(ELogLevel::Warning, Message<TDfeText::Refused>(cnpj, std::to_string(answer.Status), answer.Reason));
             return counts;
         }
-        std::vector<TDistributedDocument> documents = ReadDocuments(answer, counts);
-        Store(establishment, documents, ledger_.Place(cnpj));
+        const TDistributionPlace place = ledger_.Place(cnpj);
+        std::vector<TDistributedDocument> documents = Above(ReadDocuments(answer, counts), place.LastNsu, &counts);
+        Store(establishment, documents, place);
         counts.Applied += static_cast<int>(documents.size());
     } catch (const EDfeError& e) {
         if (e.Kind() == EDfeFailure::Setup) throw;

@@ -13,7 +13,10 @@
 // A document that cannot be read (unknown schema, not its schema, not
 // decodable) is refused whole: a warning line names its NSU and why, the
 // counts carry it, and the place moves past it with the others, since the
-// next ask would bring the same bytes again (consNSU fetches it later). A gap
+// next ask would bring the same bytes again and stop the fetch there for
+// good. (The ledger skips what lies at or below its place, so such a
+// document stays out until a newer schema reads it and the place is set
+// back.) A gap
 // in the NSUs is the authority's own (it skips the NSUs of other CNPJs) and
 // is not reported. A failed call changes nothing of that CNPJ's place; the
 // other establishments are still asked.
@@ -72,6 +75,11 @@ private:
     TFetchCounts FetchUnderLease(const TEstablishment& establishment, const TClientCredential& credential);
     // The documents of answer that could be read; the refused ones reported.
     std::vector<TDistributedDocument> ReadDocuments(const TDistributionAnswer& answer, TFetchCounts& counts);
+    // The documents above lastNsu: the ledger skips the others, so they are
+    // not counted as applied; with counts, each one is said and counted as
+    // refused.
+    std::vector<TDistributedDocument> Above(std::vector<TDistributedDocument> documents, std::uint64_t lastNsu,
+                                            TFetchCounts* counts);
     void Store(const TEstablishment& establishment, const std::vector<TDistributedDocument>& documents,
                const TDistributionPlace& next);
     TEstablishment EstablishmentOf(const std::string& cnpj);

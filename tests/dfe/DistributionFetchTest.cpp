@@ -90,9 +90,10 @@ TEST(DistributionFetch, TheNextRunAsksFromTheKeptNsuAndARepeatedAnswerAppliesNot
                            {DocZipOf(42, "resNFe_v1.01.xsd", ResNFeXml({TestAccessKey(42)})),
                             DocZipOf(44, "resNFe_v1.01.xsd", ResNFeXml({TestAccessKey(44)}))}));
 
-    bench.Fetch.One(TDfeTestBench::kCnpj);
+    const TFetchCounts counts = bench.Fetch.One(TDfeTestBench::kCnpj);
 
     EXPECT_THAT(AskedNsus(bench.Distribution), ElementsAre(42u));
+    EXPECT_EQ(counts.Applied, 1);
     ASSERT_EQ(bench.Ledger.Documents[TDfeTestBench::kCnpj].size(), 1u);
     EXPECT_EQ(bench.Ledger.Documents[TDfeTestBench::kCnpj][0].Nsu, 44u);
 }
@@ -344,6 +345,17 @@ TEST(DistributionFetch, OneKeyIsAskedWithConsChNFeAndLeavesThePlaceWhereItWas) {
     EXPECT_EQ(bench.Distribution.Asks()[0].AccessKey, key);
     EXPECT_EQ(counts.Applied, 1);
     EXPECT_EQ(bench.Ledger.Places[TDfeTestBench::kCnpj].LastNsu, 5u);
+
+    // A document at or below the kept NSU, which the ledger would skip, is
+    // said, never counted as stored.
+    bench.Distribution.QueueAnswer(DistributionAnswer(138, "Documento localizado", 9, 9,
+                                                      {DocZipOf(4, "procNFe_v4.00.xsd", ProcNFeXml({key}))}));
+    const TFetchCounts again = bench.Fetch.Key(TDfeTestBench::kCnpj, key);
+    EXPECT_EQ(again.Applied, 0);
+    EXPECT_EQ(again.Refused, 1);
+    EXPECT_THAT(bench.NoticesFrom(ELogLevel::Warning),
+                ElementsAre("O documento NSU 4 da chave " + key +
+                            " não passa do último NSU guardado (5), e o registro não o grava de novo."));
 }
 
 // A certificate whose kept file cannot be opened fails its establishment
