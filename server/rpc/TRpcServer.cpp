@@ -115,14 +115,15 @@ private:
             }
             // The session starts on its own loop, where the caps may close it.
             const auto loop = socket.get_executor();
+            auto* made = new TRpcSession(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr), config_, *checks_,
+                                         objects_, budget_, pending_, callLoops_);
             ++*openConnections_;
-            const std::shared_ptr<TRpcSession> session(
-                new TRpcSession(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr), config_, *checks_, objects_,
-                                budget_, pending_, callLoops_),
-                [open = openConnections_](TRpcSession* gone) {
-                    delete gone;
-                    --*open;
-                });
+            // Counted until the last holder lets the session go (or, should
+            // this allocation fail, at once).
+            const std::shared_ptr<TRpcSession> session(made, [open = openConnections_](TRpcSession* gone) {
+                delete gone;
+                --*open;
+            });
             session->Admit();
             asio::post(loop, [session] { session->Start(); });
             Accept();
