@@ -1,14 +1,28 @@
 #include "PendingListNotice.h"
 
 namespace {
-TPendingListObserver& Observer() {
-    static TPendingListObserver observer;
-    return observer;
+struct TCurrentObserver {
+    TPendingListObserver Observer;
+    TPendingListRegistration Registration = 0;
+};
+TCurrentObserver& Current() {
+    static TCurrentObserver current;
+    return current;
 }
 }  // namespace
 
-void SetPendingListObserver(TPendingListObserver observer) { Observer() = std::move(observer); }
+TPendingListRegistration SetPendingListObserver(TPendingListObserver observer) {
+    TCurrentObserver& current = Current();
+    current.Observer = std::move(observer);
+    return ++current.Registration;
+}
+
+void StopPendingListObserver(TPendingListRegistration registration) {
+    if (Current().Registration == registration) Current().Observer = nullptr;
+}
+
+bool HasPendingListObserver() { return static_cast<bool>(Current().Observer); }
 
 void NotifyPendingList(const TPendingListSummary& summary) {
-    if (Observer()) Observer()(summary);
+    if (HasPendingListObserver()) Current().Observer(summary);
 }

@@ -21,8 +21,15 @@ struct TPendingListSummary {
 };
 
 using TPendingListObserver = std::function<void(const TPendingListSummary&)>;
+// Names one setting of the observer, for StopPendingListObserver.
+using TPendingListRegistration = std::uint64_t;
 
 // Replaces the observer; an empty one stops the notices.
-void SetPendingListObserver(TPendingListObserver observer);
+TPendingListRegistration SetPendingListObserver(TPendingListObserver observer);
+// Stops the notices when registration's observer is still the one: an
+// observer that goes leaves one set after it listening.
+void StopPendingListObserver(TPendingListRegistration registration);
+// Whether there is an observer to tell.
+bool HasPendingListObserver();
 // Tells the observer, when there is one.
 void NotifyPendingList(const TPendingListSummary& summary);

@@ -17,11 +17,13 @@ QString PendingListText(const TPendingListSummary& s) {
     return QtMessage<THostText::PendingList>(s.Company, s.Ie, notes, MoneyText(s.Value), near);
 }
 
-TPendingListStatus::TPendingListStatus(QWidget* parent) : QLabel(parent) {
+TPendingListStatus::TPendingListStatus(QWidget* parent)
+    : QLabel(parent), registration_(SetPendingListObserver([this](const TPendingListSummary& summary) {
+          setText(PendingListText(summary));
+      })) {
     setObjectName("pendingListStatus");
-    SetPendingListObserver([this](const TPendingListSummary& summary) { setText(PendingListText(summary)); });
 }
 
-TPendingListStatus::~TPendingListStatus() { SetPendingListObserver({}); }
+TPendingListStatus::~TPendingListStatus() { StopPendingListObserver(registration_); }
 
 }  // namespace host

@@ -14,13 +14,17 @@ std::string MoneyText(double value);
 // "Empresa 01, IE 100: 3 notas, R$ 1.234,56, 2 com prazo legal vencido ou em até 10 dias".
 QString PendingListText(const TPendingListSummary& summary);
 
-// Registers itself as the one observer while it lives.
+// Registers itself as the one observer while it lives, or until a later
+// one takes over.
 class TPendingListStatus : public QLabel {
 public:
     explicit TPendingListStatus(QWidget* parent = nullptr);
     ~TPendingListStatus() override;
     // Nothing on the screen any more.
     void Forget() { clear(); }
+
+private:
+    TPendingListRegistration registration_;
 };
 
 }  // namespace host

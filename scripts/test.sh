@@ -14,7 +14,9 @@ jobs=$(nproc)
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
 # Unoptimised: the sanitizers find the same faults, and CI compiles it much faster.
-"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPM_SANITIZE=ON -DPM_WITH_QT=OFF -DPM_WITH_BENCH=OFF
+# The Qt renderer and the host run too, offscreen; the leaks the sanitizer
+# reports of system libraries are suppressed in cmake/lsan-suppressions.txt.
+"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPM_SANITIZE=ON -DPM_WITH_QT=ON -DPM_WITH_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")

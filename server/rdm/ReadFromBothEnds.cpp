@@ -40,12 +40,12 @@ bool Before(const TAwaitingNote& note, const TNoteKey& key) {
 struct TMeeting {
     std::mutex mutex;
     std::condition_variable backStopped;
-    std::int64_t generation = 0;          // the front's, set before the back starts
-    std::optional<TNoteKey> frontLast;    // the last note the front wrote
-    std::optional<TNoteKey> backLowest;   // the back holds every note from it to the last
-    bool stop = false;                    // the front wants no more notes
+    std::int64_t generation = 0;         // the front's, set before the back starts
+    std::optional<TNoteKey> frontLast;   // the last note the front wrote
+    std::optional<TNoteKey> backLowest;  // the back holds every note from it to the last
+    bool stop = false;                   // the front wants no more notes
     bool backRunning = false;
-    std::vector<TNoteBatch> kept;         // the back's notes, from the last
+    std::vector<TNoteBatch> kept;  // the back's notes, from the last
 };
 
 // Says where the back stands; whether it is to go on.
@@ -107,19 +107,23 @@ bool StartBack(TStore& store, TWorkerPool& helpers, std::string_view company, st
     return started;
 }
 
-// The back's notes from `from` on, in the list's order.
-void WriteBackFrom(const std::vector<TNoteBatch>& kept, const TNoteKey& from,
-                   const std::function<void(const TAwaitingNote&)>& write) {
+// Writes the back's notes from `from` on, in the list's order; how many.
+std::size_t WriteBackFrom(const std::vector<TNoteBatch>& kept, const TNoteKey& from,
+                          const std::function<void(const TAwaitingNote&)>& write) {
+    std::size_t written = 0;
     for (auto batch = kept.rbegin(); batch != kept.rend(); ++batch)
         batch->ForEachFromLast([&](const TAwaitingNote& note) {
-            if (!Before(note, from)) write(note);
+            if (Before(note, from)) return;
+            write(note);
+            ++written;
         });
+    return written;
 }
 
 }  // namespace
 
-void ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
-                                   std::string_view ie, const std::function<void(const TAwaitingNote&)>& write) {
+std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
+                                          std::string_view ie, const std::function<void(const TAwaitingNote&)>& write) {
     const auto m = std::make_shared<TMeeting>();
     const bool mayHelp = store.StepsInProcess() && helpers.Size() > 0;
     std::optional<TBackStop> back;
@@ -150,9 +154,9 @@ void ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::str
             return true;
         };
     store.ReadAwaitingNotes(company, ie, TListEnd::First, read);
-    if (!back) return;
+    if (!back) return 0;
     back->Stop();
-    if (stoppedAt) WriteBackFrom(m->kept, *stoppedAt, write);
+    return stoppedAt ? WriteBackFrom(m->kept, *stoppedAt, write) : 0;
 }
 
 }  // namespace server

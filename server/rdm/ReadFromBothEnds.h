@@ -31,6 +31,7 @@
 // takes the rows, so there a second read only adds to the server's work
 // (measured on PostgreSQL: 1.08 times the bare SELECT alone, 1.31 from both
 // ends).
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -40,9 +41,10 @@
 namespace server {
 
 // Calls write on the caller's thread for every note of company and ie that
-// awaits conclusion, in the list's order. Fails as the front's read or write
-// fails, once the back has stopped.
-void ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
-                                   std::string_view ie, const std::function<void(const TAwaitingNote&)>& write);
+// awaits conclusion, in the list's order. Returns how many of them the back
+// read: 0 when the front read the whole list (the two reads did not join).
+// Fails as the front's read or write fails, once the back has stopped.
+std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
+                                          std::string_view ie, const std::function<void(const TAwaitingNote&)>& write);
 
 }  // namespace server

@@ -49,6 +49,7 @@ void TPendingConnections::Advance(TTicket ticket, TProgress progress) {
         queues->Drop(ticket, entry->second.Progress);
         queues->Add(ticket, progress);
     }
+    if (progress >= TProgress::Checking && entry->second.Progress < TProgress::Checking) ++loginsSubmitted_;
     entry->second.Progress = progress;
 }
 
@@ -61,6 +62,11 @@ void TPendingConnections::Leave(TTicket ticket) {
 std::size_t TPendingConnections::Count() const {
     const std::lock_guard lock(mutex_);
     return entries_.size();
+}
+
+std::uint64_t TPendingConnections::LoginsSubmitted() const {
+    const std::lock_guard lock(mutex_);
+    return loginsSubmitted_;
 }
 
 std::size_t TPendingConnections::PendingFrom(const std::string& address) const {

@@ -54,6 +54,10 @@ public:
     // Its handshake is done, or it closed; a ticket no longer pending is ignored.
     void Leave(TTicket ticket);
     std::size_t Count() const;
+    // How many connections have had their login taken into the password
+    // checks or answered unchecked while pending, since the start: each
+    // first request read and dealt with.
+    std::uint64_t LoginsSubmitted() const;
 
     // The key of the cap per address.
     static std::string AddressKey(const asio::ip::address& peer);
@@ -87,6 +91,7 @@ private:
     const TCaps caps_;
     mutable std::mutex mutex_;
     TTicket next_ = 1;
+    std::uint64_t loginsSubmitted_ = 0;
     std::unordered_map<TTicket, TEntry> entries_;
     TQueues all_;
     std::unordered_map<std::string, TQueues> perAddress_;

@@ -30,9 +30,7 @@ std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
     return MakeServerTlsContext(config.Tls);
 }
 
-unsigned LoopCount(const TRpcServerConfig& config) {
-    return config.Threads ? config.Threads : UsableCores();
-}
+unsigned LoopCount(const TRpcServerConfig& config) { return config.Threads ? config.Threads : UsableCores(); }
 
 }  // namespace
 
@@ -86,6 +84,8 @@ public:
         callLoops_.Stop();
     }
     TReplyMemoryUse ReplyMemoryUse() const { return budget_.Use(); }
+    std::size_t OpenConnections() const { return *openConnections_; }
+    std::uint64_t LoginsSubmitted() const { return pending_.LoginsSubmitted(); }
 
 private:
     // The loop of the acceptor and of the server's own timers.
@@ -115,8 +115,15 @@ private:
             }
             // The session starts on its own loop, where the caps may close it.
             const auto loop = socket.get_executor();
-            auto session = std::make_shared<TRpcSession>(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr),
-                                                         config_, *checks_, objects_, budget_, pending_, callLoops_);
+            auto* made = new TRpcSession(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr), config_, *checks_,
+                                         objects_, budget_, pending_, callLoops_);
+            ++*openConnections_;
+            // Counted until the last holder lets the session go (or, should
+            // this allocation fail, at once).
+            const std::shared_ptr<TRpcSession> session(made, [open = openConnections_](TRpcSession* gone) {
+                delete gone;
+                --*open;
+            });
             session->Admit();
             asio::post(loop, [session] { session->Start(); });
             Accept();
@@ -128,6 +135,8 @@ private:
     std::optional<asio::ssl::context> tls_;
     TPendingConnections pending_;
     std::atomic<bool> stopping_ = false;
+    // Shared with the sessions, which the loops may let go after the server.
+    const std::shared_ptr<std::atomic<std::size_t>> openConnections_ = std::make_shared<std::atomic<std::size_t>>(0);
     TReplyBudget budget_;  // outlives the sessions, which the loops hold
     // A connection lives on one serving loop for its whole life, taking the
     // loops in turn; a call that may take long or whose packet streams runs
@@ -148,5 +157,7 @@ std::uint16_t TRpcServer::Port() const { return impl_->Port(); }
 void TRpcServer::Run() { impl_->Run(); }
 void TRpcServer::Stop() { impl_->Stop(); }
 TReplyMemoryUse TRpcServer::ReplyMemoryUse() const { return impl_->ReplyMemoryUse(); }
+std::size_t TRpcServer::OpenConnections() const { return impl_->OpenConnections(); }
+std::uint64_t TRpcServer::LoginsSubmitted() const { return impl_->LoginsSubmitted(); }
 
 }  // namespace server

@@ -64,6 +64,10 @@ public:
     void Run();                  // serves until Stop(); blocks
     void Stop();                 // thread-safe, idempotent
     TReplyMemoryUse ReplyMemoryUse() const;
+    // Connections accepted and not yet closed and let go.
+    std::size_t OpenConnections() const;
+    // TPendingConnections::LoginsSubmitted.
+    std::uint64_t LoginsSubmitted() const;
 
 private:
     class TImpl;

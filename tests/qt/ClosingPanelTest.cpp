@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "PlainSession.h"
 #include "QtTestSupport.h"
@@ -111,7 +112,17 @@ TEST_F(ClosingPanel, TheStatusBarShowsTheCountsOfEachLoadOfTheScreensList) {
     EXPECT_EQ(status.text(), "");
 }
 
+// A status that goes is told nothing more, and leaves a status made after
+// it listening (the host's window made again before the old one is gone).
 TEST_F(ClosingPanel, TheStatusStopsListeningWhenItGoes) {
-    { host::TPendingListStatus status; }
-    NotifyPendingList({"01", "1", 1, 0, 0});  // nobody listens: no dangling observer
+    { host::TPendingListStatus gone; }
+    ASSERT_FALSE(HasPendingListObserver()) << "a status that went still listens";
+
+    auto earlier = std::make_unique<host::TPendingListStatus>();
+    host::TPendingListStatus later;
+    earlier.reset();
+    ASSERT_TRUE(HasPendingListObserver()) << "the earlier status took the later one's notices with it";
+    const TPendingListSummary summary{"01", "1", 1, 0, 0};
+    NotifyPendingList(summary);
+    EXPECT_EQ(later.text(), host::PendingListText(summary));
 }

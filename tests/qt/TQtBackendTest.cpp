@@ -278,6 +278,9 @@ TEST(QtGlyphTest, BottomLeftColourIsTransparentAndSecondImageIsTheDisabledOne) {
 namespace {
 
 TEST(QtKeysTest, KeysBecomeKeyDownsAndTypedCharactersAsOnTheDesktop) {
+    // A key event names the keyboard it came from, which the application
+    // owns; without one, Qt makes a keyboard that nobody frees.
+    EnsureQtApplication();
     struct TCase {
         int Key;
         Qt::KeyboardModifiers Modifiers;

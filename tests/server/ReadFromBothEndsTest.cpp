@@ -47,17 +47,27 @@ protected:
         return lines;
     }
 
-    // pauseEvery: notes after which the front waits a millisecond, so that
-    // the back reads most of the list.
-    std::vector<std::string> FromBothEnds(TWorkerPool& helpers, const std::string& ie, int pauseEvery = 0) {
-        std::vector<std::string> lines;
-        server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", ie, [&](const TAwaitingNote& n) {
-            lines.push_back(Line(n));
-            if (pauseEvery && lines.size() % static_cast<std::size_t>(pauseEvery) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-        return lines;
+    struct TRead {
+        std::vector<std::string> Lines;
+        std::size_t FromTheBack = 0;  // of them, the notes the back read
+    };
+    // pauseEvery: notes after which the front, a slow writer, waits a
+    // millisecond, so that the back reads most of the list.
+    TRead FromBothEnds(TWorkerPool& helpers, const std::string& ie, int pauseEvery = 0) {
+        TRead read;
+        read.FromTheBack =
+            server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", ie, [&](const TAwaitingNote& n) {
+                read.Lines.push_back(Line(n));
+                if (pauseEvery && read.Lines.size() % static_cast<std::size_t>(pauseEvery) == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        return read;
     }
 };
+
+// Whether the back's notes must be in the list: a fast front may finish
+// before the back has told it where it stands, so there it may or not.
+enum class TJoin { Joined, Alone, Either };
 
 TEST_P(ReadFromBothEndsTest, GivesEachNoteOnceInTheListsOrder) {
     struct TCase {
@@ -65,17 +75,25 @@ TEST_P(ReadFromBothEndsTest, GivesEachNoteOnceInTheListsOrder) {
         unsigned helpers;
         std::string ie;
         int pauseEvery;
+        TJoin join;
     };
     const TCase cases[] = {
-        {"a long list, the front fast", 1, "100", 0},
-        {"a long list, the back reading most of it", 1, "100", 200},
-        {"a long list without a helper", 0, "100", 0},
-        {"a short list", 1, "200", 0},
-        {"an IE without notes", 1, "999", 0},
+        {"a long list, the front fast", 1, "100", 0, TJoin::Either},
+        {"a long list, the back reading most of it", 1, "100", 100, TJoin::Joined},
+        {"a long list without a helper", 0, "100", 0, TJoin::Alone},
+        {"a short list", 1, "200", 0, TJoin::Alone},
+        {"an IE without notes", 1, "999", 0, TJoin::Alone},
     };
     for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
         TWorkerPool helpers(c.helpers);
-        EXPECT_EQ(FromBothEnds(helpers, c.ie, c.pauseEvery), FromTheFirst(c.ie)) << c.what;
+        const TRead read = FromBothEnds(helpers, c.ie, c.pauseEvery);
+        EXPECT_EQ(read.Lines, FromTheFirst(c.ie));
+        if (c.join == TJoin::Joined) {
+            EXPECT_GT(read.FromTheBack, 0u) << "the back never joined";
+        } else if (c.join == TJoin::Alone) {
+            EXPECT_EQ(read.FromTheBack, 0u);
+        }
     }
 }
 
@@ -86,15 +104,17 @@ TEST_P(ReadFromBothEndsTest, ReadsThatSeeDifferentNotesAreNotJoined) {
     TWorkerPool helpers(1);
     bool written = false;
     std::vector<std::string> lines;
-    server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", "100", [&](const TAwaitingNote& n) {
-        lines.push_back(Line(n));
-        if (written) return;
-        written = true;
-        auto later = VariedNotes("01", "100", LongList, LongList + 50);
-        for (auto& note : later) note.IssuedAt = At(2026, 2, 1, 0, 0);  // after every note read
-        Import(later);
-    });
+    const std::size_t fromTheBack =
+        server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", "100", [&](const TAwaitingNote& n) {
+            lines.push_back(Line(n));
+            if (written) return;
+            written = true;
+            auto later = VariedNotes("01", "100", LongList, LongList + 50);
+            for (auto& note : later) note.IssuedAt = At(2026, 2, 1, 0, 0);  // after every note read
+            Import(later);
+        });
     EXPECT_EQ(lines, before);
+    EXPECT_EQ(fromTheBack, 0u) << "the back saw other notes and was joined all the same";
     EXPECT_EQ(FromTheFirst("100").size(), before.size() + 50);
 }
 
@@ -107,7 +127,7 @@ TEST_P(ReadFromBothEndsTest, AFailureOfTheWriteStopsBothReads) {
                                                            if (++written == 6000) throw std::runtime_error("full");
                                                        }),
                  std::runtime_error);
-    EXPECT_EQ(FromBothEnds(helpers, "100"), FromTheFirst("100"));
+    EXPECT_EQ(FromBothEnds(helpers, "100").Lines, FromTheFirst("100"));
 }
 
 // A PostgreSQL store's lists are read from the first note alone

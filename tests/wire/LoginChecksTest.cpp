@@ -186,16 +186,20 @@ TEST(TRpcServer, AFloodOfGuessesCannotCloseALoginBeingChecked) {
                                  {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, "bia", "right"}));
     auth.AwaitChecks(1);
     std::vector<std::unique_ptr<TRawClient>> guesses;
-    for (int i = 0; i < 16; ++i) {
+    bool eachRead = true;
+    for (int i = 0; i < 16 && eachRead; ++i) {
         guesses.push_back(std::make_unique<TRawClient>(server.Port()));
         guesses.back()->Send(EncodeTextRequest(1, "$connect",
                                                {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, "bia",
                                                 "guess " + std::to_string(i)}));
-        std::this_thread::sleep_for(5ms);  // each one read, and turned away, before the next comes
+        // Each one read, and turned away (but the first, which the queue
+        // takes), before the next comes.
+        eachRead = Eventually([&] { return server.LoginsSubmitted() == guesses.size() + 1; });
     }
     auth.Open(true);
     const std::optional<TRpcResponse> admitted = login.Receive();
     server.Stop();
+    ASSERT_TRUE(eachRead) << "guess " << guesses.size() - 1 << " was not dealt with";
     ASSERT_TRUE(admitted.has_value()) << "the login was closed to make room";
     EXPECT_EQ(admitted->Error, std::nullopt);
 }

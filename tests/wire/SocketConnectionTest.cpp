@@ -181,7 +181,8 @@ TEST(TSocketConnection, ReopensAConnectionTheServerClosedWhileIdle) {
     TServerThread server(config);
     auto connection = ConnectionTo(server.Port());
     connection->Open();
-    std::this_thread::sleep_for(400ms);
+    ASSERT_EQ(server.OpenConnections(), 1u);
+    ASSERT_TRUE(Eventually([&] { return server.OpenConnections() == 0; })) << "the server kept the idle connection";
     EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("ana"));
 }
 

@@ -75,6 +75,7 @@ public:
     ~TServerThread();
     std::uint16_t Port() const { return server_.Port(); }
     server::TReplyMemoryUse ReplyMemoryUse() const { return server_.ReplyMemoryUse(); }
+    std::size_t OpenConnections() const { return server_.OpenConnections(); }
     int MemoryReleases() const { return object_.memoryReleases; }
     TFakeServerObject& Object() { return object_; }
 
