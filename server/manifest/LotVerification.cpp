@@ -135,16 +135,16 @@ std::vector<TEventSignatureCheck> VerifyLotSignatures(std::string_view lotXml) {
     std::unique_ptr<xmlSecKeysMngr, TKeysManagerFree> manager(xmlSecKeysMngrCreate());
     if (!manager || xmlSecOpenSSLAppDefaultKeysMngrInit(manager.get()) < 0)
         throw Refusal<TManifestText::XmlSecurityStart>(std::string("xmlSecOpenSSLAppDefaultKeysMngrInit"));
-    // An Id met twice is no one event's: its references are refused below.
+    // An Id met again is the first event's: the later one is refused.
     std::vector<TEventSignatureCheck> checks;
     for (xmlNode* event : events) {
         xmlNode* info = ChildElement(event, "infEvento");
         const std::string accessKey = ChildText(info, "chNFe");
         xmlAttr* id = info ? xmlHasProp(info, reinterpret_cast<const xmlChar*>("Id")) : nullptr;
         const bool unique = id && xmlAddID(nullptr, doc.get(), id->children ? id->children->content : nullptr, id);
-        checks.push_back({accessKey, unique ? std::string()
-                                            : Message<TManifestText::SignatureReference>(
-                                                  accessKey, AttributeText(info, "Id"), AttributeText(info, "Id"))});
+        checks.push_back({accessKey, unique
+                                         ? std::string()
+                                         : Message<TManifestText::EventIdTwice>(AttributeText(info, "Id"), accessKey)});
     }
     for (std::size_t i = 0; i < events.size(); ++i)
         if (checks[i].Holds()) checks[i].Problem = ProblemOf(manager.get(), events[i], checks[i].AccessKey);

@@ -88,6 +88,8 @@ TEST(LotSignature, ATamperedEventFailsAloneNamingItsNote) {
         {"reference elsewhere", Replaced(lot, "URI=\"#" + id4 + "\"", "URI=\"#" + id3 + "\""),
          "A assinatura do evento da nota " + TestKey(4) + " aponta para '#" + id3 + "', não para o próprio evento ('#" +
              id4 + "')."},
+        {"an Id twice", Replaced(lot, "Id=\"" + id4 + "\"", "Id=\"" + id3 + "\""),
+         "O Id '" + id3 + "' do evento da nota " + TestKey(4) + " já é o de outro evento do lote"},
         {"another digest", Replaced(lot, "xmldsig#sha1\"/>\n<DigestValue>", "xmldsig#sha256\"/>\n<DigestValue>"),
          "assinatura ilegível"},
         {"unsigned",
