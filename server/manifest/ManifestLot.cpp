@@ -41,8 +41,8 @@ std::string BuildManifestLot(const TLotRequest& request, const TEventSigner& sig
     // NF-e namespace, the one in scope of its infEvento in either place: its
     // canonical form, and so its signature, is the same in the lot.
     for (const TManifestRequest& event : request.Events) {
-        const TXmlDoc signed_ = NewEvent(event, request.Author, eventTime);
-        xmlNode* eventRoot = xmlDocGetRootElement(signed_.get());
+        const TXmlDoc alone = NewEvent(event, request.Author, eventTime);
+        xmlNode* eventRoot = xmlDocGetRootElement(alone.get());
         signer.Sign(eventRoot);
         xmlAddChild(root, xmlDocCopyNode(eventRoot, doc.get(), 1));
     }
