@@ -69,10 +69,12 @@ TEST(StreamedReplies, ACallThatFailsAfterItsPartsIsAnErrorReply) {
 }
 
 // 12 MB of parts to a client that reads none: cut at the stall limit, the
-// parts freed, the budget back to nothing.
+// parts freed, the budget back to nothing. The parts' writes count against
+// the limit too, so it is long enough for the call to end first however
+// slowly a loaded machine runs it, and the reply to be seen held.
 TEST(StreamedReplies, AClientThatReadsNoPartIsCutAtTheStallLimitAndTheyAreFreed) {
     server::TRpcServerConfig config = TestConfig();
-    config.StallTimeout = std::chrono::milliseconds(500);
+    config.StallTimeout = std::chrono::milliseconds(1500);
     testing::internal::CaptureStderr();
     {
         TServerThread server(config);
@@ -85,5 +87,5 @@ TEST(StreamedReplies, AClientThatReadsNoPartIsCutAtTheStallLimitAndTheyAreFreed)
         EXPECT_TRUE(greedy.ClosedWithin(std::chrono::milliseconds(3000)));
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(Contains(log, "closed (the client did not read its reply for 500 ms)")) << log;
+    EXPECT_TRUE(Contains(log, "closed (the client did not read its reply for 1500 ms)")) << log;
 }
