@@ -1,9 +1,6 @@
 #include "TTestA1.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <stdexcept>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -11,10 +8,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "TestCertificateFiles.h"
+
 namespace {
 
-using TKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-using TCert = std::unique_ptr<X509, decltype(&X509_free)>;
+using namespace test_certificates;
 
 // Real A1 certificates of a legal person carry, beside the CNPJ, otherNames
 // for the responsible person: they come first, so that a reader has to pick
@@ -24,24 +22,10 @@ constexpr const char* kResponsibleDataOid = "2.16.76.1.3.4";
 constexpr const char* kCnpjOid = "2.16.76.1.3.3";
 constexpr long kDay = 24L * 3600;
 
-void Require(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string("making a test A1 certificate: ") + what + " failed");
-}
-
 TKey NewRsaKey() {
     TKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(2048)), &EVP_PKEY_free);
     Require(key != nullptr, "RSA key generation");
     return key;
-}
-
-void AddExtension(X509* certificate, X509* issuer, int nid, const char* value) {
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-    Require(extension != nullptr, "an extension");
-    X509_add_ext(certificate, extension, -1);
-    X509_EXTENSION_free(extension);
 }
 
 void AddName(X509_NAME* name, const char* field, const std::string& value) {
@@ -110,30 +94,6 @@ TCert NewCertificate(EVP_PKEY* key, X509_NAME* subject, X509* issuer, long notBe
 
 void Sign(X509* certificate, EVP_PKEY* key) { Require(X509_sign(certificate, key, EVP_sha256()) > 0, "signing"); }
 
-FILE* OpenPrivate(const std::filesystem::path& path, const char* what) {
-    const mode_t before = ::umask(077);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ::umask(before);
-    Require(out != nullptr, what);
-    return out;
-}
-
-void WritePem(const std::filesystem::path& path, X509* certificate) {
-    FILE* out = std::fopen(path.c_str(), "w");
-    Require(out != nullptr, "opening the certificate file");
-    const bool ok = PEM_write_X509(out, certificate) == 1;
-    std::fclose(out);
-    Require(ok, "writing the certificate");
-}
-
-void WritePrivatePem(const std::filesystem::path& path, EVP_PKEY* key) {
-    FILE* out = OpenPrivate(path, "opening the key file");
-    const bool ok = PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    std::fclose(out);
-    Require(ok, "writing the key");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-}
-
 // The key, the certificate and the authority in one PKCS#12 file, with
 // OpenSSL's default (AES-256 and PBKDF2) protection.
 void WritePfx(const std::filesystem::path& path, const std::string& password, const std::string& friendlyName,
@@ -148,19 +108,6 @@ void WritePfx(const std::filesystem::path& path, const std::string& password, co
     std::fclose(out);
     PKCS12_free(pfx);
     Require(ok, "writing the .pfx");
-}
-
-std::string Sha256Of(X509* certificate) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    Require(X509_digest(certificate, EVP_sha256(), digest, &size) == 1, "the fingerprint");
-    std::string out;
-    char hex[4];
-    for (unsigned int i = 0; i < size; ++i) {
-        std::snprintf(hex, sizeof hex, i ? ":%02X" : "%02X", digest[i]);
-        out += hex;
-    }
-    return out;
 }
 
 }  // namespace
@@ -184,7 +131,7 @@ TTestA1Authority::TTestA1Authority(const std::filesystem::path& dir, const std::
     AddExtension(authority, authority, NID_key_usage, "critical,keyCertSign,cRLSign");
     AddExtension(authority, authority, NID_subject_key_identifier, "hash");
     Sign(authority, keys_->Key.get());
-    WritePem(caFile_, authority);
+    WriteCertificatePem(caFile_, authority);
 }
 
 TTestA1Authority::~TTestA1Authority() = default;
@@ -212,8 +159,8 @@ TTestA1 TTestA1Authority::Issue(const std::string& name, const TTestA1Options& o
 
     TTestA1 made{caFile_,          dir_ / (name + ".pfx"), dir_ / (name + ".pem"), dir_ / (name + ".key"),
                  options.Password, options.Cnpj,           Sha256Of(issued)};
-    WritePem(made.Certificate, issued);
-    WritePrivatePem(made.PrivateKey, key.get());
+    WriteCertificatePem(made.Certificate, issued);
+    WritePrivateKeyPem(made.PrivateKey, key.get());
     WritePfx(made.Pfx, options.Password, options.HolderName, key.get(), issued, authority);
     return made;
 }

@@ -1,39 +1,18 @@
 #include "TTestCertificate.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
-
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
+
+#include "TestCertificateFiles.h"
 
 namespace {
 
-using TKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-using TCert = std::unique_ptr<X509, decltype(&X509_free)>;
-
-void Require(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string("making a test certificate: ") + what + " failed");
-}
+using namespace test_certificates;
 
 TKey NewKey() {
     TKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), &EVP_PKEY_free);
     Require(key != nullptr, "EC key generation");
     return key;
-}
-
-void AddExtension(X509* certificate, X509* issuer, int nid, const char* value) {
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-    Require(extension != nullptr, "an extension");
-    X509_add_ext(certificate, extension, -1);
-    X509_EXTENSION_free(extension);
 }
 
 // issuer null: the certificate signs itself with key.
@@ -60,42 +39,10 @@ TCert NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PK
     return certificate;
 }
 
-void WritePem(const std::filesystem::path& path, X509* certificate) {
-    FILE* out = std::fopen(path.c_str(), "w");
-    Require(out != nullptr, "opening the certificate file");
-    const bool ok = PEM_write_X509(out, certificate) == 1;
-    std::fclose(out);
-    Require(ok, "writing the certificate");
-}
-
-void WritePem(const std::filesystem::path& path, EVP_PKEY* key) {
-    const mode_t before = ::umask(077);
-    FILE* out = std::fopen(path.c_str(), "w");
-    ::umask(before);
-    Require(out != nullptr, "opening the key file");
-    const bool ok = PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    std::fclose(out);
-    Require(ok, "writing the key");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-}
-
-std::string Sha256Of(X509* certificate) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    Require(X509_digest(certificate, EVP_sha256(), digest, &size) == 1, "the fingerprint");
-    std::string out;
-    char hex[4];
-    for (unsigned int i = 0; i < size; ++i) {
-        std::snprintf(hex, sizeof hex, i ? ":%02X" : "%02X", digest[i]);
-        out += hex;
-    }
-    return out;
-}
-
 TTestCertificate Write(const std::filesystem::path& dir, const std::string& name, X509* certificate, EVP_PKEY* key) {
     TTestCertificate files{dir / (name + ".pem"), dir / (name + ".key"), Sha256Of(certificate)};
-    WritePem(files.Certificate, certificate);
-    WritePem(files.PrivateKey, key);
+    WriteCertificatePem(files.Certificate, certificate);
+    WritePrivateKeyPem(files.PrivateKey, key);
     return files;
 }
 
@@ -114,6 +61,6 @@ TTestAuthority MakeCertificateSignedByAuthority(const std::filesystem::path& dir
     const TKey key = NewKey();
     const TCert certificate = NewCertificate(key.get(), "localhost", authority.get(), authorityKey.get(), false);
     TTestAuthority made{dir / (name + "-ca.pem"), Write(dir, name, certificate.get(), key.get())};
-    WritePem(made.CaFile, authority.get());
+    WriteCertificatePem(made.CaFile, authority.get());
     return made;
 }
