@@ -13,6 +13,7 @@
 #include "DfeTestDocuments.h"
 #include "ServerArguments.h"
 #include "ServerFixture.h"
+#include "StartServing.h"
 #include "TChildProcess.h"
 #include "TDistributionStandIn.h"
 #include "TTestA1.h"
@@ -92,14 +93,31 @@ protected:
         return {code.value_or(-1), command.Out(), command.Err()};
     }
 
+    // The options of fetch-notes and serve that point them at the stand-in
+    // and at the certificates in folder.
+    std::vector<std::string> FetchOptions(const std::filesystem::path& folder) const {
+        return {"--certificates",
+                folder.string(),
+                "--dfe-environment",
+                "2",
+                "--dfe-uf-autor",
+                "35",
+                "--dfe-url",
+                distribution.Url(),
+                "--dfe-ca-bundle",
+                serverCertificate.CaFile.string(),
+                "--dfe-schema-dir",
+                PM_SCHEMA_DIR,
+                "--dfe-connect-timeout",
+                "5",
+                "--dfe-timeout",
+                "30"};
+    }
     // fetch-notes against the stand-in, started and left running.
     std::unique_ptr<TChildProcess> StartFetch() {
-        return std::make_unique<TChildProcess>(
-            PM_SERVER_BIN,
-            ServerArguments({"fetch-notes", "--db", Db(), "--certificates", Folder().string(), "--dfe-environment", "2",
-                             "--dfe-uf-autor", "35", "--dfe-url", distribution.Url(), "--dfe-ca-bundle",
-                             serverCertificate.CaFile.string(), "--dfe-schema-dir", PM_SCHEMA_DIR,
-                             "--dfe-connect-timeout", "5", "--dfe-timeout", "30"}));
+        std::vector<std::string> args = {"fetch-notes", "--db", Db()};
+        for (std::string& option : FetchOptions(Folder())) args.push_back(std::move(option));
+        return std::make_unique<TChildProcess>(PM_SERVER_BIN, ServerArguments(args));
     }
     // A whole fetch-notes run, that must succeed; its standard output.
     std::string Fetch() {
@@ -234,6 +252,24 @@ TEST_P(DistributionEndToEndTest, ASecondFetchNeverAsksForACnpjUnderWayAndNoSecre
         EXPECT_EQ(commandLine.find(secret), std::string::npos) << "on the command line: " << secret;
         EXPECT_EQ(shown.find(secret), std::string::npos) << "shown: " << secret;
         EXPECT_EQ(kept.find(secret), std::string::npos) << "in the store: " << secret;
+    }
+}
+
+// serve's schedule runs over the same folder the certificate commands
+// keep; with no certificate there it stays off and says why.
+TEST_P(DistributionEndToEndTest, ServesScheduleRunsWhereACertificateIsKept) {
+    const struct {
+        std::filesystem::path folder;
+        std::string logged;
+    } cases[] = {
+        {Folder(), "dfe tpAmb=2 the scheduled fetch runs every 60 minutes"},
+        {dir.Path() / "vazia", "the scheduled fetch is off: no A1 certificate is kept"},
+    };
+    for (const auto& c : cases) {
+        TServing serving = StartServing(PM_SERVER_BIN, Db(), 30s, {}, {{}, FetchOptions(c.folder)});
+        ASSERT_EQ(serving.Process->Terminate(10s), 0) << serving.Process->Err();
+        EXPECT_THAT(serving.Process->Err(), HasSubstr(c.logged));
+        shown += serving.Process->Out() + serving.Process->Err();
     }
 }
 
