@@ -1,19 +1,19 @@
 // A full answer of the DF-e distribution (50 procNFe, the most it carries)
-// read as a fetch reads it, from a local reply: the envelope parsed and
-// checked against retDistDFeInt, each docZip unpacked (base64, gzip),
-// checked against procNFe 4.00, read and compressed again for the store,
-// against the store's own batch write of the same 50 notes (a dry run, so
-// that every iteration finds the store as it was). The ratio
-// answer_per_store_batch is what the authority's format costs on top of
-// the store's work.
+// read from a local reply: the envelope parsed and checked against
+// retDistDFeInt, each docZip in turn unpacked (base64, gzip), checked
+// against procNFe 4.00 and read, against the store's own batch write of the
+// same 50 notes (a dry run, so that every iteration finds the store as it
+// was). The ratio answer_per_store_batch is what the authority's format
+// costs on top of the store's work.
 //
 // BM_ApplyAnswerOf50ProcNFe_AgainstTheStoreBatch measures what the fetch
-// achieves: the same answer read and its documents applied into the store
-// in their transaction, committed, against the store's own batch write of
-// 50 other new notes, committed too; both on the SQLite store the server
-// opens, with fresh keys and NSUs each iteration, made outside the timing.
-// applied_per_store_batch at or below 2 means documents are applied at least half
-// as fast as the store writes notes.
+// achieves: the same answer read as the fetch reads it (ReadDocZips) and its
+// documents applied into the store in their transaction, committed, against
+// the store's own batch write of 50 other new notes, committed too; both on
+// the SQLite store the server opens, with fresh keys and NSUs each
+// iteration, made outside the timing. applied_per_store_batch at or below 2
+// means documents are applied at least half as fast as the store writes
+// notes.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
