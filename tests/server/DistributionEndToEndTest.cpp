@@ -132,6 +132,25 @@ protected:
 
     std::string Shown(const std::string& key) { return Ok({"show-note", "--key", key}).Out; }
 
+    // Every text the store keeps: the SQLite file's bytes, or on PostgreSQL
+    // every text column of every table of the store's schema.
+    std::string KeptText() {
+        if (!OnPostgres()) return Contents(File()) + Contents(File().string() + "-wal");
+        std::vector<std::pair<std::string, std::string>> columns;
+        {
+            auto listed = Raw().Query(
+                "SELECT table_name, column_name FROM information_schema.columns "
+                "WHERE table_schema = current_schema() AND data_type IN ('text', 'character varying')");
+            while (listed.Step()) columns.emplace_back(listed.Text(0), listed.Text(1));
+        }
+        std::string kept;
+        for (const auto& [table, column] : columns) {
+            auto values = Raw().Query("SELECT string_agg(\"" + column + "\", ' ') FROM \"" + table + "\"");
+            if (values.Step() && !values.IsNull(0)) kept += std::string(values.Text(0)) + '\n';
+        }
+        return kept;
+    }
+
     // What an hour's wait, or a lease's expiry, would do: the tests cannot
     // wait so long.
     void AnHourLater() { Raw().Run("UPDATE distribution_places SET next_ask_at = NULL"); }
@@ -247,7 +266,8 @@ TEST_P(DistributionEndToEndTest, ASecondFetchNeverAsksForACnpjUnderWayAndNoSecre
     std::vector<std::string> secrets = {company.Password};
     for (std::string line; std::getline(keyLines, line);)
         if (line.find("-----") == std::string::npos) secrets.push_back(line);
-    const std::string kept = OnPostgres() ? std::string() : Contents(File()) + Contents(File().string() + "-wal");
+    const std::string kept = KeptText();
+    EXPECT_THAT(kept, HasSubstr(kCnpj)) << "the store's text was not read";
     for (const std::string& secret : secrets) {
         EXPECT_EQ(commandLine.find(secret), std::string::npos) << "on the command line: " << secret;
         EXPECT_EQ(shown.find(secret), std::string::npos) << "shown: " << secret;
