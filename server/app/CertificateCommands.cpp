@@ -28,8 +28,7 @@ struct TCertificateOptions {
 };
 
 TCertificateKeeper KeeperOf(const TCertificateOptions& options) {
-    return TCertificateKeeper(options.Folder.empty() ? DefaultCertificateFolder(options.Db)
-                                                     : std::filesystem::path(options.Folder));
+    return TCertificateKeeper(CertificateFolderOf(options.Db, options.Folder));
 }
 
 std::string ReadPfx(const std::string& path) {
@@ -145,6 +144,10 @@ void WarnOfEndingCertificates(const std::string& db, const std::string& folder, 
     } catch (const EServerError& e) {
         LogError(e.what());
     }
+}
+
+std::filesystem::path CertificateFolderOf(const std::string& db, const std::string& folder) {
+    return folder.empty() ? DefaultCertificateFolder(db) : std::filesystem::path(folder);
 }
 
 void AddCertificateFolderOption(CLI::App& command, std::string& folder) {

@@ -6,6 +6,7 @@
 // non-zero exit.
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <string>
 
 #include "core/TDateTime.h"
@@ -44,6 +45,9 @@ void AddCertificateCommands(CLI::App& app);
 // --certificates DIR, the folder of the companies' A1 certificates
 // (certs/TCertificateKeeper.h); empty: the default for the store.
 void AddCertificateFolderOption(CLI::App& command, std::string& folder);
+// The folder a command's --certificates means: folder itself, or when it is
+// empty the default beside the store db.
+std::filesystem::path CertificateFolderOf(const std::string& db, const std::string& folder);
 // A warning in the log for each kept certificate that has expired or
 // expires within kCertificateWarningDays of now.
 void WarnOfEndingCertificates(const std::string& db, const std::string& folder, TDateTime now);

@@ -19,6 +19,7 @@ namespace {
 
 struct TFetchNotesOptions {
     std::string Db, Cnpj, Key;
+    std::string CertificateFolder;  // empty: the store's default
     std::string TimeZone = kDefaultTimeZone;
     bool DryRun = false;
     TDfeOptions Dfe;
@@ -46,18 +47,12 @@ private:
     TDistributionFetch fetch_;
 };
 
-TFetchSources RequireSources(TStore& store, const std::string& db) {
-    std::optional<TFetchSources> sources = OpenFetchSources(store, db);
-    if (!sources) throw EServerError(Message<TDfeText::FetchNotWired>());
-    return std::move(*sources);
-}
-
 void FetchNotes(const TFetchNotesOptions& options) {
     const TSystemClock clock(options.TimeZone);
     if (!options.Key.empty() && options.Cnpj.empty())
         throw EServerError("--key precisa de --cnpj: o CNPJ do estabelecimento que consulta a chave");
     TStore store({options.Db, false});
-    TFetchSources sources = RequireSources(store, options.Db);
+    TFetchSources sources = OpenFetchSources(store, CertificateFolderOf(options.Db, options.CertificateFolder));
     TFetchRun run(sources, clock, DfeSettingsOf(options.Dfe),
                   [](ELogLevel, const std::string& text) { std::cout << text << std::endl; });
     run.Fetch().SetDryRun(options.DryRun);
@@ -79,10 +74,18 @@ void FetchNotes(const TFetchNotesOptions& options) {
 
 }  // namespace
 
-std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::string& db, const TClock& clock,
-                                                    const TDfeOptions& options, std::chrono::minutes every) {
-    std::optional<TFetchSources> sources = OpenFetchSources(store, db);
-    if (!sources || !sources->AnyCertificate) {
+std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::filesystem::path& certificateFolder,
+                                                    const TClock& clock, const TDfeOptions& options,
+                                                    std::chrono::minutes every) {
+    std::optional<TFetchSources> sources;
+    try {
+        sources = OpenFetchSources(store, certificateFolder);
+    } catch (const EServerError& e) {
+        // As with the certificates' warnings: the desktops are served all the same.
+        LogError("dfe tpAmb=" + std::to_string(options.Environment) + " the scheduled fetch is off: " + e.what());
+        return nullptr;
+    }
+    if (!sources->AnyCertificate) {
         LogInfo("dfe tpAmb=" + std::to_string(options.Environment) +
                 " the scheduled fetch is off: no A1 certificate is kept");
         return nullptr;
@@ -119,6 +122,7 @@ void AddFetchCommands(CLI::App& app) {
     fetch->add_option("--key", options->Key, "só os documentos desta chave de acesso (consChNFe), com --cnpj");
     fetch->add_flag("--dry-run", options->DryRun, "consulta e mostra o que gravaria, sem gravar nada");
     fetch->add_option("--time-zone", options->TimeZone, "o fuso do relógio do servidor")->capture_default_str();
+    AddCertificateFolderOption(*fetch, options->CertificateFolder);
     AddDfeOptions(*fetch, options->Dfe);
     fetch->callback([options] { FetchNotes(*options); });
 }

@@ -5,6 +5,7 @@
 // yet or the fetch's settings cannot be used (no dfe-uf-autor): the desktops
 // are served all the same.
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,10 @@
 
 namespace server {
 
-std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::string& db, const TClock& clock,
-                                                    const TDfeOptions& options, std::chrono::minutes every);
+// certificateFolder: the one serve's --certificates means (Commands.h
+// CertificateFolderOf).
+std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::filesystem::path& certificateFolder,
+                                                    const TClock& clock, const TDfeOptions& options,
+                                                    std::chrono::minutes every);
 
 }  // namespace server

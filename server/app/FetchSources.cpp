@@ -1,10 +1,16 @@
 #include "FetchSources.h"
 
+#include "certs/TCertificateKeeper.h"
+
 namespace server {
 
-// The store's ledger and the certificates' keeper join here: the store is
-// the ledger, the keeper opens its folder for db, and AnyCertificate says
-// whether it keeps one.
-std::optional<TFetchSources> OpenFetchSources(TStore&, const std::string&) { return std::nullopt; }
+TFetchSources OpenFetchSources(TStore& store, const std::filesystem::path& folder) {
+    auto keeper = std::make_unique<TCertificateKeeper>(folder);
+    TFetchSources sources;
+    sources.AnyCertificate = !keeper->Kept().empty();
+    sources.Ledger = &store;
+    sources.Credentials = std::move(keeper);
+    return sources;
+}
 
 }  // namespace server

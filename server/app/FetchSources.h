@@ -3,8 +3,8 @@
 // server: the store's ledger of establishments and NSUs, and the keeper of
 // the companies' A1 certificates. The one place that joins the fetch to
 // them.
+#include <filesystem>
 #include <memory>
-#include <optional>
 
 #include "contract/TCredentialSource.h"
 #include "contract/TDistributionLedger.h"
@@ -18,8 +18,9 @@ struct TFetchSources {
     bool AnyCertificate = false;  // serve's schedule runs only when one is kept
 };
 
-// The sources over store (db, the store's --db, places the keeper's
-// folder), or nullopt while this server keeps neither.
-std::optional<TFetchSources> OpenFetchSources(TStore& store, const std::string& db);
+// The store as the ledger and the certificates kept in folder (the one
+// CertificateFolderOf gives). Fails with EServerError when the folder is
+// open to other users or a kept file cannot be read.
+TFetchSources OpenFetchSources(TStore& store, const std::filesystem::path& folder);
 
 }  // namespace server

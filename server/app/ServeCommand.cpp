@@ -46,7 +46,7 @@ struct TServeOptions {
     unsigned BlockAfter = TLoginThrottleSettings{}.BlockAfter;
     unsigned BlockMinutes = MinutesOf(TLoginThrottleSettings{}.BlockFor);
     unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
-    std::string CertificateFolder;  // the A1 certificates'; empty: the store's default
+    std::string CertificateFolder;    // the A1 certificates'; empty: the store's default
     unsigned FetchEveryMinutes = 60;  // the DF-e distribution's fetch
     TDfeOptions Dfe;
 };
@@ -134,7 +134,8 @@ void Serve(const TServeOptions& options) {
     TRpcServer rpc(config, authenticator, {&rdm});
     // Stopped (and a run under way waited for) before the store goes.
     const std::unique_ptr<TFetchSchedule> fetch =
-        StartScheduledFetch(store, options.Db, clock, options.Dfe, std::chrono::minutes(options.FetchEveryMinutes));
+        StartScheduledFetch(store, CertificateFolderOf(options.Db, options.CertificateFolder), clock, options.Dfe,
+                            std::chrono::minutes(options.FetchEveryMinutes));
 
     std::thread stopper([&] {
         int signal = 0;

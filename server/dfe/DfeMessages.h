@@ -41,7 +41,6 @@ enum class TDfeText {
     UfAutorMissing,
     UfAutorDigits,
     EnvironmentRange,
-    FetchNotWired,
 };
 
 struct TDfeMessage {
@@ -101,9 +100,6 @@ inline constexpr TDfeMessage kDfeTexts[] = {
      "Falta o código da UF do autor da consulta (dfe-uf-autor, dois dígitos, por exemplo 35 para SP)."},
     {TDfeText::UfAutorDigits, "O código da UF do autor tem dois dígitos (por exemplo 35 para SP), não '{1}'."},
     {TDfeText::EnvironmentRange, "O ambiente {1} não existe: use 1 (produção) ou 2 (homologação)."},
-    {TDfeText::FetchNotWired,
-     "Este servidor ainda não guarda os certificados A1 nem o NSU das empresas; a busca de notas não está "
-     "disponível."},
 };
 static_assert(InIdOrder(kDfeTexts), "kDfeTexts must follow TDfeText's order");
 }  // namespace detail

@@ -1,6 +1,11 @@
 #include "DistributedDocuments.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <exception>
+#include <optional>
+#include <thread>
 
 #include "DfeMessages.h"
 #include "DocZip.h"
@@ -69,7 +74,7 @@ int SituationOfProtocol(int status) {
     return 1;
 }
 
-TDistributedNote ReadWholeNote(const xmlNode* root, const std::string& xml) {
+TDistributedNote ReadWholeNote(const xmlNode* root, const std::string& compressedXml) {
     const xmlNode* info = PathElement(root, {"NFe", "infNFe"});
     TDistributedNote note;
     note.AccessKey = Required(root, {"protNFe", "infProt", "chNFe"}, "a chave (protNFe/infProt/chNFe)");
@@ -79,7 +84,7 @@ TDistributedNote ReadWholeNote(const xmlNode* root, const std::string& xml) {
     note.Value = Amount(PathElement(info, {"total", "ICMSTot", "vNF"}));
     note.SituationCode =
         SituationOfProtocol(RequiredInt(root, {"protNFe", "infProt", "cStat"}, "o cStat do protocolo"));
-    note.CompressedXml = Compress(xml);
+    note.CompressedXml = compressedXml;
     return note;
 }
 
@@ -94,7 +99,7 @@ TDistributedEvent ReadEventSummary(const xmlNode* root) {
     return event;
 }
 
-TDistributedEvent ReadWholeEvent(const xmlNode* root, const std::string& xml) {
+TDistributedEvent ReadWholeEvent(const xmlNode* root, const std::string& compressedXml) {
     const xmlNode* info = PathElement(root, {"evento", "infEvento"});
     const xmlNode* registered = PathElement(root, {"retEvento", "infEvento"});
     TDistributedEvent event;
@@ -104,7 +109,7 @@ TDistributedEvent ReadWholeEvent(const xmlNode* root, const std::string& xml) {
     event.AuthorCnpj = PartyOf(info, "o CNPJ ou CPF do autor");
     event.RegisteredAt = RequiredTime(registered, {"dhRegEvento"}, "a data do registro (retEvento/dhRegEvento)");
     event.Protocol = Required(registered, {"nProt"}, "o protocolo (retEvento/nProt)");
-    event.CompressedXml = Compress(xml);
+    event.CompressedXml = compressedXml;
     return event;
 }
 
@@ -172,15 +177,44 @@ TReadDocument ReadDocZip(const TDocZip& docZip, const TSchemaSet& schemas) {
         if (known->Root == "resNFe")
             document.Content = ReadSummary(root);
         else if (known->Root == "nfeProc")
-            document.Content = ReadWholeNote(root, unpacked.Xml);
+            document.Content = ReadWholeNote(root, unpacked.Compressed);
         else if (known->Root == "resEvento")
             document.Content = ReadEventSummary(root);
         else
-            document.Content = ReadWholeEvent(root, unpacked.Xml);
+            document.Content = ReadWholeEvent(root, unpacked.Compressed);
     } catch (const TMissing& missing) {
         return refuse(Message<TDfeText::DocumentUnreadable>(nsu, docZip.Schema, missing.What));
     }
     return document;
+}
+
+std::vector<TReadDocument> ReadDocZips(const std::vector<TDocZip>& docZips, const TSchemaSet& schemas) {
+    // A docZip's slot holds its document or what it threw.
+    std::vector<std::optional<TReadDocument>> read(docZips.size());
+    std::vector<std::exception_ptr> failed(docZips.size());
+    std::atomic<std::size_t> next{0};
+    auto readOn = [&] {
+        for (std::size_t i = next++; i < docZips.size(); i = next++) {
+            try {
+                read[i] = ReadDocZip(docZips[i], schemas);
+            } catch (...) {
+                failed[i] = std::current_exception();
+            }
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({kDocZipReaders, std::max(1u, std::thread::hardware_concurrency()), docZips.size()});
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 1; t < helpers; ++t) threads.emplace_back(readOn);
+    readOn();
+    threads.clear();  // joins them
+    std::vector<TReadDocument> documents;
+    documents.reserve(docZips.size());
+    for (std::size_t i = 0; i < docZips.size(); ++i) {
+        if (failed[i]) std::rethrow_exception(failed[i]);
+        documents.push_back(std::move(*read[i]));
+    }
+    return documents;
 }
 
 }  // namespace server

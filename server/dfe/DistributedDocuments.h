@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "TSchemaSet.h"
 #include "contract/TDistributionLedger.h"
@@ -32,6 +33,17 @@ using TReadDocument = std::variant<TDistributedDocument, TRefusedDocument>;
 // Reads docZip against schemas. Throws nothing for a bad document; fails
 // with EDfeError (Setup) only when a known schema's file cannot be read.
 TReadDocument ReadDocZip(const TDocZip& docZip, const TSchemaSet& schemas);
+
+// How many threads ReadDocZips reads one answer's docZips on, at most.
+constexpr unsigned kDocZipReaders = 4;
+
+// ReadDocZip of every docZip, in their order. Reading (unpacking, parsing,
+// checking against the schema) is most of what an answer costs, and the
+// docZips are independent of each other, so they are read on up to
+// kDocZipReaders threads at once (fewer for a short answer or a machine
+// with fewer cores): each thread takes the next unread docZip and fills
+// its slot. Fails as ReadDocZip does, with the first failure in order.
+std::vector<TReadDocument> ReadDocZips(const std::vector<TDocZip>& docZips, const TSchemaSet& schemas);
 
 // dhEmi, dhEvento, dhRecbto ("2024-05-01T10:30:00-03:00") as the wall clock
 // of the place that wrote it, the offset dropped; nullopt when the text is

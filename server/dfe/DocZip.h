@@ -16,9 +16,15 @@ constexpr std::size_t kMaxDocumentBytes = 16u << 20;
 struct TUnpacked {
     std::string Xml;
     std::string Error;  // empty when Xml holds the document
+    // Xml as the store keeps it (Compress's form), made from the docZip's own
+    // compressed data; empty when Xml is.
+    std::string Compressed;
 };
 
 // The XML inside a docZip's content: base64 (line breaks allowed) of gzip.
+// Compressed is the gzip's deflate data rewrapped as zlib's (RFC 1950: its
+// header, the same data, the XML's Adler-32), which costs no second
+// compression of the document.
 TUnpacked UnpackDocZip(std::string_view base64);
 
 // The other way, for the tests' stand-in and the benchmark.

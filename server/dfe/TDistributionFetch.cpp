@@ -174,8 +174,7 @@ TFetchCounts TDistributionFetch::FetchUnderLease(const TEstablishment& establish
 std::vector<TDistributedDocument> TDistributionFetch::ReadDocuments(const TDistributionAnswer& answer,
                                                                     TFetchCounts& counts) {
     std::vector<TDistributedDocument> documents;
-    for (const TDocZip& docZip : answer.Documents) {
-        TReadDocument read = ReadDocZip(docZip, schemas_);
+    for (TReadDocument& read : ReadDocZips(answer.Documents, schemas_)) {
         if (auto* refused = std::get_if<TRefusedDocument>(&read)) {
             Say(ELogLevel::Warning, refused->Reason);
             ++counts.Refused;

@@ -21,6 +21,11 @@ std::vector<TDistributionAsk> TDistributionStandIn::Asks() const {
     return asks_;
 }
 
+bool TDistributionStandIn::WaitForAsks(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return asked_.wait_for(lock, limit, [&] { return asks_.size() >= count; });
+}
+
 TStandInReply TDistributionStandIn::Answer(const TStandInRequest& request) {
     const server::TSoapOperation& operation = server::DistributionOperation();
     TDistributionAsk ask;
@@ -53,6 +58,7 @@ TStandInReply TDistributionStandIn::Answer(const TStandInRequest& request) {
     }
     std::lock_guard lock(mutex_);
     asks_.push_back(ask);
+    asked_.notify_all();
     if (!ask.Refusal.empty()) return {TStandInReply::TKind::Whole, 400, SoapFault("Sender", ask.Refusal)};
     if (script_.empty())
         return {TStandInReply::TKind::Whole, 200, DistributionAnswer(137, "Nenhum documento localizado", 0, 0)};

@@ -5,6 +5,8 @@
 // environment it was told) and answers from a script of replies the test
 // queues, in order; a request it refuses gets a SOAP Fault and takes no
 // reply off the script. With the script run out it answers 137.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -34,6 +36,9 @@ public:
     void QueueAnswer(const std::string& envelope) { Queue({TStandInReply::TKind::Whole, 200, envelope}); }
 
     std::vector<TDistributionAsk> Asks() const;
+    // Whether count requests have come within limit: for a test that acts
+    // once a process it started has asked so often.
+    bool WaitForAsks(std::size_t count, std::chrono::milliseconds limit) const;
     std::string Url() const { return url_; }
 
 private:
@@ -43,6 +48,7 @@ private:
     int environment_;
     std::string url_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable asked_;
     std::deque<TStandInReply> script_;
     std::vector<TDistributionAsk> asks_;
 };
