@@ -2,7 +2,6 @@
 // distribution gave of it, and the whole note's XML as the authority gave it.
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "Commands.h"
 #include "TextTable.h"
 #include "contract/ServerMessages.h"
+#include "dfe/DocZip.h"
 #include "rpc/RpcLog.h"
 #include "store/AccessKey.h"
 #include "store/DateText.h"
@@ -98,27 +98,6 @@ void ShowNote(const TNoteOptions& options) {
     PrintEvents(details.front().Events);
 }
 
-// The document as it was before compression; zlib's and gzip's forms alike.
-std::string Inflated(const std::string& compressed, const std::string& key) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) throw Refusal<TServerText::NoteXmlDamaged>(key);
-    std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, inflateEnd);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    std::string out;
-    char buffer[64 * 1024];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        result = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - stream.avail_out);
-        if (result == Z_BUF_ERROR && stream.avail_in == 0) break;
-    }
-    if (result != Z_STREAM_END) throw Refusal<TServerText::NoteXmlDamaged>(key);
-    return out;
-}
-
 // Written whole under a temporary name and renamed to path, which must not
 // exist: an export never replaces a file.
 void WriteNew(const std::string& path, const std::string& bytes) {
@@ -152,10 +131,11 @@ void ExportNoteXml(const TNoteOptions& options) {
         if (store.NoteDetails(key).empty()) throw Refusal<TServerText::NoteUnknown>(key);
         throw Refusal<TServerText::NoteSummaryOnly>(key);
     }
-    const std::string xml = Inflated(*compressed, key);
-    WriteNew(options.To, xml);
+    const std::optional<std::string> xml = Decompress(*compressed);
+    if (!xml) throw Refusal<TServerText::NoteXmlDamaged>(key);
+    WriteNew(options.To, *xml);
     AuditCommand("XML da nota " + key + " exportado para " + Escaped(options.To));
-    std::cout << "XML da nota " << key << " gravado em " << options.To << " (" << xml.size() << " bytes)" << std::endl;
+    std::cout << "XML da nota " << key << " gravado em " << options.To << " (" << xml->size() << " bytes)" << std::endl;
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ std::string Deflate(std::string_view xml, int windowBits) {
 
 constexpr int kGzip = 15 + 16;
 constexpr int kZlib = 15;
+// Either wrapper, as zlib tells them apart by their headers.
+constexpr int kZlibOrGzip = 15 + 32;
 
 // The length of a gzip member's header (RFC 1952: 10 bytes, then the
 // extra field, the name, the comment and the header's CRC that its flags
@@ -141,7 +143,7 @@ std::string PackDocZip(std::string_view xml) { return EncodeBase64(Deflate(xml, 
 std::string Compress(std::string_view xml) { return Deflate(xml, kZlib); }
 
 std::optional<std::string> Decompress(std::string_view compressed) {
-    TUnpacked result = Inflate(compressed, kZlib);
+    TUnpacked result = Inflate(compressed, kZlibOrGzip);
     if (!result.Error.empty()) return std::nullopt;
     return std::move(result.Xml);
 }

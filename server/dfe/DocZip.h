@@ -30,7 +30,7 @@ TUnpacked UnpackDocZip(std::string_view base64);
 // The other way, for the tests' stand-in and the benchmark.
 std::string PackDocZip(std::string_view xml);
 
-// zlib's compress2 of xml, and its inverse.
+// zlib's compress2 of xml, and its inverse, which also takes gzip's form.
 std::string Compress(std::string_view xml);
 std::optional<std::string> Decompress(std::string_view compressed);
 
