@@ -46,7 +46,7 @@ struct TServeOptions {
     unsigned BlockAfter = TLoginThrottleSettings{}.BlockAfter;
     unsigned BlockMinutes = MinutesOf(TLoginThrottleSettings{}.BlockFor);
     unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
-    std::string CertificateFolder;  // the A1 certificates'; empty: the store's default
+    std::string CertificateFolder;    // the A1 certificates'; empty: the store's default
     unsigned FetchEveryMinutes = 60;  // the DF-e distribution's fetch
     TDfeOptions Dfe;
 };
@@ -121,7 +121,10 @@ void Serve(const TServeOptions& options) {
     TStore store({options.Db, false});
     WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());
     TPasswordAuthenticator authenticator(store);
-    TRdmPendencias rdm(store, clock, options.ListHelpers);
+    // No sender of the manifestation events yet: SetManifestacao is refused
+    // saying so. Give it here once it exists.
+    TManifestationDesk* const manifestationDesk = nullptr;
+    TRdmPendencias rdm(store, clock, options.ListHelpers, manifestationDesk);
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;
