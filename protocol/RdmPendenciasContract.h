@@ -10,6 +10,7 @@
 // to its table and then written and read.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -71,6 +72,9 @@ inline constexpr std::array<TColumnSpec, 4> kManifestationOutcomeColumns = {{
     {"DSRETORNO", TFieldKind::String, kReturnTextMax},
     {"NRPROTOCOLO", TFieldKind::String, kProtocolNumberMax},
 }};
+
+// Whether a CDRETORNO says the authority registered the event.
+constexpr bool IsRegisteredReturnCode(std::int64_t code) { return code == 135 || code == 136 || code == 573; }
 
 inline constexpr TArgumentSpec kOperatorArgument{TArgumentMeaning::Operator, "operator", TArgumentKind::Text,
                                                  kLoginMax};

@@ -67,8 +67,6 @@ TManifestationRequest ManifestationRequest(const TCallArguments& args, const TOp
     return request;
 }
 
-bool IsRegistered(const TManifestationOutcome& outcome) {
-    return outcome.Code == 135 || outcome.Code == 136 || outcome.Code == 573;
-}
+bool IsRegistered(const TManifestationOutcome& outcome) { return protocol::IsRegisteredReturnCode(outcome.Code); }
 
 }  // namespace server
