@@ -85,7 +85,7 @@ inline constexpr TMessage<TFrameworkText> kFrameworkTexts[] = {
     {TFrameworkText::ManifestPrompt,
      "Escolha o evento que a SEFAZ vai registrar para {1} nota(s) da empresa {2}, IE {3}. As de prazo legal mais "
      "próximo vêm primeiro:"},
-    {TFrameworkText::ManifestItem, "{1} · {2} · {3}"},
+    {TFrameworkText::ManifestItem, "{1}\n{2} · {3}"},
     {TFrameworkText::ManifestLimitAhead, "prazo {1}, daqui a {2} dia(s)"},
     {TFrameworkText::ManifestLimitToday, "prazo {1}, hoje"},
     {TFrameworkText::ManifestLimitPassed, "prazo {1}, vencido há {2} dia(s)"},

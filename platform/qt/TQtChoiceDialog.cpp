@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "TQtDialogButtons.h"
 
@@ -14,8 +17,10 @@ namespace {
 
 // Wide enough for an access key with its issuer's name beside it.
 constexpr int MinimumWidth = 620;
-// The list shows this many lines before it scrolls.
-constexpr int ListLines = 8;
+// The widest the list grows to show its lines whole.
+constexpr int MaximumListWidth = 1100;
+// The list shows this many items before it scrolls.
+constexpr int ListLines = 6;
 // What an option's description sits in from its radio button's left edge.
 constexpr int DescriptionIndent = 22;
 
@@ -30,9 +35,23 @@ QListWidget* NewItemList(const std::vector<std::string>& items, QWidget* parent)
     list->setObjectName("choiceItems");
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFocusPolicy(Qt::NoFocus);
-    for (const std::string& item : items) list->addItem(QString::fromStdString(item));
+    list->setAlternatingRowColors(true);
+    int widest = 0;
+    for (const std::string& item : items) {
+        list->addItem(QString::fromStdString(item));
+        for (const QString& line : list->item(list->count() - 1)->text().split('\n'))
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(line));
+    }
+    // Each line whole, unless it is wider than a dialog should grow: then
+    // the list scrolls sideways, below its lines.
     const int lines = std::min<int>(ListLines, std::max<int>(1, static_cast<int>(items.size())));
-    list->setFixedHeight(lines * list->sizeHintForRow(0) + 2 * list->frameWidth() + 2);
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * list->frameWidth();
+    const int wanted = widest + frame + 8 + (static_cast<int>(items.size()) > lines ? scrollBar : 0);
+    const int room = parent && parent->screen() ? parent->screen()->availableGeometry().width() - 80 : wanted;
+    const int width = std::min({wanted, MaximumListWidth, room});
+    list->setMinimumWidth(width);
+    list->setFixedHeight(lines * list->sizeHintForRow(0) + frame + (wanted > width ? scrollBar : 0));
     return list;
 }
 

@@ -1,19 +1,16 @@
 // The grid's "Manifestar…" against the real rdmPendencias on a SQLite file,
-// with the sender of the events stood in for by a desk that answers as the
-// authority would and keeps each registered status in the file, as the
-// real sender does; the list shown afterwards is read back from there.
+// with the sender of the events stood in for (TStandInDesk); the list shown
+// afterwards is read back from the file.
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <filesystem>
 
 #include "ScreenTexts.h"
 #include "TModuleHarness.h"
+#include "TStandInDesk.h"
 #include "TTempDir.h"
 #include "auth/PasswordHashing.h"
 #include "auth/TPasswordAuthenticator.h"
-#include "contract/TManifestationDesk.h"
 #include "dataset/TClientDataSet.h"
 #include "dataset/TStringField.h"
 #include "framework/TManifestationLimits.h"
@@ -39,47 +36,6 @@ std::string AccessKey(int n) {
     key.resize(43, '0');
     return key + server::Mod11CheckDigit(key);
 }
-
-// Registers the event of every key it is not told to refuse, as the
-// authority answers, and writes the status it stands for into the file.
-class TStandInDesk : public server::TManifestationDesk {
-public:
-    explicit TStandInDesk(std::filesystem::path file) : file_(std::move(file)) {}
-
-    std::vector<server::TManifestationOutcome> Manifest(const server::TManifestationRequest& request,
-                                                        const std::function<void(std::size_t)>&) override {
-        requests.push_back(request);
-        std::vector<server::TManifestationOutcome> outcomes;
-        for (const std::string& key : request.AccessKeys) {
-            if (key == refused) {
-                outcomes.push_back({key, 650, kRefusal, ""});
-                continue;
-            }
-            outcomes.push_back({key, 135, "Evento registrado e vinculado a NF-e", "135240000000001"});
-            SetStatus(key, request.Event == server::TManifestationEvent::NotDone ? "3" : "1");
-        }
-        return outcomes;
-    }
-
-    static constexpr const char* kRefusal = "Rejeição: Evento de Operação não Realizada para NF-e já confirmada";
-    std::vector<server::TManifestationRequest> requests;
-    std::string refused;
-
-private:
-    void SetStatus(const std::string& key, const char* status) const {
-        sqlite3* db = nullptr;
-        sqlite3_open(file_.c_str(), &db);
-        const std::string sql = std::string("UPDATE received_notes SET manifestation_status = '") + status +
-                                "' WHERE access_key = '" + key +
-                                "'; UPDATE store_generation SET generation = generation + 1;";
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) ADD_FAILURE() << error;
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
-
-    std::filesystem::path file_;
-};
 
 class ManifestationFlow : public ::testing::Test {
 protected:
@@ -160,8 +116,8 @@ TEST_F(ManifestationFlow, SendsTheChosenEventShowsEachRefusalAndReloadsTheNewSta
     const auto choices = host.User().Records(TKind::Choice);
     ASSERT_EQ(choices.size(), 2u);
     EXPECT_EQ(choices[0]->Items,
-              (std::vector<std::string>{AccessKey(1) + " · Fornecedor 1 · prazo 01/07/2024, daqui a 11 dia(s)",
-                                        AccessKey(0) + " · Fornecedor 0 · prazo 03/07/2024, daqui a 13 dia(s)"}));
+              (std::vector<std::string>{AccessKey(1) + "\nFornecedor 1 · prazo 01/07/2024, daqui a 11 dia(s)",
+                                        AccessKey(0) + "\nFornecedor 0 · prazo 03/07/2024, daqui a 13 dia(s)"}));
     ASSERT_EQ(choices[0]->Options.size(), 4u);
     EXPECT_TRUE(choices[0]->Options[3].NeedsText);
     EXPECT_EQ(choices[1]->TextCount, "39 de 255 caracteres (mínimo 15)");

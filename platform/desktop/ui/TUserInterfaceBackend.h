@@ -50,8 +50,8 @@ struct TChoiceOption {
     bool NeedsText = false;
 };
 
-// A choice of one option among a few, for what Items lists (one line each,
-// in the order given, shown as they are), with a line of text that some
+// A choice of one option among a few, for what Items lists (one item each,
+// in the order given, shown as they are, a line break where they have one), with a line of text that some
 // options need: the backend offers the text field while such an option is
 // chosen, takes at most TextMaxChars characters there and shows CountText
 // of the characters typed as they are typed.
