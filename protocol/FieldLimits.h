@@ -18,8 +18,9 @@ inline constexpr std::size_t kAccessKeyColumnSize = 50;
 // An access key as a manifestation names it: exactly its 44 characters.
 inline constexpr std::size_t kAccessKeyChars = 44;
 // The most notes one manifestation call sends: the sender sends them in
-// lots of 20, one after the other, so a call of this many ends in minutes.
-inline constexpr std::size_t kManifestationKeysMax = 500;
+// lots of 20, one after the other, so a call of this many ends within the
+// few minutes a client waits for it; a client with more makes more calls.
+inline constexpr std::size_t kManifestationKeysMax = 100;
 // The justification of the event "Operação não Realizada": empty for the
 // other events.
 inline constexpr std::size_t kJustificationMin = 15;

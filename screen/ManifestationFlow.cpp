@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "TfrmPendencia.h"
 #include "core/MessageCatalogue.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr const char* kAuthorizedOperation = "OP_DEVE_AUTENTICADA";
 // The refused notes the result names one by one; the list shows them all.
 constexpr std::size_t kRefusedNamed = 20;
+// How long a manifestation call may take: its lots of 20 go one after the
+// other, each waiting for the authority.
+constexpr int kManifestationReplyTimeout = 10 * 60 * 1000;
 
 struct TEventOption {
     std::int64_t Code;
@@ -120,66 +124,108 @@ std::optional<TChoiceAnswer> AskEvent(TChoiceRequest request) {
     }
 }
 
-// The outcomes' packet in a dataset of its own, read by the contract's columns.
+// The outcomes' packets of the calls in a dataset each, read by the
+// contract's columns.
 class TOutcomes {
 public:
-    explicit TOutcomes(const TDataPacket& packet) : table_(nullptr) {
+    void Add(const TDataPacket& packet) {
+        auto& table = *tables_.emplace_back(std::make_unique<TClientDataSet>(nullptr));
         for (const protocol::TColumnSpec& column : protocol::kManifestationOutcomeColumns) {
             TField* field = nullptr;
             if (column.Kind == TFieldKind::Integer) {
-                field = new TIntegerField(&table_);
+                field = new TIntegerField(&table);
             } else {
-                auto* text = new TStringField(&table_);
+                auto* text = new TStringField(&table);
                 text->SetSize(static_cast<int>(column.Size));
                 field = text;
             }
             field->SetFieldName(std::string(column.Name));
-            field->SetDataSet(&table_);
+            field->SetDataSet(&table);
         }
-        table_.SetData(packet);
+        table.SetData(packet);
+        for (int row = 0; row < table.RecordCount(); ++row) {
+            std::int64_t code = 0;
+            TField& codeField = *table.FieldByName("CDRETORNO");
+            codeField.WithRow(row, [&] { code = codeField.AsInteger(); });
+            rows_.push_back({table.FieldByName("NRACESSONFE")->AsStringAt(row), code,
+                             table.FieldByName("DSRETORNO")->AsStringAt(row)});
+        }
     }
-    int Count() const { return table_.RecordCount(); }
-    std::string Key(int row) const { return table_.FieldByName("NRACESSONFE")->AsStringAt(row); }
-    std::int64_t Code(int row) const {
-        std::int64_t code = 0;
-        table_.FieldByName("CDRETORNO")->WithRow(row, [&] { code = table_.FieldByName("CDRETORNO")->AsInteger(); });
-        return code;
-    }
-    std::string Text(int row) const { return table_.FieldByName("DSRETORNO")->AsStringAt(row); }
+
+    struct TRow {
+        std::string Key;
+        std::int64_t Code;
+        std::string Text;
+    };
+    const std::vector<TRow>& Rows() const { return rows_; }
 
 private:
-    TClientDataSet table_;
+    std::vector<std::unique_ptr<TClientDataSet>> tables_;
+    std::vector<TRow> rows_;
 };
 
 void ShowResult(const TOutcomes& outcomes, const TEventOption& event) {
     const std::string eventName(TextOf(event.Caption));
-    std::vector<int> refused;
-    for (int row = 0; row < outcomes.Count(); ++row)
-        if (!protocol::IsRegisteredReturnCode(outcomes.Code(row))) refused.push_back(row);
+    std::vector<const TOutcomes::TRow*> refused;
+    for (const TOutcomes::TRow& row : outcomes.Rows())
+        if (!protocol::IsRegisteredReturnCode(row.Code)) refused.push_back(&row);
+    const std::size_t total = outcomes.Rows().size();
     if (refused.empty()) {
-        MessageDlg(Message<TFrameworkText::ManifestAllRegistered>(eventName, std::to_string(outcomes.Count())),
-                   mtInformation, TMsgDlgButtons{mbOK}, 0);
+        MessageDlg(Message<TFrameworkText::ManifestAllRegistered>(eventName, std::to_string(total)), mtInformation,
+                   TMsgDlgButtons{mbOK}, 0);
         return;
     }
-    std::string text = Message<TFrameworkText::ManifestSomeRefused>(
-        eventName, std::to_string(outcomes.Count() - static_cast<int>(refused.size())),
-        std::to_string(outcomes.Count()));
+    std::string text = Message<TFrameworkText::ManifestSomeRefused>(eventName, std::to_string(total - refused.size()),
+                                                                    std::to_string(total));
     for (std::size_t i = 0; i < refused.size() && i < kRefusedNamed; ++i)
-        text += "\n" + Message<TFrameworkText::ManifestRefusedNote>(outcomes.Key(refused[i]), outcomes.Text(refused[i]),
-                                                                    std::to_string(outcomes.Code(refused[i])));
+        text += "\n" + Message<TFrameworkText::ManifestRefusedNote>(refused[i]->Key, refused[i]->Text,
+                                                                    std::to_string(refused[i]->Code));
     if (refused.size() > kRefusedNamed)
         text += "\n" + Message<TFrameworkText::ManifestMoreRefused>(std::to_string(refused.size() - kRefusedNamed));
     MessageDlg(text, mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
-// Runs body under the progress window, closed however body ends.
-template <class F>
-auto UnderProgress(const std::string& text, F&& body) {
-    ActiveShowAvi(Application->MainForm(), avWorking, text);
-    struct THide {
-        ~THide() { DeactiveShowAvi(); }
+// The connection waits longer for a reply while it lives: the server
+// answers a manifestation once the authority has answered every lot.
+class TLongReplies {
+public:
+    explicit TLongReplies(TSocketConnection& connection) : connection_(connection), was_(connection.ReplyTimeout()) {
+        connection_.SetReplyTimeout(std::max(was_, kManifestationReplyTimeout));
+    }
+    ~TLongReplies() { connection_.SetReplyTimeout(was_); }
+    TLongReplies(const TLongReplies&) = delete;
+    TLongReplies& operator=(const TLongReplies&) = delete;
+
+private:
+    TSocketConnection& connection_;
+    int was_;
+};
+
+// The keys in calls of at most the contract's most, one after the other,
+// under the progress window, which says how far they are.
+TOutcomes Send(TfrmPendencia& screen, const std::vector<std::string>& keys, const TEventOption& event,
+               const std::string& justification) {
+    TOutcomes outcomes;
+    TLongReplies longReplies(*screen.netPendencias);
+    struct THideProgress {
+        ~THideProgress() { DeactiveShowAvi(); }
     } hide;
-    return body();
+    TrdmPendenciasClient server(*screen.netPendencias);
+    for (std::size_t from = 0; from < keys.size(); from += protocol::kManifestationKeysMax) {
+        const std::size_t to = std::min(keys.size(), from + protocol::kManifestationKeysMax);
+        ActiveShowAvi(Application->MainForm(), avWorking,
+                      keys.size() <= protocol::kManifestationKeysMax
+                          ? Message<TFrameworkText::ManifestSending>(std::to_string(keys.size()))
+                          : Message<TFrameworkText::ManifestSendingPart>(std::to_string(from + 1), std::to_string(to),
+                                                                         std::to_string(keys.size())));
+        const std::vector<std::string> part(keys.begin() + static_cast<std::ptrdiff_t>(from),
+                                            keys.begin() + static_cast<std::ptrdiff_t>(to));
+        outcomes.Add(CheckResultServ(server.SetManifestacao(screen.medCdEmpresa->Text(), screen.medIE->Text(), part,
+                                                            event.Code, justification, Operador()),
+                                     true, 0)
+                         .AsDataPacket());
+    }
+    return outcomes;
 }
 
 void Manifest(TfrmPendencia& screen) {
@@ -191,13 +237,16 @@ void Manifest(TfrmPendencia& screen) {
     const TEventOption& event = kEvents[answer->Option];
     std::vector<std::string> keys;
     for (const TChosenNote& note : notes) keys.push_back(note.Key);
-    const OleVariant reply = UnderProgress(Message<TFrameworkText::ManifestSending>(std::to_string(keys.size())), [&] {
-        TrdmPendenciasClient server(*screen.netPendencias);
-        return CheckResultServ(server.SetManifestacao(screen.medCdEmpresa->Text(), screen.medIE->Text(), keys,
-                                                      event.Code, answer->Text, Operador()),
-                               true, 0);
-    });
-    ShowResult(TOutcomes(reply.AsDataPacket()), event);
+    TOutcomes outcomes;
+    try {
+        outcomes = Send(screen, keys, event, answer->Text);
+    } catch (...) {
+        // Calls that went before the failure may have registered events:
+        // the list shows what the server keeps now.
+        screen.ReloadPendingList();
+        throw;
+    }
+    ShowResult(outcomes, event);
     screen.ReloadPendingList();
 }
 

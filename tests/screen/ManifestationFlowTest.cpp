@@ -153,6 +153,32 @@ TEST_F(ManifestationFlow, TheCurrentRowAloneIsSentAndAllRegisteredIsSaidSo) {
     EXPECT_EQ(desk.requests[0].Justification, "");
 }
 
+// More notes than one call takes go in calls of the most, one after the
+// other, the progress window saying how far they are; one result for all.
+TEST_F(ManifestationFlow, ManyNotesGoInCallsOfTheMostOneCallTakes) {
+    std::vector<server::TReceivedNote> more;
+    for (int n = 2; n < 205; ++n)
+        more.push_back({"01", "111111111", AccessKey(n), "Fornecedor " + std::to_string(n), kToday, 1.0, '0', '0'});
+    ASSERT_TRUE(store.ImportNotes(more).Problems.empty());
+    ScriptManifestarOnEveryRow();
+    host.User()
+        .Choose("Confirmação da Operação")
+        .EnterPassword(TFakeAuthenticator::kPassword)
+        .AnswerDialog(mrOk, "A SEFAZ registrou o evento Confirmação da Operação para as 205 nota(s).")
+        .CloseForm();
+
+    host.IniProc();
+
+    std::vector<std::size_t> sizes;
+    for (const server::TManifestationRequest& request : desk.requests) sizes.push_back(request.AccessKeys.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{100, 100, 5}));
+    std::vector<std::string> progress;
+    for (const TScriptedRecord* shown : host.User().Records(TKind::ProgressShown)) progress.push_back(shown->Text);
+    ASSERT_EQ(progress.size(), 5u);
+    EXPECT_EQ(progress[1], "Enviando à SEFAZ a manifestação das notas 1 a 100 de 205...");
+    EXPECT_EQ(progress[3], "Enviando à SEFAZ a manifestação das notas 201 a 205 de 205...");
+}
+
 // Nothing is sent when the user stops, or when the server refuses the
 // operator; the refusal's text is shown as the server gave it.
 TEST_F(ManifestationFlow, ACancelledChoiceAndAnOperatorWithoutTheRightSendNothing) {

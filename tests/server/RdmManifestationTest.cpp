@@ -123,8 +123,8 @@ TEST_P(RdmManifestationTest, RefusesWhatTheDeskMustNeverSeeSayingWhy) {
         std::string expected;
     } cases[] = {
         {bia, {Key(1)}, 210210, "", nullptr, "301 O operador 'bia' não tem permissão para manifestar notas."},
-        {ana, {}, 210210, "", nullptr, "203 SetManifestacao: o argumento 3 (chaves de acesso) deve ter de 1 a 500"},
-        {ana, std::vector<std::string>(501, Key(1)), 210210, "", nullptr, "mas veio com 501."},
+        {ana, {}, 210210, "", nullptr, "203 SetManifestacao: o argumento 3 (chaves de acesso) deve ter de 1 a 100"},
+        {ana, std::vector<std::string>(101, Key(1)), 210210, "", nullptr, "mas veio com 101."},
         {ana, {Key(1) + "0"}, 210210, "", nullptr, "204 O campo chaves de acesso, item 1"},
         {ana, {badDigit}, 210210, "", nullptr, "203 SetManifestacao: a chave de acesso"},
         {ana, {Key(1), Key(2), Key(1)}, 210210, "", nullptr, "veio 2 vezes; informe cada nota uma vez"},
