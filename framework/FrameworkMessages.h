@@ -1,7 +1,8 @@
 #pragma once
 // The framework's message catalogue (core/MessageCatalogue.h): the texts of
 // the re-authentication, the message tables, the glyphs that the screens'
-// layouts carry and the limits for manifestations.
+// layouts carry, the limits for manifestations and the recipient's events
+// sent from a screen's list.
 #include "core/MessageCatalogue.h"
 
 enum class TFrameworkText {
@@ -25,6 +26,31 @@ enum class TFrameworkText {
     LimitPassed,
     LimitMet,
     FilterNotDue,
+    ManifestMenu,
+    ManifestTitle,
+    ManifestPrompt,
+    ManifestItem,
+    ManifestLimitAhead,
+    ManifestLimitToday,
+    ManifestLimitPassed,
+    ManifestLimitNone,
+    EventConfirmation,
+    EventConfirmationMeaning,
+    EventAwareness,
+    EventAwarenessMeaning,
+    EventUnknown,
+    EventUnknownMeaning,
+    EventNotDone,
+    EventNotDoneMeaning,
+    JustificationLabel,
+    JustificationCount,
+    JustificationLength,
+    ManifestSending,
+    ManifestSendingPart,
+    ManifestAllRegistered,
+    ManifestSomeRefused,
+    ManifestRefusedNote,
+    ManifestMoreRefused,
 };
 
 inline constexpr TMessage<TFrameworkText> kFrameworkTexts[] = {
@@ -55,6 +81,42 @@ inline constexpr TMessage<TFrameworkText> kFrameworkTexts[] = {
     {TFrameworkText::FilterNotDue,
      "A empresa {1}, IE {2}, não tem mais fechamento pendente entre os desta tela. A tela mostra a empresa e a IE "
      "em que abriu; atualize o painel de fechamentos."},
+    {TFrameworkText::ManifestMenu, "Manifestar…"},
+    {TFrameworkText::ManifestTitle, "Manifestação do destinatário"},
+    {TFrameworkText::ManifestPrompt,
+     "Escolha o evento que a SEFAZ vai registrar para {1} nota(s) da empresa {2}, IE {3}. As de prazo legal mais "
+     "próximo vêm primeiro:"},
+    {TFrameworkText::ManifestItem, "{1}\n{2} · {3}"},
+    {TFrameworkText::ManifestLimitAhead, "prazo {1}, daqui a {2} dia(s)"},
+    {TFrameworkText::ManifestLimitToday, "prazo {1}, hoje"},
+    {TFrameworkText::ManifestLimitPassed, "prazo {1}, vencido há {2} dia(s)"},
+    {TFrameworkText::ManifestLimitNone, "sem prazo em curso"},
+    {TFrameworkText::EventConfirmation, "Confirmação da Operação"},
+    {TFrameworkText::EventConfirmationMeaning,
+     "A operação da nota foi realizada: a mercadoria ou o serviço foi recebido como a nota descreve. Conclui a "
+     "manifestação."},
+    {TFrameworkText::EventAwareness, "Ciência da Operação"},
+    {TFrameworkText::EventAwarenessMeaning,
+     "A empresa sabe da nota, mas ainda não confirma a operação; dá acesso ao XML completo. Não conclui a "
+     "manifestação."},
+    {TFrameworkText::EventUnknown, "Desconhecimento da Operação"},
+    {TFrameworkText::EventUnknownMeaning,
+     "A empresa não reconhece a operação: a nota foi emitida para ela sem que a tenha contratado. Conclui a "
+     "manifestação."},
+    {TFrameworkText::EventNotDone, "Operação não Realizada"},
+    {TFrameworkText::EventNotDoneMeaning,
+     "A operação foi reconhecida, mas não se realizou (mercadoria devolvida ou não entregue). Pede uma "
+     "justificativa. Conclui a manifestação."},
+    {TFrameworkText::JustificationLabel, "Justificativa (só para Operação não Realizada):"},
+    {TFrameworkText::JustificationCount, "{1} de {2} caracteres (mínimo {3})"},
+    {TFrameworkText::JustificationLength,
+     "A justificativa tem {1} caractere(s); a Operação não Realizada pede de {2} a {3}. Nada foi enviado."},
+    {TFrameworkText::ManifestSending, "Enviando à SEFAZ a manifestação de {1} nota(s)..."},
+    {TFrameworkText::ManifestSendingPart, "Enviando à SEFAZ a manifestação das notas {1} a {2} de {3}..."},
+    {TFrameworkText::ManifestAllRegistered, "A SEFAZ registrou o evento {1} para as {2} nota(s)."},
+    {TFrameworkText::ManifestSomeRefused, "A SEFAZ registrou o evento {1} para {2} de {3} nota(s). Recusadas:"},
+    {TFrameworkText::ManifestRefusedNote, "{1}: {2} (código {3})"},
+    {TFrameworkText::ManifestMoreRefused, "... e mais {1} nota(s) recusada(s); a lista mostra a situação de todas."},
 };
 static_assert(InIdOrder(kFrameworkTexts));
 

@@ -2,6 +2,7 @@
 
 #include "core/MessageCatalogue.h"
 #include "framework/FrameworkMessages.h"
+#include "screen/ManifestationFlow.h"
 #include "ui/Dialogs.h"
 #include "ui/TApplication.h"
 #include "ui/TScreen.h"
@@ -24,6 +25,7 @@ void CreateScreen() {
     if (!boCriado) {
         try {
             Application->CreateForm(frmPendencia);
+            AttachManifestation(*frmPendencia);
         } catch (...) {
             // A creation that failed before the screen existed must not leave
             // the host with a busy cursor.

@@ -10,6 +10,7 @@
 // to its table and then written and read.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -62,6 +63,19 @@ inline constexpr std::array<TColumnSpec, 11> kClosingOverviewColumns = {{
     {"DTREFERENCIA", TFieldKind::DateTime},
 }};
 
+// SetManifestacao: one row per key, in the call's order: the authority's
+// code and text for it (CDRETORNO 135 or 136 registered, 573 registered
+// before; anything else refused) and, when registered, its protocol.
+inline constexpr std::array<TColumnSpec, 4> kManifestationOutcomeColumns = {{
+    {"NRACESSONFE", TFieldKind::String, kAccessKeyColumnSize},
+    {"CDRETORNO", TFieldKind::Integer},
+    {"DSRETORNO", TFieldKind::String, kReturnTextMax},
+    {"NRPROTOCOLO", TFieldKind::String, kProtocolNumberMax},
+}};
+
+// Whether a CDRETORNO says the authority registered the event.
+constexpr bool IsRegisteredReturnCode(std::int64_t code) { return code == 135 || code == 136 || code == 573; }
+
 inline constexpr TArgumentSpec kOperatorArgument{TArgumentMeaning::Operator, "operator", TArgumentKind::Text,
                                                  kLoginMax};
 inline constexpr TArgumentSpec kCompanyCodeArgument{TArgumentMeaning::CompanyCode, "company code", TArgumentKind::Text,
@@ -69,6 +83,11 @@ inline constexpr TArgumentSpec kCompanyCodeArgument{TArgumentMeaning::CompanyCod
 inline constexpr TArgumentSpec kIeArgument{TArgumentMeaning::Ie, "IE", TArgumentKind::Text, kIeMax};
 inline constexpr TArgumentSpec kClosingDateArgument{TArgumentMeaning::ClosingDate, "closing date",
                                                     TArgumentKind::DateTime};
+inline constexpr TArgumentSpec kAccessKeysArgument{
+    TArgumentMeaning::AccessKeys, "access keys", TArgumentKind::TextList, kAccessKeyChars, 1, kManifestationKeysMax};
+inline constexpr TArgumentSpec kEventCodeArgument{TArgumentMeaning::EventCode, "event code", TArgumentKind::Integer};
+inline constexpr TArgumentSpec kJustificationArgument{TArgumentMeaning::Justification, "justification",
+                                                      TArgumentKind::Text, kJustificationMax};
 
 // The methods, in the order of kRdmMethods.
 enum class TRdmMethod : std::size_t {
@@ -78,6 +97,7 @@ enum class TRdmMethod : std::size_t {
     getPendencias,
     SetConclusao,
     getResumoFechamentos,
+    SetManifestacao,
 };
 
 inline constexpr TScheduling kQuick{};
@@ -87,7 +107,7 @@ inline constexpr TScheduling kLongStreamed{.MayStream = true, .MayTakeLong = tru
 // getAbreTela needs no right: it answers whether the caller may open the
 // screen. SetConclusao's right is checked by the store in the conclusion's
 // own transaction.
-inline constexpr std::array<TMethodSpec, 6> kRdmMethods = {{
+inline constexpr std::array<TMethodSpec, 7> kRdmMethods = {{
     {"getAbreTela", {kOperatorArgument}, TResultKind::Boolean, {}, TRight::None, kQuick},
     {"AtualizaDatasPendencias", {}, TResultKind::Nil, {}, TRight::OpenScreen, kLong},
     {"getFiltroPendencia", {}, TResultKind::DataPacket, kFilterColumns, TRight::OpenScreen, kQuick},
@@ -104,6 +124,13 @@ inline constexpr std::array<TMethodSpec, 6> kRdmMethods = {{
      TRight::Conclude,
      kLong},
     {"getResumoFechamentos", {}, TResultKind::DataPacket, kClosingOverviewColumns, TRight::OpenScreen, kLong},
+    {"SetManifestacao",
+     {kCompanyCodeArgument, kIeArgument, kAccessKeysArgument, kEventCodeArgument, kJustificationArgument,
+      kOperatorArgument},
+     TResultKind::DataPacket,
+     kManifestationOutcomeColumns,
+     TRight::Manifest,
+     kLong},
 }};
 
 // The method of that name (compared exactly), or none.
@@ -118,7 +145,7 @@ constexpr std::string_view MethodName(TRdmMethod method) { return Spec(method).N
 
 // A row for each enumerator: they are appended together, and the last
 // enumerator named here (tests/protocol checks each one's row by name).
-static_assert(static_cast<std::size_t>(TRdmMethod::getResumoFechamentos) + 1 == kRdmMethods.size(),
+static_assert(static_cast<std::size_t>(TRdmMethod::SetManifestacao) + 1 == kRdmMethods.size(),
               "every method of kRdmMethods has its TRdmMethod enumerator, in the same order");
 
 }  // namespace protocol

@@ -14,20 +14,24 @@
 
 namespace protocol {
 
-// The kinds of values an argument holds.
-enum class TArgumentKind { Text, DateTime };
+// The kinds of values an argument holds: TextList is an array of texts,
+// Integer a whole number of 64 bits.
+enum class TArgumentKind { Text, DateTime, TextList, Integer };
 
 // What an argument stands for; the server names it so in its refusals, in
 // the user's words. An operator argument must name the connected operator.
-enum class TArgumentMeaning { Operator, CompanyCode, Ie, ClosingDate };
+enum class TArgumentMeaning { Operator, CompanyCode, Ie, ClosingDate, AccessKeys, EventCode, Justification };
 
 // An argument as the methods share it: what it stands for, the document's
-// name for it, its kind and, for a text, the most characters it holds.
+// name for it, its kind and, for a text or each text of a list, the most
+// characters it holds; for a list, the fewest and the most texts it holds.
 struct TArgumentSpec {
     TArgumentMeaning Meaning = TArgumentMeaning::Operator;
     std::string_view Name;
     TArgumentKind Kind = TArgumentKind::Text;
     std::size_t MaxChars = 0;
+    std::size_t MinItems = 0;
+    std::size_t MaxItems = 0;
 };
 
 // What a method answers.
@@ -35,7 +39,7 @@ enum class TResultKind { Nil, Boolean, DataPacket };
 
 // The right a method needs of the caller, read from the store at each call.
 // None: any connected operator may call it.
-enum class TRight { None, OpenScreen, Conclude };
+enum class TRight { None, OpenScreen, Conclude, Manifest };
 
 // How the server runs a call: MayStream, its data packet may go in parts to
 // a client that takes them; MayTakeLong, its work grows with the notes, so
@@ -45,7 +49,7 @@ struct TScheduling {
     bool MayTakeLong = false;
 };
 
-inline constexpr std::size_t kMaxArguments = 4;
+inline constexpr std::size_t kMaxArguments = 6;
 
 // A method's arguments in order, held in place so that a method's
 // declaration is one constant expression.

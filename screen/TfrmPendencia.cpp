@@ -155,6 +155,10 @@ void TfrmPendencia::panFiltroExit(TObject*) {
         MensErro(msgPadrao->Msg("IE_DEV"), true);
     }
     if (boAberturaTela) return;
+    ReloadPendingList();
+}
+
+void TfrmPendencia::ReloadPendingList() {
     ClosingProgress([this] {
         ActiveShowAvi(Application->MainForm(), avSearching, msgPadrao->Msg("BUSCANDO_NOTAS"));
         TrdmPendenciasClient server(*netPendencias);

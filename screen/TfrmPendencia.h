@@ -94,11 +94,14 @@ public:
     // reloaded for them. False, changing nothing, when the filter table has
     // no such row.
     bool ChooseFilter(const std::string& company, const std::string& ie);
-
-private:
+    // Loads the pending list of the filter boxes' company and IE again, as
+    // leaving the filter panel loads it, and tells the host what it holds.
+    void ReloadPendingList();
     // The legal limit of row's note while it runs: none for a conclusive
     // manifestation, and while its company's limit (or its issue date) is unknown.
     std::optional<TNoteLimit> RunningLimit(int row) const;
+
+private:
     // The hint of a key cell: the note's legal limit for manifestations
     // (TManifestationLimits), after the cut text when there is one.
     void KeyCellHint(const TDBGrid& grid, int row, int column, std::string& hint) const;

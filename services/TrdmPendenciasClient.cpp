@@ -20,3 +20,9 @@ OleVariant TrdmPendenciasClient::SetConclusao(const std::string& empresa, const 
 }
 
 OleVariant TrdmPendenciasClient::getResumoFechamentos() { return Call<TRdmMethod::getResumoFechamentos>(); }
+
+OleVariant TrdmPendenciasClient::SetManifestacao(const std::string& empresa, const std::string& ie,
+                                                 const std::vector<std::string>& chaves, std::int64_t evento,
+                                                 const std::string& justificativa, const std::string& operador) {
+    return Call<TRdmMethod::SetManifestacao>(empresa, ie, chaves, evento, justificativa, operador);
+}

@@ -7,8 +7,10 @@
 // false a failed call is an Error value); the caller decides how to check
 // it: getAbreTela's reply is converted as it is, the others pass through
 // CheckResultServ.
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/TDateTime.h"
 #include "core/Variant.h"
@@ -27,6 +29,11 @@ public:
                             const std::string& operador);
     // The due closings in sum, the most urgent first (docs/server.md).
     OleVariant getResumoFechamentos();
+    // The recipient's event for each key, sent to the tax authority by the
+    // server (docs/server.md); one row per key with the authority's answer.
+    OleVariant SetManifestacao(const std::string& empresa, const std::string& ie,
+                               const std::vector<std::string>& chaves, std::int64_t evento,
+                               const std::string& justificativa, const std::string& operador);
 
 private:
     template <typename TArg>
@@ -35,6 +42,10 @@ private:
             return kind == protocol::TArgumentKind::DateTime;
         else if constexpr (std::is_same_v<TArg, std::string>)
             return kind == protocol::TArgumentKind::Text;
+        else if constexpr (std::is_same_v<TArg, std::vector<std::string>>)
+            return kind == protocol::TArgumentKind::TextList;
+        else if constexpr (std::is_same_v<TArg, std::int64_t>)
+            return kind == protocol::TArgumentKind::Integer;
         else
             return false;
     }
@@ -48,7 +59,14 @@ private:
     template <protocol::TRdmMethod Method, typename... TArgs>
     OleVariant Call(const TArgs&... args) {
         static_assert(TakesArguments<Method, TArgs...>(), "the stub's arguments are the method's declared ones");
-        return connection_.AppServer().Call(protocol::MethodName(Method), {Variant(args)...});
+        return connection_.AppServer().Call(protocol::MethodName(Method), {Argument(args)...});
+    }
+    template <typename TArg>
+    static Variant Argument(const TArg& value) {
+        return Variant(value);
+    }
+    static Variant Argument(const std::vector<std::string>& texts) {
+        return Variant(std::vector<Variant>(texts.begin(), texts.end()));
     }
 
     TSocketConnection& connection_;

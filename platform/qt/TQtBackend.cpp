@@ -71,6 +71,10 @@ std::optional<std::string> TQtBackend::AskText(const std::string& caption, const
     return dialogs_.AskText(caption, prompt, text);
 }
 
+std::optional<TChoiceAnswer> TQtBackend::AskChoice(const TChoiceRequest& request) {
+    return dialogs_.AskChoice(request);
+}
+
 std::optional<int> TQtBackend::PopupMenu(TControl& control, const std::vector<TMenuItem>& items) {
     TQtMirror* mirror = MirrorOf(control);
     return dialogs_.PopupMenu(mirror ? &mirror->Widget() : nullptr, items);

@@ -43,6 +43,7 @@ public:
     void HideProgress() override;
     std::optional<int> PickRow(const TPickRowRequest& request) override;
     std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) override;
+    std::optional<TChoiceAnswer> AskChoice(const TChoiceRequest& request) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& text) override;
     // At the pointer when it rests on the control's widget, else over its middle.

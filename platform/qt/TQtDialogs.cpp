@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "TQtChoiceDialog.h"
 #include "TQtMessageDialog.h"
 #include "TQtPasswordDialog.h"
 #include "TQtRowPicker.h"
@@ -85,6 +86,15 @@ std::optional<std::string> TQtDialogs::AskText(const std::string& caption, const
     WhenShown<QDialog>(dialog, onDialogShown_);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
+}
+
+std::optional<TChoiceAnswer> TQtDialogs::AskChoice(const TChoiceRequest& request) {
+    QWidget* parent = parent_();
+    TActivationReturn activation(parent);
+    TQtChoiceDialog dialog(request, parent);
+    WhenShown<QDialog>(dialog, onDialogShown_);
+    dialog.exec();
+    return dialog.Answer();
 }
 
 std::optional<std::string> TQtDialogs::AskSaveFileName(const TSaveFileRequest& request) {

@@ -1,6 +1,6 @@
 #pragma once
 // The platform's dialogs as real Qt windows: message dialogs, the row
-// picker, the password and text prompts, the save-file dialog and context
+// picker, the password and text prompts, the choice among options, the save-file dialog and context
 // menus. Each is modal in an event loop of its own, belongs to the window
 // the parent function gives at the time it opens, and gives that window the
 // keyboard back once it has closed.
@@ -28,6 +28,7 @@ public:
     std::optional<int> PickRow(const TPickRowRequest& request);
     std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt);
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt, const std::string& text);
+    std::optional<TChoiceAnswer> AskChoice(const TChoiceRequest& request);
     std::optional<std::string> AskSaveFileName(const TSaveFileRequest& request);
     // At the pointer when it rests on widget, else over widget's middle; over
     // the parent's middle when widget is null.

@@ -17,7 +17,7 @@ namespace {
 
 struct TAddOperatorOptions {
     std::string Db, Login;
-    bool MayOpen = false, MayConclude = false;
+    bool MayOpen = false, MayConclude = false, MayManifest = false;
 };
 
 struct TOperatorOptions {
@@ -38,7 +38,7 @@ struct TSwitch {
 
 struct TChangeOperatorOptions {
     std::string Db, Login;
-    TSwitch MayOpen, MayConclude, Enabled;
+    TSwitch MayOpen, MayConclude, Enabled, MayManifest;
     bool ResetPassword = false;
 };
 
@@ -47,10 +47,12 @@ void AddOperator(const TAddOperatorOptions& options) {
     TStore store({options.Db, false});
     if (store.FindOperator(options.Login)) throw EServerError("o operador " + Quoted(options.Login) + " já existe");
     const std::string password = ReadNewPassword(options.Login);
-    store.AddOperator({options.Login, HashPassword(password, store.PasswordIterations()), options.MayOpen,
-                       options.MayConclude});
+    TOperatorRecord record{options.Login, HashPassword(password, store.PasswordIterations()), options.MayOpen,
+                           options.MayConclude};
+    record.MayManifest = options.MayManifest;
+    store.AddOperator(record);
     AuditCommand("operador " + Escaped(options.Login) + " incluído; pode abrir a tela: " + YesNo(options.MayOpen) +
-                 ", pode concluir: " + YesNo(options.MayConclude));
+                 ", pode concluir: " + YesNo(options.MayConclude) + ", pode manifestar: " + YesNo(options.MayManifest));
     std::cout << "operador " << options.Login << " incluído" << std::endl;
     if (!options.MayOpen)
         std::cerr << "aviso: o operador " << options.Login
@@ -61,9 +63,9 @@ void AddOperator(const TAddOperatorOptions& options) {
 
 void ListOperators(const TOperatorOptions& options) {
     TStore store({options.Db, false});
-    TTextTable table({"Login", "Abre a tela", "Conclui", "Ativo", "Conclusões"});
+    TTextTable table({"Login", "Abre a tela", "Conclui", "Manifesta", "Ativo", "Conclusões"});
     for (const TOperatorSummary& op : store.Operators())
-        table.Add({op.Login, YesNo(op.MayOpenScreen), YesNo(op.MayConclude), YesNo(op.Enabled),
+        table.Add({op.Login, YesNo(op.MayOpenScreen), YesNo(op.MayConclude), YesNo(op.MayManifest), YesNo(op.Enabled),
                    std::to_string(op.Conclusions)});
     table.Print(std::cout, "nenhum operador cadastrado");
 }
@@ -75,6 +77,7 @@ void ShowOperator(const TOperatorOptions& options) {
                             {"ativo", YesNo(op.Enabled)},
                             {"pode abrir a tela", YesNo(op.MayOpenScreen)},
                             {"pode concluir", YesNo(op.MayConclude)},
+                            {"pode manifestar", YesNo(op.MayManifest)},
                             {"iterações da senha", std::to_string(op.PasswordIterations)},
                             {"conclusões no histórico", std::to_string(op.Conclusions)}});
 }
@@ -86,10 +89,12 @@ std::string Changed(const char* what, bool before, std::optional<bool> after) {
 }
 
 void ChangeOperator(const TChangeOperatorOptions& options) {
-    TOperatorChange change{options.MayOpen.Given(), options.MayConclude.Given(), options.Enabled.Given(), {}};
-    if (!change.MayOpenScreen && !change.MayConclude && !change.Enabled && !options.ResetPassword)
+    TOperatorChange change{
+        options.MayOpen.Given(), options.MayConclude.Given(), options.Enabled.Given(), {}, options.MayManifest.Given()};
+    if (!change.MayOpenScreen && !change.MayConclude && !change.MayManifest && !change.Enabled &&
+        !options.ResetPassword)
         throw EServerError(
-            "nada a alterar: diga o que muda (--may-open, --may-conclude, --enable, --disable, "
+            "nada a alterar: diga o que muda (--may-open, --may-conclude, --may-manifest, --enable, --disable, "
             "--reset-password ou as formas --no-...)");
     TStore store({options.Db, false});
     store.Operator(options.Login);  // an unknown login fails before the password is asked
@@ -98,6 +103,7 @@ void ChangeOperator(const TChangeOperatorOptions& options) {
     const TOperatorSummary before = store.ChangeOperator(options.Login, change);
     const std::string what = Changed("pode abrir a tela", before.MayOpenScreen, change.MayOpenScreen) +
                              Changed("pode concluir", before.MayConclude, change.MayConclude) +
+                             Changed("pode manifestar", before.MayManifest, change.MayManifest) +
                              Changed("ativo", before.Enabled, change.Enabled) +
                              (options.ResetPassword ? "; senha redefinida" : "");
     AuditCommand("operador " + Escaped(options.Login) + " alterado" + (what.empty() ? "; nada mudou" : what));
@@ -118,6 +124,8 @@ void AddOperatorCommand(CLI::App& app) {
     add->add_option("--login", options->Login, "o login do operador")->required();
     add->add_flag("--may-open", options->MayOpen, "o operador pode abrir a tela");
     add->add_flag("--may-conclude", options->MayConclude, "o operador pode concluir manifestações");
+    add->add_flag("--may-manifest", options->MayManifest,
+                  "o operador pode enviar à SEFAZ as manifestações do destinatário");
     add->callback([options] { AddOperator(*options); });
 }
 
@@ -147,6 +155,9 @@ void AddChangeOperatorCommand(CLI::App& app) {
               "tira o direito de abrir a tela");
     AddSwitch(*change, options->MayConclude, "--may-conclude", "--no-may-conclude",
               "dá o direito de concluir manifestações", "tira o direito de concluir manifestações");
+    AddSwitch(*change, options->MayManifest, "--may-manifest", "--no-may-manifest",
+              "dá o direito de enviar à SEFAZ as manifestações do destinatário",
+              "tira o direito de enviar à SEFAZ as manifestações do destinatário");
     AddSwitch(*change, options->Enabled, "--enable", "--disable", "ativa o operador",
               "desativa o operador: ele não entra mais");
     change->add_flag("--reset-password", options->ResetPassword, "pede uma senha nova para o operador");

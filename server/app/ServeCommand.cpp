@@ -121,7 +121,10 @@ void Serve(const TServeOptions& options) {
     TStore store({options.Db, false});
     WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());
     TPasswordAuthenticator authenticator(store);
-    TRdmPendencias rdm(store, clock, options.ListHelpers);
+    // No sender of the manifestation events yet: SetManifestacao is refused
+    // saying so. Give it here once it exists.
+    TManifestationDesk* const manifestationDesk = nullptr;
+    TRdmPendencias rdm(store, clock, options.ListHelpers, manifestationDesk);
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;

@@ -73,6 +73,19 @@ enum class TServerText {
     NoteUnknown,
     NoteSummaryOnly,
     NoteXmlDamaged,
+    ArgumentAccessKeys,
+    ArgumentEventCode,
+    ArgumentJustification,
+    ArgumentItem,
+    ArgumentItemCount,
+    ArgumentItemKind,
+    MayNotManifest,
+    ManifestationUnavailable,
+    ManifestationKeyInvalid,
+    ManifestationKeyRepeated,
+    ManifestationEventUnknown,
+    JustificationLength,
+    JustificationNotTaken,
 };
 
 struct TServerMessage {
@@ -191,6 +204,28 @@ inline constexpr TServerMessage kServerTexts[] = {
      "destinatário, como a Ciência da Emissão."},
     {TServerText::NoteXmlDamaged, Refused,
      "O XML guardado da nota {1} está danificado: o banco foi alterado por fora."},
+    {TServerText::ArgumentAccessKeys, Refused, "chaves de acesso"},
+    {TServerText::ArgumentEventCode, Refused, "código do evento"},
+    {TServerText::ArgumentJustification, Refused, "justificativa"},
+    {TServerText::ArgumentItem, Refused, "{1}, item {2}"},
+    {TServerText::ArgumentItemCount, ArgumentInvalid,
+     "{1}: o argumento {2} ({3}) deve ter de {4} a {5} itens, mas veio com {6}."},
+    {TServerText::ArgumentItemKind, ArgumentKind, "{1}: o item {4} do argumento {2} ({3}) deve ser {5}, mas veio {6}."},
+    {TServerText::MayNotManifest, RightRefused,
+     "O operador {1} não tem permissão para manifestar notas. Peça a permissão ao administrador do sistema."},
+    {TServerText::ManifestationUnavailable, NotConfigured,
+     "Este servidor de aplicação não envia manifestações à SEFAZ: o envio de eventos não está configurado nele. "
+     "Peça ao administrador do sistema que o configure."},
+    {TServerText::ManifestationKeyInvalid, ArgumentInvalid, "{1}: a {2}. Nada foi enviado."},
+    {TServerText::ManifestationKeyRepeated, ArgumentInvalid,
+     "{1}: a chave de acesso {2} veio {3} vezes; informe cada nota uma vez. Nada foi enviado."},
+    {TServerText::ManifestationEventUnknown, ArgumentInvalid,
+     "{1}: o código do evento {2} não é de uma manifestação do destinatário; use 210200 (Confirmação da Operação), "
+     "210210 (Ciência da Operação), 210220 (Desconhecimento da Operação) ou 210240 (Operação não Realizada)."},
+    {TServerText::JustificationLength, ArgumentInvalid,
+     "A justificativa da Operação não Realizada tem {1} caractere(s); informe de {2} a {3} caracteres."},
+    {TServerText::JustificationNotTaken, ArgumentInvalid,
+     "Só a Operação não Realizada leva justificativa; o evento {1} não a leva. Deixe a justificativa vazia."},
 };
 }  // namespace detail
 using detail::kServerTexts;

@@ -23,6 +23,8 @@ struct TOperatorRecord {
     bool MayOpenScreen = false;
     bool MayConclude = false;
     bool Enabled = true;  // a disabled operator is refused at login
+    // May send the recipient's manifestation events to the tax authority.
+    bool MayManifest = false;
 };
 
 }  // namespace server

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "ReadFromBothEnds.h"
+#include "core/Utf8.h"
 #include "data/TDataPacketWriter.h"
 #include "protocol/RdmPendenciasContract.h"
 
@@ -14,6 +15,7 @@ namespace {
 using protocol::ColumnIndex;
 using protocol::kClosingOverviewColumns;
 using protocol::kFilterColumns;
+using protocol::kManifestationOutcomeColumns;
 using protocol::kPendingListColumns;
 
 // The positions of the packets' columns by their names, found when this is
@@ -21,6 +23,7 @@ using protocol::kPendingListColumns;
 consteval std::size_t Filter(std::string_view name) { return ColumnIndex(kFilterColumns, name); }
 consteval std::size_t Overview(std::string_view name) { return ColumnIndex(kClosingOverviewColumns, name); }
 consteval std::size_t Note(std::string_view name) { return ColumnIndex(kPendingListColumns, name); }
+consteval std::size_t Outcome(std::string_view name) { return ColumnIndex(kManifestationOutcomeColumns, name); }
 
 const std::vector<TPacketColumn>& FilterColumns() {
     static const std::vector<TPacketColumn> columns = protocol::PacketColumns(kFilterColumns);
@@ -83,7 +86,30 @@ TDataPacketWriter NotesWriter(TPacketStream& stream) {
                              {NotesPerGroup, [&stream](TDataPacket bytes) { stream.Send(std::move(bytes)); }});
 }
 
+// text whole when it has at most maxChars characters, else its first ones
+// and "...", maxChars in all.
+std::string WithinChars(const std::string& text, std::size_t maxChars) {
+    if (Utf8::Length(text) <= maxChars) return text;
+    std::u32string chars = Utf8::ToUtf32(text);
+    chars.resize(maxChars - 3);
+    return Utf8::FromUtf32(chars) + "...";
+}
+
 }  // namespace
+
+TDataPacket ManifestationOutcomesPacket(const std::vector<TManifestationOutcome>& outcomes) {
+    static const std::vector<TPacketColumn> columns = protocol::PacketColumns(kManifestationOutcomeColumns);
+    TDataPacketWriter w(columns);
+    w.Reserve(outcomes.size());
+    for (const TManifestationOutcome& o : outcomes) {
+        w.AppendRow();
+        w.SetString(Outcome("NRACESSONFE"), o.AccessKey);
+        w.SetInteger(Outcome("CDRETORNO"), o.Code);
+        w.SetString(Outcome("DSRETORNO"), WithinChars(o.Text, protocol::kReturnTextMax));
+        w.SetString(Outcome("NRPROTOCOLO"), WithinChars(o.Protocol, protocol::kProtocolNumberMax));
+    }
+    return w.Finish();
+}
 
 TDataPacket FilterPacket(const std::vector<TDueClosing>& closings) {
     TDataPacketWriter w(FilterColumns(), kStoredTexts);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contract/TManifestationDesk.h"
 #include "contract/TPacketStream.h"
 #include "core/TDataPacket.h"
 #include "store/StoreRecords.h"
@@ -26,5 +27,10 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
 // is written, and the packet returned is the rest.
 TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& helpers, std::string_view company, std::string_view ie,
                                 TPacketStream& stream = TPacketStream::None());
+
+// kManifestationOutcomeColumns: one row per outcome, in their order. A text
+// longer than its column (a failure's, from outside) is cut at the column's
+// characters, ending in "...", so the packet stays readable.
+TDataPacket ManifestationOutcomesPacket(const std::vector<TManifestationOutcome>& outcomes);
 
 }  // namespace server

@@ -1,5 +1,8 @@
 #include "TRdmPendencias.h"
 
+#include <algorithm>
+
+#include "ManifestationRequest.h"
 #include "PendenciasPackets.h"
 #include "TCallArguments.h"
 #include "contract/ServerMessages.h"
@@ -48,10 +51,11 @@ constexpr std::array<TRdmPendencias::THandler, protocol::kRdmMethods.size()> TRd
     {TRdmMethod::getPendencias, &TRdmPendencias::getPendencias},
     {TRdmMethod::SetConclusao, &TRdmPendencias::SetConclusao},
     {TRdmMethod::getResumoFechamentos, &TRdmPendencias::getResumoFechamentos},
+    {TRdmMethod::SetManifestacao, &TRdmPendencias::SetManifestacao},
 }};
 
-TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned listHelpers)
-    : store_(store), clock_(clock), listHelpers_(listHelpers) {
+TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned listHelpers, TManifestationDesk* desk)
+    : store_(store), clock_(clock), listHelpers_(listHelpers), desk_(desk) {
     static_assert(EveryMethodHasItsHandler(handlers_),
                   "handlers_ holds one member function for each declared method, in the declarations' order");
 }
@@ -93,6 +97,9 @@ void TRdmPendencias::CheckRight(protocol::TRight right, const TOperator& caller)
         case protocol::TRight::OpenScreen:
             if (!CurrentRights(caller).MayOpenScreen)
                 throw Refusal<TServerText::MayNotOpenScreen>(Quoted(caller.Login));
+            return;
+        case protocol::TRight::Manifest:
+            if (!CurrentRights(caller).MayManifest) throw Refusal<TServerText::MayNotManifest>(Quoted(caller.Login));
             return;
         // The store checks it in the conclusion's own transaction, so that a
         // right withdrawn meanwhile cannot slip between the check and the write.
@@ -136,6 +143,20 @@ Variant TRdmPendencias::SetConclusao(const TOperator& caller, const TCallArgumen
                  FormatDate(request.ClosingDate) + " da empresa " + Escaped(request.Company) + " IE " +
                  Escaped(request.Ie) + ": " + std::to_string(result.Notes) + " nota(s)");
     return Variant();
+}
+
+// The outcomes come back once every lot is settled: the client waits under its
+// progress window, so no progress goes out meanwhile.
+Variant TRdmPendencias::SetManifestacao(const TOperator& caller, const TCallArguments& args, TPacketStream&) {
+    if (!desk_) throw Refusal<TServerText::ManifestationUnavailable>();
+    const TManifestationRequest request = ManifestationRequest(args, caller);
+    const std::vector<TManifestationOutcome> outcomes = desk_->Manifest(request, {});
+    const auto registered = std::count_if(outcomes.begin(), outcomes.end(), IsRegistered);
+    LogAudit("o operador " + Escaped(caller.Login) + " manifestou o evento " +
+             std::to_string(static_cast<int>(request.Event)) + " da empresa " + Escaped(request.Company) + " IE " +
+             Escaped(request.Ie) + ": " + std::to_string(registered) + " de " +
+             std::to_string(request.AccessKeys.size()) + " nota(s) registrada(s)");
+    return ManifestationOutcomesPacket(outcomes);
 }
 
 }  // namespace server

@@ -1,7 +1,8 @@
 #pragma once
-// The remote data module rdmPendencias: the five methods the screen calls
-// and the overview of the due closings that the host shows, on the store,
-// as the authenticated operator. Their meaning is written down in
+// The remote data module rdmPendencias: the methods the screen calls (the
+// manifestation handed to the sender of the events) and the overview of the
+// due closings that the host shows, on the store, as the authenticated
+// operator. Their meaning is written down in
 // docs/server.md. Stateless apart from the store and the threads that help
 // read long lists, so one instance serves every connection at once.
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "TCallArguments.h"
 #include "TWorkerPool.h"
+#include "contract/TManifestationDesk.h"
 #include "contract/TServerObject.h"
 #include "protocol/RdmPendenciasContract.h"
 #include "store/TClock.h"
@@ -23,7 +25,10 @@ public:
     // reads alone.
     static constexpr unsigned kDefaultListHelpers = 2;
 
-    TRdmPendencias(TStore& store, const TClock& clock, unsigned listHelpers = kDefaultListHelpers);
+    // desk sends the manifestations; without one, SetManifestacao is refused
+    // saying that this server does not send them. It outlives this object.
+    TRdmPendencias(TStore& store, const TClock& clock, unsigned listHelpers = kDefaultListHelpers,
+                   TManifestationDesk* desk = nullptr);
 
     std::string_view Name() const override { return protocol::kRdmPendenciasName; }
     std::string_view Guid() const override { return protocol::kRdmPendenciasGuid; }
@@ -53,6 +58,7 @@ private:
     Variant getPendencias(const TOperator& caller, const TCallArguments& args, TPacketStream& stream);
     Variant SetConclusao(const TOperator& caller, const TCallArguments& args, TPacketStream&);
     Variant getResumoFechamentos(const TOperator& caller, const TCallArguments& args, TPacketStream&);
+    Variant SetManifestacao(const TOperator& caller, const TCallArguments& args, TPacketStream&);
 
     // The caller's rights as the store holds them now, not as they were at
     // the handshake.
@@ -62,6 +68,7 @@ private:
     TStore& store_;
     const TClock& clock_;
     TWorkerPool listHelpers_;
+    TManifestationDesk* desk_;
 };
 
 }  // namespace server

@@ -171,6 +171,11 @@ CREATE TABLE note_events (
 );
 )sql";
 
+// As in the SQLite file (SqliteSchema.cpp).
+constexpr std::string_view kOperatorsMayManifest = R"sql(
+ALTER TABLE operators ADD COLUMN may_manifest boolean NOT NULL DEFAULT false;
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates},
@@ -178,6 +183,7 @@ constexpr TMigration kMigrations[] = {
     {"companies' limit for manifestations", kManifestationDays},
     {"the store's generation", kStoreGeneration},
     {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
+    {"operators' right to manifest", kOperatorsMayManifest},
 };
 
 }  // namespace

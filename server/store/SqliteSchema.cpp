@@ -208,6 +208,14 @@ CREATE TABLE note_events (
 ) STRICT;
 )sql";
 
+// The right to send the recipient's manifestation events to the tax
+// authority, apart from the right to conclude: an operator may close the
+// day without speaking for the company to the authority. Nobody holds it
+// until it is given.
+constexpr std::string_view kOperatorsMayManifest = R"sql(
+ALTER TABLE operators ADD COLUMN may_manifest INTEGER NOT NULL DEFAULT 0 CHECK (may_manifest IN (0, 1));
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates, MoveNotesToIntegerIssueDates},
@@ -215,6 +223,7 @@ constexpr TMigration kMigrations[] = {
     {"companies' limit for manifestations", kManifestationDays},
     {"the store's generation", kStoreGeneration},
     {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
+    {"operators' right to manifest", kOperatorsMayManifest},
 };
 
 }  // namespace

@@ -118,12 +118,14 @@ struct TOperatorSummary {
     bool Enabled = true;
     int PasswordIterations = 0;
     std::int64_t Conclusions = 0;  // entries of the record of conclusions in its name
+    bool MayManifest = false;
 };
 
 // A change of an operator: what is set changes, the rest stays.
 struct TOperatorChange {
     std::optional<bool> MayOpenScreen{}, MayConclude{}, Enabled{};
     std::optional<TPasswordHash> Password{};
+    std::optional<bool> MayManifest{};
 };
 
 struct TCompanySummary {

@@ -37,11 +37,11 @@ void CheckHash(std::string_view login, const TPasswordHash& password) {
 
 const std::string kSummaries =
     "SELECT login, may_open_screen, may_conclude, enabled, password_iterations, "
-    "(SELECT count(*) FROM conclusions c WHERE c.operator = o.login) FROM operators o ";
+    "(SELECT count(*) FROM conclusions c WHERE c.operator = o.login), may_manifest FROM operators o ";
 
 TOperatorSummary SummaryRow(const TStoreQuery& row) {
     return {std::string(row.Text(0)),         row.Integer(1) != 0, row.Integer(2) != 0, row.Integer(3) != 0,
-            static_cast<int>(row.Integer(4)), row.Integer(5)};
+            static_cast<int>(row.Integer(4)), row.Integer(5),      row.Integer(6) != 0};
 }
 
 TOperatorSummary FindSummary(TStoreConnection& db, std::string_view login) {
@@ -60,9 +60,10 @@ void TStore::AddOperator(const TOperatorRecord& record) {
             throw EServerError("o operador " + Quoted(record.Login) + " já existe");
         db.Run(
             "INSERT INTO operators (login, password_kdf, password_iterations, password_salt, password_hash, "
-            "may_open_screen, may_conclude, enabled) VALUES (?1, 'pbkdf2-hmac-sha256', ?2, ?3, ?4, ?5, ?6, ?7)",
+            "may_open_screen, may_conclude, enabled, may_manifest) VALUES (?1, 'pbkdf2-hmac-sha256', ?2, ?3, ?4, ?5, "
+            "?6, ?7, ?8)",
             record.Login, record.Password.Iterations, ToHex(record.Password.Salt), ToHex(record.Password.Hash),
-            record.MayOpenScreen, record.MayConclude, record.Enabled);
+            record.MayOpenScreen, record.MayConclude, record.Enabled, record.MayManifest);
     });
 }
 
@@ -74,7 +75,7 @@ std::optional<TOperatorRecord> TStore::FindOperator(std::string_view login) {
     Read([&](TStoreConnection& db) {
         auto query = db.Query(
             "SELECT password_iterations, password_salt, password_hash, may_open_screen, "
-            "may_conclude, enabled FROM operators WHERE login = ?1",
+            "may_conclude, enabled, may_manifest FROM operators WHERE login = ?1",
             login);
         if (!query.Step()) return;
         TOperatorRecord record;
@@ -85,6 +86,7 @@ std::optional<TOperatorRecord> TStore::FindOperator(std::string_view login) {
         record.MayOpenScreen = query.Integer(3) != 0;
         record.MayConclude = query.Integer(4) != 0;
         record.Enabled = query.Integer(5) != 0;
+        record.MayManifest = query.Integer(6) != 0;
         found = std::move(record);
     });
     return found;
@@ -110,9 +112,11 @@ TOperatorSummary TStore::ChangeOperator(std::string_view login, const TOperatorC
     TOperatorSummary before;
     Write([&](TStoreConnection& db) {
         before = FindSummary(db, login);
-        db.Run("UPDATE operators SET may_open_screen = ?2, may_conclude = ?3, enabled = ?4 WHERE login = ?1", login,
-               change.MayOpenScreen.value_or(before.MayOpenScreen), change.MayConclude.value_or(before.MayConclude),
-               change.Enabled.value_or(before.Enabled));
+        db.Run(
+            "UPDATE operators SET may_open_screen = ?2, may_conclude = ?3, enabled = ?4, may_manifest = ?5 WHERE "
+            "login = ?1",
+            login, change.MayOpenScreen.value_or(before.MayOpenScreen), change.MayConclude.value_or(before.MayConclude),
+            change.Enabled.value_or(before.Enabled), change.MayManifest.value_or(before.MayManifest));
         if (change.Password)
             db.Run(
                 "UPDATE operators SET password_iterations = ?2, password_salt = ?3, password_hash = ?4 WHERE login = "

@@ -68,10 +68,19 @@ std::string Joined(const std::vector<std::string>& items) {
     return out;
 }
 
+std::string KindText(TArgumentKind kind) {
+    switch (kind) {
+        case TArgumentKind::Text: return " (text)";
+        case TArgumentKind::DateTime: return " (date-time)";
+        case TArgumentKind::TextList: return " (array of texts)";
+        case TArgumentKind::Integer: return " (integer)";
+    }
+    return " (?)";
+}
+
 std::string ArgumentsText(const TMethodSpec& method) {
     std::vector<std::string> arguments;
-    for (const TArgumentSpec& a : method.Arguments)
-        arguments.push_back(std::string(a.Name) + (a.Kind == TArgumentKind::Text ? " (text)" : " (date-time)"));
+    for (const TArgumentSpec& a : method.Arguments) arguments.push_back(std::string(a.Name) + KindText(a.Kind));
     return arguments.empty() ? "none" : Joined(arguments);
 }
 
@@ -80,6 +89,7 @@ std::string RightText(TRight right) {
         case TRight::None: return "none";
         case TRight::OpenScreen: return "open the screen";
         case TRight::Conclude: return "conclude";
+        case TRight::Manifest: return "manifest";
     }
     return "?";
 }
@@ -166,6 +176,7 @@ TEST(RdmPendenciasContract, EachEnumeratorIsTheRowOfItsName) {
         {TRdmMethod::getPendencias, "getPendencias"},
         {TRdmMethod::SetConclusao, "SetConclusao"},
         {TRdmMethod::getResumoFechamentos, "getResumoFechamentos"},
+        {TRdmMethod::SetManifestacao, "SetManifestacao"},
     };
     ASSERT_EQ(std::size(cases), kRdmMethods.size());
     for (const auto& c : cases) {

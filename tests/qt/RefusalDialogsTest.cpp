@@ -66,6 +66,7 @@ public:
                                        const std::string& text) override {
         return shown_.AskText(caption, prompt, text);
     }
+    std::optional<TChoiceAnswer> AskChoice(const TChoiceRequest& request) override { return shown_.AskChoice(request); }
     std::optional<int> PopupMenu(TControl& control, const std::vector<TMenuItem>& items) override {
         return shown_.PopupMenu(control, items);
     }

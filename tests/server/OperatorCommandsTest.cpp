@@ -50,8 +50,9 @@ TEST_F(OperatorCommandsTest, AnOperatorIsAddedGivenRightsDisabledEnabledResetAnd
     Step({"change-operator", "--login", "ana", "--disable"});
     EXPECT_FALSE(LogIn("ana", "first secret")) << "a disabled operator logged in";
     EXPECT_EQ(Table(Step({"list-operators"}).Out),
-              (std::vector<std::vector<std::string>>{{"Login", "Abre a tela", "Conclui", "Ativo", "Conclusões"},
-                                                     {"ana", "sim", "sim", "não", "0"}}));
+              (std::vector<std::vector<std::string>>{
+                  {"Login", "Abre a tela", "Conclui", "Manifesta", "Ativo", "Conclusões"},
+                  {"ana", "sim", "sim", "não", "não", "0"}}));
     Step({"change-operator", "--login", "ana", "--enable"});
     EXPECT_TRUE(LogIn("ana", "first secret"));
 
@@ -75,6 +76,26 @@ TEST_F(OperatorCommandsTest, AnOperatorIsAddedGivenRightsDisabledEnabledResetAnd
     EXPECT_NE(everything.find(": operador \"ana\" alterado; ativo: sim -> não"), std::string::npos) << everything;
     EXPECT_NE(everything.find(": operador \"ana\" alterado; senha redefinida"), std::string::npos) << everything;
     EXPECT_EQ(everything.find("secret"), std::string::npos) << "a password showed: " << everything;
+}
+
+// The right to manifest is given apart from the others, and kept, shown and
+// taken back as they are.
+TEST_F(OperatorCommandsTest, TheRightToManifestIsGivenShownAndTakenBack) {
+    Init();
+    const auto mayManifest = [this] {
+        TStore store({Db(), false});
+        return store.FindOperator("ana").value().MayManifest;
+    };
+    Step({"add-operator", "--login", "ana", "--may-open", "--may-manifest"}, "secret\n");
+    EXPECT_TRUE(mayManifest());
+    EXPECT_EQ(Table(Step({"show-operator", "--login", "ana"}).Out).at(4),
+              (std::vector<std::string>{"pode manifestar:", "sim"}));
+    const TCommandResult taken = Step({"change-operator", "--login", "ana", "--no-may-manifest"});
+    EXPECT_NE(taken.Out.find("operador ana alterado; pode manifestar: sim -> não"), std::string::npos) << taken.Out;
+    EXPECT_FALSE(mayManifest());
+    EXPECT_EQ(Table(Step({"list-operators"}).Out).at(1),
+              (std::vector<std::string>{"ana", "sim", "não", "não", "sim", "0"}));
+    EXPECT_NE(everything.find("pode concluir: não, pode manifestar: sim"), std::string::npos) << everything;
 }
 
 TEST_F(OperatorCommandsTest, RefusalsSayWhatFailedAndChangeNothing) {

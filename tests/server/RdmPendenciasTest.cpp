@@ -108,6 +108,7 @@ TEST_P(RdmTest, ServesEveryDeclaredMethodAndSchedulesItAsDeclared) {
         {"getAbreTela", false, false},        {"AtualizaDatasPendencias", false, true},
         {"getFiltroPendencia", false, false}, {"getPendencias", true, true},
         {"SetConclusao", false, true},        {"getResumoFechamentos", false, true},
+        {"SetManifestacao", false, true},
     };
     ASSERT_EQ(std::size(cases), protocol::kRdmMethods.size());
     for (const auto& c : cases) {

@@ -22,6 +22,7 @@ const char* KindName(TScriptedRecord::TKind kind) {
         case TScriptedRecord::TKind::Picker: return "picker";
         case TScriptedRecord::TKind::PasswordPrompt: return "password prompt";
         case TScriptedRecord::TKind::TextPrompt: return "text prompt";
+        case TScriptedRecord::TKind::Choice: return "choice";
         case TScriptedRecord::TKind::Menu: return "menu";
         case TScriptedRecord::TKind::SaveFile: return "save-file dialog";
         case TScriptedRecord::TKind::Clipboard: return "clipboard";
@@ -196,6 +197,17 @@ TScriptedUser& TScriptedUser::ChooseMenuItem(std::string caption) {
 
 TScriptedUser& TScriptedUser::DismissMenu() { return Answer(TItem::TKind::Menu, "dismiss a menu", std::nullopt); }
 
+TScriptedUser& TScriptedUser::Choose(std::string caption, std::string text) {
+    TItem item;
+    item.Kind = TItem::TKind::Choice;
+    item.Description = "choose " + Quoted(caption) + (text.empty() ? "" : " with " + Quoted(text)) + " in a choice";
+    item.Answer = std::move(caption);
+    item.ChoiceText = std::move(text);
+    return Queue(std::move(item));
+}
+
+TScriptedUser& TScriptedUser::CancelChoice() { return Answer(TItem::TKind::Choice, "cancel a choice", std::nullopt); }
+
 TScriptedUser& TScriptedUser::SaveAs(std::string path) {
     return Answer(TItem::TKind::SaveFile, "save as " + Quoted(path), std::move(path));
 }
@@ -259,6 +271,10 @@ std::string TScriptedUser::Describe() const {
             case TScriptedRecord::TKind::TextPrompt:
             case TScriptedRecord::TKind::SaveFile:
                 out << ' ' << Quoted(record.Text) << " -> " << ReplyText(record.Reply);
+                break;
+            case TScriptedRecord::TKind::Choice:
+                out << ' ' << Quoted(record.Text) << ", " << record.Items.size() << " items -> "
+                    << ReplyText(record.Reply) << (record.ChoiceText.empty() ? "" : " " + Quoted(record.ChoiceText));
                 break;
             case TScriptedRecord::TKind::Menu:
                 out << " on " << record.ControlName << ", " << record.MenuItems.size() << " items -> "
@@ -392,6 +408,34 @@ std::optional<int> TScriptedUser::PopupMenu(TControl& control, const std::vector
             return static_cast<int>(i);
         }
     Fail("The script chooses " + Quoted(*caption) + ", but " + situation + " without such an item");
+}
+
+std::optional<TChoiceAnswer> TScriptedUser::AskChoice(const TChoiceRequest& request) {
+    TScriptedRecord record;
+    record.Kind = TScriptedRecord::TKind::Choice;
+    record.Text = request.Title;
+    record.Offered = request.Prompt;
+    record.Items = request.Items;
+    record.Options = request.Options;
+    const std::string situation = "the choice " + Quoted(request.Title) + " is shown";
+    log_.push_back(std::move(record));
+    TItem item = Next(TItem::TKind::Choice, situation);
+    TScriptedRecord& logged = log_.back();
+    logged.Reply = item.Answer;
+    if (!item.Answer) return std::nullopt;
+    for (std::size_t i = 0; i < request.Options.size(); ++i) {
+        if (request.Options[i].Caption != *item.Answer) continue;
+        if (!item.ChoiceText.empty() && !request.Options[i].NeedsText)
+            Fail("The script types " + Quoted(item.ChoiceText) + " for " + Quoted(*item.Answer) +
+                 ", which takes no text: " + situation);
+        // The field takes no more than its characters, as a real one.
+        std::u32string chars = Utf8::ToUtf32(item.ChoiceText);
+        if (request.TextMaxChars > 0 && chars.size() > request.TextMaxChars) chars.resize(request.TextMaxChars);
+        logged.ChoiceText = Utf8::FromUtf32(chars);
+        if (request.CountText) logged.TextCount = request.CountText(chars.size());
+        return TChoiceAnswer{static_cast<int>(i), logged.ChoiceText};
+    }
+    Fail("The script chooses " + Quoted(*item.Answer) + ", but " + situation + " without such an option");
 }
 
 void TScriptedUser::SetClipboardText(const std::string& text) {

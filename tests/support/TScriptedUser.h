@@ -8,7 +8,7 @@
 //     form->ShowModal();
 //
 // The modal loop runs the queued actions one at a time on the modal form.
-// A dialog, picker, password or text prompt, context menu or save-file
+// A dialog, picker, password or text prompt, choice, context menu or save-file
 // dialog takes the next queued item, which must be an answer for it. Whenever the next item does not fit (an action
 // where an answer is due, an answer where an action is due, a modal form with the script run out, a control that does
 // not exist or cannot be clicked) it throws EScriptFailure, never waits. The message also goes to stderr, as a test
@@ -36,6 +36,7 @@ struct TScriptedRecord {
         Picker,
         PasswordPrompt,
         TextPrompt,
+        Choice,
         Menu,
         SaveFile,
         Clipboard,
@@ -60,7 +61,11 @@ struct TScriptedRecord {
     std::string Offered;                         // text prompt: its text; save-file: the name
     std::vector<TMenuItem> MenuItems;            // menu
     std::string ControlName;                     // menu: the control it opened on
-    std::optional<std::string> Reply;            // text, menu item's caption, path; nullopt: cancelled
+    std::optional<std::string> Reply;            // text, menu item's or option's caption, path; nullopt: cancelled
+    std::vector<std::string> Items;              // choice: the lines of what it applies to
+    std::vector<TChoiceOption> Options;          // choice
+    std::string ChoiceText;                      // choice: the text typed
+    std::string TextCount;                       // choice: the count shown for the text typed
     TCursor Cursor = 0;
 };
 
@@ -111,6 +116,10 @@ public:
     // Fails unless the menu has an enabled item of that caption.
     TScriptedUser& ChooseMenuItem(std::string caption);
     TScriptedUser& DismissMenu();
+    // Fails unless the choice has an option of that caption; text is typed
+    // into the text field (which the option must take when text is given).
+    TScriptedUser& Choose(std::string caption, std::string text = "");
+    TScriptedUser& CancelChoice();
     TScriptedUser& SaveAs(std::string path);
     TScriptedUser& CancelSave();
 
@@ -141,6 +150,7 @@ public:
     std::optional<std::string> AskPassword(const std::string& caption, const std::string& prompt) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& text) override;
+    std::optional<TChoiceAnswer> AskChoice(const TChoiceRequest& request) override;
     std::optional<int> PopupMenu(TControl& control, const std::vector<TMenuItem>& items) override;
     void SetClipboardText(const std::string& text) override;
     std::optional<std::string> AskSaveFileName(const TSaveFileRequest& request) override;
@@ -149,7 +159,7 @@ public:
 
 private:
     struct TItem {
-        enum class TKind { Action, Dialog, Pick, Password, Text, Menu, SaveFile };
+        enum class TKind { Action, Dialog, Pick, Password, Text, Choice, Menu, SaveFile };
         TKind Kind = TKind::Action;
         std::string Description;
         std::function<void(TForm&)> Action;
@@ -158,7 +168,8 @@ private:
         std::optional<std::string> ExpectedText;
         std::optional<int> Row;
         std::optional<std::string> Password;
-        std::optional<std::string> Answer;  // text, menu item's caption, path
+        std::optional<std::string> Answer;  // text, menu item's or option's caption, path
+        std::string ChoiceText;
     };
 
     TScriptedUser& Queue(TItem item);

@@ -304,3 +304,34 @@ TEST_F(GridWorkTest, TheContextMenuMovesToTheRowClickedAndOffersWhatTheKeysDo) {
 }
 
 }  // namespace
+
+// A form's own items come after the grid's, enabled by their own rule (by
+// default while there are rows), and work on the rows the user chose: the
+// current one, or every one after Ctrl+A, in the grid's order.
+TEST_F(GridWorkTest, AFormsMenuItemsComeAfterTheGridsAndGetTheChosenRows) {
+    std::vector<std::vector<int>> chosen;
+    list.Grid->AddMenuAction({"Marcar", "", nullptr, [&](TDBGrid& grid) { chosen.push_back(grid.ChosenRows()); }});
+    list.Grid->AddMenuAction({"Nunca", "Ctrl+M", [](const TDBGrid&) { return false; }, [](TDBGrid&) {}});
+    user.Click("dbgNotas")
+        .RightClickRow("dbgNotas", 2)
+        .ChooseMenuItem("Marcar")
+        .ClickTitle("dbgNotas", 0)
+        .Press('A', TShiftState{ssCtrl})
+        .RightClickRow("dbgNotas", 1)
+        .ChooseMenuItem("Marcar")
+        .Do([&](TForm&) { list.Notes->EmptyDataSet(); })
+        .RightClickRow("dbgNotas", -1)
+        .DismissMenu();
+    Run();
+
+    EXPECT_EQ(chosen, (std::vector<std::vector<int>>{{2}, {0, 1, 2, 3}}));
+    EXPECT_TRUE(list.Grid->ChosenRows().empty()) << "no rows, none chosen";
+    const auto menus = user.Records(TScriptedRecord::TKind::Menu);
+    ASSERT_EQ(menus.size(), 3u);
+    ASSERT_EQ(menus[0]->MenuItems.size(), 7u);
+    EXPECT_EQ(menus[0]->MenuItems[5].Caption, "Marcar");
+    EXPECT_TRUE(menus[0]->MenuItems[5].Enabled);
+    EXPECT_EQ(menus[0]->MenuItems[6].ShortCut, "Ctrl+M");
+    EXPECT_FALSE(menus[0]->MenuItems[6].Enabled);
+    EXPECT_FALSE(menus[2]->MenuItems[5].Enabled) << "no rows";
+}

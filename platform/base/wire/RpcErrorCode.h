@@ -36,4 +36,7 @@ enum class TRpcErrorCode : std::uint32_t {
     // The server
     ServerBusy = 500,
     InternalError = 501,
+    // A part the call needs is not set up on this server (the sender of
+    // the manifestations).
+    NotConfigured = 502,
 };

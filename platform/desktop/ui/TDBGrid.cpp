@@ -271,18 +271,31 @@ void TDBGrid::ContextPopup(int row) {
     auto item = [](TDesktopText caption, const char* shortCut, bool enabled) {
         return TMenuItem{std::string(TextOf(caption)), shortCut, enabled};
     };
-    const std::vector<std::pair<TMenuItem, std::function<void()>>> menu = {
+    std::vector<std::pair<TMenuItem, std::function<void()>>> menu = {
         {item(TDesktopText::GridMenuCopy, "Ctrl+C", rows), [this] { CopyToClipboard(); }},
         {item(TDesktopText::GridMenuSelectAll, "Ctrl+A", rows), [this] { SelectAllRows(); }},
         {item(TDesktopText::GridMenuFind, "Ctrl+F", rows), [this] { Find(); }},
         {item(TDesktopText::GridMenuFindNext, "F3", rows && !findText_.empty()), [this] { FindNext(); }},
         {item(TDesktopText::GridMenuExportCsv, "", rows), [this] { ExportCsv(); }},
     };
+    for (const TGridMenuAction& action : menuActions_)
+        menu.push_back({TMenuItem{action.Caption, action.ShortCut, action.Enabled ? action.Enabled(*this) : rows},
+                        [this, &action] { action.Run(*this); }});
     std::vector<TMenuItem> items;
     for (const auto& [menuItem, run] : menu) items.push_back(menuItem);
     const std::optional<int> chosen = Application->Backend().PopupMenu(*this, items);
     if (chosen && *chosen >= 0 && *chosen < static_cast<int>(menu.size()) && items[*chosen].Enabled)
         menu[*chosen].second();
+}
+
+void TDBGrid::AddMenuAction(TGridMenuAction action) { menuActions_.push_back(std::move(action)); }
+
+std::vector<int> TDBGrid::ChosenRows() const {
+    if (RowCount() == 0) return {};
+    if (!allRowsSelected_) return {CurrentRow()};
+    std::vector<int> rows(RowCount());
+    for (int row = 0; row < RowCount(); ++row) rows[row] = row;
+    return rows;
 }
 
 bool TDBGrid::HandleRowsKey(std::uint16_t key, TShiftState shift) {

@@ -27,6 +27,10 @@
 //   every row there as a Brazilian spreadsheet's CSV, whole or not at all
 //   (SaveFileWhole.h), under the progress window.
 // - The context-menu key (and Shift+F10) opens the menu at the current row.
+// - A form's code may add its own items to the menu, after the grid's
+//   (AddMenuAction): the grid knows of them only their captions, when they
+//   are enabled and what they run, so no control learns of a screen. Such an
+//   item works on ChosenRows: every row after Ctrl+A, else the current one.
 // A prompt, menu or file dialog is the backend's, not a control: the focus
 // stays in the grid, and no exit handler runs.
 //
@@ -42,6 +46,7 @@
 // change or extend that hint.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TBorderStyle.h"
 #include "TDBGridColumns.h"
@@ -51,6 +56,16 @@
 
 class TDataSource;
 class TDBGrid;
+
+// An item a form's code adds to a grid's context menu: its caption, the keys
+// shown beside it (may be empty), whether it is enabled when the menu opens
+// (none: while the grid has rows) and what it does.
+struct TGridMenuAction {
+    std::string Caption;
+    std::string ShortCut;
+    std::function<bool(const TDBGrid& grid)> Enabled;
+    std::function<void(TDBGrid& grid)> Run;
+};
 
 // Hint arrives as the grid made it (the cut text, or empty); the handler sets
 // what is shown, empty for no hint.
@@ -124,6 +139,12 @@ public:
     // The user opened the context menu on row (-1: outside the rows): the
     // row becomes current, unless every row is selected, and the menu runs.
     void ContextPopup(int row);
+    // Adds action to the context menu, after the grid's own items and those
+    // added before.
+    void AddMenuAction(TGridMenuAction action);
+    // The rows the user chose, in the grid's order: every row after Ctrl+A,
+    // else the current one; none without rows.
+    std::vector<int> ChosenRows() const;
 
     int FrameWidth() const override;
     // The dataset told the data source its rows, position or fields
@@ -157,4 +178,5 @@ private:
     int topRow_ = 0;
     bool allRowsSelected_ = false;
     std::string findText_;
+    std::vector<TGridMenuAction> menuActions_;
 };

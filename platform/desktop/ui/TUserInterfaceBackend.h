@@ -1,9 +1,11 @@
 #pragma once
 // What the platform needs of a user interface: the modal loop, dialogs, the
-// progress window, the row picker, the password and text prompts, context
+// progress window, the row picker, the password and text prompts, a choice
+// among options with a text, context
 // menus, the clipboard, the save-file dialog, the cursor, a repaint while a
 // blocking call waits, and the sizes of texts and scroll bars. The Qt renderer implements it for real windows,
 // TScriptedUser for tests. Application->SetBackend installs one.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +40,37 @@ struct TMenuItem {
     // The keys that do the same, shown beside the caption ("Ctrl+C"); may be empty.
     std::string ShortCut;
     bool Enabled = true;
+};
+
+// One option of a choice: its caption, what it means in a sentence, and
+// whether choosing it asks for the request's text.
+struct TChoiceOption {
+    std::string Caption;
+    std::string Description;
+    bool NeedsText = false;
+};
+
+// A choice of one option among a few, for what Items lists (one item each,
+// in the order given, shown as they are, a line break where they have one), with a line of text that some
+// options need: the backend offers the text field while such an option is
+// chosen, takes at most TextMaxChars characters there and shows CountText
+// of the characters typed as they are typed.
+struct TChoiceRequest {
+    std::string Title;
+    std::string Prompt;
+    std::vector<std::string> Items;
+    std::vector<TChoiceOption> Options;
+    int InitialOption = 0;
+    std::string TextLabel;
+    std::string InitialText;
+    std::size_t TextMaxChars = 0;
+    std::function<std::string(std::size_t chars)> CountText;
+};
+
+// The option chosen and the text typed (empty for an option without it).
+struct TChoiceAnswer {
+    int Option = 0;
+    std::string Text;
 };
 
 // A file name for the user to choose to write a file to.
@@ -80,6 +113,8 @@ public:
     // or nullopt when cancelled.
     virtual std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                                const std::string& text) = 0;
+    // A modal choice; the answer, or nullopt when the user cancelled.
+    virtual std::optional<TChoiceAnswer> AskChoice(const TChoiceRequest& request) = 0;
     // A context menu the user opened on control, where the pointer is; the
     // index of the item chosen, or nullopt when the menu was dismissed. A
     // disabled item is never chosen.
