@@ -15,6 +15,7 @@
 #include "framework/FrameworkMessages.h"
 #include "framework/SessionRoutines.h"
 #include "framework/ShowAvi.h"
+#include "protocol/AuthorizedOperations.h"
 #include "protocol/RdmPendenciasContract.h"
 #include "services/TrdmPendenciasClient.h"
 #include "ui/Dialogs.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-// The conclusion's operation: the operator authorises both alike.
-constexpr const char* kAuthorizedOperation = "OP_DEVE_AUTENTICADA";
 // The refused notes the result names one by one; the list shows them all.
 constexpr std::size_t kRefusedNamed = 20;
 // How long a manifestation call may take: its lots of 20 go one after the
@@ -233,7 +232,7 @@ void Manifest(TfrmPendencia& screen) {
     if (notes.empty()) return;
     const std::optional<TChoiceAnswer> answer = AskEvent(EventChoice(screen, notes));
     if (!answer) return;
-    if (!Autoriza(screen.netPendencias, kAuthorizedOperation)) return;
+    if (!Autoriza(screen.netPendencias, std::string(protocol::kManifestOperation))) return;
     const TEventOption& event = kEvents[answer->Option];
     std::vector<std::string> keys;
     for (const TChosenNote& note : notes) keys.push_back(note.Key);

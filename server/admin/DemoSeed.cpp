@@ -131,7 +131,9 @@ TDemoSummary SeedDemo(TStore& store, TDateTime now, const std::string& login, co
     CheckDemoPossible(store, login);
     const TDateTime today = now.DatePart();
     TDemoSummary summary;
-    store.AddOperator({login, HashPassword(password, store.PasswordIterations()), true, true});
+    TOperatorRecord demo{login, HashPassword(password, store.PasswordIterations()), true, true};
+    demo.MayManifest = true;
+    store.AddOperator(demo);
     for (const TCompany& company : kCompanies) {
         store.AddCompany(company);
         ++summary.Companies;

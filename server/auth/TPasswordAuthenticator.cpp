@@ -4,6 +4,7 @@
 #include <map>
 
 #include "PasswordHashing.h"
+#include "protocol/AuthorizedOperations.h"
 
 namespace server {
 
@@ -11,7 +12,8 @@ namespace {
 
 // The operations the framework asks to re-authenticate, and the right each needs.
 const std::map<std::string_view, std::function<bool(const TOperatorRecord&)>, std::less<>> kOperations = {
-    {"OP_DEVE_AUTENTICADA", [](const TOperatorRecord& op) { return op.MayConclude; }},
+    {protocol::kConcludeOperation, [](const TOperatorRecord& op) { return op.MayConclude; }},
+    {protocol::kManifestOperation, [](const TOperatorRecord& op) { return op.MayManifest; }},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "auth/TPasswordAuthenticator.h"
 #include "dataset/TClientDataSet.h"
 #include "dataset/TStringField.h"
+#include "framework/FrameworkMessages.h"
 #include "framework/TManifestationLimits.h"
 #include "rdm/TRdmPendencias.h"
 #include "store/AccessKey.h"
@@ -179,8 +180,10 @@ TEST_F(ManifestationFlow, ManyNotesGoInCallsOfTheMostOneCallTakes) {
     EXPECT_EQ(progress[3], "Enviando à SEFAZ a manifestação das notas 201 a 205 de 205...");
 }
 
-// Nothing is sent when the user stops, or when the server refuses the
-// operator; the refusal's text is shown as the server gave it.
+// Nothing is sent when the user stops, or when the operator has not the
+// right to manifest: the authorisation asks for that right, so the refusal
+// comes there, before the call (the method refuses it too:
+// RdmManifestationTest).
 TEST_F(ManifestationFlow, ACancelledChoiceAndAnOperatorWithoutTheRightSendNothing) {
     ScriptManifestarOnEveryRow();
     host.User()
@@ -202,7 +205,7 @@ TEST_F(ManifestationFlow, ACancelledChoiceAndAnOperatorWithoutTheRightSendNothin
     EXPECT_TRUE(desk.requests.empty());
     EXPECT_EQ(host.User().Records(TKind::PasswordPrompt).size(), 1u) << "a cancelled choice asks no password";
     const std::string refusal = host.User().DialogTexts().back();
-    EXPECT_NE(refusal.find("não tem permissão para manifestar notas"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal, TextOf(TFrameworkText::AuthorizeRefused)) << refusal;
     EXPECT_EQ(host.Find<TClientDataSet>("cdsPendencias").RecordCount(), 2) << "the list stays as it was";
 }
 

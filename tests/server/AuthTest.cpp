@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
+#include "protocol/AuthorizedOperations.h"
 
 using namespace server;
 using namespace servertest;
@@ -88,6 +89,28 @@ TEST_P(AuthenticatorTest, AuthorizesAnOperationForTheCallersOwnPasswordAndRight)
     const TOperator claimsMore{"bia", true, true};
     EXPECT_FALSE(Auth().Authorize(claimsMore, "bia's secret", "OP_DEVE_AUTENTICADA"));
     EXPECT_FALSE(Auth().Authorize({"ghost", true, true}, "x", "OP_DEVE_AUTENTICADA"));
+}
+
+// Each operation asks for its own right: to conclude, or to manifest.
+TEST_P(AuthenticatorTest, EachOperationNeedsItsOwnRight) {
+    TOperatorRecord dan{"dan", HashPassword("dan's secret", kTestIterations), true, false};
+    dan.MayManifest = true;
+    store->AddOperator(dan);
+    const TOperator ana{"ana", true, true}, danCaller{"dan", true, false};
+    const struct {
+        const TOperator& caller;
+        std::string password;
+        std::string_view operation;
+        bool authorized;
+    } cases[] = {
+        {danCaller, "dan's secret", protocol::kManifestOperation, true},
+        {danCaller, "dan's secret", protocol::kConcludeOperation, false},
+        {ana, "ana's secret", protocol::kConcludeOperation, true},
+        {ana, "ana's secret", protocol::kManifestOperation, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Auth().Authorize(c.caller, c.password, c.operation), c.authorized)
+            << c.caller.Login << " " << c.operation;
 }
 
 TEST_P(AuthenticatorTest, ADisabledOperatorIsRefusedUntilEnabledAgain) {

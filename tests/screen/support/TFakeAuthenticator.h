@@ -1,10 +1,11 @@
 #pragma once
-// Knows one operator with both rights; the test decides whether the
+// Knows one operator with every right; the test decides whether the
 // re-authentication of an operation succeeds.
 #include <atomic>
 #include <string>
 
 #include "contract/TAuthenticator.h"
+#include "protocol/AuthorizedOperations.h"
 
 class TFakeAuthenticator : public server::TAuthenticator {
 public:
@@ -18,7 +19,8 @@ public:
 
     bool Authorize(const server::TOperator&, std::string_view password, std::string_view operation) override {
         ++authorizations;
-        return password == kPassword && operation == "OP_DEVE_AUTENTICADA";
+        return password == kPassword &&
+               (operation == protocol::kConcludeOperation || operation == protocol::kManifestOperation);
     }
 
     std::atomic<int> authorizations{0};
