@@ -151,10 +151,8 @@ protected:
         return kept;
     }
 
-    // What an hour's wait, or a lease's expiry, would do: the tests cannot
-    // wait so long.
+    // What an hour's wait would do: the tests cannot wait so long.
     void AnHourLater() { Raw().Run("UPDATE distribution_places SET next_ask_at = NULL"); }
-    void LeaseExpired() { Raw().Run("UPDATE distribution_leases SET expires_at = 0"); }
 
     TTestAuthority serverCertificate = MakeCertificateSignedByAuthority(dir.Path(), "sefaz");
     TTestA1Authority icp{dir.Path()};
@@ -213,9 +211,9 @@ TEST_P(DistributionEndToEndTest, AFirstFetchStoresEveryNoteOnceAndTheNextAsksFro
 }
 
 // A fetch of 10,000 documents killed (SIGKILL) once 20 answers are applied,
-// while it waits for the 21st: the lease it left refuses a new run until it
-// expires, and the run after that asks from the kept NSU and stores the
-// rest, every document once.
+// while it waits for the 21st: the lease it left does not hold the CNPJ, and
+// the next run, at once, asks from the kept NSU and stores the rest, every
+// document once.
 TEST_P(DistributionEndToEndTest, AFetchKilledMidwayLosesAndRepeatsNothing) {
     constexpr int kDocuments = 10'000;
     constexpr std::size_t kBeforeKill = 20;
@@ -229,9 +227,6 @@ TEST_P(DistributionEndToEndTest, AFetchKilledMidwayLosesAndRepeatsNothing) {
     killed->Kill();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM received_notes"), 50 * 20);
 
-    EXPECT_THAT(Fetch(), HasSubstr("Outra busca está em andamento para o CNPJ " + std::string(kCnpj)));
-    EXPECT_EQ(distribution.Asks().size(), kBeforeKill + 1);
-    LeaseExpired();
     EXPECT_THAT(Fetch(), HasSubstr(std::to_string(kDocuments - 50 * 20) + " documento(s) gravado(s)"));
 
     const std::vector<std::uint64_t> asked = AskedNsus(distribution);
