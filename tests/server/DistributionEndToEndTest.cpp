@@ -2,7 +2,8 @@
 // pendencias-server (add-company, add-ie, add-certificate, fetch-notes) on
 // the real store, on each engine, against the authority's stand-in on
 // 127.0.0.1 with a test A1 certificate. What a crash, a second server and
-// the authority's events do to the notes, and the secrets no one sees.
+// the authority's events do to the notes, the secrets no one sees, and
+// serve's schedule finding a certificate kept while it runs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "TDistributionStandIn.h"
 #include "TTestA1.h"
 #include "TTestCertificate.h"
+#include "app/ScheduledFetch.h"
+#include "store/TSystemClock.h"
 
 using namespace server;
 using namespace servertest;
@@ -271,21 +274,28 @@ TEST_P(DistributionEndToEndTest, ASecondFetchNeverAsksForACnpjUnderWayAndNoSecre
 }
 
 // serve's schedule runs over the same folder the certificate commands
-// keep; with no certificate there it stays off and says why.
-TEST_P(DistributionEndToEndTest, ServesScheduleRunsWhereACertificateIsKept) {
-    const struct {
-        std::filesystem::path folder;
-        std::string logged;
-    } cases[] = {
-        {Folder(), "dfe tpAmb=2 the scheduled fetch runs every 60 minutes"},
-        {dir.Path() / "vazia", "the scheduled fetch is off: no A1 certificate is kept"},
-    };
-    for (const auto& c : cases) {
-        TServing serving = StartServing(PM_SERVER_BIN, Db(), 30s, {}, {{}, FetchOptions(c.folder)});
+// keep, whether a certificate is there yet or not.
+TEST_P(DistributionEndToEndTest, ServesScheduleRunsWithOrWithoutACertificateKept) {
+    for (const std::filesystem::path& folder : {Folder(), dir.Path() / "vazia"}) {
+        TServing serving = StartServing(PM_SERVER_BIN, Db(), 30s, {}, {{}, FetchOptions(folder)});
         ASSERT_EQ(serving.Process->Terminate(10s), 0) << serving.Process->Err();
-        EXPECT_THAT(serving.Process->Err(), HasSubstr(c.logged));
+        EXPECT_THAT(serving.Process->Err(), HasSubstr("dfe tpAmb=2 the scheduled fetch runs every 60 minutes"));
         shown += serving.Process->Out() + serving.Process->Err();
     }
+}
+
+// The schedule looks for certificates at each run: one kept while it runs
+// is used by a later run, without a restart.
+TEST_P(DistributionEndToEndTest, ACertificateKeptWhileTheScheduleRunsIsFetchedWith) {
+    const std::filesystem::path folder = dir.Path() / "depois";
+    distribution.QueueAnswer(DistributionAnswer(137, "Nenhum documento localizado", 0, 0, {}));
+    TStore served({Db(), false});
+    const TSystemClock clock("America/Sao_Paulo");
+    const TDfeOptions options{2, "35", distribution.Url(), serverCertificate.CaFile.string(), PM_SCHEMA_DIR, 5, 30};
+    const auto schedule = StartScheduledFetch(served, folder, clock, options, 50ms);
+    ASSERT_TRUE(schedule);
+    Ok({"add-certificate", "--pfx", company.Pfx.string(), "--certificates", folder.string()}, company.Password + "\n");
+    EXPECT_TRUE(distribution.WaitForAsks(1, 60s)) << "the certificate kept while serving was never used";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DistributionEndToEndTest, kEngines, EngineName);
