@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -21,11 +22,29 @@ std::optional<std::string> FileText(const std::string& path) {
     return text.str();
 }
 
+std::string FirstLine(const std::string& path) {
+    std::optional<std::string> text = FileText(path);
+    if (!text) return "";
+    return text->substr(0, text->find('\n'));
+}
+
+std::string MachineId() {
+    const std::string id = FirstLine("/etc/machine-id");
+    return id.empty() || id.find(' ') != std::string::npos ? "-" : id;
+}
+
 std::string BootId() {
-    std::optional<std::string> id = FileText("/proc/sys/kernel/random/boot_id");
-    while (id && !id->empty() && id->back() == '\n') id->pop_back();
-    if (!id || id->empty()) throw EStoreError("/proc/sys/kernel/random/boot_id: the machine's boot id is not readable");
-    return *id;
+    const std::string id = FirstLine("/proc/sys/kernel/random/boot_id");
+    if (id.empty()) throw EStoreError("/proc/sys/kernel/random/boot_id: the machine's boot id is not readable");
+    return id;
+}
+
+std::string PidNamespace() {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink("/proc/self/ns/pid", error).string();
+    if (error || target.empty())
+        throw EStoreError("/proc/self/ns/pid: this process's namespace is not readable: " + error.message());
+    return target;
 }
 
 // The 22nd field of /proc/PID/stat, the process's start in clock ticks
@@ -52,17 +71,21 @@ std::string ThisProcessMark() {
     const long pid = static_cast<long>(getpid());
     const std::optional<std::string> start = StartOf(pid);
     if (!start) throw EStoreError("/proc/" + std::to_string(pid) + "/stat: this process's start is not readable");
-    return BootId() + " " + std::to_string(pid) + " " + *start;
+    return MachineId() + " " + BootId() + " " + PidNamespace() + " " + std::to_string(pid) + " " + *start;
 }
 
 bool MarkedProcessEnded(std::string_view mark) {
     std::istringstream fields{std::string(mark)};
-    std::string boot, pidText, start, rest;
-    if (!(fields >> boot >> pidText >> start) || fields >> rest) return false;
+    std::string machine, boot, space, pidText, start, rest;
+    if (!(fields >> machine >> boot >> space >> pidText >> start) || fields >> rest) return false;
     long pid = 0;
     const auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
     if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0) return false;
-    if (boot != BootId()) return false;
+    // Without a machine's id, the boot id alone says that it is this
+    // machine, and only while it has not restarted.
+    if (machine != MachineId()) return false;
+    if (boot != BootId()) return machine != "-";
+    if (space != PidNamespace()) return false;
     return StartOf(pid) != start;
 }
 

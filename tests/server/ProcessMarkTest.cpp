@@ -1,5 +1,5 @@
 // A process's mark, as a lease's holder names itself: told ended only when
-// it names a process of this machine and boot that is gone.
+// it names a process of this machine that is gone.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,17 +13,17 @@ using namespace server;
 namespace {
 
 struct TMark {
-    std::string Boot, Pid, Start;
-    std::string Text() const { return Boot + " " + Pid + " " + Start; }
+    std::string Machine, Boot, Space, Pid, Start;
+    std::string Text() const { return Machine + " " + Boot + " " + Space + " " + Pid + " " + Start; }
 };
 
 TMark MarkOf(const std::string& text) {
     TMark mark;
-    std::istringstream(text) >> mark.Boot >> mark.Pid >> mark.Start;
+    std::istringstream(text) >> mark.Machine >> mark.Boot >> mark.Space >> mark.Pid >> mark.Start;
     return mark;
 }
 
-TEST(ProcessMark, OnlyAProcessOfThisBootThatIsGoneIsEnded) {
+TEST(ProcessMark, OnlyAProcessOfThisMachineThatIsGoneIsEnded) {
     const TMark self = MarkOf(ThisProcessMark());
     ASSERT_FALSE(self.Start.empty()) << ThisProcessMark();
     const pid_t child = fork();
@@ -31,21 +31,30 @@ TEST(ProcessMark, OnlyAProcessOfThisBootThatIsGoneIsEnded) {
     if (child == 0) _exit(0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     const std::string gone = std::to_string(child);
-    const std::string otherBoot = "00000000-0000-0000-0000-000000000000";
+    const std::string otherId = "00000000000000000000000000000000";
+    const auto with = [&self](auto change) {
+        TMark mark = self;
+        change(mark);
+        return mark.Text();
+    };
+    const bool hasMachineId = self.Machine != "-";
     const struct {
         std::string Mark;
         bool Ended;
         const char* Why;
     } cases[] = {
         {self.Text(), false, "this process"},
-        {TMark{self.Boot, self.Pid, self.Start + "1"}.Text(), true, "this pid, started at another moment"},
-        {TMark{self.Boot, gone, "1"}.Text(), true, "a process waited for"},
-        {TMark{otherBoot, gone, "1"}.Text(), false, "another machine or boot"},
-        {TMark{otherBoot, self.Pid, self.Start + "1"}.Text(), false, "another machine's pid"},
+        {with([](TMark& m) { m.Start += "1"; }), true, "this pid, started at another moment"},
+        {with([&](TMark& m) { m.Pid = gone, m.Start = "1"; }), true, "a process waited for"},
+        {with([&](TMark& m) { m.Boot = otherId; }), hasMachineId, "this machine before it restarted"},
+        {with([&](TMark& m) { m.Machine = otherId; }), false, "another machine"},
+        {with([&](TMark& m) { m.Machine = "-", m.Pid = gone; }), !hasMachineId, "a machine without an id"},
+        {with([&](TMark& m) { m.Machine = "-", m.Boot = otherId; }), false, "a machine without an id, before"},
+        {with([&](TMark& m) { m.Space = "pid:[1]", m.Pid = gone; }), false, "another process namespace"},
         {"", false, "no mark"},
         {"4f2a9c", false, "a token alone"},
-        {self.Boot + " -1 5", false, "no pid"},
-        {self.Boot + " 12x 5", false, "a pid that is no number"},
+        {with([](TMark& m) { m.Pid = "-1"; }), false, "no pid"},
+        {with([](TMark& m) { m.Pid = "12x"; }), false, "a pid that is no number"},
         {self.Text() + " more", false, "more than a mark"},
     };
     for (const auto& c : cases) EXPECT_EQ(MarkedProcessEnded(c.Mark), c.Ended) << c.Why << ": " << c.Mark;
