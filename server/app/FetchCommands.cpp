@@ -1,15 +1,12 @@
-#include "FetchCommands.h"
-
 #include <iostream>
 
 #include "CommandAudit.h"
 #include "Commands.h"
+#include "DfeOptions.h"
+#include "FetchRun.h"
 #include "FetchSources.h"
 #include "contract/EServerError.h"
 #include "dfe/DfeMessages.h"
-#include "dfe/EDfeError.h"
-#include "dfe/TCurlSoapTransport.h"
-#include "dfe/TDistributionFetch.h"
 #include "log/Escaped.h"
 #include "store/TSystemClock.h"
 
@@ -23,28 +20,6 @@ struct TFetchNotesOptions {
     std::string TimeZone = kDefaultTimeZone;
     bool DryRun = false;
     TDfeOptions Dfe;
-};
-
-// One fetch: the schemas, the transport and the client made from settings,
-// over the sources.
-class TFetchRun {
-public:
-    TFetchRun(TFetchSources& sources, const TClock& clock, const TDfeSettings& settings, TFetchNotice notice)
-        : settings_(settings),
-          schemas_(settings_.SchemaDir),
-          transport_({settings_.CaBundle, settings_.ConnectTimeout, settings_.TotalTimeout}),
-          client_(settings_, transport_, schemas_),
-          fetch_(*sources.Ledger, *sources.Credentials, client_, schemas_, clock, settings_.Environment,
-                 std::move(notice)) {}
-
-    TDistributionFetch& Fetch() { return fetch_; }
-
-private:
-    TDfeSettings settings_;
-    TSchemaSet schemas_;
-    TCurlSoapTransport transport_;
-    TDistributionClient client_;
-    TDistributionFetch fetch_;
 };
 
 void FetchNotes(const TFetchNotesOptions& options) {
@@ -73,43 +48,6 @@ void FetchNotes(const TFetchNotesOptions& options) {
 }
 
 }  // namespace
-
-std::unique_ptr<TFetchSchedule> StartScheduledFetch(TStore& store, const std::filesystem::path& certificateFolder,
-                                                    const TClock& clock, const TDfeOptions& options,
-                                                    std::chrono::minutes every) {
-    std::optional<TFetchSources> sources;
-    try {
-        sources = OpenFetchSources(store, certificateFolder);
-    } catch (const EServerError& e) {
-        // As with the certificates' warnings: the desktops are served all the same.
-        LogError("dfe tpAmb=" + std::to_string(options.Environment) + " the scheduled fetch is off: " + e.what());
-        return nullptr;
-    }
-    if (!sources->AnyCertificate) {
-        LogInfo("dfe tpAmb=" + std::to_string(options.Environment) +
-                " the scheduled fetch is off: no A1 certificate is kept");
-        return nullptr;
-    }
-    TDfeSettings settings;
-    try {
-        settings = DfeSettingsOf(options);
-    } catch (const EDfeError& e) {
-        // The desktops are served all the same; the fetch waits for its settings.
-        LogError("dfe tpAmb=" + std::to_string(options.Environment) + " the scheduled fetch is off: " + e.what());
-        return nullptr;
-    }
-    LogInfo(DfeLogPrefix(settings.Environment) + " the scheduled fetch runs every " + std::to_string(every.count()) +
-            " minutes");
-    auto shared = std::make_shared<TFetchSources>(std::move(*sources));
-    return std::make_unique<TFetchSchedule>(every, [shared, &clock, settings] {
-        try {
-            TFetchRun run(*shared, clock, settings, {});
-            run.Fetch().All();
-        } catch (const std::exception& e) {
-            LogError(DfeLogPrefix(settings.Environment) + " the scheduled fetch failed: " + e.what());
-        }
-    });
-}
 
 void AddFetchCommands(CLI::App& app) {
     auto options = std::make_shared<TFetchNotesOptions>();

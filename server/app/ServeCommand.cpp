@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "Commands.h"
-#include "FetchCommands.h"
+#include "ScheduledFetch.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
 #include "rdm/TRdmPendencias.h"

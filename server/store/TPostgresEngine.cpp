@@ -48,6 +48,17 @@ void PauseBeforeAttempt(int attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(1, most)(random)));
 }
 
+constexpr auto kSessionLockPatience = std::chrono::seconds(1);
+
+class TAdvisoryLock : public TSessionLock {
+public:
+    explicit TAdvisoryLock(std::unique_ptr<TPostgresConnection> connection) : connection_(std::move(connection)) {}
+
+private:
+    // Closing the connection releases the lock.
+    std::unique_ptr<TPostgresConnection> connection_;
+};
+
 }  // namespace
 
 // The writes' turn is the lock on received_notes in a mode that excludes
@@ -110,6 +121,28 @@ void TPostgresEngine::InTransaction(const char* begin, const TWork& work) {
         throw;
     }
     GiveBack(std::move(connection));
+}
+
+// The keepalives are the database's side of the connection (they do nothing
+// over a Unix socket, where the peer is on the same machine anyway). The
+// lock is tried for a short while: the connection of a holder killed a
+// moment ago still holds it until the database has seen it end.
+std::unique_ptr<TSessionLock> TPostgresEngine::TrySessionLock(const std::string& name) {
+    auto connection = std::make_unique<TPostgresConnection>(conninfo_);
+    connection->Execute(
+        "SET tcp_keepalives_idle = 60; SET tcp_keepalives_interval = 10; SET tcp_keepalives_count = 6; "
+        "SET idle_session_timeout = 0");
+    const auto giveUpAt = std::chrono::steady_clock::now() + kSessionLockPatience;
+    for (;;) {
+        bool taken = false;
+        {
+            auto query = connection->Query("SELECT pg_try_advisory_lock(hashtextextended(?1, 0))", name);
+            taken = query.Step() && query.Integer(0) != 0;
+        }
+        if (taken) return std::make_unique<TAdvisoryLock>(std::move(connection));
+        if (std::chrono::steady_clock::now() >= giveUpAt) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void TPostgresEngine::Read(const TWork& work) {

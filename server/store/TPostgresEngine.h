@@ -42,6 +42,13 @@ public:
     void Write(const TWork& work) override;
     void ReleaseIdleMemory() override {}
     bool StepsInProcess() const override { return false; }
+    bool HasSessionLocks() const override { return true; }
+    // An advisory lock on a 64-bit hash of name, on a connection outside the
+    // pool that the database watches with TCP keepalives, so that it frees
+    // the lock of a machine that vanished within minutes, and never ends
+    // for being idle. Tried for up to a second before giving null, for a
+    // holder killed a moment before, whose end the database has yet to see.
+    std::unique_ptr<TSessionLock> TrySessionLock(const std::string& name) override;
 
 private:
     std::unique_ptr<TPostgresConnection> TakeIdle();  // nullptr when none waits

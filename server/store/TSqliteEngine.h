@@ -25,6 +25,8 @@ public:
     // it waits in the pool, which after a burst of concurrent calls adds up.
     void ReleaseIdleMemory() override;
     bool StepsInProcess() const override { return true; }
+    bool HasSessionLocks() const override { return false; }
+    std::unique_ptr<TSessionLock> TrySessionLock(const std::string&) override { return nullptr; }
 
 private:
     std::unique_ptr<TSqliteConnection> Open(TSqliteConnection::TMode mode);

@@ -147,8 +147,16 @@ public:
     // received notes awaiting manifestation, or completes the one there; it
     // never changes a concluded note nor takes back a manifestation (docs/
     // server.md has the situations). A lease is a row with an expiry
-    // (kDistributionLeaseMs) that Apply renews, so that one left by a
-    // server that stopped frees itself; the store must outlive its leases.
+    // (kDistributionLeaseMs) that Apply renews, and that the next TryLease
+    // takes over at once when its holder is known to be gone, however it
+    // ended (killed, crashed, its machine's power): on PostgreSQL the
+    // holder keeps a session lock on the CNPJ (TStoreEngine::TrySessionLock)
+    // for as long as the lease, which the database frees when the holder's
+    // connection ends; on SQLite the row names the holder's process
+    // (ProcessMark.h), and one of this machine that has ended is gone. The
+    // expiry is what frees a lease whose holder cannot be told gone (a
+    // SQLite file shared with another machine, a holder that hangs). A
+    // live holder's lease is refused. The store must outlive its leases.
     std::vector<TEstablishment> Establishments() override;
     std::vector<TEstablishment> WithoutCnpj() override;
     TDistributionPlace Place(const std::string& cnpj) override;

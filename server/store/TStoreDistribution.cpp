@@ -22,6 +22,7 @@
 #include "DateText.h"
 #include "EStoreError.h"
 #include "IssueDateColumn.h"
+#include "ProcessMark.h"
 #include "TStore.h"
 #include "contract/ServerMessages.h"
 
@@ -173,12 +174,36 @@ std::vector<TEstablishment> EstablishmentsWhere(TStoreConnection& db, const std:
     return found;
 }
 
-// The lease row of one fetch, taken away when the fetch ends. A failure to
-// take it away is not raised from a destructor: the row's expiry frees it.
+// What a lease row's holder says of its life after its random token: "session"
+// when it holds the session lock of its CNPJ (PostgreSQL), "process MARK"
+// (ProcessMark.h) on SQLite; nothing when only the expiry frees it.
+constexpr std::string_view kSessionHolder = " session";
+constexpr std::string_view kProcessHolder = " process ";
+
+std::string SessionLockName(const std::string& cnpj) { return "distribution_leases " + cnpj; }
+
+// Whether the holder is known to be gone: its session lock is free (the
+// caller holds it now), or its process on this machine has ended.
+bool HolderGone(std::string_view holder, bool holdingSessionLock) {
+    if (holder.ends_with(kSessionHolder)) return holdingSessionLock;
+    const std::size_t process = holder.find(kProcessHolder);
+    return process != std::string_view::npos && MarkedProcessEnded(holder.substr(process + kProcessHolder.size()));
+}
+
+std::optional<std::string> LeaseHolder(TStoreConnection& db, const std::string& cnpj) {
+    auto row = db.Query("SELECT holder FROM distribution_leases WHERE cnpj = ?1", cnpj);
+    if (!row.Step()) return std::nullopt;
+    return std::string(row.Text(0));
+}
+
+// The lease row of one fetch, taken away when the fetch ends, and then its
+// session lock. A failure to take the row away is not raised from a
+// destructor: the holder's end or the row's expiry frees it.
 class TLeaseRow : public TDistributionLease {
 public:
-    TLeaseRow(std::function<void(const TStoreEngine::TWork&)> write, std::string cnpj, std::string holder)
-        : write_(std::move(write)), cnpj_(std::move(cnpj)), holder_(std::move(holder)) {}
+    TLeaseRow(std::function<void(const TStoreEngine::TWork&)> write, std::string cnpj, std::string holder,
+              std::unique_ptr<TSessionLock> lock)
+        : write_(std::move(write)), cnpj_(std::move(cnpj)), holder_(std::move(holder)), lock_(std::move(lock)) {}
     ~TLeaseRow() override {
         try {
             write_([this](TStoreConnection& db) {
@@ -191,6 +216,7 @@ public:
 private:
     std::function<void(const TStoreEngine::TWork&)> write_;
     std::string cnpj_, holder_;
+    std::unique_ptr<TSessionLock> lock_;
 };
 
 }  // namespace
@@ -248,19 +274,33 @@ void TStore::Apply(const TEstablishment& establishment, const std::vector<TDistr
     });
 }
 
+// The session lock first, outside the write: a holder that lives keeps it,
+// so holding it says that the holder a row names as "session" is gone.
+// Without it (another holds it, past the row's expiry) the row taken is
+// freed by its release or its expiry alone.
 std::unique_ptr<TDistributionLease> TStore::TryLease(const std::string& cnpj) {
-    const std::string holder = NewLeaseHolder();
+    std::unique_ptr<TSessionLock> lock;
+    std::string holder = NewLeaseHolder();
+    if (engine_->HasSessionLocks()) {
+        lock = engine_->TrySessionLock(SessionLockName(cnpj));
+        if (lock) holder += kSessionHolder;
+    } else {
+        holder += std::string(kProcessHolder) + ThisProcessMark();
+    }
     bool taken = false;
     Write([&](TStoreConnection& db) {
         const std::int64_t now = NowMs();
         db.Run("DELETE FROM distribution_leases WHERE cnpj = ?1 AND expires_at <= ?2", cnpj, now);
+        if (const std::optional<std::string> held = LeaseHolder(db, cnpj); held && HolderGone(*held, lock != nullptr))
+            db.Run("DELETE FROM distribution_leases WHERE cnpj = ?1 AND holder = ?2", cnpj, *held);
         taken = db.Run(
                     "INSERT INTO distribution_leases (cnpj, holder, expires_at) VALUES (?1, ?2, ?3) "
                     "ON CONFLICT (cnpj) DO NOTHING",
                     cnpj, holder, now + kDistributionLeaseMs) == 1;
     });
     if (!taken) return nullptr;
-    return std::make_unique<TLeaseRow>([this](const TStoreEngine::TWork& work) { Write(work); }, cnpj, holder);
+    return std::make_unique<TLeaseRow>([this](const TStoreEngine::TWork& work) { Write(work); }, cnpj, holder,
+                                       std::move(lock));
 }
 
 }  // namespace server

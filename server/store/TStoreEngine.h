@@ -22,6 +22,13 @@ struct TStoreOptions {
 
 enum class TStoreEngineKind { Sqlite, Postgres };
 
+// A lock on a name that the database itself frees when the connection that
+// holds it ends, however its process ended; released when destroyed.
+class TSessionLock {
+public:
+    virtual ~TSessionLock() = default;
+};
+
 TStoreEngineKind EngineOf(std::string_view db);
 
 class TStoreEngine {
@@ -48,6 +55,15 @@ public:
     // Whether a query's steps are this process's own work (SQLite's), which
     // a second thread can share, rather than a database server's.
     virtual bool StepsInProcess() const = 0;
+
+    // Whether the engine has session locks: PostgreSQL's advisory locks do;
+    // SQLite keeps no lock past a transaction.
+    virtual bool HasSessionLocks() const = 0;
+    // The lock on name, held on a connection of its own, or null when
+    // another connection (of this server or another) holds it, or the
+    // engine has none. Fails with EStoreError when the database cannot be
+    // reached.
+    virtual std::unique_ptr<TSessionLock> TrySessionLock(const std::string& name) = 0;
 };
 
 // Opens the engine the setting names and brings its schema up to date.

@@ -2,7 +2,8 @@
 // pendencias-server (add-company, add-ie, add-certificate, fetch-notes) on
 // the real store, on each engine, against the authority's stand-in on
 // 127.0.0.1 with a test A1 certificate. What a crash, a second server and
-// the authority's events do to the notes, and the secrets no one sees.
+// the authority's events do to the notes, the secrets no one sees, and
+// serve's schedule finding a certificate kept while it runs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "TDistributionStandIn.h"
 #include "TTestA1.h"
 #include "TTestCertificate.h"
+#include "app/ScheduledFetch.h"
+#include "store/TSystemClock.h"
 
 using namespace server;
 using namespace servertest;
@@ -151,10 +154,8 @@ protected:
         return kept;
     }
 
-    // What an hour's wait, or a lease's expiry, would do: the tests cannot
-    // wait so long.
+    // What an hour's wait would do: the tests cannot wait so long.
     void AnHourLater() { Raw().Run("UPDATE distribution_places SET next_ask_at = NULL"); }
-    void LeaseExpired() { Raw().Run("UPDATE distribution_leases SET expires_at = 0"); }
 
     TTestAuthority serverCertificate = MakeCertificateSignedByAuthority(dir.Path(), "sefaz");
     TTestA1Authority icp{dir.Path()};
@@ -213,9 +214,9 @@ TEST_P(DistributionEndToEndTest, AFirstFetchStoresEveryNoteOnceAndTheNextAsksFro
 }
 
 // A fetch of 10,000 documents killed (SIGKILL) once 20 answers are applied,
-// while it waits for the 21st: the lease it left refuses a new run until it
-// expires, and the run after that asks from the kept NSU and stores the
-// rest, every document once.
+// while it waits for the 21st: the lease it left does not hold the CNPJ, and
+// the next run, at once, asks from the kept NSU and stores the rest, every
+// document once.
 TEST_P(DistributionEndToEndTest, AFetchKilledMidwayLosesAndRepeatsNothing) {
     constexpr int kDocuments = 10'000;
     constexpr std::size_t kBeforeKill = 20;
@@ -229,9 +230,6 @@ TEST_P(DistributionEndToEndTest, AFetchKilledMidwayLosesAndRepeatsNothing) {
     killed->Kill();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM received_notes"), 50 * 20);
 
-    EXPECT_THAT(Fetch(), HasSubstr("Outra busca está em andamento para o CNPJ " + std::string(kCnpj)));
-    EXPECT_EQ(distribution.Asks().size(), kBeforeKill + 1);
-    LeaseExpired();
     EXPECT_THAT(Fetch(), HasSubstr(std::to_string(kDocuments - 50 * 20) + " documento(s) gravado(s)"));
 
     const std::vector<std::uint64_t> asked = AskedNsus(distribution);
@@ -276,21 +274,28 @@ TEST_P(DistributionEndToEndTest, ASecondFetchNeverAsksForACnpjUnderWayAndNoSecre
 }
 
 // serve's schedule runs over the same folder the certificate commands
-// keep; with no certificate there it stays off and says why.
-TEST_P(DistributionEndToEndTest, ServesScheduleRunsWhereACertificateIsKept) {
-    const struct {
-        std::filesystem::path folder;
-        std::string logged;
-    } cases[] = {
-        {Folder(), "dfe tpAmb=2 the scheduled fetch runs every 60 minutes"},
-        {dir.Path() / "vazia", "the scheduled fetch is off: no A1 certificate is kept"},
-    };
-    for (const auto& c : cases) {
-        TServing serving = StartServing(PM_SERVER_BIN, Db(), 30s, {}, {{}, FetchOptions(c.folder)});
+// keep, whether a certificate is there yet or not.
+TEST_P(DistributionEndToEndTest, ServesScheduleRunsWithOrWithoutACertificateKept) {
+    for (const std::filesystem::path& folder : {Folder(), dir.Path() / "vazia"}) {
+        TServing serving = StartServing(PM_SERVER_BIN, Db(), 30s, {}, {{}, FetchOptions(folder)});
         ASSERT_EQ(serving.Process->Terminate(10s), 0) << serving.Process->Err();
-        EXPECT_THAT(serving.Process->Err(), HasSubstr(c.logged));
+        EXPECT_THAT(serving.Process->Err(), HasSubstr("dfe tpAmb=2 the scheduled fetch runs every 60 minutes"));
         shown += serving.Process->Out() + serving.Process->Err();
     }
+}
+
+// The schedule looks for certificates at each run: one kept while it runs
+// is used by a later run, without a restart.
+TEST_P(DistributionEndToEndTest, ACertificateKeptWhileTheScheduleRunsIsFetchedWith) {
+    const std::filesystem::path folder = dir.Path() / "depois";
+    distribution.QueueAnswer(DistributionAnswer(137, "Nenhum documento localizado", 0, 0, {}));
+    TStore served({Db(), false});
+    const TSystemClock clock("America/Sao_Paulo");
+    const TDfeOptions options{2, "35", distribution.Url(), serverCertificate.CaFile.string(), PM_SCHEMA_DIR, 5, 30};
+    const auto schedule = StartScheduledFetch(served, folder, clock, options, 50ms);
+    ASSERT_TRUE(schedule);
+    Ok({"add-certificate", "--pfx", company.Pfx.string(), "--certificates", folder.string()}, company.Password + "\n");
+    EXPECT_TRUE(distribution.WaitForAsks(1, 60s)) << "the certificate kept while serving was never used";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DistributionEndToEndTest, kEngines, EngineName);

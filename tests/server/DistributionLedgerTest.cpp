@@ -1,6 +1,11 @@
 // The store's side of the DF-e distribution on both engines: establishments
-// by CNPJ, documents applied with the place's move, leases per CNPJ.
+// by CNPJ, documents applied with the place's move, leases per CNPJ and
+// what a holder that died leaves of them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "ServerFixture.h"
 #include "contract/EServerError.h"
@@ -208,6 +213,38 @@ TEST_P(DistributionLedgerTest, OneLeasePerCnpjAcrossServersUntilReleasedOrExpire
     EXPECT_TRUE(third) << "the lease of a server that stopped never frees itself";
     second.reset();
     EXPECT_FALSE(other.TryLease(kCnpj)) << "the old holder's release took the new holder's lease";
+}
+
+// A holder in a process of its own, killed (SIGKILL) without its release:
+// refused while it lived, its lease is taken at once once it is gone.
+TEST_P(DistributionLedgerTest, TheLeaseOfAHolderKilledIsTakenAtOnce) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+        close(ready[0]);
+        char taken = '0';
+        try {
+            TStore own({Db(), false});
+            auto lease = own.TryLease(kCnpj);
+            taken = lease ? '1' : '0';
+            if (write(ready[1], &taken, 1) == 1) pause();
+        } catch (const std::exception&) {
+        }
+        _exit(1);
+    }
+    close(ready[1]);
+    char taken = 0;
+    const bool told = read(ready[0], &taken, 1) == 1;
+    close(ready[0]);
+    const bool refusedWhileAlive = told && !store->TryLease(kCnpj);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(told) << "the holder's process failed";
+    ASSERT_EQ(taken, '1') << "the holder took no lease";
+    EXPECT_TRUE(refusedWhileAlive) << "a live holder's lease was taken";
+    EXPECT_TRUE(store->TryLease(kCnpj)) << "a killed holder's lease still blocks its CNPJ";
 }
 
 TEST(Migrations, IesOfAnOlderFileHaveNoCnpjUntilSet) {
