@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: once in the normal build
+# Sets up the machine, checks that every C++ file is as clang-format writes
+# it, builds, and runs every test: once in the normal build
 # (with the Qt renderer on its offscreen platform), once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target
 # briefly, so that they stay buildable and their seeds pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)

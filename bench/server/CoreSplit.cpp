@@ -71,9 +71,8 @@ std::string Describe(const std::optional<TCoreSplit>& split) {
     if (!split)
         return "cores not split: " + std::to_string(AllowedCores().size()) + " cores, fewer than " +
                std::to_string(MinCoresToSplit) + "; the servers, PostgreSQL and the clients share them all";
-    return "cores split: server 0 on " + CoreList(split->Servers[0]) + ", server 1 on " +
-           CoreList(split->Servers[1]) + ", PostgreSQL on " + CoreList(split->Postgres) + ", the clients on " +
-           CoreList(split->Clients);
+    return "cores split: server 0 on " + CoreList(split->Servers[0]) + ", server 1 on " + CoreList(split->Servers[1]) +
+           ", PostgreSQL on " + CoreList(split->Postgres) + ", the clients on " + CoreList(split->Clients);
 }
 
 }  // namespace bench

@@ -46,7 +46,9 @@ const std::optional<TCoreSplit>& Split() {
     return split;
 }
 
-std::vector<std::string> LaunchOfPostgres() { return Split() ? OnCores(Split()->Postgres) : std::vector<std::string>{}; }
+std::vector<std::string> LaunchOfPostgres() {
+    return Split() ? OnCores(Split()->Postgres) : std::vector<std::string>{};
+}
 
 // A call holds its serving thread while PostgreSQL answers, so a server with
 // one thread per core (serve's default) waits with its cores idle: on 3

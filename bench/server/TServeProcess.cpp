@@ -3,7 +3,6 @@
 #include <string>
 #include <thread>
 
-
 namespace bench {
 
 namespace {

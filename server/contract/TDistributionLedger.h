@@ -36,7 +36,7 @@ struct TDistributionPlace {
 // A note as a resNFe summary or a whole procNFe gives it. cSitNFe: 1
 // authorised, 2 denied, 3 cancelled.
 struct TDistributedNote {
-    std::string AccessKey;  // 44 characters
+    std::string AccessKey;   // 44 characters
     std::string IssuerCnpj;  // or CPF, as the document has it
     std::string IssuerName;
     TDateTime IssuedAt;  // local wall clock of the issue
@@ -55,8 +55,8 @@ struct TDistributedEvent {
     int EventType = 0;  // tpEvento
     int Sequence = 1;   // nSeqEvento
     std::string AuthorCnpj;
-    TDateTime RegisteredAt;  // dhRecbto or dhRegEvento
-    std::string Protocol;    // nProt
+    TDateTime RegisteredAt;     // dhRecbto or dhRegEvento
+    std::string Protocol;       // nProt
     std::string CompressedXml;  // the procEventoNFe, empty for a summary
 };
 

@@ -6,13 +6,12 @@
 // so that the benchmark's reference, the bare SELECT, runs the very same SQL.
 namespace server {
 
-#define PM_AWAITING_NOTES                                                                                     \
+#define PM_AWAITING_NOTES                                                                                    \
     "SELECT access_key, issuer_name, issued_at, manifestation_status, situation, value FROM received_notes " \
     "WHERE company = ?1 AND ie = ?2 AND conclusion IS NULL "
 
 inline constexpr const char* kAwaitingNotesQuery = PM_AWAITING_NOTES "ORDER BY issued_at, access_key";
-inline constexpr const char* kAwaitingNotesFromLastQuery =
-    PM_AWAITING_NOTES "ORDER BY issued_at DESC, access_key DESC";
+inline constexpr const char* kAwaitingNotesFromLastQuery = PM_AWAITING_NOTES "ORDER BY issued_at DESC, access_key DESC";
 
 #undef PM_AWAITING_NOTES
 

@@ -16,11 +16,11 @@
 #include <filesystem>
 
 #include "PlainSession.h"
-#include "framework/TClientSession.h"
 #include "QtTestSupport.h"
 #include "TDialogAnswers.h"
 #include "TFormatSettingsScope.h"
 #include "TServerProcess.h"
+#include "framework/TClientSession.h"
 #include "framework/TManifestationLimits.h"
 #include "host/TClosingPanel.h"
 #include "host/THostWindow.h"

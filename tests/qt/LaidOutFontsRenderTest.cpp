@@ -16,9 +16,9 @@
 #include <filesystem>
 
 #include "PlainSession.h"
-#include "framework/TClientSession.h"
 #include "QtTestSupport.h"
 #include "TServerProcess.h"
+#include "framework/TClientSession.h"
 #include "package/Package.h"
 #include "qt/TQtFonts.h"
 #include "qt/TQtFormWindow.h"

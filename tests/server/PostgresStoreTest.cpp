@@ -69,7 +69,9 @@ TEST_P(PostgresCommandsTest, InitMakesTheSchemaAndBackupPointsToPgDump) {
     const std::string database = cluster->CreateDatabase(), uri = cluster->Uri(database);
     const TCommandResult init = Run({"init", "--db", uri, "--password-iterations", "1000"});
     EXPECT_EQ(init.Exit, 0) << init.Err;
-    EXPECT_NE(init.Out.find("na versão " + std::to_string(server::PostgresMigrations().size()) + " do esquema"), std::string::npos) << init.Out;
+    EXPECT_NE(init.Out.find("na versão " + std::to_string(server::PostgresMigrations().size()) + " do esquema"),
+              std::string::npos)
+        << init.Out;
     EXPECT_EQ(Run({"add-company", "--db", uri, "--code", "01", "--name", "Empresa Um"}).Exit, 0);
     const TCommandResult backup = Run({"backup", "--db", uri, "--to", (dir.Path() / "copy.db").string()});
     EXPECT_NE(backup.Exit, 0);

@@ -118,8 +118,9 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
 void TDataPacketWriter::Grow(std::size_t rows) {
     auto grow = [](TBytes& buffer, std::size_t from, std::size_t to, bool zeroed) {
         if (to == from) return;
-        char* bytes = static_cast<char*>(buffer ? std::realloc(buffer.get(), to)
-                                                : zeroed ? std::calloc(to, 1) : std::malloc(to));
+        char* bytes = static_cast<char*>(buffer   ? std::realloc(buffer.get(), to)
+                                         : zeroed ? std::calloc(to, 1)
+                                                  : std::malloc(to));
         if (bytes == nullptr) throw std::bad_alloc();
         static_cast<void>(buffer.release());  // realloc took it
         buffer.reset(bytes);

@@ -28,8 +28,7 @@ std::unique_ptr<msgpack::unpacker> MakeUnpacker(std::size_t maxFrameBytes) {
 }  // namespace
 
 TFrameReader::TFrameReader(std::size_t maxFrameBytes)
-    : maxFrameBytes_(maxFrameBytes),
-      unpacker_(MakeUnpacker(maxFrameBytes)) {}
+    : maxFrameBytes_(maxFrameBytes), unpacker_(MakeUnpacker(maxFrameBytes)) {}
 
 std::span<char> TFrameReader::Buffer(std::size_t minimum) {
     unpacker_->reserve_buffer(minimum);
