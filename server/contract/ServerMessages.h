@@ -73,6 +73,11 @@ enum class TServerText {
     NoteUnknown,
     NoteSummaryOnly,
     NoteXmlDamaged,
+    ManifestNoKeys,
+    ManifestKeyTwice,
+    ManifestNoteNotAwaiting,
+    ManifestNoEstablishment,
+    ManifestNoCertificate,
 };
 
 struct TServerMessage {
@@ -191,6 +196,14 @@ inline constexpr TServerMessage kServerTexts[] = {
      "destinatário, como a Ciência da Emissão."},
     {TServerText::NoteXmlDamaged, Refused,
      "O XML guardado da nota {1} está danificado: o banco foi alterado por fora."},
+    {TServerText::ManifestNoKeys, Refused, "Nenhuma nota foi indicada para a manifestação."},
+    {TServerText::ManifestKeyTwice, Refused, "A nota {1} aparece mais de uma vez no pedido; nada foi enviado."},
+    {TServerText::ManifestNoteNotAwaiting, Refused,
+     "A nota {1} não é da empresa {2} e IE {3} ou não aguarda conclusão; nada foi enviado."},
+    {TServerText::ManifestNoEstablishment, Refused,
+     "A IE {1} da empresa {2} não tem o CNPJ do estabelecimento; defina-o (change-ie --cnpj) antes de manifestar."},
+    {TServerText::ManifestNoCertificate, Refused,
+     "Nenhum certificado guardado e válido fala pelo CNPJ {1}; nada foi enviado. Veja list-certificates."},
 };
 }  // namespace detail
 using detail::kServerTexts;
