@@ -7,6 +7,7 @@
 // reply off the script. With the script run out it answers 137.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ public:
     void Queue(TStandInReply reply);
     void QueueAnswer(const std::string& envelope) { Queue({TStandInReply::TKind::Whole, 200, envelope}); }
 
+    // A consChNFe is answered by answer(key) instead of the script.
+    void AnswerKeysWith(std::function<std::string(const std::string& accessKey)> answer);
+
     std::vector<TDistributionAsk> Asks() const;
     std::string Url() const { return url_; }
 
@@ -44,5 +48,6 @@ private:
     std::string url_;
     mutable std::mutex mutex_;
     std::deque<TStandInReply> script_;
+    std::function<std::string(const std::string&)> keyAnswer_;
     std::vector<TDistributionAsk> asks_;
 };
