@@ -1,6 +1,7 @@
 #include "ManifestationDesk.h"
 
 #include "certs/TCertificateKeeper.h"
+#include "log/Log.h"
 #include "manifestation/AuthorityServices.h"
 
 namespace server {
@@ -23,6 +24,20 @@ std::unique_ptr<TManifestationDeskParts> OpenManifestationDesk(TStore& store, co
                                                                             : std::filesystem::path(certificates));
     if (!std::filesystem::exists(keeper->Folder()) || keeper->Kept().empty()) return nullptr;
     return std::make_unique<TManifestationDeskParts>(store, std::move(keeper), clock, DfeSettingsOf(options), timeZone);
+}
+
+std::unique_ptr<TManifestationDeskParts> OpenManifestationDeskForServe(TStore& store, const std::string& db,
+                                                                       const std::string& certificates,
+                                                                       const TClock& clock, const TDfeOptions& options,
+                                                                       const std::string& timeZone) {
+    try {
+        auto desk = OpenManifestationDesk(store, db, certificates, clock, options, timeZone);
+        if (!desk) LogInfo("manifestation: the sender is off: no A1 certificate is kept");
+        return desk;
+    } catch (const std::runtime_error& e) {
+        LogError(std::string("manifestation: the sender is off: ") + e.what());
+        return nullptr;
+    }
 }
 
 }  // namespace server

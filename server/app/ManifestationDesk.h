@@ -32,4 +32,15 @@ std::unique_ptr<TManifestationDeskParts> OpenManifestationDesk(TStore& store, co
                                                                const std::string& certificates, const TClock& clock,
                                                                const TDfeOptions& options, const std::string& timeZone);
 
+// Who the audit names for what serve resends on its own.
+inline constexpr const char* kServeOperator = "servidor";
+
+// OpenManifestationDesk for serve: none, said in the log, when the settings
+// cannot serve or no certificate is kept; the desktops are served all the
+// same.
+std::unique_ptr<TManifestationDeskParts> OpenManifestationDeskForServe(TStore& store, const std::string& db,
+                                                                       const std::string& certificates,
+                                                                       const TClock& clock, const TDfeOptions& options,
+                                                                       const std::string& timeZone);
+
 }  // namespace server

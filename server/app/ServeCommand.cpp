@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "FetchCommands.h"
+#include "ManifestationDesk.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
 #include "rdm/TRdmPendencias.h"
@@ -46,7 +47,7 @@ struct TServeOptions {
     unsigned BlockAfter = TLoginThrottleSettings{}.BlockAfter;
     unsigned BlockMinutes = MinutesOf(TLoginThrottleSettings{}.BlockFor);
     unsigned ForgetMinutes = MinutesOf(TLoginThrottleSettings{}.ForgetAfter);
-    std::string CertificateFolder;  // the A1 certificates'; empty: the store's default
+    std::string CertificateFolder;    // the A1 certificates'; empty: the store's default
     unsigned FetchEveryMinutes = 60;  // the DF-e distribution's fetch
     TDfeOptions Dfe;
 };
@@ -122,6 +123,14 @@ void Serve(const TServeOptions& options) {
     WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());
     TPasswordAuthenticator authenticator(store);
     TRdmPendencias rdm(store, clock, options.ListHelpers);
+    // The sender of manifestations, when certificates are kept; it settles
+    // the records a crash left "sent" on a thread of its own, so that an
+    // authority slow to answer never holds the desktops back.
+    const std::unique_ptr<TManifestationDeskParts> manifestation =
+        OpenManifestationDeskForServe(store, options.Db, options.CertificateFolder, clock, options.Dfe,
+                                      options.TimeZone);
+    std::thread settle;
+    if (manifestation) settle = std::thread([&] { manifestation->Sender().SettleLeftSent(kServeOperator); });
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;
@@ -147,9 +156,11 @@ void Serve(const TServeOptions& options) {
     } catch (...) {
         kill(getpid(), SIGTERM);  // wakes the stopper so it can be joined
         stopper.join();
+        if (settle.joinable()) settle.join();
         throw;
     }
     stopper.join();
+    if (settle.joinable()) settle.join();
 }
 
 // A count of serve's within [low, high], its default shown in the help.

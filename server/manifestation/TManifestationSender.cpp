@@ -75,6 +75,7 @@ TManifestationSender::~TManifestationSender() = default;
 
 std::vector<TManifestationOutcome> TManifestationSender::Manifest(
     const TManifestationRequest& request, const std::function<void(std::size_t settled)>& progress) {
+    const std::lock_guard one(run_);
     if (request.AccessKeys.empty()) throw Refusal<TServerText::ManifestNoKeys>();
     const int type = TypeOf(request.Event);
     std::vector<TSentManifestation> wanted;
@@ -274,6 +275,7 @@ void TManifestationSender::SettleLost(TEstablishmentWork& work, std::int64_t lot
 }
 
 std::size_t TManifestationSender::SettleLeftSent(const std::string& operatorLogin) {
+    const std::lock_guard one(run_);
     const std::vector<TManifestationRecord> left = store_.UnsettledManifestations();
     std::set<std::string> cnpjs;
     for (const TManifestationRecord& record : left) cnpjs.insert(record.Cnpj);

@@ -16,9 +16,11 @@
 // "sent" and is never resent until it is settled. A duplicate (573) is
 // taken as registered only when the distribution shows the event as ours.
 // An event already registered in the store is not sent again: its kept
-// answer is its outcome.
+// answer is its outcome. One run (Manifest or SettleLeftSent) at a time per
+// sender: two at once could both resend one record left "sent".
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -72,6 +74,7 @@ private:
     const TClock& clock_;
     TSenderSettings settings_;
     std::unique_ptr<TManifestSchemas> schemas_;
+    std::mutex run_;
 };
 
 }  // namespace server
