@@ -14,6 +14,7 @@
 #include "ManifestationDesk.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
+#include "manifestation/AutomaticCiencia.h"
 #include "rdm/TRdmPendencias.h"
 #include "rpc/DescriptorLimit.h"
 #include "rpc/RpcLog.h"
@@ -131,6 +132,15 @@ void Serve(const TServeOptions& options) {
                                       options.TimeZone);
     std::thread settle;
     if (manifestation) settle = std::thread([&] { manifestation->Sender().SettleLeftSent(kServeOperator); });
+    // The automatic Ciência follows the fetch's rhythm; stopped before the
+    // sender goes.
+    const std::unique_ptr<TFetchSchedule> automaticCiencia =
+        manifestation
+            ? std::make_unique<TFetchSchedule>(std::chrono::minutes(options.FetchEveryMinutes),
+                                               [&] {
+                                                   SendAutomaticCiencia(store, manifestation->Sender(), kServeOperator);
+                                               })
+            : nullptr;
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;

@@ -67,6 +67,13 @@ struct TManifestationRecord {
     std::string RegisteredAt;
 };
 
+// Notes of one company and IE that await an automatic Ciência.
+struct TAwaitingCiencia {
+    std::string Company;
+    std::string Ie;
+    std::vector<std::string> AccessKeys;
+};
+
 // The manifestation status ('0'-'5') a registered event gives its note:
 // 210200 '1' Confirmada, 210220 '2' Desconhecida, 210240 '3' Op. não
 // Realizada, 210210 '4' Ciência da Emissão; any refused event '5' Com Erro.

@@ -185,6 +185,11 @@ public:
     std::optional<TManifestationRecord> Manifestation(std::string_view accessKey, int eventType, int sequence);
     // The kept procEventoNFe of a registered event; none when it has none.
     std::optional<std::string> ManifestationXml(std::string_view accessKey, int eventType, int sequence);
+    // The notes awaiting conclusion of the companies with the automatic
+    // Ciência that the distribution brought as a summary alone, without a
+    // manifestation (status '0') and without an event of ours, by company,
+    // IE and key.
+    std::vector<TAwaitingCiencia> AwaitingAutomaticCiencia();
     // Those of keys that are no note of company and IE awaiting conclusion,
     // in keys' order.
     std::vector<std::string> NotesNotAwaiting(std::string_view company, std::string_view ie,

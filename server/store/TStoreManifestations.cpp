@@ -170,6 +170,26 @@ std::optional<std::string> TStore::ManifestationXml(std::string_view accessKey, 
     return xml;
 }
 
+std::vector<TAwaitingCiencia> TStore::AwaitingAutomaticCiencia() {
+    std::vector<TAwaitingCiencia> awaiting;
+    Read([&](TStoreConnection& db) {
+        awaiting.clear();
+        auto rows = db.Query(
+            "SELECT n.company, n.ie, n.access_key FROM received_notes n "
+            "JOIN companies c ON c.code = n.company AND c.auto_ciencia = 1 "
+            "JOIN distributed_notes d ON d.access_key = n.access_key AND d.proc_xml IS NULL "
+            "WHERE n.conclusion IS NULL AND n.manifestation_status = '0' "
+            "AND NOT EXISTS (SELECT 1 FROM manifestation_events e WHERE e.access_key = n.access_key) "
+            "ORDER BY n.company, n.ie, n.access_key");
+        while (rows.Step()) {
+            if (awaiting.empty() || awaiting.back().Company != rows.Text(0) || awaiting.back().Ie != rows.Text(1))
+                awaiting.push_back({std::string(rows.Text(0)), std::string(rows.Text(1)), {}});
+            awaiting.back().AccessKeys.emplace_back(rows.Text(2));
+        }
+    });
+    return awaiting;
+}
+
 std::vector<std::string> TStore::NotesNotAwaiting(std::string_view company, std::string_view ie,
                                                   const std::vector<std::string>& keys) {
     std::vector<std::string> missing;

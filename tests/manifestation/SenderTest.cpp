@@ -10,6 +10,7 @@
 #include "TEventReceptionStandIn.h"
 #include "contract/EServerError.h"
 #include "manifestation/AuthorityServices.h"
+#include "manifestation/AutomaticCiencia.h"
 #include "manifestation/TManifestationSender.h"
 
 using namespace server;
@@ -224,6 +225,24 @@ TEST_P(SenderTest, ARequestRefusedWholeSendsNothing) {
     bench.Credentials.ByCnpj.clear();
     EXPECT_THROW(Send(Request(1, 1)), EServerError);
     EXPECT_TRUE(reception.LotSizes().empty());
+}
+
+TEST_P(SenderTest, TheAutomaticCienciaGoesForEachSummaryOfACompanyThatWantsIt) {
+    auto summary = [](std::uint64_t nsu, int n, std::string xml = "") {
+        return TDistributedDocument{
+            nsu, xml.empty() ? "resNFe_v1.01.xsd" : "procNFe_v4.00.xsd",
+            TDistributedNote{Key(n), "12345678000195", "Emitente", At(2026, 12, 1, 10, 0), 10.0, 1, std::move(xml)}};
+    };
+    const TEstablishment here{TDfeTestBench::kCnpj, "01", "200"};
+    store->Apply(here, {summary(1, 60), summary(2, 61), summary(3, 62, "eJwrSS0uAQAEXQHB")}, {3, 3, {}});
+    EXPECT_EQ(SendAutomaticCiencia(*store, *sender, "servidor"), 0u) << "the company did not ask for it";
+
+    store->ChangeCompany("01", {.AutoCiencia = true});
+    EXPECT_TRUE(store->Company("01").AutoCiencia);
+    EXPECT_EQ(SendAutomaticCiencia(*store, *sender, "servidor"), 2u);
+    EXPECT_EQ(Statuses(60, 62), "440");
+    EXPECT_EQ(SendAutomaticCiencia(*store, *sender, "servidor"), 0u) << "each note once";
+    EXPECT_EQ(reception.LotSizes(), (std::vector<std::size_t>{2}));
 }
 
 }  // namespace
