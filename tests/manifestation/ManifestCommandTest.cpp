@@ -4,7 +4,9 @@
 // registered, and run again, it registers every event once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "AdminCommands.h"
@@ -65,6 +67,26 @@ protected:
         return args;
     }
 
+    // Runs args and kills it (SIGKILL) once the stand-in has registered
+    // registered events and holds its answer.
+    void KillOnceRegistered(const std::vector<std::string>& args, std::size_t registered) {
+        reception.HoldNextAnswer();
+        TChildProcess command(PM_SERVER_BIN, ServerArguments(args));
+        // (A wait for its exit would end it: poll the stand-in instead.)
+        for (int wait = 0; wait < 3000 && reception.Registered().size() < registered; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(reception.Registered().size(), registered);
+        command.Kill();
+    }
+
+    // Each of notes 1..last registered once at the stand-in.
+    void ExpectRegisteredOnce(int last) {
+        std::map<std::string, int> times;
+        for (const TRegisteredEvent& event : reception.Registered()) ++times[event.AccessKey];
+        EXPECT_EQ(times.size(), static_cast<std::size_t>(last));
+        for (const auto& [key, count] : times) EXPECT_EQ(count, 1) << key;
+    }
+
     std::string Statuses(int first, int last) {
         std::string all;
         for (int n = first; n <= last; ++n)
@@ -99,18 +121,9 @@ TEST_F(ManifestCommandTest, PrintsEachKeysOutcomeAndFailsWhenOneIsNotRegistered)
 }
 
 TEST_F(ManifestCommandTest, KilledWhileTheAuthorityHoldsItsAnswerThenRunAgainRegistersEachEventOnce) {
-    reception.HoldNextAnswer();
-    std::vector<std::string> args = Manifest(1, 25, {"--event", "ciencia"});
-    {
-        TChildProcess command(PM_SERVER_BIN, ServerArguments(args));
-        // The first lot (20) is registered and its answer held; kill the
-        // command before it can keep anything of it.
-        // (A wait for its exit would end it: poll the stand-in instead.)
-        for (int wait = 0; wait < 3000 && reception.Registered().size() < 20; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(reception.Registered().size(), 20u) << command.Out() << command.Err();
-        command.Kill();
-    }
+    const std::vector<std::string> args = Manifest(1, 25, {"--event", "ciencia"});
+    // The first lot (20) is registered and its answer held.
+    KillOnceRegistered(args, 20);
     EXPECT_EQ(Count("SELECT count(*) FROM manifestation_events WHERE state = 'sent'"), 20);
     EXPECT_EQ(Statuses(1, 25), std::string(25, '0'));
 
@@ -118,10 +131,37 @@ TEST_F(ManifestCommandTest, KilledWhileTheAuthorityHoldsItsAnswerThenRunAgainReg
     EXPECT_EQ(again.Exit, 0) << again.Out << again.Err;
     EXPECT_EQ(Statuses(1, 25), std::string(25, '4'));
     EXPECT_EQ(Count("SELECT count(*) FROM manifestation_events WHERE state = 'registered'"), 25);
-    std::map<std::string, int> times;
-    for (const TRegisteredEvent& event : reception.Registered()) ++times[event.AccessKey];
-    EXPECT_EQ(times.size(), 25u);
-    for (const auto& [key, count] : times) EXPECT_EQ(count, 1) << key;
+    ExpectRegisteredOnce(25);
+}
+
+TEST_F(ManifestCommandTest, ServeSettlesWhatAKilledCommandLeftSentWhenItStarts) {
+    KillOnceRegistered(Manifest(1, 3, {"--event", "ciencia"}), 3);
+    // And a lot recorded as sent that never left.
+    WithStore([](server::TStore& store) {
+        store.RecordSentLot({store.NextManifestationLot(),
+                             TDfeTestBench::kCnpj,
+                             "01",
+                             "200",
+                             "ana",
+                             At(2026, 12, 2, 9, 0),
+                             {{Key(4), 210210, 1, ""}}});
+    });
+    std::vector<std::string> args = Manifest(0, -1);
+    args.erase(args.begin(), args.begin() + 3);  // "manifest --db Db()"
+    args.insert(args.begin(),
+                {"serve", "--db", Db(), "--plain-tcp", "--listen", "127.0.0.1", "--port", "0", "--fetch-every", "600"});
+    for (const char* option : {"--company", "--ie", "--operator"}) {
+        auto at = std::find(args.begin(), args.end(), option);
+        args.erase(at, at + 2);
+    }
+    TChildProcess serve(PM_SERVER_BIN, ServerArguments(args));
+    ASSERT_TRUE(serve.WaitForLine("listening on", std::chrono::seconds(30))) << serve.Err();
+    for (int wait = 0; wait < 3000 && Count("SELECT count(*) FROM manifestation_events WHERE state = 'sent'") > 0;
+         ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(serve.Terminate(std::chrono::seconds(30)), 0) << serve.Err();
+    EXPECT_EQ(Statuses(1, 4), "4444");
+    ExpectRegisteredOnce(4);
 }
 
 }  // namespace
