@@ -10,6 +10,7 @@ enum class TManifestationText {
     RegisteredPerDistribution,
     AwaitingSettlement,
     NotSettled,
+    EventUnanswered,
     AuditLot,
     AuditSettled,
 };
@@ -28,6 +29,7 @@ inline constexpr TManifestationMessage kManifestationTexts[] = {
     {TManifestationText::NotSettled,
      "A resposta do lote {1} não chegou ({2}) e a distribuição não pôde ser consultada ({3}); o evento fica como "
      "enviado até ser conferido."},
+    {TManifestationText::EventUnanswered, "o lote foi processado sem a resposta deste evento"},
     {TManifestationText::AuditLot,
      "o operador {1} enviou o evento {2} de {3} nota(s) da empresa {4} IE {5} no lote {6}: {7} registrada(s), {8} "
      "recusada(s), {9} sem resposta"},

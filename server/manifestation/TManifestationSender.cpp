@@ -3,6 +3,7 @@
 #include <map>
 
 #include "ManifestationMessages.h"
+#include "contract/EServerError.h"
 #include "contract/ServerMessages.h"
 #include "dfe/EDfeError.h"
 #include "log/AuditLog.h"
@@ -190,64 +191,98 @@ void TManifestationSender::SendLot(TEstablishmentWork& work, const std::vector<T
     TLotRequest lot{std::to_string(lotId), {work.Cnpj, settings_.Environment, settings_.TimeZone}, {}};
     for (const TSentManifestation& event : events)
         lot.Events.push_back({event.AccessKey, KindOf(event.EventType), event.Justification});
-    const std::string lotXml = BuildManifestLot(lot, *work.Signer, *schemas_, SystemNow());
+    std::string lotXml;
+    try {
+        lotXml = BuildManifestLot(lot, *work.Signer, *schemas_, SystemNow());
+    } catch (const EServerError& e) {  // a record resent whose values no longer pass: it never leaves
+        LogError("manifestation: lot " + std::to_string(lotId) + " not built: " + e.what());
+        for (const TSentManifestation& event : events) {
+            work.LostHere.insert({event.AccessKey, event.EventType});
+            outcomes.Set(event, {event.AccessKey, 0, e.what(), ""});
+        }
+        return;
+    }
     store_.RecordSentLot({lotId, work.Cnpj, work.Company, work.Ie, work.Operator, clock_.Now(), events});
 
     TLotAnswer answer;
     try {
         answer = ParseLotAnswer(authority_.SendLot(work.Credential, lotXml));
     } catch (const std::runtime_error& e) {  // EDfeError on the way, EServerError for an unreadable answer
-        SettleLost(work, lotId, events, e.what(), outcomes);
+        const std::size_t registered = SettleLost(work, lotId, events, e.what(), outcomes);
+        LogAudit(Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
+                                                       N(events.size()), work.Company, work.Ie, N(lotId), N(registered),
+                                                       "0", N(events.size() - registered)));
         return;
     }
 
     std::vector<TManifestationAnswer> kept;
+    std::vector<TSentManifestation> unanswered;
     std::size_t registered = 0, refused = 0;
     for (const TSentManifestation& event : events) {
-        TManifestationAnswer entry{event.AccessKey,
-                                   event.EventType,
-                                   event.Sequence,
-                                   EManifestationState::Refused,
-                                   answer.Status,
-                                   answer.Reason,
-                                   "",
-                                   "",
-                                   ""};
-        const TEventAnswer* own = nullptr;
-        for (const TEventAnswer& each : answer.Events)
-            if (each.AccessKey == event.AccessKey && each.EventType == std::to_string(event.EventType)) own = &each;
-        if (answer.Processed() && own) {
-            entry.Status = own->Status;
-            entry.Reason = own->Reason;
-            entry.RegisteredAt = own->RegisteredAt;
-            if (own->Outcome == EEventOutcome::Registered || own->Outcome == EEventOutcome::RegisteredUnlinked) {
-                entry.State = EManifestationState::Registered;
-                entry.Protocol = own->Protocol;
-                entry.RecordXml = BuildEventRecord(lotXml, *own, *schemas_);
-            } else if (own->Outcome == EEventOutcome::Duplicate) {
-                try {
-                    if (auto ours = RegisteredPerDistribution(work, event)) {
-                        entry.State = EManifestationState::Registered;
-                        entry.Protocol = ours->Protocol;
-                    }
-                } catch (const EDfeError& e) {
-                    LogWarning("manifestation: duplicate of " + event.AccessKey + " not checked: " + e.what());
-                }
-            }
+        std::optional<TManifestationAnswer> entry = AnswerOf(work, lotXml, answer, event);
+        if (!entry) {
+            unanswered.push_back(event);
+            continue;
         }
-        (entry.State == EManifestationState::Registered ? registered : refused)++;
-        outcomes.Set(event, {entry.AccessKey, entry.Status, entry.Reason, entry.Protocol});
-        kept.push_back(std::move(entry));
+        (entry->State == EManifestationState::Registered ? registered : refused)++;
+        outcomes.Set(event, {entry->AccessKey, entry->Status, entry->Reason, entry->Protocol});
+        kept.push_back(std::move(*entry));
     }
     store_.RecordAnswers(lotId, kept);
     LogAudit(Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
                                                    N(events.size()), work.Company, work.Ie, N(lotId), N(registered),
-                                                   N(refused), "0"));
+                                                   N(refused), N(unanswered.size())));
+    if (!unanswered.empty())
+        SettleLost(work, lotId, unanswered, Message<TManifestationText::EventUnanswered>(), outcomes);
 }
 
-void TManifestationSender::SettleLost(TEstablishmentWork& work, std::int64_t lotId,
-                                      const std::vector<TSentManifestation>& events, const std::string& failure,
-                                      TOutcomes& outcomes) {
+// The answer to keep for event; none when the lot was processed without an
+// answer for it, or its duplicate could not be checked: it stays "sent".
+std::optional<TManifestationAnswer> TManifestationSender::AnswerOf(TEstablishmentWork& work, const std::string& lotXml,
+                                                                   const TLotAnswer& answer,
+                                                                   const TSentManifestation& event) {
+    TManifestationAnswer entry{event.AccessKey,
+                               event.EventType,
+                               event.Sequence,
+                               EManifestationState::Refused,
+                               answer.Status,
+                               answer.Reason,
+                               "",
+                               "",
+                               ""};
+    if (!answer.Processed()) return entry;
+    const TEventAnswer* own = nullptr;
+    for (const TEventAnswer& each : answer.Events)
+        if (each.AccessKey == event.AccessKey && each.EventType == std::to_string(event.EventType)) own = &each;
+    if (own == nullptr) return std::nullopt;
+    entry.Status = own->Status;
+    entry.Reason = own->Reason;
+    entry.RegisteredAt = own->RegisteredAt;
+    if (own->Outcome == EEventOutcome::Registered || own->Outcome == EEventOutcome::RegisteredUnlinked) {
+        entry.State = EManifestationState::Registered;
+        entry.Protocol = own->Protocol;
+        try {
+            entry.RecordXml = BuildEventRecord(lotXml, *own, *schemas_);
+        } catch (const EServerError& e) {  // registered all the same: the record is what is missing
+            LogError("manifestation: no procEventoNFe kept for " + event.AccessKey + ": " + e.what());
+        }
+    } else if (own->Outcome == EEventOutcome::Duplicate) {
+        try {
+            if (auto ours = RegisteredPerDistribution(work, event)) {
+                entry.State = EManifestationState::Registered;
+                entry.Protocol = ours->Protocol;
+            }
+        } catch (const EDfeError& e) {
+            LogWarning("manifestation: duplicate of " + event.AccessKey + " not checked: " + e.what());
+            return std::nullopt;
+        }
+    }
+    return entry;
+}
+
+std::size_t TManifestationSender::SettleLost(TEstablishmentWork& work, std::int64_t lotId,
+                                             const std::vector<TSentManifestation>& events, const std::string& failure,
+                                             TOutcomes& outcomes) {
     LogWarning("manifestation: lot " + std::to_string(lotId) + " got no answer: " + failure);
     std::size_t registered = 0;
     for (const TSentManifestation& event : events) {
@@ -269,9 +304,7 @@ void TManifestationSender::SettleLost(TEstablishmentWork& work, std::int64_t lot
                                  Message<TManifestationText::NotSettled>(N(lotId), failure, e.what()), ""});
         }
     }
-    LogAudit(Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
-                                                   N(events.size()), work.Company, work.Ie, N(lotId), N(registered),
-                                                   "0", N(events.size() - registered)));
+    return registered;
 }
 
 std::size_t TManifestationSender::SettleLeftSent(const std::string& operatorLogin) {

@@ -33,6 +33,7 @@ namespace server {
 
 class TManifestSchemas;
 class TEventSigner;
+struct TLotAnswer;
 
 struct TSenderSettings {
     int Environment = 1;              // tpAmb
@@ -63,8 +64,11 @@ private:
 
     void Settle(TEstablishmentWork& work, TOutcomes& outcomes);
     void SendLot(TEstablishmentWork& work, const std::vector<TSentManifestation>& events, TOutcomes& outcomes);
-    void SettleLost(TEstablishmentWork& work, std::int64_t lotId, const std::vector<TSentManifestation>& events,
-                    const std::string& failure, TOutcomes& outcomes);
+    // Returns how many the distribution shows registered.
+    std::size_t SettleLost(TEstablishmentWork& work, std::int64_t lotId, const std::vector<TSentManifestation>& events,
+                           const std::string& failure, TOutcomes& outcomes);
+    std::optional<TManifestationAnswer> AnswerOf(TEstablishmentWork& work, const std::string& lotXml,
+                                                 const TLotAnswer& answer, const TSentManifestation& event);
     std::optional<TDistributedEvent> RegisteredPerDistribution(TEstablishmentWork& work,
                                                                const TSentManifestation& event);
 

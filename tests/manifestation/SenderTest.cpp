@@ -158,6 +158,16 @@ TEST_P(SenderTest, ALostAnswerIsSettledThroughTheDistributionAndNothingGoesTwice
     EXPECT_EQ(Registrations(3), (std::vector<int>{1, 1, 1}));
 }
 
+TEST_P(SenderTest, AnEventTheAnswerLeftOutIsSettledThroughTheDistribution) {
+    reception.Omit(Key(2));
+    const auto outcomes = Send(Request(1, 3));
+    EXPECT_EQ(outcomes[1].Code, 135) << outcomes[1].Text;
+    EXPECT_NE(outcomes[1].Text.find("a distribuição confirmou"), std::string::npos) << outcomes[1].Text;
+    EXPECT_EQ(Statuses(1, 3), "444");
+    EXPECT_TRUE(store->UnsettledManifestations().empty());
+    EXPECT_EQ(Registrations(3), (std::vector<int>{1, 1, 1}));
+}
+
 TEST_P(SenderTest, RecordsLeftSentAreSettledBeforeTheNextLotAndResentOnce) {
     // A lot the authority registered before the server stopped, its
     // answer never kept; and one recorded as sent that never left (the

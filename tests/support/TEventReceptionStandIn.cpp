@@ -43,6 +43,11 @@ void TEventReceptionStandIn::Reject(const std::string& accessKey, int status, co
     rejections_[accessKey] = {status, reason};
 }
 
+void TEventReceptionStandIn::Omit(const std::string& accessKey) {
+    std::lock_guard lock(mutex_);
+    omitted_.insert(accessKey);
+}
+
 void TEventReceptionStandIn::RefuseNextLot(int status, const std::string& reason) {
     std::lock_guard lock(mutex_);
     lotRefusal_ = {status, reason};
@@ -148,7 +153,7 @@ TStandInReply TEventReceptionStandIn::Answer(const TStandInRequest& request) {
             seen.Protocol = "8912700000" + std::to_string(10000 + registered_.size());
             registered_.push_back(seen);
         }
-        events += RetEvento(environment_, seen, status, reason);
+        if (!omitted_.count(seen.AccessKey)) events += RetEvento(environment_, seen, status, reason);
     }
     if (holdNext_) {
         holdNext_ = false;

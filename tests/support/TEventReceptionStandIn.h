@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
 
     // The note's event is refused with status and reason.
     void Reject(const std::string& accessKey, int status, const std::string& reason);
+    // The note's event is registered and its retEvento left out of the answer.
+    void Omit(const std::string& accessKey);
     // The next lot is refused whole with status and reason.
     void RefuseNextLot(int status, const std::string& reason);
     // The next lot is registered, and its answer never sent.
@@ -61,6 +64,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::pair<int, std::string>> rejections_;
     std::optional<std::pair<int, std::string>> lotRefusal_;
+    std::set<std::string> omitted_;
     bool holdNext_ = false;
     std::vector<TRegisteredEvent> registered_;
     std::vector<std::size_t> lotSizes_;
