@@ -210,8 +210,8 @@ void TManifestationSender::SendLot(TEstablishmentWork& work, const std::vector<T
     } catch (const std::runtime_error& e) {  // EDfeError on the way, EServerError for an unreadable answer
         const std::size_t registered = SettleLost(work, lotId, events, e.what(), outcomes);
         LogAudit(Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
-                                                       N(events.size()), work.Company, work.Ie, N(lotId), N(registered),
-                                                       "0", N(events.size() - registered)));
+                                                       N(events.size()), Escaped(work.Company), Escaped(work.Ie),
+                                                       N(lotId), N(registered), "0", N(events.size() - registered)));
         return;
     }
 
@@ -230,8 +230,8 @@ void TManifestationSender::SendLot(TEstablishmentWork& work, const std::vector<T
     }
     store_.RecordAnswers(lotId, kept);
     LogAudit(Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
-                                                   N(events.size()), work.Company, work.Ie, N(lotId), N(registered),
-                                                   N(refused), N(unanswered.size())));
+                                                   N(events.size()), Escaped(work.Company), Escaped(work.Ie), N(lotId),
+                                                   N(registered), N(refused), N(unanswered.size())));
     if (!unanswered.empty())
         SettleLost(work, lotId, unanswered, Message<TManifestationText::EventUnanswered>(), outcomes);
 }
