@@ -170,7 +170,9 @@ public:
     // the store's sequence, in a transaction of its own: a number is never
     // given twice, even when its lot is never sent. RecordSentLot writes the
     // lot and makes each of its events' records "sent" under it, in one
-    // transaction, before the lot leaves. RecordAnswers keeps, in one
+    // transaction, before the lot leaves; a record already registered (by
+    // another server on the same database, say) stays as it is, with its
+    // legal record. RecordAnswers keeps, in one
     // transaction, the answers to the events the lot carries (an answer for
     // an event no longer under that lot changes nothing) and the note's
     // manifestation status under the lot's company and IE: the event's for a

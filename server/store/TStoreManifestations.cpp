@@ -111,7 +111,7 @@ void TStore::RecordSentLot(const TSentLot& lot) {
                 "status, reason, protocol, registered_at) VALUES (?1, ?2, ?3, ?4, ?5, 'sent', NULL, '', '', '') "
                 "ON CONFLICT (access_key, event_type, sequence) DO UPDATE SET lot_id = excluded.lot_id, "
                 "justification = excluded.justification, state = 'sent', status = NULL, reason = '', "
-                "protocol = '', registered_at = '', record_xml = NULL",
+                "protocol = '', registered_at = '', record_xml = NULL WHERE manifestation_events.state <> 'registered'",
                 event.AccessKey, event.EventType, event.Sequence, lot.LotId, event.Justification);
     });
 }

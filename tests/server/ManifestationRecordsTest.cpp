@@ -97,6 +97,15 @@ TEST_P(ManifestationRecordsTest, AResentEventBelongsToItsNewLotOnly) {
 
     store->RecordAnswers(again.LotId, {Registered(2, kAwareness)});
     EXPECT_EQ(Status(2), "4");
+
+    // Sent again by a server that had not seen it registered: the record
+    // and its procEventoNFe stay, and that lot's answer does not touch them.
+    const TSentLot late = Lot({{2, kAwareness}});
+    store->RecordSentLot(late);
+    store->RecordAnswers(late.LotId, {Refused(2, kAwareness)});
+    EXPECT_EQ(store->Manifestation(Key(2), kAwareness, 1)->State, EManifestationState::Registered);
+    EXPECT_EQ(store->ManifestationXml(Key(2), kAwareness, 1).value_or(""), "<procEventoNFe/>");
+    EXPECT_EQ(Status(2), "4");
 }
 
 TEST_P(ManifestationRecordsTest, OnlyNotesAwaitingConclusionOfThePairMayBeManifested) {
