@@ -110,10 +110,14 @@ TEST_P(SenderTest, KeysGoInLotsOfTwentyAndEachNoteIsRegisteredOnce) {
 TEST_P(SenderTest, TheAuthoritysRefusalsShowWithItsTextAndTheOthersRegister) {
     const std::string text = "Rejeição: Evento de \"Ciência da Operação\" para NF-e Cancelada ou Denegada";
     reception.Reject(Key(2), 650, text);
+    reception.Reject(Key(3), 136, "Evento registrado, mas não vinculado a NF-e");
     auto outcomes = Send(Request(1, 3));
     EXPECT_EQ(outcomes[1].Code, 650);
     EXPECT_EQ(outcomes[1].Text, text);
+    EXPECT_TRUE(outcomes[1].Protocol.empty());
     EXPECT_EQ(outcomes[0].Code, 135);
+    EXPECT_EQ(outcomes[2].Code, 136);
+    EXPECT_FALSE(outcomes[2].Protocol.empty());
     EXPECT_EQ(Statuses(1, 3), "454");
     EXPECT_EQ(store->Manifestation(Key(2), 210210, 1)->Reason, text);
 
