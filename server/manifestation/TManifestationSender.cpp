@@ -123,11 +123,10 @@ std::vector<TManifestationOutcome> TManifestationSender::Manifest(
         Settle(work, outcomes);
         std::vector<TSentManifestation> lot;
         for (; from < toSend.size() && lot.size() < kLotMaxEvents; ++from) {
+            // One the settling resent, or left for later, has its outcome.
             const TSentManifestation& event = toSend[from];
-            const auto kept = store_.Manifestation(event.AccessKey, type, event.Sequence);
-            const bool settledNow = kept && kept->State == EManifestationState::Registered;
-            if (settledNow || work.LostHere.count({event.AccessKey, type}))
-                ++settled;  // its outcome was set by the settling
+            if (outcomes.ByKey.count(event.AccessKey))
+                ++settled;
             else
                 lot.push_back(event);
         }

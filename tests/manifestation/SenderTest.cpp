@@ -193,6 +193,22 @@ TEST_P(SenderTest, RecordsLeftSentAreSettledBeforeTheNextLotAndResentOnce) {
     EXPECT_EQ(Registrations(3), (std::vector<int>{1, 1, 1}));
 }
 
+TEST_P(SenderTest, ARecordLeftSentOfTheRequestGoesOnceEvenWhenRefused) {
+    store->RecordSentLot({store->NextManifestationLot(),
+                          TDfeTestBench::kCnpj,
+                          "01",
+                          "200",
+                          "ana",
+                          At(2026, 12, 2, 9, 0),
+                          {{Key(1), 210210, 1, ""}}});
+    reception.Reject(Key(1), 650, "Rejeição: NF-e cancelada");
+    const auto outcomes = Send(Request(1, 2));
+    EXPECT_EQ(outcomes[0].Code, 650);
+    EXPECT_EQ(outcomes[1].Code, 135);
+    EXPECT_EQ(reception.LotSizes(), (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(progress.back(), 2u);
+}
+
 TEST_P(SenderTest, ARequestRefusedWholeSendsNothing) {
     struct TCase {
         const char* Name;
