@@ -94,7 +94,12 @@ std::string TEventReceptionStandIn::Check(const TStandInRequest& request, std::s
     if (auto invalid = schemas_.Validate(lot.Doc.get(), "envConfRecebto_v1.00.xsd")) return "envEvento: " + *invalid;
     for (const server::TEventSignatureCheck& check : server::VerifyLotSignatures(lotXml))
         if (!check.Holds()) return "signature of " + check.AccessKey + ": " + check.Problem;
-    const std::string clientCnpj = server::FactsOfPem(request.ClientCertificatePem, "client").Cnpj;
+    std::string clientCnpj;
+    try {
+        clientCnpj = server::FactsOfPem(request.ClientCertificatePem, "client").Cnpj;
+    } catch (const std::runtime_error& e) {
+        return std::string("client certificate: ") + e.what();
+    }
     for (const xmlNode* event = server::ChildElement(xmlDocGetRootElement(lot.Doc.get()), "evento"); event;
          event = xmlNextElementSibling(const_cast<xmlNode*>(event))) {
         const xmlNode* info = server::ChildElement(event, "infEvento");
