@@ -37,6 +37,7 @@ void AddImportCommands(CLI::App& app);      // import-notes
 void AddDemoCommands(CLI::App& app);        // seed-demo
 void AddServeCommand(CLI::App& app);        // serve, until SIGINT or SIGTERM
 void AddFetchCommands(CLI::App& app);       // fetch-notes
+void AddManifestCommands(CLI::App& app);    // manifest
 
 // show-note and export-note-xml: a received note and its whole XML.
 void AddNoteCommands(CLI::App& app);

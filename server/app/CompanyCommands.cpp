@@ -16,23 +16,29 @@ namespace {
 struct TCompanyOptions {
     std::string Db, Code, Name;
     int ManifestationDays = kDefaultManifestationDays;
+    bool AutoCiencia = false;
     TRemovalLeave Leave;
 };
 
 struct TChangeCompanyOptions {
     std::string Db, Code;
     TCompanyChange Change;
+    bool AutoCiencia = false, NoAutoCiencia = false;
 };
 
 std::string Company(std::string_view code) { return "empresa " + Escaped(code); }
+
+constexpr const char* kAutoCienciaHelp =
+    "envia a Ciência da Operação (210210) de cada nota nova que a distribuição trouxer só como resumo, para que "
+    "venha o XML completo";
 
 std::string Days(int days) { return std::to_string(days) + " dias"; }
 
 void AddCompany(const TCompanyOptions& options) {
     TStore store({options.Db, false});
-    store.AddCompany({options.Code, options.Name, options.ManifestationDays});
+    store.AddCompany({options.Code, options.Name, options.ManifestationDays, options.AutoCiencia});
     AuditCommand(Company(options.Code) + " incluída, nome " + Escaped(options.Name) + ", prazo de manifestação " +
-                 Days(options.ManifestationDays));
+                 Days(options.ManifestationDays) + ", Ciência automática " + YesNo(options.AutoCiencia));
     std::cout << "empresa " << options.Code << " incluída" << std::endl;
 }
 
@@ -51,6 +57,7 @@ void ShowCompany(const TCompanyOptions& options) {
     PrintFields(std::cout, {{"empresa", company.Code},
                             {"nome", company.Name},
                             {"prazo de manifestação", Days(company.ManifestationDays)},
+                            {"Ciência automática", YesNo(company.AutoCiencia)},
                             {"notas", std::to_string(company.Notes)}});
     TTextTable table({"IE", "Dia de fechamento", "Fechamento em vigor", "Aguardando", "Conclusões"});
     for (const TStateRegistrationSummary& ie : store.StateRegistrations(company.Code))
@@ -60,9 +67,12 @@ void ShowCompany(const TCompanyOptions& options) {
 }
 
 void ChangeCompany(const TChangeCompanyOptions& options) {
-    const TCompanyChange& change = options.Change;
-    if (!change.Name && !change.ManifestationDays)
-        throw EServerError("nada a alterar: diga o que muda (--name, --manifestation-days)");
+    TCompanyChange change = options.Change;
+    if (options.AutoCiencia || options.NoAutoCiencia) change.AutoCiencia = options.AutoCiencia;
+    if (!change.Name && !change.ManifestationDays && !change.AutoCiencia)
+        throw EServerError(
+            "nada a alterar: diga o que muda (--name, --manifestation-days, --auto-ciencia ou "
+            "--no-auto-ciencia)");
     TStore store({options.Db, false});
     const TCompanySummary before = store.ChangeCompany(options.Code, change);
     std::string what;
@@ -71,6 +81,8 @@ void ChangeCompany(const TChangeCompanyOptions& options) {
     if (change.ManifestationDays && *change.ManifestationDays != before.ManifestationDays)
         what += "; prazo de manifestação " + std::to_string(before.ManifestationDays) + " -> " +
                 Days(*change.ManifestationDays);
+    if (change.AutoCiencia && *change.AutoCiencia != before.AutoCiencia)
+        what += std::string("; Ciência automática ") + YesNo(before.AutoCiencia) + " -> " + YesNo(*change.AutoCiencia);
     AuditCommand(Company(options.Code) + " alterada" + (what.empty() ? "; nada mudou" : what));
     std::cout << "empresa " << options.Code << (what.empty() ? " já estava assim" : " alterada" + what) << std::endl;
 }
@@ -106,6 +118,7 @@ void AddCompanyCommands(CLI::App& app) {
     addCommand->callback([add] { AddCompany(*add); });
     addCommand->add_option("--name", add->Name, "até 40 caracteres")->required();
     AddManifestationDays(*addCommand, add->ManifestationDays)->capture_default_str();
+    addCommand->add_flag("--auto-ciencia", add->AutoCiencia, kAutoCienciaHelp);
     auto list = std::make_shared<TCompanyOptions>();
     AddDatabaseCommand(app, "list-companies", "lista as empresas", list->Db)->callback([list] {
         ListCompanies(*list);
@@ -115,11 +128,14 @@ void AddCompanyCommands(CLI::App& app) {
         ShowCompany(*show);
     });
     auto change = std::make_shared<TChangeCompanyOptions>();
-    auto* changeCommand =
-        AddCodeCommand(app, "change-company", "renomeia uma empresa ou muda seu prazo de manifestação", change->Db,
-                       change->Code);
+    auto* changeCommand = AddCodeCommand(app, "change-company",
+                                         "renomeia uma empresa, muda seu prazo de manifestação ou a Ciência automática",
+                                         change->Db, change->Code);
     changeCommand->add_option("--name", change->Change.Name, "o nome novo, até 40 caracteres");
     AddManifestationDays(*changeCommand, change->Change.ManifestationDays);
+    auto* on = changeCommand->add_flag("--auto-ciencia", change->AutoCiencia, kAutoCienciaHelp);
+    changeCommand->add_flag("--no-auto-ciencia", change->NoAutoCiencia, "deixa de enviar a Ciência automática")
+        ->excludes(on);
     changeCommand->callback([change] { ChangeCompany(*change); });
     auto remove = std::make_shared<TCompanyOptions>();
     auto* removeCommand =

@@ -33,6 +33,11 @@ void AddDfeOptions(CLI::App& command, TDfeOptions& options) {
                     "o endereço do serviço NFeDistribuicaoDFe; sem ele, o publicado pela SEFAZ para o ambiente")
         ->type_name("URL");
     command
+        .add_option("--dfe-event-url", options.EventUrl,
+                    "o endereço do serviço NFeRecepcaoEvento4 do Ambiente Nacional, que recebe as manifestações; sem "
+                    "ele, o publicado pela SEFAZ para o ambiente")
+        ->type_name("URL");
+    command
         .add_option("--dfe-ca-bundle", options.CaBundle,
                     "o arquivo PEM com a cadeia ICP-Brasil contra a qual o certificado da SEFAZ é verificado")
         ->type_name("ARQUIVO")
@@ -56,6 +61,7 @@ TDfeSettings DfeSettingsOf(const TDfeOptions& options) {
     settings.Environment = EnvironmentOf(options.Environment);
     settings.UfAutor = options.UfAutor;
     settings.DistributionUrl = options.Url;
+    settings.EventReceptionUrl = options.EventUrl;
     settings.CaBundle = options.CaBundle;
     settings.SchemaDir = options.SchemaDir;
     settings.ConnectTimeout = std::chrono::seconds(options.ConnectTimeoutSeconds);

@@ -1,7 +1,7 @@
 #pragma once
 // The settings of the authority's web services that fetch-notes and serve
 // share (dfe/TDfeSettings.h), as options of both and keys of the config
-// file: dfe-environment, dfe-uf-autor, dfe-url, dfe-ca-bundle,
+// file: dfe-environment, dfe-uf-autor, dfe-url, dfe-event-url, dfe-ca-bundle,
 // dfe-schema-dir, dfe-connect-timeout, dfe-timeout.
 #include <CLI/CLI.hpp>
 
@@ -11,7 +11,7 @@ namespace server {
 
 struct TDfeOptions {
     int Environment = 1;
-    std::string UfAutor, Url, CaBundle;
+    std::string UfAutor, Url, EventUrl, CaBundle;
     std::string SchemaDir = InstalledSchemaDir().string();
     unsigned ConnectTimeoutSeconds = 15;
     unsigned TimeoutSeconds = 60;

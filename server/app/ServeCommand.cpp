@@ -10,9 +10,11 @@
 #include <thread>
 
 #include "Commands.h"
+#include "ManifestationDesk.h"
 #include "ScheduledFetch.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
+#include "manifestation/AutomaticCiencia.h"
 #include "rdm/TRdmPendencias.h"
 #include "rpc/DescriptorLimit.h"
 #include "rpc/RpcLog.h"
@@ -121,10 +123,24 @@ void Serve(const TServeOptions& options) {
     TStore store({options.Db, false});
     WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());
     TPasswordAuthenticator authenticator(store);
-    // No sender of the manifestation events yet: SetManifestacao is refused
-    // saying so. Give it here once it exists.
-    TManifestationDesk* const manifestationDesk = nullptr;
-    TRdmPendencias rdm(store, clock, options.ListHelpers, manifestationDesk);
+    // The sender of manifestations, when certificates are kept; it settles
+    // the records a crash left "sent" on a thread of its own, so that an
+    // authority slow to answer never holds the desktops back.
+    const std::unique_ptr<TManifestationDeskParts> manifestation =
+        OpenManifestationDeskForServe(store, options.Db, options.CertificateFolder, clock, options.Dfe,
+                                      options.TimeZone);
+    std::jthread settle;  // joined however Serve ends
+    if (manifestation) settle = std::jthread([&] { manifestation->Sender().SettleLeftSent(kServeOperator); });
+    // The automatic Ciência follows the fetch's rhythm; stopped before the
+    // sender goes.
+    const std::unique_ptr<TFetchSchedule> automaticCiencia =
+        manifestation
+            ? std::make_unique<TFetchSchedule>(std::chrono::minutes(options.FetchEveryMinutes),
+                                               [&] {
+                                                   SendAutomaticCiencia(store, manifestation->Sender(), kServeOperator);
+                                               })
+            : nullptr;
+    TRdmPendencias rdm(store, clock, options.ListHelpers, manifestation ? &manifestation->Sender() : nullptr);
     TRpcServerConfig config;
     config.Address = options.Listen;
     config.Port = options.Port;
@@ -151,9 +167,11 @@ void Serve(const TServeOptions& options) {
     } catch (...) {
         kill(getpid(), SIGTERM);  // wakes the stopper so it can be joined
         stopper.join();
+        if (settle.joinable()) settle.join();
         throw;
     }
     stopper.join();
+    if (settle.joinable()) settle.join();
 }
 
 // A count of serve's within [low, high], its default shown in the help.

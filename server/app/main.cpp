@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     AddNoteCommands(app);
     AddServeCommand(app);
     AddFetchCommands(app);
+    AddManifestCommands(app);
 
     if (RefuseUnknownCommand(app, argc, argv)) return kExitUsage;
     try {

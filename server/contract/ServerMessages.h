@@ -86,6 +86,11 @@ enum class TServerText {
     ManifestationEventUnknown,
     JustificationLength,
     JustificationNotTaken,
+    ManifestNoKeys,
+    ManifestKeyTwice,
+    ManifestNoteNotAwaiting,
+    ManifestNoEstablishment,
+    ManifestNoCertificate,
 };
 
 struct TServerMessage {
@@ -226,6 +231,14 @@ inline constexpr TServerMessage kServerTexts[] = {
      "A justificativa da Operação não Realizada tem {1} caractere(s); informe de {2} a {3} caracteres."},
     {TServerText::JustificationNotTaken, ArgumentInvalid,
      "Só a Operação não Realizada leva justificativa; o evento {1} não a leva. Deixe a justificativa vazia."},
+    {TServerText::ManifestNoKeys, Refused, "Nenhuma nota foi indicada para a manifestação."},
+    {TServerText::ManifestKeyTwice, Refused, "A nota {1} aparece mais de uma vez no pedido; nada foi enviado."},
+    {TServerText::ManifestNoteNotAwaiting, Refused,
+     "A nota {1} não é da empresa {2} e IE {3} ou não aguarda conclusão; nada foi enviado."},
+    {TServerText::ManifestNoEstablishment, Refused,
+     "A IE {1} da empresa {2} não tem o CNPJ do estabelecimento; defina-o (change-ie --cnpj) antes de manifestar."},
+    {TServerText::ManifestNoCertificate, Refused,
+     "Nenhum certificado guardado e válido fala pelo CNPJ {1}; nada foi enviado. Veja list-certificates."},
 };
 }  // namespace detail
 using detail::kServerTexts;

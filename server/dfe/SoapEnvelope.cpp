@@ -19,6 +19,12 @@ std::string WithoutDeclaration(const std::string& xml) {
 }  // namespace
 
 std::string WrapInEnvelope(const TSoapOperation& operation, const std::string& message) {
+    if (operation.MessageInBody)
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+               "<soap12:Body><nfeDadosMsg xmlns=\"" +
+               operation.Namespace + "\">" + WithoutDeclaration(message) +
+               "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
            "<soap12:Body><" +
@@ -43,8 +49,9 @@ TXmlDoc UnwrapReply(const TSoapOperation& operation, const std::string& reply) {
                                                      reason.value_or("sem motivo") +
                                                          (code ? " (" + *code + ")" : std::string())));
     }
-    const std::string resultName = operation.Name + "Result";
-    const xmlNode* result = PathElement(body, {operation.Name + "Response", resultName});
+    const std::string resultName = operation.MessageInBody ? "nfeResultMsg" : operation.Name + "Result";
+    const xmlNode* result = operation.MessageInBody ? ChildElement(body, resultName)
+                                                    : PathElement(body, {operation.Name + "Response", resultName});
     const xmlNode* message = FirstChildElement(result);
     if (message == nullptr) Malformed(Message<TDfeText::ReplyShape>(operation.Service, resultName));
     return CopyAsDocument(message);
@@ -54,6 +61,13 @@ const xmlNode* RequestMessage(const xmlDoc* envelope, const std::string& operati
     const xmlNode* root = xmlDocGetRootElement(envelope);
     if (!HasLocalName(root, "Envelope")) return nullptr;
     return FirstChildElement(PathElement(root, {"Body", operationName, "nfeDadosMsg"}));
+}
+
+const xmlNode* RequestMessage(const xmlDoc* envelope, const TSoapOperation& operation) {
+    if (!operation.MessageInBody) return RequestMessage(envelope, operation.Name);
+    const xmlNode* root = xmlDocGetRootElement(envelope);
+    if (!HasLocalName(root, "Envelope")) return nullptr;
+    return FirstChildElement(PathElement(root, {"Body", "nfeDadosMsg"}));
 }
 
 }  // namespace server

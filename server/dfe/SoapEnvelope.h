@@ -1,8 +1,10 @@
 #pragma once
 // SOAP 1.2 as the authority's services speak it: the message (distDFeInt,
-// envEvento) goes inside <nfeDadosMsg> of the operation's element, in the
-// service's WSDL namespace; the answer comes inside <Operation>Result of
-// <Operation>Response, or as a Fault.
+// envEvento) goes inside <nfeDadosMsg>, in the service's WSDL namespace. The
+// distribution wraps it in the operation's element and answers inside
+// <Operation>Result of <Operation>Response; the services of layout 4.00
+// (NFeRecepcaoEvento4) take <nfeDadosMsg> straight in the Body and answer
+// inside <nfeResultMsg>. Either may answer with a Fault.
 #include <string>
 
 #include "Xml.h"
@@ -14,6 +16,8 @@ struct TSoapOperation {
     std::string Service;    // for messages and logs: "NFeDistribuicaoDFe"
     std::string Namespace;  // the WSDL's: "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe"
     std::string Name;       // "nfeDistDFeInteresse"
+    // Layout 4.00's form: <nfeDadosMsg> in the Body, the answer in <nfeResultMsg>.
+    bool MessageInBody = false;
     // The SOAP 1.2 action, the Content-Type's action parameter.
     std::string Action() const { return Namespace + "/" + Name; }
 };
@@ -30,5 +34,6 @@ TXmlDoc UnwrapReply(const TSoapOperation& operation, const std::string& reply);
 // The message inside <nfeDadosMsg> of a request's envelope, for the tests'
 // stand-in; nullptr when there is none.
 const xmlNode* RequestMessage(const xmlDoc* envelope, const std::string& operationName);
+const xmlNode* RequestMessage(const xmlDoc* envelope, const TSoapOperation& operation);
 
 }  // namespace server

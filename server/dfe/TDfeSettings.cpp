@@ -25,6 +25,17 @@ std::string DistributionUrlOf(const TDfeSettings& settings) {
     return settings.DistributionUrl.empty() ? PublishedDistributionUrl(settings.Environment) : settings.DistributionUrl;
 }
 
+std::string PublishedEventReceptionUrl(TDfeEnvironment environment) {
+    return environment == TDfeEnvironment::Production
+               ? "https://www.nfe.fazenda.gov.br/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx"
+               : "https://hom1.nfe.fazenda.gov.br/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx";
+}
+
+std::string EventReceptionUrlOf(const TDfeSettings& settings) {
+    return settings.EventReceptionUrl.empty() ? PublishedEventReceptionUrl(settings.Environment)
+                                              : settings.EventReceptionUrl;
+}
+
 std::filesystem::path InstalledSchemaDir() { return PM_INSTALLED_SCHEMA_DIR; }
 
 std::string DfeLogPrefix(TDfeEnvironment environment) { return "dfe tpAmb=" + EnvironmentDigit(environment); }

@@ -18,6 +18,9 @@ struct TDfeSettings {
     std::string UfAutor;
     // Empty: the published address of the environment.
     std::string DistributionUrl;
+    // NFeRecepcaoEvento4 of the national environment (cOrgao 91), where the
+    // recipient's manifestations go; empty: the published address.
+    std::string EventReceptionUrl;
     // The ICP-Brasil chain the authority's server certificates lead to; empty
     // takes the system's store (which does not carry it: set it).
     std::filesystem::path CaBundle;
@@ -35,6 +38,11 @@ TDfeEnvironment EnvironmentOf(int tpAmb);
 std::string PublishedDistributionUrl(TDfeEnvironment environment);
 // settings.DistributionUrl, or the published address when it is empty.
 std::string DistributionUrlOf(const TDfeSettings& settings);
+
+// The published address of the national NFeRecepcaoEvento4 in environment.
+std::string PublishedEventReceptionUrl(TDfeEnvironment environment);
+// settings.EventReceptionUrl, or the published address when it is empty.
+std::string EventReceptionUrlOf(const TDfeSettings& settings);
 
 // Where the installed server keeps the schemas.
 std::filesystem::path InstalledSchemaDir();

@@ -176,6 +176,42 @@ constexpr std::string_view kOperatorsMayManifest = R"sql(
 ALTER TABLE operators ADD COLUMN may_manifest boolean NOT NULL DEFAULT false;
 )sql";
 
+constexpr std::string_view kManifestations = R"sql(
+CREATE TABLE manifestation_lot_numbers (
+    id       integer PRIMARY KEY CHECK (id = 1),
+    last_lot bigint NOT NULL CHECK (last_lot >= 0)
+);
+INSERT INTO manifestation_lot_numbers (id, last_lot) VALUES (1, 0);
+
+CREATE TABLE manifestation_lots (
+    lot_id   bigint PRIMARY KEY CHECK (lot_id BETWEEN 1 AND 999999999999999),
+    cnpj     text COLLATE "C" NOT NULL,
+    company  text COLLATE "C" NOT NULL,
+    ie       text COLLATE "C" NOT NULL,
+    operator text COLLATE "C" NOT NULL,
+    sent_at  text COLLATE "C" NOT NULL CHECK (store_moment_is_valid(sent_at))
+);
+
+CREATE TABLE manifestation_events (
+    access_key    text COLLATE "C" NOT NULL,
+    event_type    integer NOT NULL CHECK (event_type IN (210200, 210210, 210220, 210240)),
+    sequence      integer NOT NULL CHECK (sequence BETWEEN 1 AND 99),
+    lot_id        bigint NOT NULL REFERENCES manifestation_lots (lot_id),
+    justification text COLLATE "C" NOT NULL,
+    state         text COLLATE "C" NOT NULL CHECK (state IN ('sent', 'registered', 'refused')),
+    status        integer,
+    reason        text COLLATE "C" NOT NULL,
+    protocol      text COLLATE "C" NOT NULL,
+    registered_at text COLLATE "C" NOT NULL,
+    record_xml    text COLLATE "C",
+    PRIMARY KEY (access_key, event_type, sequence)
+);
+
+CREATE INDEX manifestation_events_sent ON manifestation_events (lot_id) WHERE state = 'sent';
+
+ALTER TABLE companies ADD COLUMN auto_ciencia integer NOT NULL DEFAULT 0 CHECK (auto_ciencia IN (0, 1));
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates},
@@ -184,6 +220,7 @@ constexpr TMigration kMigrations[] = {
     {"the store's generation", kStoreGeneration},
     {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
     {"operators' right to manifest", kOperatorsMayManifest},
+    {"the manifestation events sent, their lots and answers; the automatic Ciência", kManifestations},
 };
 
 }  // namespace

@@ -216,6 +216,48 @@ constexpr std::string_view kOperatorsMayManifest = R"sql(
 ALTER TABLE operators ADD COLUMN may_manifest INTEGER NOT NULL DEFAULT 0 CHECK (may_manifest IN (0, 1));
 )sql";
 
+// The recipient's manifestation events sent to the authority
+// (ManifestationRecords.h): the sequence that numbers the lots (idLote), each
+// lot's establishment and operator, and one record per event with where it
+// stands and the authority's answer; the procEventoNFe of a registered one is
+// its legal record, kept as the authority's XML text. Per company: whether a
+// Ciência da Operação goes out for every note a fetch brings.
+constexpr std::string_view kManifestations = R"sql(
+CREATE TABLE manifestation_lot_numbers (
+    id       INTEGER PRIMARY KEY CHECK (id = 1),
+    last_lot INTEGER NOT NULL CHECK (last_lot >= 0)
+) STRICT;
+INSERT INTO manifestation_lot_numbers (id, last_lot) VALUES (1, 0);
+
+CREATE TABLE manifestation_lots (
+    lot_id   INTEGER PRIMARY KEY CHECK (lot_id BETWEEN 1 AND 999999999999999),
+    cnpj     TEXT NOT NULL,
+    company  TEXT NOT NULL,
+    ie       TEXT NOT NULL,
+    operator TEXT NOT NULL,
+    sent_at  TEXT NOT NULL CHECK (datetime(sent_at, '+0 days') IS sent_at)
+) STRICT;
+
+CREATE TABLE manifestation_events (
+    access_key    TEXT NOT NULL,
+    event_type    INTEGER NOT NULL CHECK (event_type IN (210200, 210210, 210220, 210240)),
+    sequence      INTEGER NOT NULL CHECK (sequence BETWEEN 1 AND 99),
+    lot_id        INTEGER NOT NULL REFERENCES manifestation_lots (lot_id),
+    justification TEXT NOT NULL,
+    state         TEXT NOT NULL CHECK (state IN ('sent', 'registered', 'refused')),
+    status        INTEGER,
+    reason        TEXT NOT NULL,
+    protocol      TEXT NOT NULL,
+    registered_at TEXT NOT NULL,
+    record_xml    TEXT,
+    PRIMARY KEY (access_key, event_type, sequence)
+) STRICT;
+
+CREATE INDEX manifestation_events_sent ON manifestation_events (lot_id) WHERE state = 'sent';
+
+ALTER TABLE companies ADD COLUMN auto_ciencia INTEGER NOT NULL DEFAULT 0 CHECK (auto_ciencia IN (0, 1));
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates, MoveNotesToIntegerIssueDates},
@@ -224,6 +266,7 @@ constexpr TMigration kMigrations[] = {
     {"the store's generation", kStoreGeneration},
     {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
     {"operators' right to manifest", kOperatorsMayManifest},
+    {"the manifestation events sent, their lots and answers; the automatic Ciência", kManifestations},
 };
 
 }  // namespace

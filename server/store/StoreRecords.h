@@ -17,6 +17,9 @@ struct TCompany {
     std::string Code;  // two digits
     std::string Name;
     int ManifestationDays = kDefaultManifestationDays;
+    // Whether a Ciência da Operação goes out for every note a fetch brings
+    // as a summary (the whole note comes only after a manifestation).
+    bool AutoCiencia = false;
 };
 
 struct TStateRegistration {
@@ -134,12 +137,14 @@ struct TCompanySummary {
     std::int64_t StateRegistrations = 0;
     std::int64_t Notes = 0;
     int ManifestationDays = kDefaultManifestationDays;
+    bool AutoCiencia = false;
 };
 
 // A change of a company: what is set changes, the rest stays.
 struct TCompanyChange {
     std::optional<std::string> Name{};
     std::optional<int> ManifestationDays{};
+    std::optional<bool> AutoCiencia{};
 };
 
 struct TStateRegistrationSummary {

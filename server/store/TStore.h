@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ManifestationRecords.h"
 #include "StoreRecords.h"
 #include "TStoreEngine.h"
 #include "contract/TDistributionLedger.h"
@@ -171,6 +172,38 @@ public:
     // came.
     std::vector<TNoteDetail> NoteDetails(std::string_view accessKey);
     std::optional<std::string> NoteXml(std::string_view accessKey);
+
+    // The recipient's manifestation events (TStoreManifestations.cpp,
+    // ManifestationRecords.h). NextManifestationLot takes the next idLote of
+    // the store's sequence, in a transaction of its own: a number is never
+    // given twice, even when its lot is never sent. RecordSentLot writes the
+    // lot and makes each of its events' records "sent" under it, in one
+    // transaction, before the lot leaves; a record already registered (by
+    // another server on the same database, say) stays as it is, with its
+    // legal record. RecordAnswers keeps, in one
+    // transaction, the answers to the events the lot carries (an answer for
+    // an event no longer under that lot changes nothing) and the note's
+    // manifestation status under the lot's company and IE: the event's for a
+    // registration (a Ciência never taking back a conclusive one), Com Erro
+    // for a refusal; a concluded note is never changed. All fail with
+    // EStoreError, nothing written.
+    std::int64_t NextManifestationLot();
+    void RecordSentLot(const TSentLot& lot);
+    void RecordAnswers(std::int64_t lotId, const std::vector<TManifestationAnswer>& answers);
+    // The records left "sent" (their answer never kept), by lot and key.
+    std::vector<TManifestationRecord> UnsettledManifestations();
+    std::optional<TManifestationRecord> Manifestation(std::string_view accessKey, int eventType, int sequence);
+    // The kept procEventoNFe of a registered event; none when it has none.
+    std::optional<std::string> ManifestationXml(std::string_view accessKey, int eventType, int sequence);
+    // The notes awaiting conclusion of the companies with the automatic
+    // Ciência that the distribution brought as a summary alone, without a
+    // manifestation (status '0') and without an event of ours, by company,
+    // IE and key.
+    std::vector<TAwaitingCiencia> AwaitingAutomaticCiencia();
+    // Those of keys that are no note of company and IE awaiting conclusion,
+    // in keys' order.
+    std::vector<std::string> NotesNotAwaiting(std::string_view company, std::string_view ie,
+                                              const std::vector<std::string>& keys);
 
     // What the connections that wait for work hold and can do without (the
     // page caches of SQLite's readers) goes back.

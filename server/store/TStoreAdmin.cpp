@@ -36,11 +36,12 @@ std::string Pair(std::string_view company, std::string_view ie) {
 
 const std::string kCompanySummaries =
     "SELECT code, name, (SELECT count(*) FROM state_registrations s WHERE s.company = c.code), "
-    "(SELECT count(*) FROM received_notes n WHERE n.company = c.code), manifestation_days FROM companies c ";
+    "(SELECT count(*) FROM received_notes n WHERE n.company = c.code), manifestation_days, auto_ciencia "
+    "FROM companies c ";
 
 TCompanySummary CompanyRow(const TStoreQuery& row) {
-    return {std::string(row.Text(0)), std::string(row.Text(1)), row.Integer(2), row.Integer(3),
-            static_cast<int>(row.Integer(4))};
+    return {std::string(row.Text(0)), std::string(row.Text(1)),         row.Integer(2),
+            row.Integer(3),           static_cast<int>(row.Integer(4)), row.Integer(5) != 0};
 }
 
 TCompanySummary FindCompany(TStoreConnection& db, std::string_view code) {
@@ -209,8 +210,8 @@ void TStore::AddCompany(const TCompany& company) {
     Write([&](TStoreConnection& db) {
         if (Exists(db, "SELECT 1 FROM companies WHERE code = ?1", company.Code))
             throw EServerError("a empresa " + Quoted(company.Code) + " já existe");
-        db.Run("INSERT INTO companies (code, name, manifestation_days) VALUES (?1, ?2, ?3)", company.Code, company.Name,
-               company.ManifestationDays);
+        db.Run("INSERT INTO companies (code, name, manifestation_days, auto_ciencia) VALUES (?1, ?2, ?3, ?4)",
+               company.Code, company.Name, company.ManifestationDays, company.AutoCiencia ? 1 : 0);
     });
 }
 
@@ -262,8 +263,9 @@ TCompanySummary TStore::ChangeCompany(std::string_view code, const TCompanyChang
     TCompanySummary before;
     Write([&](TStoreConnection& db) {
         before = FindCompany(db, code);
-        db.Run("UPDATE companies SET name = ?2, manifestation_days = ?3 WHERE code = ?1", code,
-               change.Name.value_or(before.Name), change.ManifestationDays.value_or(before.ManifestationDays));
+        db.Run("UPDATE companies SET name = ?2, manifestation_days = ?3, auto_ciencia = ?4 WHERE code = ?1", code,
+               change.Name.value_or(before.Name), change.ManifestationDays.value_or(before.ManifestationDays),
+               change.AutoCiencia.value_or(before.AutoCiencia) ? 1 : 0);
     });
     return before;
 }

@@ -32,17 +32,6 @@ namespace {
 
 constexpr int kCancellation = 110111;
 
-// The manifestation status an event sets; 0 for an event that sets none.
-char StatusOfEvent(int eventType) {
-    switch (eventType) {
-        case 210200: return '1';
-        case 210220: return '2';
-        case 210240: return '3';
-        case 210210: return '4';
-        default: return 0;
-    }
-}
-
 bool Conclusive(char status) { return status == '1' || status == '2' || status == '3'; }
 
 std::int64_t NowMs() {
@@ -81,7 +70,7 @@ TEventsSay EventsOf(TStoreConnection& db, const std::string& key) {
     while (events.Step()) {
         const int type = static_cast<int>(events.Integer(0));
         if (type == kCancellation) say.Cancelled = true;
-        const char status = StatusOfEvent(type);
+        const char status = ManifestationStatusOf(type);
         if (status && !(status == '4' && say.Status && Conclusive(*say.Status))) say.Status = status;
     }
     return say;

@@ -1,6 +1,7 @@
 #include "TSystemClock.h"
 
-#include <algorithm>
+#include <date/tz.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -54,17 +55,20 @@ TSystemClock::TSystemClock(const std::string& zone) : zone_(zone) {
         tzset();
         chosenZone = zone;
     }
+    tz_ = date::locate_zone(zone);
 }
 
 TDateTime TSystemClock::Now() const {
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    return TDateTime::Encode({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                              std::min(local.tm_sec, 59), static_cast<int>(ms < 0 ? 0 : ms)});
+    const auto now = floor<milliseconds>(system_clock::now());
+    const date::local_time<milliseconds> local = tz_->to_local(now);
+    const auto day = floor<date::days>(local);
+    const date::year_month_day ymd(day);
+    const date::hh_mm_ss<milliseconds> time(local - day);
+    return TDateTime::Encode({static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                              static_cast<int>(static_cast<unsigned>(ymd.day())),
+                              static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                              static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count())});
 }
 
 }  // namespace server

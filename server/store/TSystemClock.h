@@ -1,11 +1,19 @@
 #pragma once
-// The machine's clock read in an IANA time zone ("America/Sao_Paulo").
-// The C library's zone is process-wide, so the zone is chosen once, at
-// start-up, before any thread starts; constructing a second clock with
-// another zone is refused.
+// The machine's clock read in an IANA time zone ("America/Sao_Paulo"),
+// through the zone database as the date library reads it, the one way the
+// server turns an instant into its wall clock (the manifestation events'
+// moments too, manifest/EventTime.h). The zone is also set as the C
+// library's, for what reads the wall clock through it (a certificate's
+// dates); that zone is process-wide, so it is chosen once, at start-up,
+// before any thread starts, and a second clock with another zone is
+// refused.
 #include <string>
 
 #include "TClock.h"
+
+namespace date {
+class time_zone;
+}
 
 namespace server {
 
@@ -18,6 +26,7 @@ public:
 
 private:
     std::string zone_;
+    const date::time_zone* tz_ = nullptr;
 };
 
 }  // namespace server

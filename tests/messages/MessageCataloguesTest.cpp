@@ -14,6 +14,7 @@
 #include "dfe/DfeMessages.h"
 #include "framework/FrameworkMessages.h"
 #include "manifest/ManifestMessages.h"
+#include "manifestation/ManifestationMessages.h"
 #include "net/ConnectionMessages.h"
 #include "ui/DesktopMessages.h"
 #ifdef PM_WITH_HOST
@@ -59,6 +60,7 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
 #endif
     Walk("dfe", server::detail::kDfeTexts);
     Walk("manifest", server::kManifestTexts);
+    Walk("manifestation", server::kManifestationTexts);
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {

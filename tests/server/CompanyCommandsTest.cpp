@@ -49,10 +49,17 @@ TEST_F(CompanyCommandsTest, CompaniesAreListedShownRenamedAndGivenTheirLimit) {
     const TCommandResult limited = Ok({"change-company", "--code", "01", "--manifestation-days", "45"});
     EXPECT_NE(limited.Out.find("empresa 01 alterada; prazo de manifestação 90 -> 45 dias"), std::string::npos)
         << limited.Out;
+    const TCommandResult automatic = Ok({"change-company", "--code", "01", "--auto-ciencia"});
+    EXPECT_NE(automatic.Out.find("empresa 01 alterada; Ciência automática não -> sim"), std::string::npos)
+        << automatic.Out;
     const TRows shown = Table(Ok({"show-company", "--code", "01"}).Out);
     EXPECT_EQ(shown.at(1), (std::vector<std::string>{"nome:", "Empresa Ümlaut Ltda"}));
     EXPECT_EQ(shown.at(2), (std::vector<std::string>{"prazo de manifestação: 45 dias"}));
-    EXPECT_EQ(shown.at(5), (std::vector<std::string>{"100", "10", "2026-01-10", "2", "0"}));
+    EXPECT_EQ(shown.at(3), (std::vector<std::string>{"Ciência automática:", "sim"}));
+    EXPECT_EQ(shown.at(6), (std::vector<std::string>{"100", "10", "2026-01-10", "2", "0"}));
+    EXPECT_NE(Refused({"change-company", "--code", "01", "--auto-ciencia", "--no-auto-ciencia"})
+                  .find("não podem ser usados juntos"),
+              std::string::npos);
 }
 
 TEST_F(CompanyCommandsTest, AnIeIsCorrectedGivenANewRuleAndClosingAndListed) {

@@ -16,6 +16,11 @@ void TDistributionStandIn::Queue(TStandInReply reply) {
     script_.push_back(std::move(reply));
 }
 
+void TDistributionStandIn::AnswerKeysWith(std::function<std::string(const std::string& accessKey)> answer) {
+    std::lock_guard lock(mutex_);
+    keyAnswer_ = std::move(answer);
+}
+
 std::vector<TDistributionAsk> TDistributionStandIn::Asks() const {
     std::lock_guard lock(mutex_);
     return asks_;
@@ -60,6 +65,7 @@ TStandInReply TDistributionStandIn::Answer(const TStandInRequest& request) {
     asks_.push_back(ask);
     asked_.notify_all();
     if (!ask.Refusal.empty()) return {TStandInReply::TKind::Whole, 400, SoapFault("Sender", ask.Refusal)};
+    if (ask.AccessKey && keyAnswer_) return {TStandInReply::TKind::Whole, 200, keyAnswer_(*ask.AccessKey)};
     if (script_.empty())
         return {TStandInReply::TKind::Whole, 200, DistributionAnswer(137, "Nenhum documento localizado", 0, 0)};
     TStandInReply reply = std::move(script_.front());

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     void Queue(TStandInReply reply);
     void QueueAnswer(const std::string& envelope) { Queue({TStandInReply::TKind::Whole, 200, envelope}); }
 
+    // A consChNFe is answered by answer(key) instead of the script.
+    void AnswerKeysWith(std::function<std::string(const std::string& accessKey)> answer);
+
     std::vector<TDistributionAsk> Asks() const;
     // Whether count requests have come within limit: for a test that acts
     // once a process it started has asked so often.
@@ -50,5 +54,6 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable asked_;
     std::deque<TStandInReply> script_;
+    std::function<std::string(const std::string&)> keyAnswer_;
     std::vector<TDistributionAsk> asks_;
 };

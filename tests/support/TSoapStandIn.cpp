@@ -3,6 +3,8 @@
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 
+#include <openssl/pem.h>
+
 #include <atomic>
 #include <future>
 #include <map>
@@ -15,6 +17,19 @@ namespace {
 using TTlsStream = asio::ssl::stream<asio::ip::tcp::socket>;
 
 constexpr std::size_t kMaxRequestBytes = 1u << 20;
+
+std::string PeerCertificatePem(SSL* ssl) {
+    X509* peer = SSL_get1_peer_certificate(ssl);
+    if (peer == nullptr) return {};
+    BIO* out = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(out, peer);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(out, &data);
+    std::string pem(data, static_cast<std::size_t>(size));
+    BIO_free(out);
+    X509_free(peer);
+    return pem;
+}
 
 const char* StatusText(int status) {
     switch (status) {
@@ -85,6 +100,7 @@ struct TSoapStandIn::TImpl {
                 const std::size_t space = head.find(' ');
                 request.Path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
                 request.ContentType = HeaderOf(head, "Content-Type");
+                request.ClientCertificatePem = PeerCertificatePem(self->stream.native_handle());
                 self->ReadBody(std::move(request), length);
             });
         }

@@ -19,6 +19,7 @@ struct TStandInRequest {
     std::string Path;
     std::string ContentType;
     std::string Body;
+    std::string ClientCertificatePem;  // the certificate the client presented
 };
 
 struct TStandInReply {
