@@ -291,7 +291,14 @@ TEST_P(DistributionEndToEndTest, ACertificateKeptWhileTheScheduleRunsIsFetchedWi
     distribution.QueueAnswer(DistributionAnswer(137, "Nenhum documento localizado", 0, 0, {}));
     TStore served({Db(), false});
     const TSystemClock clock("America/Sao_Paulo");
-    const TDfeOptions options{2, "35", distribution.Url(), serverCertificate.CaFile.string(), PM_SCHEMA_DIR, 5, 30};
+    TDfeOptions options;
+    options.Environment = 2;
+    options.UfAutor = "35";
+    options.Url = distribution.Url();
+    options.CaBundle = serverCertificate.CaFile.string();
+    options.SchemaDir = PM_SCHEMA_DIR;
+    options.ConnectTimeoutSeconds = 5;
+    options.TimeoutSeconds = 30;
     const auto schedule = StartScheduledFetch(served, folder, clock, options, 50ms);
     ASSERT_TRUE(schedule);
     Ok({"add-certificate", "--pfx", company.Pfx.string(), "--certificates", folder.string()}, company.Password + "\n");
