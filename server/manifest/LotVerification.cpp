@@ -76,6 +76,20 @@ struct TDSigContextFree {
     void operator()(xmlSecDSigCtx* context) const { xmlSecDSigCtxDestroy(context); }
 };
 
+// context limited to what the authority's signatures use: the schema's
+// algorithms, a reference inside the document, the key from the X509Data's
+// certificate (whose chain is not judged here). Nothing is fetched.
+bool Restricted(xmlSecDSigCtx* context) {
+    context->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    context->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    return xmlSecDSigCtxEnableSignatureTransform(context, xmlSecTransformInclC14NId) == 0 &&
+           xmlSecDSigCtxEnableSignatureTransform(context, xmlSecTransformRsaSha1Id) == 0 &&
+           xmlSecDSigCtxEnableReferenceTransform(context, xmlSecTransformEnvelopedId) == 0 &&
+           xmlSecDSigCtxEnableReferenceTransform(context, xmlSecTransformInclC14NId) == 0 &&
+           xmlSecDSigCtxEnableReferenceTransform(context, xmlSecTransformSha1Id) == 0 &&
+           xmlSecPtrListAdd(&context->keyInfoReadCtx.enabledKeyData, (void*)xmlSecOpenSSLKeyDataX509Id) == 0;
+}
+
 // Why event's signature does not hold; empty when it does.
 std::string ProblemOf(xmlSecKeysMngr* manager, xmlNode* event, const std::string& accessKey) {
     xmlNode* info = ChildElement(event, "infEvento");
@@ -87,10 +101,11 @@ std::string ProblemOf(xmlSecKeysMngr* manager, xmlNode* event, const std::string
     if (uri != "#" + id) return Message<TManifestText::SignatureReference>(accessKey, uri, id);
 
     std::unique_ptr<xmlSecDSigCtx, TDSigContextFree> context(xmlSecDSigCtxCreate(manager));
-    context->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    if (!context || !Restricted(context.get()))
+        return Message<TManifestText::SignatureInvalid>(accessKey, std::string("sem memória para verificar"));
     if (xmlSecDSigCtxVerify(context.get(), signature) < 0)
-        return Message<TManifestText::SignatureInvalid>(accessKey,
-                                                        std::string("assinatura ilegível ou sem certificado"));
+        return Message<TManifestText::SignatureInvalid>(
+            accessKey, std::string("assinatura ilegível, com algoritmos que o schema não admite ou sem certificado"));
     if (context->status != xmlSecDSigStatusSucceeded)
         return Message<TManifestText::SignatureInvalid>(accessKey, std::string("o conteúdo não é o que foi assinado"));
     X509* certificate =
@@ -120,16 +135,16 @@ std::vector<TEventSignatureCheck> VerifyLotSignatures(std::string_view lotXml) {
     std::unique_ptr<xmlSecKeysMngr, TKeysManagerFree> manager(xmlSecKeysMngrCreate());
     if (!manager || xmlSecOpenSSLAppDefaultKeysMngrInit(manager.get()) < 0)
         throw Refusal<TManifestText::XmlSecurityStart>(std::string("xmlSecOpenSSLAppDefaultKeysMngrInit"));
-    // An Id met twice is no one event's: its references are refused below.
+    // An Id met again is the first event's: the later one is refused.
     std::vector<TEventSignatureCheck> checks;
     for (xmlNode* event : events) {
         xmlNode* info = ChildElement(event, "infEvento");
         const std::string accessKey = ChildText(info, "chNFe");
         xmlAttr* id = info ? xmlHasProp(info, reinterpret_cast<const xmlChar*>("Id")) : nullptr;
         const bool unique = id && xmlAddID(nullptr, doc.get(), id->children ? id->children->content : nullptr, id);
-        checks.push_back({accessKey, unique ? std::string()
-                                            : Message<TManifestText::SignatureReference>(
-                                                  accessKey, AttributeText(info, "Id"), AttributeText(info, "Id"))});
+        checks.push_back({accessKey, unique
+                                         ? std::string()
+                                         : Message<TManifestText::EventIdTwice>(AttributeText(info, "Id"), accessKey)});
     }
     for (std::size_t i = 0; i < events.size(); ++i)
         if (checks[i].Holds()) checks[i].Problem = ProblemOf(manager.get(), events[i], checks[i].AccessKey);

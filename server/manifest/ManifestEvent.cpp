@@ -70,15 +70,14 @@ std::string CheckedJustification(const TManifestRequest& request) {
     return Utf8::FromUtf32(sent);
 }
 
-xmlNode* AddEvent(xmlNode* parent, const TManifestRequest& request, const TEventAuthor& author,
-                  const std::string& eventTime) {
+TXmlDoc NewEvent(const TManifestRequest& request, const TEventAuthor& author, const std::string& eventTime) {
     const TManifestKindInfo& kind = KindInfo(request.Kind);
     const std::string id = EventId(kind.Code, request.AccessKey);
-    xmlNode* event = xmlNewChild(parent, parent->ns, Xml("evento"), nullptr);
-    xmlNewProp(event, Xml("versao"), Xml("1.00"));
-    xmlNode* info = xmlNewChild(event, parent->ns, Xml("infEvento"), nullptr);
+    TXmlDoc doc = NewNfeDocument("evento");
+    xmlNode* event = xmlDocGetRootElement(doc.get());
+    xmlNode* info = xmlNewChild(event, event->ns, Xml("infEvento"), nullptr);
     xmlAttr* idAttribute = xmlNewProp(info, Xml("Id"), Xml(id.c_str()));
-    xmlAddID(nullptr, event->doc, Xml(id.c_str()), idAttribute);
+    xmlAddID(nullptr, doc.get(), Xml(id.c_str()), idAttribute);
     AddTextChild(info, "cOrgao", "91");
     AddTextChild(info, "tpAmb", std::to_string(author.Environment));
     AddTextChild(info, "CNPJ", author.Cnpj);
@@ -87,12 +86,12 @@ xmlNode* AddEvent(xmlNode* parent, const TManifestRequest& request, const TEvent
     AddTextChild(info, "tpEvento", kind.Code);
     AddTextChild(info, "nSeqEvento", std::to_string(kManifestSequence));
     AddTextChild(info, "verEvento", "1.00");
-    xmlNode* detail = xmlNewChild(info, parent->ns, Xml("detEvento"), nullptr);
+    xmlNode* detail = xmlNewChild(info, event->ns, Xml("detEvento"), nullptr);
     xmlNewProp(detail, Xml("versao"), Xml("1.00"));
     AddTextChild(detail, "descEvento", kind.Description);
     const std::string justification = CheckedJustification(request);
     if (!justification.empty()) AddTextChild(detail, "xJust", justification);
-    return event;
+    return doc;
 }
 
 }  // namespace server

@@ -9,10 +9,10 @@
 // space; its 15 to 255 characters are counted after that, in characters and
 // not bytes, and each must be printable Latin-1 (U+0020 to U+007E, U+00A0 to
 // U+00FF), the only ones the authority's schema accepts.
-#include <libxml/tree.h>
-
 #include <string>
 #include <string_view>
+
+#include "XmlDocument.h"
 
 namespace server {
 
@@ -64,10 +64,12 @@ std::string CheckedJustification(const TManifestRequest& request);
 void CheckAuthor(const TEventAuthor& author);
 void CheckAccessKey(std::string_view accessKey);
 
-// Appends <evento> (unsigned) to parent, its infEvento's Id registered as
-// an ID of the document so that a signature's reference finds it. The
-// request and the author must have passed the checks above.
-xmlNode* AddEvent(xmlNode* parent, const TManifestRequest& request, const TEventAuthor& author,
-                  const std::string& eventTime);
+// A document whose root is the <evento> (unsigned), its infEvento's Id
+// registered as an ID so that a signature's reference finds it. Each event
+// is signed in a document of its own: xmlsec's canonical form walks the
+// whole document of the node it signs, which made a lot of twenty cost
+// more per event than a lot of one. The request and the author must have
+// passed the checks above.
+TXmlDoc NewEvent(const TManifestRequest& request, const TEventAuthor& author, const std::string& eventTime);
 
 }  // namespace server

@@ -37,7 +37,15 @@ std::string BuildManifestLot(const TLotRequest& request, const TEventSigner& sig
     TXmlDoc doc = NewNfeDocument("envEvento");
     xmlNode* root = xmlDocGetRootElement(doc.get());
     AddTextChild(root, "idLote", request.LotId);
-    for (const TManifestRequest& event : request.Events) signer.Sign(AddEvent(root, event, request.Author, eventTime));
+    // A signed event moved into the lot keeps its own declaration of the
+    // NF-e namespace, the one in scope of its infEvento in either place: its
+    // canonical form, and so its signature, is the same in the lot.
+    for (const TManifestRequest& event : request.Events) {
+        const TXmlDoc alone = NewEvent(event, request.Author, eventTime);
+        xmlNode* eventRoot = xmlDocGetRootElement(alone.get());
+        signer.Sign(eventRoot);
+        xmlAddChild(root, xmlDocCopyNode(eventRoot, doc.get(), 1));
+    }
     schemas.CheckLot(doc.get());
     return Serialized(doc.get());
 }

@@ -24,6 +24,10 @@ void KeepFirst(void* context, xmlError* error) {
 }
 
 xmlSchema* ParseSchema(const std::filesystem::path& file) {
+    // libxml2 would print its own warning for a missing file, beside ours.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        throw Refusal<TManifestText::SchemaUnreadable>(file.string(), std::string("arquivo ausente"));
     TFirstError first;
     xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(file.c_str());
     xmlSchemaSetParserStructuredErrors(parser, KeepFirst, &first);
@@ -31,7 +35,7 @@ xmlSchema* ParseSchema(const std::filesystem::path& file) {
     xmlSchemaFreeParserCtxt(parser);
     if (!schema)
         throw Refusal<TManifestText::SchemaUnreadable>(file.string(),
-                                                       first.Reason.empty() ? "arquivo ausente" : first.Reason);
+                                                       first.Reason.empty() ? "schema inválido" : first.Reason);
     return schema;
 }
 

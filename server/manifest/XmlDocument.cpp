@@ -4,6 +4,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "ManifestMessages.h"
 #include "core/Utf8.h"
@@ -43,6 +44,8 @@ TXmlDoc NewNfeDocument(const char* rootName) {
 
 TXmlDoc ParseXml(std::string_view bytes, std::string_view what) {
     const std::string whatText(what);
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw Refusal<TManifestText::XmlUnreadable>(whatText, std::string("documento grande demais"), std::string("0"));
     // The BOM and a declaration's encoding are libxml2's to read; bytes that
     // break UTF-8 without declaring another encoding are read as Latin-1.
     const char* encoding = !Utf8::IsValid(bytes) && !DeclaresOtherEncoding(bytes) ? "ISO-8859-1" : nullptr;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "ManifestKit.h"
 #include "TChildProcess.h"
@@ -24,8 +25,9 @@ std::vector<TManifestRequest> FourKinds() {
             {TestKey(4), EManifestKind::NotPerformed, kJustification}};
 }
 
+// text with the last from made to: in the lots below, the last event's.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
+    const std::size_t at = text.rfind(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
@@ -55,6 +57,21 @@ TEST(LotSignature, EverySignatureOfALotHolds) {
     }
 }
 
+TEST(LotSignature, OneSignerSignsOnSeveralThreadsAtOnce) {
+    std::vector<std::string> lots(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < lots.size(); ++t)
+        threads.emplace_back([&, t] {
+            std::vector<TManifestRequest> events;
+            for (int i = 0; i < 5; ++i)
+                events.push_back({TestKey(static_cast<int>(t) * 10 + i), EManifestKind::Unknown, ""});
+            lots[t] = SignedLot(LotOf(events));
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& lot : lots)
+        for (const std::string& problem : Problems(lot)) EXPECT_EQ(problem, "");
+}
+
 TEST(LotSignature, ATamperedEventFailsAloneNamingItsNote) {
     const std::string lot = SignedLot(LotOf(FourKinds()));
     const std::string contentChanged = "o conteúdo não é o que foi assinado";
@@ -71,6 +88,10 @@ TEST(LotSignature, ATamperedEventFailsAloneNamingItsNote) {
         {"reference elsewhere", Replaced(lot, "URI=\"#" + id4 + "\"", "URI=\"#" + id3 + "\""),
          "A assinatura do evento da nota " + TestKey(4) + " aponta para '#" + id3 + "', não para o próprio evento ('#" +
              id4 + "')."},
+        {"an Id twice", Replaced(lot, "Id=\"" + id4 + "\"", "Id=\"" + id3 + "\""),
+         "O Id '" + id3 + "' do evento da nota " + TestKey(4) + " já é o de outro evento do lote"},
+        {"another digest", Replaced(lot, "xmldsig#sha1\"/>\n<DigestValue>", "xmldsig#sha256\"/>\n<DigestValue>"),
+         "assinatura ilegível"},
         {"unsigned",
          Replaced(lot, lot.substr(lot.rfind("<Signature "), lot.rfind("</Signature>") + 12 - lot.rfind("<Signature ")),
                   ""),

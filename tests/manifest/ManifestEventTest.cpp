@@ -160,6 +160,14 @@ TEST(ManifestEvent, TheSchemaNamesTheNoteAndItsReason) {
     EXPECT_NE(failure.find("cOrgao"), std::string::npos) << failure;
 }
 
+TEST(ManifestEvent, AMissingSchemaIsNamed) {
+    const std::string failure = FailureOf([] { TManifestSchemas schemas(Kit().Dir.Path() / "sem-schemas"); });
+    EXPECT_NE(failure.find("O schema " + (Kit().Dir.Path() / "sem-schemas" / kLotSchema).string() +
+                           " não pôde ser lido"),
+              std::string::npos)
+        << failure;
+}
+
 TEST(ManifestEvent, TheMomentCarriesTheZonesOffsetOfThatDay) {
     using namespace std::chrono;
     struct TCase {
