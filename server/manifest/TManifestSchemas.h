@@ -1,6 +1,6 @@
 #pragma once
 // The authority's schemas of the manifestation lot and of its kept record,
-// read once from a folder (schemas/README.md lists the files) and shared by
+// read once from a folder (schemas/nfe; its README lists the files) and shared by
 // every check after: a parsed schema is only read by validation, so any
 // number of threads may check documents against one TManifestSchemas.
 #include <libxml/xmlschemas.h>
