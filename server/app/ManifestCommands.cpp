@@ -7,7 +7,10 @@
 #include "Commands.h"
 #include "ManifestationDesk.h"
 #include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
 #include "log/Escaped.h"
+#include "protocol/RdmPendenciasContract.h"
+#include "store/FieldRules.h"
 #include "store/TSystemClock.h"
 
 namespace server {
@@ -59,10 +62,9 @@ std::string OperatorOf(TStore& store, const std::string& login) {
     const std::optional<TOperatorRecord> record = store.FindOperator(login);
     if (!record) throw EServerError("o operador " + Escaped(login) + " não existe");
     if (!record->Enabled) throw EServerError("o operador " + Escaped(login) + " está desativado");
+    if (!record->MayManifest) throw Refusal<TServerText::MayNotManifest>(Quoted(login));
     return login;
 }
-
-bool Registered(int code) { return code == 135 || code == 136 || code == 573; }
 
 void Manifest(const TManifestOptions& options) {
     const TSystemClock clock(options.TimeZone);
@@ -77,14 +79,13 @@ void Manifest(const TManifestOptions& options) {
     if (!options.KeysFile.empty())
         for (std::string& key : KeysOfFile(options.KeysFile)) request.AccessKeys.push_back(std::move(key));
     auto desk = OpenManifestationDesk(store, options.Db, options.Certificates, clock, options.Dfe, options.TimeZone);
-    if (!desk) throw EServerError("nenhum certificado A1 está guardado: veja add-certificate");
     const std::size_t total = request.AccessKeys.size();
     const auto outcomes = desk->Sender().Manifest(request, [total](std::size_t settled) {
         std::cout << settled << " de " << total << " nota(s) resolvida(s)" << std::endl;
     });
     std::size_t refused = 0;
     for (const TManifestationOutcome& outcome : outcomes) {
-        refused += Registered(outcome.Code) && !outcome.Protocol.empty() ? 0 : 1;
+        refused += protocol::IsRegisteredReturnCode(outcome.Code) && !outcome.Protocol.empty() ? 0 : 1;
         std::cout << outcome.AccessKey << "  " << outcome.Code << "  " << outcome.Text
                   << (outcome.Protocol.empty() ? std::string() : "  protocolo " + outcome.Protocol) << std::endl;
     }

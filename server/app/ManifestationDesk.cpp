@@ -1,5 +1,6 @@
 #include "ManifestationDesk.h"
 
+#include "Commands.h"
 #include "certs/TCertificateKeeper.h"
 #include "log/Log.h"
 #include "manifestation/AuthorityServices.h"
@@ -20,9 +21,10 @@ std::unique_ptr<TManifestationDeskParts> OpenManifestationDesk(TStore& store, co
                                                                const std::string& certificates, const TClock& clock,
                                                                const TDfeOptions& options,
                                                                const std::string& timeZone) {
-    auto keeper = std::make_unique<TCertificateKeeper>(certificates.empty() ? DefaultCertificateFolder(db)
-                                                                            : std::filesystem::path(certificates));
-    if (!std::filesystem::exists(keeper->Folder()) || keeper->Kept().empty()) return nullptr;
+    // The keeper is asked at each lot, so a certificate kept later is used
+    // without a restart; a note of an establishment without one is refused
+    // saying so.
+    auto keeper = std::make_unique<TCertificateKeeper>(CertificateFolderOf(db, certificates));
     return std::make_unique<TManifestationDeskParts>(store, std::move(keeper), clock, DfeSettingsOf(options), timeZone);
 }
 
@@ -31,9 +33,7 @@ std::unique_ptr<TManifestationDeskParts> OpenManifestationDeskForServe(TStore& s
                                                                        const TClock& clock, const TDfeOptions& options,
                                                                        const std::string& timeZone) {
     try {
-        auto desk = OpenManifestationDesk(store, db, certificates, clock, options, timeZone);
-        if (!desk) LogInfo("manifestation: the sender is off: no A1 certificate is kept");
-        return desk;
+        return OpenManifestationDesk(store, db, certificates, clock, options, timeZone);
     } catch (const std::runtime_error& e) {
         LogError(std::string("manifestation: the sender is off: ") + e.what());
         return nullptr;

@@ -26,8 +26,8 @@ private:
 };
 
 // The sender over store and the A1 certificates kept in certificates
-// (empty: the folder for db, the store's --db); none while no certificate
-// is kept. Fails with EDfeError (Setup) for settings that cannot serve.
+// (empty: the folder for db, the store's --db). Fails with EDfeError
+// (Setup) for settings that cannot serve.
 std::unique_ptr<TManifestationDeskParts> OpenManifestationDesk(TStore& store, const std::string& db,
                                                                const std::string& certificates, const TClock& clock,
                                                                const TDfeOptions& options, const std::string& timeZone);
@@ -36,8 +36,8 @@ std::unique_ptr<TManifestationDeskParts> OpenManifestationDesk(TStore& store, co
 inline constexpr const char* kServeOperator = "servidor";
 
 // OpenManifestationDesk for serve: none, said in the log, when the settings
-// cannot serve or no certificate is kept; the desktops are served all the
-// same.
+// cannot serve; the desktops are served all the same, and SetManifestacao
+// is refused saying that this server does not send manifestations.
 std::unique_ptr<TManifestationDeskParts> OpenManifestationDeskForServe(TStore& store, const std::string& db,
                                                                        const std::string& certificates,
                                                                        const TClock& clock, const TDfeOptions& options,

@@ -25,7 +25,7 @@ protected:
         Ok({"add-ie", "--company", "01", "--ie", "200", "--closing-day", "10", "--closing-date", "2026-12-10", "--cnpj",
             TDfeTestBench::kCnpj});
         Ok({"add-certificate", "--pfx", bench.Company.Pfx.string()}, bench.Company.Password + "\n");
-        Ok({"add-operator", "--login", "ana", "--may-open"}, "segredo-da-ana\n");
+        Ok({"add-operator", "--login", "ana", "--may-open", "--may-manifest"}, "segredo-da-ana\n");
         WithStore([](server::TStore& store) {
             std::vector<server::TReceivedNote> notes;
             for (int n = 1; n <= 25; ++n)
@@ -117,6 +117,15 @@ TEST_F(ManifestCommandTest, PrintsEachKeysOutcomeAndFailsWhenOneIsNotRegistered)
     EXPECT_NE(refused.Exit, 0);
     EXPECT_NE(refused.Err.find("12 caracteres"), std::string::npos) << refused.Err;
     EXPECT_EQ(Count("SELECT count(*) FROM manifestation_events WHERE access_key = '" + Key(4) + "'"), 0);
+    EXPECT_EQ(reception.LotSizes().size(), 1u);
+
+    // Nor does an event in the name of an operator without the right.
+    Ok({"add-operator", "--login", "bia", "--may-open"}, "segredo-da-bia\n");
+    std::vector<std::string> asBia = Manifest(4, 4, {"--event", "ciencia"});
+    *std::find(asBia.begin(), asBia.end(), "ana") = "bia";
+    const TCommandResult notAllowed = Run(asBia);
+    EXPECT_NE(notAllowed.Exit, 0);
+    EXPECT_NE(notAllowed.Err.find("não tem permissão para manifestar notas"), std::string::npos) << notAllowed.Err;
     EXPECT_EQ(reception.LotSizes().size(), 1u);
 }
 
