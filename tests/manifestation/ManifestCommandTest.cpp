@@ -12,6 +12,11 @@
 #include "AdminCommands.h"
 #include "DfeTestBench.h"
 #include "TEventReceptionStandIn.h"
+#include "data/TDataPacketReader.h"
+#include "framework/SessionRoutines.h"
+#include "framework/TClientSession.h"
+#include "framework/TNetConnection.h"
+#include "protocol/RdmPendenciasContract.h"
 
 using namespace servertest;
 
@@ -87,6 +92,20 @@ protected:
         for (const auto& [key, count] : times) EXPECT_EQ(count, 1) << key;
     }
 
+    // serve on this store with the same settings of the authority as
+    // Manifest's, over plain TCP on a port of its own.
+    std::vector<std::string> ServeArguments() {
+        std::vector<std::string> args = Manifest(0, -1);
+        args.erase(args.begin(), args.begin() + 3);  // "manifest --db Db()"
+        args.insert(args.begin(), {"serve", "--db", Db(), "--plain-tcp", "--listen", "127.0.0.1", "--port", "0",
+                                   "--fetch-every", "600"});
+        for (const char* option : {"--company", "--ie", "--operator"}) {
+            auto at = std::find(args.begin(), args.end(), option);
+            args.erase(at, at + 2);
+        }
+        return args;
+    }
+
     std::string Statuses(int first, int last) {
         std::string all;
         for (int n = first; n <= last; ++n)
@@ -155,15 +174,7 @@ TEST_F(ManifestCommandTest, ServeSettlesWhatAKilledCommandLeftSentWhenItStarts) 
                              At(2026, 12, 2, 9, 0),
                              {{Key(4), 210210, 1, ""}}});
     });
-    std::vector<std::string> args = Manifest(0, -1);
-    args.erase(args.begin(), args.begin() + 3);  // "manifest --db Db()"
-    args.insert(args.begin(),
-                {"serve", "--db", Db(), "--plain-tcp", "--listen", "127.0.0.1", "--port", "0", "--fetch-every", "600"});
-    for (const char* option : {"--company", "--ie", "--operator"}) {
-        auto at = std::find(args.begin(), args.end(), option);
-        args.erase(at, at + 2);
-    }
-    TChildProcess serve(PM_SERVER_BIN, ServerArguments(args));
+    TChildProcess serve(PM_SERVER_BIN, ServerArguments(ServeArguments()));
     ASSERT_TRUE(serve.WaitForLine("listening on", std::chrono::seconds(30))) << serve.Err();
     for (int wait = 0; wait < 3000 && Count("SELECT count(*) FROM manifestation_events WHERE state = 'sent'") > 0;
          ++wait)
@@ -171,6 +182,56 @@ TEST_F(ManifestCommandTest, ServeSettlesWhatAKilledCommandLeftSentWhenItStarts) 
     EXPECT_EQ(serve.Terminate(std::chrono::seconds(30)), 0) << serve.Err();
     EXPECT_EQ(Statuses(1, 4), "4444");
     ExpectRegisteredOnce(4);
+}
+
+// The whole path a desktop takes: SetManifestacao on a served store, sent
+// by serve's sender to the authority's stand-in, each note's outcome in the
+// reply and its status in the list.
+TEST_F(ManifestCommandTest, SetManifestacaoOnAServerRegistersTheEventsAndTheListShowsThem) {
+    reception.Reject(Key(3), 650, "Rejeição: NF-e cancelada");
+    TChildProcess serve(PM_SERVER_BIN, ServerArguments(ServeArguments()));
+    const std::optional<std::string> listening = serve.WaitForLine("listening on", std::chrono::seconds(30));
+    ASSERT_TRUE(listening) << serve.Err();
+    const auto port = static_cast<std::uint16_t>(std::stoi(listening->substr(listening->rfind(':') + 1)));
+    TClientSession& session = TClientSession::Instance();
+    session.SetServers(TServerList({{"127.0.0.1", port}}, TServerTrust::Plain()));
+    session.SetLogin("ana");
+    session.SetPassword("segredo-da-ana");
+    TNetConnection connection(nullptr);
+    connection.SetServerName(std::string(protocol::kRdmPendenciasName));
+    connection.SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
+    connection.SetThrowException(false);
+    connection.BeforeConnect = [&](TObject*) {
+        connection.SetHost(WebURL());
+        connection.SetPort(WebPort());
+    };
+
+    std::vector<Variant> keys;
+    for (int n = 1; n <= 3; ++n) keys.emplace_back(Key(n));
+    const Variant reply =
+        connection.AppServer().Call("SetManifestacao", {Variant("01"), Variant("200"), Variant(std::move(keys)),
+                                                        Variant(std::int64_t{210200}), Variant(""), Variant("ana")});
+    ASSERT_FALSE(reply.IsError()) << reply.ErrorText();
+    const TPacketTable outcomes = TDataPacketReader::Read(reply.AsDataPacket());
+    ASSERT_EQ(outcomes.RowCount(), 3u);
+    const std::size_t code = *outcomes.FindColumn("CDRETORNO"), text = *outcomes.FindColumn("DSRETORNO");
+    EXPECT_EQ(outcomes.Integer(code, 0), 135);
+    EXPECT_EQ(outcomes.Integer(code, 1), 135);
+    EXPECT_EQ(outcomes.Integer(code, 2), 650);
+    EXPECT_EQ(outcomes.String(text, 2), "Rejeição: NF-e cancelada");
+
+    const Variant list = connection.AppServer().Call("getPendencias", {Variant("01"), Variant("200")});
+    ASSERT_FALSE(list.IsError()) << list.ErrorText();
+    const TPacketTable notes = TDataPacketReader::Read(list.AsDataPacket());
+    const std::size_t key = *notes.FindColumn("NRACESSONFE"), status = *notes.FindColumn("IDSTATUSMANIF");
+    std::map<std::string, std::string> statusOf;
+    for (std::size_t row = 0; row < notes.RowCount(); ++row)
+        statusOf[std::string(notes.String(key, row))] = notes.String(status, row);
+    EXPECT_EQ(statusOf[Key(1)] + statusOf[Key(2)] + statusOf[Key(3)] + statusOf[Key(4)], "1150");
+    connection.Close();
+    session.Clear();
+    EXPECT_EQ(serve.Terminate(std::chrono::seconds(30)), 0) << serve.Err();
+    ExpectRegisteredOnce(2);
 }
 
 }  // namespace
