@@ -3,9 +3,9 @@
 // declaration) and the kept records made from them.
 #include <gtest/gtest.h>
 
+#include "LotVerification.h"
 #include "ManifestKit.h"
 #include "manifest/LotAnswer.h"
-#include "manifest/LotVerification.h"
 #include "manifest/XmlDocument.h"
 
 using namespace server;

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <thread>
 
+#include "LotVerification.h"
 #include "ManifestKit.h"
 #include "TChildProcess.h"
-#include "manifest/LotVerification.h"
 
 using namespace server;
 using namespace std::chrono_literals;

@@ -1,10 +1,10 @@
 #include "TEventReceptionStandIn.h"
 
 #include "DfeTestDocuments.h"
+#include "LotVerification.h"
 #include "certs/A1Certificate.h"
 #include "dfe/SoapEnvelope.h"
 #include "dfe/TEventReceptionClient.h"
-#include "manifest/LotVerification.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "ManifestMessages.h"
-#include "XmlDocument.h"
-#include "XmlSecurity.h"
+#include "manifest/ManifestMessages.h"
+#include "manifest/XmlDocument.h"
+#include "manifest/XmlSecurity.h"
 
 namespace server {
 

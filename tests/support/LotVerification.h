@@ -1,6 +1,6 @@
 #pragma once
 // What the receiving side checks of a lot's signatures, for the tests and
-// for the stand-in of the authority: each `evento`'s signature verified
+// for the stand-in of the authority (test kit, not product): each `evento`'s signature verified
 // with the certificate its own KeyInfo carries, its reference pointing at
 // that event's infEvento, and the author's CNPJ base (the first 8 digits)
 // that of the certificate (its ICP-Brasil otherName 2.16.76.1.3.3, or the
