@@ -17,6 +17,7 @@
 #include "rpc/RpcLog.h"
 #include "store/AccessKey.h"
 #include "store/DateText.h"
+#include "store/DurableWrite.h"
 #include "store/TStore.h"
 
 namespace server {
@@ -105,14 +106,7 @@ void WriteNew(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".novo";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw Refusal<TServerText::FileFailed>("criar", temporary, std::strerror(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
+    const bool ok = WriteWholeAndSync(fd, bytes);
     const std::string why = std::strerror(errno);
     ::close(fd);
     if (!ok || ::link(temporary.c_str(), path.c_str()) != 0) {

@@ -11,6 +11,7 @@
 
 #include "contract/ServerMessages.h"
 #include "store/Cnpj.h"
+#include "store/DurableWrite.h"
 #include "store/TStoreEngine.h"
 
 namespace server {
@@ -46,14 +47,7 @@ void WritePrivate(const fs::path& path, const std::string& bytes) {
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) throw Failure("criar", temporary);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
+    const bool ok = WriteWholeAndSync(fd, bytes);
     const int writeErrno = errno;
     ::close(fd);
     if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
