@@ -7,7 +7,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Commands.h"
 #include "ManifestationDesk.h"
@@ -42,6 +44,7 @@ struct TServeOptions {
     bool PlainTcp = false;
     std::optional<std::size_t> MaxPending;            // in all; unless given, after the descriptor limit
     std::optional<std::size_t> MaxPendingPerAddress;  // unless given, after the cap in all
+    std::vector<std::string> TrustedProxies;          // the balancers that send the PROXY header
     bool AllowReadableStore = false;
     unsigned LoginThreads = TLoginChecksConfig{}.Threads;
     unsigned FreeFailures = TLoginThrottleSettings{}.FreeFailures;
@@ -149,6 +152,7 @@ void Serve(const TServeOptions& options) {
     config.Tls = {options.Certificate, options.PrivateKey};
     config.PlainTcp = options.PlainTcp;
     config.PendingCaps = caps;
+    config.TrustedProxies = TTrustedProxies(options.TrustedProxies);
     config.LoginChecks = LoginChecksOf(options);
     TRpcServer rpc(config, authenticator, {&rdm});
     // Stopped (and a run under way waited for) before the store goes.
@@ -244,6 +248,12 @@ void AddServeCommand(CLI::App& app) {
                      "total, ao menos 32")
         ->type_name("INTEIRO")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20).description("de 1 a 1048576"));
+    serve
+        ->add_option("--trusted-proxy", options->TrustedProxies,
+                     "balanceador de carga (endereço, ou rede endereço/prefixo) cujas conexões começam pelo "
+                     "cabeçalho do protocolo PROXY versão 2, que diz o endereço de cada cliente; repita para "
+                     "vários. De qualquer outro endereço, uma conexão com esse cabeçalho é recusada")
+        ->type_name("ENDEREÇO");
     AddLoginOptions(*serve, *options);
     AddCertificateFolderOption(*serve, options->CertificateFolder);
     AddCount(*serve, "--fetch-every", options->FetchEveryMinutes,

@@ -91,6 +91,8 @@ enum class TServerText {
     ManifestNoteNotAwaiting,
     ManifestNoEstablishment,
     ManifestNoCertificate,
+    ThrottledBalancer,
+    TrustedProxyEntry,
 };
 
 struct TServerMessage {
@@ -239,6 +241,11 @@ inline constexpr TServerMessage kServerTexts[] = {
      "A IE {1} da empresa {2} não tem o CNPJ do estabelecimento; defina-o (change-ie --cnpj) antes de manifestar."},
     {TServerText::ManifestNoCertificate, Refused,
      "Nenhum certificado guardado e válido fala pelo CNPJ {1}; nada foi enviado. Veja list-certificates."},
+    {TServerText::ThrottledBalancer, LoginNotChecked,
+     "Houve logins recusados demais vindos do balanceador de carga, que atende vários computadores. Tente de novo em "
+     "{1} s."},
+    {TServerText::TrustedProxyEntry, Refused,
+     "O proxy confiável {1} não é um endereço IP nem uma rede no formato endereço/prefixo (como 10.0.0.0/24)."},
 };
 }  // namespace detail
 using detail::kServerTexts;

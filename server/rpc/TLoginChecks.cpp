@@ -167,7 +167,7 @@ TCheckOutcome TLoginChecks::Check(const TJob& job) {
 
 std::optional<std::string> TLoginChecks::Throttled(const TJob& job, TClock::time_point now) {
     if (job.Check.Caller) return std::nullopt;
-    return throttle_.Refusal(job.LoginTag, job.Check.Address, now);
+    return throttle_.Refusal(job.LoginTag, job.Check.Address, now, job.Check.AddressShared);
 }
 
 void TLoginChecks::Pause(TJob job, std::string notice) {

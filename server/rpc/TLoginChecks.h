@@ -50,6 +50,9 @@ struct TPasswordCheck {
     std::string Password;
     std::optional<TOperator> Caller;
     std::string Operation;
+    // Address is a balancer's own, which many desktops share: a notice of
+    // too many failures from it does not blame "this computer".
+    bool AddressShared = false;
 };
 
 struct TCheckOutcome {

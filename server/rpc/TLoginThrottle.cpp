@@ -20,9 +20,11 @@ std::string PairOf(std::string_view loginTag, std::string_view address) {
 }  // namespace
 
 std::optional<std::string> TLoginThrottle::Refusal(std::string_view loginTag, std::string_view address,
-                                                   TClock::time_point now) {
+                                                   TClock::time_point now, bool addressShared) {
     const TRecord* from = Find(addresses_, address, now);
-    if (from && now < from->Until) return RetryNotice<TServerText::ThrottledAddress>(from->Until - now);
+    if (from && now < from->Until)
+        return addressShared ? RetryNotice<TServerText::ThrottledBalancer>(from->Until - now)
+                             : RetryNotice<TServerText::ThrottledAddress>(from->Until - now);
     const TRecord* of = Find(logins_, loginTag, now);
     if (from && of && now < of->Until && !successes_.contains(PairOf(loginTag, address)))
         return RetryNotice<TServerText::ThrottledLogin>(of->Until - now);

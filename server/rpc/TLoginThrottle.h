@@ -48,8 +48,10 @@ public:
     explicit TLoginThrottle(TLoginThrottleSettings settings) : settings_(settings) {}
 
     // The notice for an attempt refused now, naming the seconds to wait;
-    // nullopt when it may be checked.
-    std::optional<std::string> Refusal(std::string_view loginTag, std::string_view address, TClock::time_point now);
+    // nullopt when it may be checked. addressShared: the address is a
+    // balancer's, which the notice then names instead of "this computer".
+    std::optional<std::string> Refusal(std::string_view loginTag, std::string_view address, TClock::time_point now,
+                                       bool addressShared = false);
     // The address's failures on record, for putting checks of cleaner
     // addresses first.
     unsigned Failures(std::string_view address, TClock::time_point now);

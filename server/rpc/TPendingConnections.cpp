@@ -35,6 +35,26 @@ TPendingConnections::TTicket TPendingConnections::Admit(const asio::ip::address&
     return ticket;
 }
 
+void TPendingConnections::Readdress(TTicket ticket, const asio::ip::address& client) {
+    std::string address = AddressKey(client);
+    std::vector<TClose> leaving;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto entry = entries_.find(ticket);
+        if (entry == entries_.end() || entry->second.Address == address) return;
+        const TProgress progress = entry->second.Progress;
+        const auto ofAddress = perAddress_.find(entry->second.Address);
+        ofAddress->second.Drop(ticket, progress);
+        if (ofAddress->second.Count == 0) perAddress_.erase(ofAddress);
+        if (caps_.PerAddress > 0)
+            while (PendingFrom(address) >= caps_.PerAddress)
+                leaving.push_back(Remove(perAddress_.at(address).Victim()));
+        perAddress_[address].Add(ticket, progress);
+        entry->second.Address = std::move(address);
+    }
+    for (const TClose& leave : leaving) leave();
+}
+
 void TPendingConnections::Heard(TTicket ticket) { Advance(ticket, TProgress::Heard); }
 void TPendingConnections::Spoke(TTicket ticket) { Advance(ticket, TProgress::Spoke); }
 void TPendingConnections::Checking(TTicket ticket) { Advance(ticket, TProgress::Checking); }

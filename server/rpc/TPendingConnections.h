@@ -46,6 +46,10 @@ public:
     TTicket Admit(const asio::ip::address& peer, TClose close);
     // Its first bytes have come.
     void Heard(TTicket ticket);
+    // A balancer's header has named the client the connection is for
+    // (ProxyHeader.h): from now on it counts against that client's cap,
+    // where it may close another to make room, as a new connection would.
+    void Readdress(TTicket ticket, const asio::ip::address& client);
     // Its first request has come whole.
     void Spoke(TTicket ticket);
     // Its password check has been taken, or answered unchecked.

@@ -36,8 +36,8 @@ private:
 
 }  // namespace
 
-TRpcDispatcher::TRpcDispatcher(const std::vector<TServerObject*>& objects, std::string peer)
-    : objects_(objects), peer_(std::move(peer)) {}
+TRpcDispatcher::TRpcDispatcher(const std::vector<TServerObject*>& objects, const std::string& peer)
+    : objects_(objects), peer_(peer) {}
 
 TRpcReply TRpcDispatcher::Refuse(const std::string& why) {
     return Refuse(EServerError(why, TRpcErrorCode::UnreadableRequest));

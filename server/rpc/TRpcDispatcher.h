@@ -47,7 +47,9 @@ using TPartSink = std::function<void(TEncodedResponse part)>;
 
 class TRpcDispatcher {
 public:
-    TRpcDispatcher(const std::vector<TServerObject*>& objects, std::string peer);
+    // peer: how the log names the client, held by the session, which may learn
+    // the client's own address (from a balancer's header) before the handshake.
+    TRpcDispatcher(const std::vector<TServerObject*>& objects, const std::string& peer);
 
     // A call of the server object is always answered at once; given parts,
     // to a client that takes streamed packets, the reply may come after
@@ -94,7 +96,7 @@ private:
     TServerObject* FindObject(const std::string& name) const;
 
     const std::vector<TServerObject*>& objects_;
-    std::string peer_;
+    const std::string& peer_;
     TServerObject* object_ = nullptr;
     std::optional<TOperator> caller_;
     std::int64_t packetVersion_ = RpcProtocol::WholePacketVersion;

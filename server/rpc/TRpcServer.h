@@ -15,6 +15,7 @@
 #include "TPendingConnections.h"
 #include "TReplyBudget.h"
 #include "TServerTls.h"
+#include "TTrustedProxies.h"
 #include "contract/TAuthenticator.h"
 #include "contract/TServerObject.h"
 
@@ -29,6 +30,10 @@ struct TRpcServerConfig {
     bool PlainTcp = false;
     // Connections that have not finished their handshake (TPendingConnections).
     TPendingConnections::TCaps PendingCaps;
+    // The balancers whose connections begin with the PROXY protocol's header
+    // (ProxyHeader.h), which names the client: the caps, the throttle of
+    // failed logins and the log then see each desktop's own address.
+    TTrustedProxies TrustedProxies;
     unsigned Threads = 0;  // serving threads, each with an event loop of its own; 0: UsableCores()
     std::size_t MaxFrameBytes = 16 << 20;
     // Before the handshake a request holds a few short texts: the small limit

@@ -1,9 +1,11 @@
 #include "TRpcSession.h"
 
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
-#include <algorithm>
+#include <array>
 #include <span>
+#include <vector>
 
 #include "ReplyMemory.h"
 #include "RpcLog.h"
@@ -15,23 +17,26 @@ namespace {
 
 constexpr std::size_t ReadChunkBytes = 64 * 1024;
 
-// An IPv6 client is counted by its /64, the block one subscriber gets.
-std::string ThrottledAddressOf(const asio::ip::tcp::socket& socket) {
-    asio::error_code error;
-    const asio::ip::address address = socket.remote_endpoint(error).address();
-    if (error) return "unknown";
-    if (!address.is_v6() || address.to_v6().is_v4_mapped()) return address.to_string();
-    asio::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return asio::ip::address_v6(bytes).to_string() + "/64";
+std::string Named(const asio::ip::tcp::endpoint& endpoint) {
+    return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
 }
 
 std::string PeerOf(const asio::ip::tcp::socket& socket) {
     asio::error_code error;
     const auto endpoint = socket.remote_endpoint(error);
-    if (error) return "unknown peer";
-    return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+    return error ? "unknown peer" : Named(endpoint);
 }
+
+asio::ip::address AddressOf(const asio::ip::tcp::socket& socket) {
+    asio::error_code error;
+    return socket.remote_endpoint(error).address();
+}
+
+// The bytes of a PROXY header, kept until it has been read whole.
+struct TProxyHeaderBytes {
+    std::array<std::uint8_t, kProxyHeaderFixedBytes> Fixed;
+    std::vector<std::uint8_t> Rest;
+};
 
 }  // namespace
 
@@ -42,7 +47,8 @@ TRpcSession::TRpcSession(std::unique_ptr<TByteStream> stream, const TRpcServerCo
       ticker_(stream_->Socket().get_executor()),
       config_(config),
       peer_(PeerOf(stream_->Socket())),
-      address_(ThrottledAddressOf(stream_->Socket())),
+      // An IPv6 client is counted by its /64, as the pending caps count it.
+      address_(TPendingConnections::AddressKey(AddressOf(stream_->Socket()))),
       checks_(checks),
       reader_(config.MaxHandshakeFrameBytes),
       dispatcher_(objects, peer_),
@@ -63,9 +69,7 @@ TRpcSession::~TRpcSession() {
 
 void TRpcSession::Admit() {
     asio::ip::tcp::socket& socket = stream_->Socket();
-    asio::error_code error;
-    const asio::ip::address address = socket.remote_endpoint(error).address();
-    pendingTicket_ = pending_.Admit(address, [weak = weak_from_this(), loop = socket.get_executor()] {
+    pendingTicket_ = pending_.Admit(AddressOf(socket), [weak = weak_from_this(), loop = socket.get_executor()] {
         asio::post(loop, [weak] {
             const auto self = weak.lock();
             if (self && !self->dispatcher_.Authenticated())
@@ -98,6 +102,68 @@ void TRpcSession::OnHeard(const asio::error_code& error) {
         return;
     }
     pending_.Heard(pendingTicket_);
+    if (config_.TrustedProxies.Contains(AddressOf(stream_->Socket()))) {
+        ReadProxyHeader();
+        return;
+    }
+    if (BeginsWithProxyHeader()) {
+        Shut("a PROXY header, from an address not listed as a trusted proxy", ELogLevel::Warning);
+        return;
+    }
+    Begin();
+}
+
+// Read off the TCP socket itself: the TLS stream over it has read nothing yet.
+void TRpcSession::ReadProxyHeader() {
+    auto header = std::make_shared<TProxyHeaderBytes>();
+    asio::async_read(stream_->Socket(), asio::buffer(header->Fixed),
+                     [self = shared_from_this(), header](const asio::error_code& error, std::size_t) {
+                         if (self->closed_) return;
+                         if (error) return self->Shut("reading its PROXY header failed: " + error.message());
+                         try {
+                             header->Rest.resize(ProxyHeaderRestBytes(header->Fixed));
+                         } catch (const EProxyHeaderError& e) {
+                             return self->Shut(std::string("not a PROXY header from a trusted proxy: ") + e.what(),
+                                               ELogLevel::Warning);
+                         }
+                         asio::async_read(self->stream_->Socket(), asio::buffer(header->Rest),
+                                          [self, header](const asio::error_code& error, std::size_t) {
+                                              if (self->closed_) return;
+                                              if (error)
+                                                  return self->Shut("reading its PROXY header failed: " +
+                                                                    error.message());
+                                              self->OnProxyHeader(header->Fixed, header->Rest);
+                                          });
+                     });
+}
+
+void TRpcSession::OnProxyHeader(std::span<const std::uint8_t, kProxyHeaderFixedBytes> fixed,
+                                std::span<const std::uint8_t> rest) {
+    std::optional<asio::ip::tcp::endpoint> client;
+    try {
+        client = ProxiedClient(fixed, rest);
+    } catch (const EProxyHeaderError& e) {
+        return Shut(std::string("not a PROXY header from a trusted proxy: ") + e.what(), ELogLevel::Warning);
+    }
+    if (!client) {
+        sharedAddress_ = true;  // the balancer's own connection: its health check, say
+        return Begin();
+    }
+    const std::string proxy = peer_;
+    peer_ = Named(*client) + " via " + proxy;
+    address_ = TPendingConnections::AddressKey(client->address());
+    pending_.Readdress(pendingTicket_, client->address());
+    LogRpc(proxy + ": proxies " + peer_);
+    Begin();
+}
+
+bool TRpcSession::BeginsWithProxyHeader() {
+    std::array<std::uint8_t, 8> first;
+    const ssize_t got = ::recv(stream_->Socket().native_handle(), first.data(), first.size(), MSG_PEEK | MSG_DONTWAIT);
+    return got > 0 && BeginsProxyHeader(std::span(first.data(), static_cast<std::size_t>(got)));
+}
+
+void TRpcSession::Begin() {
     stream_->AsyncBegin([self = shared_from_this()](const asio::error_code& error) { self->OnBegun(error); });
 }
 
@@ -222,6 +288,7 @@ void TRpcSession::Respond(TRpcAnswer answer) {
 
 void TRpcSession::Check(TRpcCheck check) {
     check.Password.Address = address_;
+    check.Password.AddressShared = sharedAddress_;
     TPasswordCheck password = check.Password;
     // Decided on a thread of the checks', so the reply is posted back to
     // this session's loop; a session gone meanwhile needs none.
@@ -291,10 +358,10 @@ void TRpcSession::OnDeadline(TWait passed) {
     Send(dispatcher_.Decline(message.get(), why));
 }
 
-void TRpcSession::Shut(const std::string& reason) {
+void TRpcSession::Shut(const std::string& reason, ELogLevel level) {
     if (closed_) return;
     closed_ = true;
-    LogRpc(peer_ + ": closed (" + reason + ")");
+    LogRpc(peer_ + ": closed (" + reason + ")", level);
     pending_.Leave(pendingTicket_);
     pendingTicket_ = 0;
     asio::error_code ignored;

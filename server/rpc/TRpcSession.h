@@ -28,6 +28,12 @@
 // expected small, a short list, runs inline, as the quick calls do: the two
 // hand-overs between threads would cost more than the call takes.
 //
+// A connection from a trusted balancer begins with the PROXY protocol's
+// header, read before anything else (the TLS handshake included) within the
+// handshake's time limit: from then on the session is the client's the
+// header names, for the caps, the throttle and the log. From any other peer
+// such a header is refused, and the connection closed.
+//
 // The session reads the requests and hands them over: to the reply budget,
 // the password checks, the call loops and the pending caps. Its time limits
 // and the watch on what the kernel holds are TSessionDeadlines', its parts
@@ -36,9 +42,11 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ProxyHeader.h"
 #include "TByteStream.h"
 #include "TEventLoops.h"
 #include "TLoginChecks.h"
@@ -49,6 +57,7 @@
 #include "TRpcDispatcher.h"
 #include "TRpcServer.h"
 #include "TSessionDeadlines.h"
+#include "log/Log.h"
 #include "wire/TFrameReader.h"
 
 namespace server {
@@ -68,6 +77,11 @@ private:
     using TWait = TSessionDeadlines::TWait;
 
     void OnHeard(const asio::error_code& error);
+    void ReadProxyHeader();
+    void OnProxyHeader(std::span<const std::uint8_t, kProxyHeaderFixedBytes> fixed, std::span<const std::uint8_t> rest);
+    // Whether the bytes come in, unread, begin a PROXY header.
+    bool BeginsWithProxyHeader();
+    void Begin();
     void OnBegun(const asio::error_code& error);
     void ReadNext();
     void OnRead(const asio::error_code& error, std::size_t bytes);
@@ -85,13 +99,14 @@ private:
     void Linger();
     void Tick();
     void OnDeadline(TWait passed);
-    void Shut(const std::string& reason);
+    void Shut(const std::string& reason, ELogLevel level = ELogLevel::Info);
 
     std::unique_ptr<TByteStream> stream_;
     asio::steady_timer ticker_;  // calls Tick every deadlines_.TickPeriod()
     const TRpcServerConfig& config_;
-    std::string peer_;
-    std::string address_;  // what failed logins count by
+    std::string peer_;            // how the log names the client
+    std::string address_;         // what failed logins count by
+    bool sharedAddress_ = false;  // address_ is a balancer's own, which many desktops share
     TLoginChecks& checks_;
     TFrameReader reader_;
     TRpcDispatcher dispatcher_;

@@ -169,9 +169,15 @@ void TVanishingServer::Serve() {
     ::close(fd);
 }
 
-TRawClient::TRawClient(std::uint16_t port, int receiveBuffer) : reader_(std::make_unique<TFrameReader>(64 << 20)) {
+TRawClient::TRawClient(std::uint16_t port, int receiveBuffer, const char* source)
+    : reader_(std::make_unique<TFrameReader>(64 << 20)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+        throw std::runtime_error(std::string("raw client cannot connect from ") + source);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

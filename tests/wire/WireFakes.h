@@ -113,8 +113,9 @@ private:
 // Plain blocking socket; every receive gives up after two seconds.
 class TRawClient {
 public:
-    // receiveBuffer: the socket's receive buffer in bytes, 0 for the system's.
-    explicit TRawClient(std::uint16_t port, int receiveBuffer = 0);
+    // receiveBuffer: the socket's receive buffer in bytes, 0 for the system's;
+    // source: the loopback address it connects from.
+    explicit TRawClient(std::uint16_t port, int receiveBuffer = 0, const char* source = "127.0.0.1");
     ~TRawClient();
     void Send(std::string_view bytes);
     void Send(const msgpack::sbuffer& bytes) { Send(std::string_view(bytes.data(), bytes.size())); }
