@@ -121,6 +121,7 @@ void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
+    const TTrustedProxies trustedProxies(options.TrustedProxies);
     const TPendingConnections::TCaps caps = PendingCapsOf(options);
     if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
@@ -152,7 +153,7 @@ void Serve(const TServeOptions& options) {
     config.Tls = {options.Certificate, options.PrivateKey};
     config.PlainTcp = options.PlainTcp;
     config.PendingCaps = caps;
-    config.TrustedProxies = TTrustedProxies(options.TrustedProxies);
+    config.TrustedProxies = trustedProxies;
     config.LoginChecks = LoginChecksOf(options);
     TRpcServer rpc(config, authenticator, {&rdm});
     // Stopped (and a run under way waited for) before the store goes.

@@ -3,7 +3,7 @@
 // in use is killed, and the next call is served by the other, which checks
 // the login again; with every server down the error names each one; and a
 // TCP load balancer (the HAProxy example of docs/server.md) in front of the
-// servers lets a login through. Over plain TCP, and over TLS with each
+// servers lets a login through, naming the desktop in its PROXY header. Over plain TCP, and over TLS with each
 // server its own certificate and the desktop pinning both.
 //
 // Both servers serve one PostgreSQL database (the test run's throw-away
@@ -59,6 +59,10 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
     return std::nullopt;
 }
 
+// The servers trust the balancer, which connects to them from its own
+// loopback address: the desktops connect to them from 127.0.0.1 directly.
+constexpr const char* kBalancerSource = "127.0.0.2";
+
 // The load balancer's example with its address and its servers the test's.
 std::string BalancerExampleFor(std::uint16_t port, const std::vector<std::uint16_t>& servers) {
     std::ifstream in(PM_HAPROXY_EXAMPLE);
@@ -69,7 +73,8 @@ std::string BalancerExampleFor(std::uint16_t port, const std::vector<std::uint16
         if (text.starts_with("bind "))
             line = "    bind 127.0.0.1:" + std::to_string(port);
         else if (text.starts_with("server ") && named < servers.size()) {
-            line = "    server app" + std::to_string(named + 1) + " 127.0.0.1:" + std::to_string(servers[named]);
+            line = "    server app" + std::to_string(named + 1) + " 127.0.0.1:" + std::to_string(servers[named]) +
+                   " source " + kBalancerSource;
             ++named;
         }
         config += line + "\n";
@@ -107,7 +112,8 @@ protected:
                 transport = {certificate.Certificate, certificate.PrivateKey};
                 trust.PinnedSha256.push_back(certificate.Sha256);
             }
-            servers_.push_back(std::make_unique<TServerProcess>(PM_SERVER_PATH, store, transport));
+            servers_.push_back(std::make_unique<TServerProcess>(
+                PM_SERVER_PATH, store, transport, TServeLaunch{{}, {"--trusted-proxy", kBalancerSource}}));
         }
         trust_ = trust;
         LogIn({{"127.0.0.1", servers_[0]->Port()}, {"127.0.0.1", servers_[1]->Port()}});
@@ -213,6 +219,12 @@ TEST_P(FailoverProcessTest, TheLoadBalancerExampleLetsALoginThroughToAServer) {
     TNetConnection& connection = Connection();
     EXPECT_TRUE(connection.VerifyLogin());
     EXPECT_EQ(connection.AppServer().Call("getAbreTela", {Operador()}), Variant(true));
+    connection.Close();
+    for (auto& server : servers_) server->Stop();
+    const std::string logs = servers_[0]->Log() + servers_[1]->Log();
+    EXPECT_NE(logs.find(std::string(": proxies 127.0.0.1:")), std::string::npos)
+        << "no server saw the desktop's own address:\n"
+        << logs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, FailoverProcessTest, testing::Values(TTransport::PlainTcp, TTransport::Tls),

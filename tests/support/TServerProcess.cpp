@@ -5,17 +5,17 @@ using namespace std::chrono_literals;
 TServerProcess::TServerProcess(const std::string& program, const TServeTransport& transport) {
     const std::filesystem::path store = Dir() / "pendencias.db";
     SeedDemoStore(program, store);
-    Serve(program, store, transport);
+    Serve(program, store, transport, {});
 }
 
 TServerProcess::TServerProcess(const std::string& program, const std::filesystem::path& store,
-                               const TServeTransport& transport) {
-    Serve(program, store, transport);
+                               const TServeTransport& transport, const TServeLaunch& launch) {
+    Serve(program, store, transport, launch);
 }
 
 void TServerProcess::Serve(const std::string& program, const std::filesystem::path& store,
-                           const TServeTransport& transport) {
-    TServing serving = StartServing(program, store, 20s, transport);
+                           const TServeTransport& transport, const TServeLaunch& launch) {
+    TServing serving = StartServing(program, store, 20s, transport, launch);
     serve_ = std::move(serving.Process);
     port_ = serving.Port;
 }

@@ -22,7 +22,8 @@ public:
     // server does not come up.
     explicit TServerProcess(const std::string& program, const TServeTransport& transport = {});
     // Serves store, given as serve's --db takes it.
-    TServerProcess(const std::string& program, const std::filesystem::path& store, const TServeTransport& transport);
+    TServerProcess(const std::string& program, const std::filesystem::path& store, const TServeTransport& transport,
+                   const TServeLaunch& launch = {});
     TServerProcess(const TServerProcess&) = delete;
     TServerProcess& operator=(const TServerProcess&) = delete;
 
@@ -37,7 +38,8 @@ public:
     const std::string& Log() const { return serve_->Err(); }
 
 private:
-    void Serve(const std::string& program, const std::filesystem::path& store, const TServeTransport& transport);
+    void Serve(const std::string& program, const std::filesystem::path& store, const TServeTransport& transport,
+               const TServeLaunch& launch);
 
     TTempDir dir_{"pm-server-"};
     std::unique_ptr<TChildProcess> serve_;  // after dir_: the server ends before its folder goes
