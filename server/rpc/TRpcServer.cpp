@@ -20,6 +20,8 @@ namespace {
 // When accepting fails (out of descriptors, say), wait before trying again
 // rather than spinning.
 constexpr std::chrono::milliseconds AcceptRetry{100};
+// How often a certificate near its end is warned of again while serving.
+constexpr std::chrono::hours CertificateCheckEvery{24};
 
 std::string Where(const TRpcServerConfig& config) { return config.Address + ":" + std::to_string(config.Port); }
 
@@ -55,6 +57,7 @@ public:
         if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
         if (error) throw EServerError("cannot listen on " + Where(config_) + ": " + error.message());
         Accept();
+        if (tls_) WarnOfCertificateEnd();
     }
 
     // The sessions the loops still hold leave the budget as they go, after
@@ -105,6 +108,17 @@ private:
         });
     }
 
+    // Now and every day after, while the certificate is near its end or past it.
+    void WarnOfCertificateEnd() {
+        const auto warning = CertificateEndWarning(config_.Tls.CertificateChain, CertificateNotAfter(*tls_),
+                                                   std::chrono::system_clock::now());
+        if (warning) LogRpc(*warning, ELogLevel::Warning);
+        certificateTimer_.expires_after(CertificateCheckEvery);
+        certificateTimer_.async_wait([this](const asio::error_code& error) {
+            if (!error) WarnOfCertificateEnd();
+        });
+    }
+
     void Accept() {
         acceptor_.async_accept(loops_.Next(), [this](const asio::error_code& error, asio::ip::tcp::socket socket) {
             if (error) {
@@ -147,6 +161,7 @@ private:
     asio::ip::tcp::acceptor acceptor_{Main()};
     asio::steady_timer retry_{Main()};
     asio::steady_timer trimTimer_{Main()};
+    asio::steady_timer certificateTimer_{Main()};
     std::unique_ptr<TLoginChecks> checks_;
 };
 

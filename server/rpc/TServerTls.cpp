@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include "contract/EServerError.h"
 
@@ -32,7 +34,42 @@ std::string Reason(const asio::error_code& error) {
     return text;
 }
 
+// TLS 1.2's AEAD suites with ECDHE, in the order of preference; TLS 1.3's
+// are OpenSSL's own.
+constexpr const char* kTls12Suites =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
+std::string DateOf(std::chrono::system_clock::time_point moment) {
+    const std::time_t time = std::chrono::system_clock::to_time_t(moment);
+    std::tm parts{};
+    ::gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts);
+    return text;
+}
+
 }  // namespace
+
+std::chrono::system_clock::time_point CertificateNotAfter(asio::ssl::context& context) {
+    const X509* certificate = SSL_CTX_get0_certificate(context.native_handle());
+    std::tm parts{};
+    if (!certificate || ASN1_TIME_to_tm(X509_get0_notAfter(certificate), &parts) != 1)
+        throw EServerError("cannot read the end of the TLS certificate's validity");
+    return std::chrono::system_clock::from_time_t(::timegm(&parts));
+}
+
+std::optional<std::string> CertificateEndWarning(const std::filesystem::path& chain,
+                                                 std::chrono::system_clock::time_point notAfter,
+                                                 std::chrono::system_clock::time_point now) {
+    if (notAfter <= now)
+        return "TLS certificate " + chain.string() + " expired on " + DateOf(notAfter) +
+               ": desktops that check it refuse this server; install a new one (docs/server.md, TLS)";
+    if (notAfter - now > kCertificateWarningAhead) return std::nullopt;
+    const auto days = std::chrono::duration_cast<std::chrono::hours>(notAfter - now).count() / 24;
+    return "TLS certificate " + chain.string() + " expires on " + DateOf(notAfter) + ", in " + std::to_string(days) +
+           " day(s): install a new one before then (docs/server.md, TLS)";
+}
 
 void RequireOwnerOnly(const std::filesystem::path& file, const char* what) {
     struct stat status {};
@@ -58,6 +95,7 @@ asio::ssl::context MakeServerTlsContext(const TServerTlsFiles& files) {
     SSL_CTX_set_options(native, SSL_OP_NO_TICKET);
     SSL_CTX_set_num_tickets(native, 0);
     SSL_CTX_set_session_cache_mode(native, SSL_SESS_CACHE_OFF);
+    if (SSL_CTX_set_cipher_list(native, kTls12Suites) != 1) throw EServerError("cannot set up TLS: " + Reason(error));
 
     context.use_certificate_chain_file(files.CertificateChain.string(), error);
     if (error)

@@ -1,5 +1,7 @@
 #include "TTestCertificate.h"
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -16,13 +18,15 @@ TKey NewKey() {
 }
 
 // issuer null: the certificate signs itself with key.
-TCert NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool authority) {
+TCert NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool authority,
+                     std::chrono::seconds validFor = std::chrono::hours(24 * 365)) {
     TCert certificate(X509_new(), &X509_free);
     X509_set_version(certificate.get(), 2);
     static long serial = 1;
     ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), ++serial);
-    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 30L * 24 * 3600);
+    const long seconds = static_cast<long>(validFor.count());
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), std::min(-3600L, seconds - 3600));
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), seconds);
     X509_set_pubkey(certificate.get(), key);
     X509_NAME* name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
@@ -48,9 +52,10 @@ TTestCertificate Write(const std::filesystem::path& dir, const std::string& name
 
 }  // namespace
 
-TTestCertificate MakeSelfSignedCertificate(const std::filesystem::path& dir, const std::string& name) {
+TTestCertificate MakeSelfSignedCertificate(const std::filesystem::path& dir, const std::string& name,
+                                           std::chrono::seconds validFor) {
     const TKey key = NewKey();
-    const TCert certificate = NewCertificate(key.get(), "localhost", nullptr, nullptr, false);
+    const TCert certificate = NewCertificate(key.get(), "localhost", nullptr, nullptr, false, validFor);
     return Write(dir, name, certificate.get(), key.get());
 }
 

@@ -1,9 +1,12 @@
 // TLS on the wire: the client trusts the server by a pinned fingerprint or
 // a CA file and says in Portuguese what failed when it does not; the server
-// refuses a private key others may read; plain TCP on one side only never
+// refuses a private key others may read, takes only sound suites and warns
+// of a certificate near its end; plain TCP on one side only never
 // gets a call through.
 #include <gtest/gtest.h>
 
+#include <openssl/bio.h>
+#include <openssl/ssl.h>
 #include <sys/stat.h>
 
 #include "TTempDir.h"
@@ -11,6 +14,7 @@
 #include "WireFakes.h"
 #include "contract/EServerError.h"
 #include "net/ETrustError.h"
+#include "rpc/TServerTls.h"
 
 namespace {
 
@@ -178,4 +182,71 @@ TEST_F(TlsTest, PlainTcpOnOneSideOnlyGetsNoCallThrough) {
     server::TRpcServerConfig neither = TestConfig();
     neither.PlainTcp = false;
     EXPECT_TRUE(Contains(StartError(neither), "plain TCP must be asked for explicitly"));
+}
+
+namespace {
+
+// Whether a bare OpenSSL client offering only these TLS 1.2 suites
+// completes a handshake with the server.
+bool Tls12HandshakeWith(std::uint16_t port, const char* suites) {
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+    SSL_CTX_set_max_proto_version(context.get(), TLS1_2_VERSION);
+    if (SSL_CTX_set_cipher_list(context.get(), suites) != 1)
+        throw std::runtime_error("OpenSSL lacks " + std::string(suites));
+    const std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(BIO_new_ssl_connect(context.get()), &BIO_free_all);
+    BIO_set_conn_hostname(bio.get(), ("127.0.0.1:" + std::to_string(port)).c_str());
+    return BIO_do_handshake(bio.get()) == 1;
+}
+
+}  // namespace
+
+TEST_F(TlsTest, TakesOnlyAeadSuitesWithForwardSecrecyOverTls12) {
+    TServerThread server(TlsConfig(selfSigned));
+    const struct {
+        const char* Suites;
+        bool Taken;
+    } cases[] = {
+        {"ECDHE-ECDSA-AES128-GCM-SHA256", true}, {"ECDHE-ECDSA-AES256-GCM-SHA384", true},
+        {"ECDHE-ECDSA-CHACHA20-POLY1305", true}, {"ECDHE-ECDSA-AES128-SHA", false},  // CBC with a SHA-1 MAC
+        {"ECDHE-ECDSA-AES256-SHA", false},                                           // CBC with a SHA-1 MAC
+        {"ECDHE-ECDSA-AES128-SHA256", false},                                        // CBC
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Suites);
+        EXPECT_EQ(Tls12HandshakeWith(server.Port(), c.Suites), c.Taken);
+    }
+}
+
+TEST(CertificateEndWarning, WarnsWithinThirtyDaysAndOnceEnded) {
+    using namespace std::chrono;
+    const system_clock::time_point now = sys_days(2027y / 1 / 4) + 12h;
+    const struct {
+        system_clock::duration Left;
+        const char* Warning;  // nullptr: none
+    } cases[] = {
+        {hours(24 * 31), nullptr},
+        {hours(24 * 30),
+         "TLS certificate /etc/pendencias/server.pem expires on 2027-02-03 12:00 UTC, in 30 day(s): "
+         "install a new one before then (docs/server.md, TLS)"},
+        {hours(36),
+         "TLS certificate /etc/pendencias/server.pem expires on 2027-01-06 00:00 UTC, in 1 day(s): install "
+         "a new one before then (docs/server.md, TLS)"},
+        {hours(-24),
+         "TLS certificate /etc/pendencias/server.pem expired on 2027-01-03 12:00 UTC: desktops that "
+         "check it refuse this server; install a new one (docs/server.md, TLS)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(duration_cast<hours>(c.Left).count());
+        const auto warning = server::CertificateEndWarning("/etc/pendencias/server.pem", now + c.Left, now);
+        EXPECT_EQ(warning.value_or("none"), c.Warning ? c.Warning : "none");
+    }
+}
+
+TEST_F(TlsTest, AServerWhoseCertificateEndsSoonSaysSoWhenItStarts) {
+    const TTestCertificate ending = MakeSelfSignedCertificate(dir.Path(), "ending", std::chrono::hours(24 * 10));
+    testing::internal::CaptureStderr();
+    { TServerThread server(TlsConfig(ending)); }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Contains(log, "warning rpc TLS certificate " + ending.Certificate.string() + " expires on ")) << log;
+    EXPECT_TRUE(Contains(log, ", in 9 day(s)") || Contains(log, ", in 10 day(s)")) << log;
 }
