@@ -16,6 +16,8 @@ public:
     bool Authorize(const TOperator& caller, std::string_view password, std::string_view operation) override;
 
 private:
+    void Rehash(const TOperatorRecord& record, std::string_view password, int iterations);
+
     TOperatorDirectory& operators_;
 };
 

@@ -19,6 +19,12 @@ public:
     virtual std::optional<TOperatorRecord> FindOperator(std::string_view login) = 0;
     // The iteration count of passwords set from now on.
     virtual int PasswordIterations() = 0;
+    // Puts replacement in place of the operator's hash while it is still
+    // kept, so that a password changed meanwhile stays as it was set; for a
+    // hash made anew at a login with an older count. Fails with the store's
+    // errors.
+    virtual void ReplacePasswordHash(std::string_view login, const TPasswordHash& kept,
+                                     const TPasswordHash& replacement) = 0;
 };
 
 }  // namespace server

@@ -101,6 +101,8 @@ public:
     std::optional<std::string> StateRegistrationProblem(std::string_view company, std::string_view ie);
 
     std::optional<TOperatorRecord> FindOperator(std::string_view login) override;
+    void ReplacePasswordHash(std::string_view login, const TPasswordHash& kept,
+                             const TPasswordHash& replacement) override;
 
     // Whether some company and IE has a closing that has come by today, is
     // not concluded and has notes awaiting conclusion; and those closings,

@@ -92,6 +92,17 @@ std::optional<TOperatorRecord> TStore::FindOperator(std::string_view login) {
     return found;
 }
 
+void TStore::ReplacePasswordHash(std::string_view login, const TPasswordHash& kept, const TPasswordHash& replacement) {
+    CheckHash(login, replacement);
+    Write([&](TStoreConnection& db) {
+        db.Run(
+            "UPDATE operators SET password_iterations = ?2, password_salt = ?3, password_hash = ?4 WHERE login = ?1 "
+            "AND password_iterations = ?5 AND password_salt = ?6 AND password_hash = ?7",
+            login, replacement.Iterations, ToHex(replacement.Salt), ToHex(replacement.Hash), kept.Iterations,
+            ToHex(kept.Salt), ToHex(kept.Hash));
+    });
+}
+
 std::vector<TOperatorSummary> TStore::Operators() {
     std::vector<TOperatorSummary> operators;
     Read([&](TStoreConnection& db) {

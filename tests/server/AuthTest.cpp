@@ -132,6 +132,32 @@ TEST_P(AuthenticatorTest, AResetPasswordReplacesTheOldOneAndKeepsTheRights) {
     EXPECT_FALSE(bia->MayConclude);
 }
 
+// Raising the count strengthens the passwords in use: each accepted login
+// with an older count leaves a hash of the current one, and nothing else
+// does.
+TEST_P(AuthenticatorTest, AnAcceptedLoginWithAnOlderCountIsHashedAgainAtTheCurrentOne) {
+    store->ChangeOperator("cid", {.Enabled = false});
+    store->SetPasswordIterations(2 * kTestIterations);
+    const auto iterations = [&](const char* login) { return store->FindOperator(login)->Password.Iterations; };
+    EXPECT_FALSE(Auth().Authenticate("ana", "wrong"));
+    EXPECT_FALSE(Auth().Authenticate("cid", "cid's secret")) << "disabled";
+    EXPECT_EQ(iterations("ana"), kTestIterations);
+    EXPECT_EQ(iterations("cid"), kTestIterations);
+
+    ASSERT_TRUE(Auth().Authenticate("ana", "ana's secret"));
+    EXPECT_EQ(iterations("ana"), 2 * kTestIterations);
+    EXPECT_TRUE(VerifyPassword("ana's secret", store->FindOperator("ana")->Password));
+    EXPECT_TRUE(Auth().Authenticate("ana", "ana's secret")) << "the new hash lets her in again";
+    EXPECT_EQ(iterations("bia"), kTestIterations) << "only the one who logged in";
+
+    // A password set between the login's read and its new hash stays.
+    const TPasswordHash before = store->FindOperator("bia")->Password;
+    store->ChangeOperator("bia", {.Password = HashPassword("bia's new secret", kTestIterations)});
+    store->ReplacePasswordHash("bia", before, HashPassword("bia's secret", 2 * kTestIterations));
+    EXPECT_TRUE(Auth().Authenticate("bia", "bia's new secret"));
+    EXPECT_FALSE(Auth().Authenticate("bia", "bia's secret"));
+}
+
 TEST_P(StoreTest, OperatorsRefuseBadLoginsDuplicatesAndTooFewIterations) {
     AddOperator("ana", true, true);
     EXPECT_THROW(AddOperator("ana", false, false), EServerError);
