@@ -45,7 +45,7 @@ bool TLoginChecks::Submit(TPasswordCheck check, TDone done) {
         return false;
     }
     const std::lock_guard lock(mutex_);
-    job.Rank = throttle_.Failures(job.Check.Address, job.Came);
+    job.Rank = job.Check.Caller ? 0 : throttle_.Rank(job.LoginTag, job.Check.Address, job.Came);
     if (auto notice = Throttled(job, job.Came)) {
         Pause(std::move(job), std::move(*notice));
         return false;

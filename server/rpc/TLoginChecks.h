@@ -8,15 +8,19 @@
 // Threads threads. Logins pass the throttle (TLoginThrottle) twice: when they
 // come, so that a refused one takes no room, and when their turn comes, so
 // that the outcomes decided meanwhile count. The queue holds at most
-// QueueLength checks and takes the checks of the addresses with the fewest
-// failures first, in the order they came among equals: a client on a clean
-// address waits for the checks already running, not for those of a flood.
-// When it is full, the check of the address with the most failures (the
-// latest among equals) is turned away as busy, the one that came unless
-// another has more; so is a check that waited MaxWait without its turn.
-// Busy counts as no failure. Whatever is not checked, throttled or busy, is
-// answered after Pause, on a thread of its own: a client that tries again
-// at once cannot make the server answer it in a loop.
+// QueueLength checks and takes them in the order of TLoginThrottle::Rank
+// (logins from an address they have succeeded from, then by the failures of
+// address and login, fewest first), in the order they came among equals: a
+// real user waits for the checks already running and those of other real
+// users, not for those of a flood. A login waits for its turn rather than
+// being answered busy: the queue has room for the logins of a whole office
+// at once (QueueLength), and a check waits up to MaxWait, longer than the
+// checking threads take for all of them. Only when it is full is the check
+// of the worst rank (the latest among equals) turned away as busy, the one
+// that came unless another ranks worse; so is a check that waited MaxWait
+// without its turn. Busy counts as no failure. Whatever is not checked,
+// throttled or busy, is answered after Pause, on a thread of its own: a
+// client that tries again at once cannot make the server answer it in a loop.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -35,8 +39,10 @@ namespace server {
 
 struct TLoginChecksConfig {
     unsigned Threads = 2;
-    std::size_t QueueLength = 64;  // at least 1
-    std::chrono::milliseconds MaxWait{5000};
+    // Two hundred desktops logging in at once, with room to spare; at 0.12 s
+    // a check on two threads, the last of them waits some 12 s.
+    std::size_t QueueLength = 1024;  // at least 1
+    std::chrono::milliseconds MaxWait{30000};
     std::chrono::milliseconds Pause{1000};
     TLoginThrottleSettings Throttle;
 };
@@ -93,7 +99,7 @@ private:
         TDone Done;
         std::string LoginTag;
         TClock::time_point Came;
-        unsigned Rank = 0;  // the address's failures when it came
+        unsigned Rank = 0;  // TLoginThrottle::Rank when it came; an $authorize's is 0
     };
     struct TPaused {
         TClock::time_point Due;

@@ -26,9 +26,16 @@ std::optional<std::string> TLoginThrottle::Refusal(std::string_view loginTag, st
         return addressShared ? RetryNotice<TServerText::ThrottledBalancer>(from->Until - now)
                              : RetryNotice<TServerText::ThrottledAddress>(from->Until - now);
     const TRecord* of = Find(logins_, loginTag, now);
-    if (from && of && now < of->Until && !successes_.contains(PairOf(loginTag, address)))
+    if (of && now < of->Until && !successes_.contains(PairOf(loginTag, address)))
         return RetryNotice<TServerText::ThrottledLogin>(of->Until - now);
     return std::nullopt;
+}
+
+unsigned TLoginThrottle::Rank(std::string_view loginTag, std::string_view address, TClock::time_point now) {
+    if (successes_.contains(PairOf(loginTag, address))) return 0;
+    const TRecord* from = Find(addresses_, address, now);
+    const TRecord* of = Find(logins_, loginTag, now);
+    return 1 + (from ? from->Failures : 0) + (of ? of->Failures : 0);
 }
 
 void TLoginThrottle::Succeeded(std::string_view loginTag, std::string_view address, TClock::time_point now) {
@@ -37,11 +44,6 @@ void TLoginThrottle::Succeeded(std::string_view loginTag, std::string_view addre
         successes_.erase(std::min_element(successes_.begin(), successes_.end(),
                                           [](const auto& a, const auto& b) { return a.second < b.second; }));
     successes_[std::move(pair)] = now;
-}
-
-unsigned TLoginThrottle::Failures(std::string_view address, TClock::time_point now) {
-    const TRecord* record = Find(addresses_, address, now);
-    return record ? record->Failures : 0;
 }
 
 std::vector<std::string> TLoginThrottle::Failed(std::string_view loginTag, std::string_view address,

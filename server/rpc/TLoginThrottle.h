@@ -14,12 +14,18 @@
 // failures were the owner's nor should it give guessing a fresh start.
 //
 // An attempt is refused, unchecked, while its address waits, or while its
-// login waits and its address has a failure on record, unless the login has
-// succeeded from that address before. So an attacker cannot lock a person
-// out of a machine they have logged in from, nor out of a clean one, while
-// the attacker's own addresses each get at most one guess at a blocked login
-// before they are held too. Logins unknown to the store are counted like
-// the others, so the answers never tell which logins exist.
+// login waits, unless the login has succeeded from that address before (an
+// allowance per known device, as OWASP's guidance on credential stuffing
+// describes). So guessing from a new address for every guess gets a login's
+// delays all the same, an attacker cannot lock a person out of a machine
+// they have logged in from, and a person on a new machine waits out the
+// delays of their login as the attacker does. Logins unknown to the store
+// are counted like the others, so the answers never tell which logins exist.
+//
+// The checks that wait for their turn go in the order of Rank: first the
+// logins from an address they have succeeded from, then the rest by the
+// failures of their address and login, fewest first, so that guesses, which
+// fail, fill only their own share of the checking.
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -52,9 +58,10 @@ public:
     // balancer's, which the notice then names instead of "this computer".
     std::optional<std::string> Refusal(std::string_view loginTag, std::string_view address, TClock::time_point now,
                                        bool addressShared = false);
-    // The address's failures on record, for putting checks of cleaner
-    // addresses first.
-    unsigned Failures(std::string_view address, TClock::time_point now);
+    // The order of an attempt's check among those waiting, lowest first: 0
+    // for a login from an address it has succeeded from, otherwise 1 and the
+    // failures of the address and of the login on record.
+    unsigned Rank(std::string_view loginTag, std::string_view address, TClock::time_point now);
     // A check that found the password wrong; returns the log lines of the
     // blocks it began.
     std::vector<std::string> Failed(std::string_view loginTag, std::string_view address, TClock::time_point now);

@@ -108,6 +108,27 @@ TEST(TLoginChecks, CleanAddressesGoFirstAndAFullQueueTurnsAwayTheWorst) {
     EXPECT_EQ(auth.Checked(), (std::vector<std::string>{"guess", "running", "clean", "first guess"}));
 }
 
+// A real user at her own machine is checked before everyone that waited
+// longer, even while guesses at her login came from elsewhere.
+TEST(TLoginChecks, ALoginFromWhereItSucceededBeforeGoesFirst) {
+    TGatedAuthenticator auth;
+    TLoginChecks checks(auth, OneThread(8));
+    auto before = Submit(checks, "10.0.0.7", "ana", "right");
+    EXPECT_EQ(Decided(before).Kind, TCheckOutcome::TKind::Accepted);
+    auto guess = Submit(checks, "10.0.0.66", "ana");
+    EXPECT_EQ(Decided(guess).Kind, TCheckOutcome::TKind::Refused);
+
+    auth.Open(false);
+    auto running = Submit(checks, "10.0.0.1", "running");
+    auth.AwaitChecks(3);
+    auto clean = Submit(checks, "10.0.0.2", "bia", "right");
+    auto fromElsewhere = Submit(checks, "10.0.0.3", "ana");
+    auto own = Submit(checks, "10.0.0.7", "ana", "right");
+    auth.Open(true);
+    for (auto* outcome : {&running, &clean, &fromElsewhere, &own}) Decided(*outcome);
+    EXPECT_EQ(auth.Checked(), (std::vector<std::string>{"ana", "ana", "running", "ana", "bia", "ana"}));
+}
+
 TEST(TLoginChecks, ACheckThatWaitsTooLongIsTurnedAway) {
     TGatedAuthenticator auth;
     TLoginChecksConfig config = OneThread(8);

@@ -48,18 +48,47 @@ TEST(TLoginThrottle, WaitsGrowWithEachFailureUpToABlock) {
     EXPECT_EQ(throttle.Refusal("#other", "10.0.0.2", T0), std::nullopt) << "another address";
 }
 
-TEST(TLoginThrottle, ABlockedLoginHoldsBackAddressesThatFailedButNotCleanOrKnownOnes) {
+// Guessing from a new address for every guess meets the login's delays all
+// the same; the owner still gets in from where she has logged in before.
+TEST(TLoginThrottle, AWaitingLoginHoldsBackEveryAddressButTheOnesItSucceededFrom) {
     TLoginThrottle throttle(Settings());
     // Ana's own machine: she got in, then mistyped once.
     throttle.Succeeded("#ana", "10.0.0.7", T0);
     throttle.Failed("#ana", "10.0.0.7", T0);
+    EXPECT_EQ(throttle.Refusal("#ana", "10.0.9.9", T0), std::nullopt) << "one failure is free";
     // One guess from each of four more addresses: none waits, the login is blocked.
     for (int i = 1; i <= 4; ++i) throttle.Failed("#ana", "10.0.0." + std::to_string(i), T0);
-    EXPECT_EQ(throttle.Refusal("#ana", "10.0.0.1", T0 + 1s),
-              "Houve logins recusados demais para este login. Tente de novo em 599 s.");
-    EXPECT_EQ(throttle.Refusal("#ana", "10.0.9.9", T0 + 1s), std::nullopt) << "a clean address";
+    for (const char* address : {"10.0.0.1", "10.0.9.9"})
+        EXPECT_EQ(throttle.Refusal("#ana", address, T0 + 1s),
+                  "Houve logins recusados demais para este login. Tente de novo em 599 s.")
+            << address;
     EXPECT_EQ(throttle.Refusal("#ana", "10.0.0.7", T0 + 1s), std::nullopt) << "where ana logged in before";
-    EXPECT_EQ(throttle.Refusal("#bia", "10.0.0.1", T0 + 1s), std::nullopt) << "another login";
+    EXPECT_EQ(throttle.Refusal("#bia", "10.0.9.9", T0 + 1s), std::nullopt) << "another login";
+}
+
+// Who is checked first among those waiting: the known, then the clean.
+TEST(TLoginThrottle, RanksKnownPairsFirstThenByTheFailuresOfAddressAndLogin) {
+    TLoginThrottle throttle(Settings());
+    throttle.Succeeded("#ana", "10.0.0.7", T0);
+    throttle.Failed("#ana", "10.0.0.7", T0);
+    throttle.Failed("#bia", "10.0.0.66", T0);
+    throttle.Failed("#cid", "10.0.0.66", T0);
+    const struct {
+        const char* Login;
+        const char* Address;
+        unsigned Rank;
+    } cases[] = {
+        {"#ana", "10.0.0.7", 0},   // known, though a failure is on record
+        {"#dan", "10.0.9.9", 1},   // clean
+        {"#ana", "10.0.9.9", 2},   // her login failed once
+        {"#dan", "10.0.0.7", 2},   // the address failed once
+        {"#dan", "10.0.0.66", 3},  // the address failed twice
+        {"#bia", "10.0.0.66", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Login) + " at " + c.Address);
+        EXPECT_EQ(throttle.Rank(c.Login, c.Address, T0), c.Rank);
+    }
 }
 
 TEST(TLoginThrottle, EachBlockIsLoggedOnceByTagAndAddress) {
@@ -77,8 +106,8 @@ TEST(TLoginThrottle, EachBlockIsLoggedOnceByTagAndAddress) {
 TEST(TLoginThrottle, FailuresAreForgottenAfterAQuietTime) {
     TLoginThrottle throttle(Settings());
     for (int i = 0; i < 5; ++i) throttle.Failed("#ana", "10.0.0.1", T0);
-    EXPECT_EQ(throttle.Failures("10.0.0.1", T0 + 3599s), 5u);
-    EXPECT_EQ(throttle.Failures("10.0.0.1", T0 + 3600s), 0u);
+    EXPECT_EQ(throttle.Rank("#other", "10.0.0.1", T0 + 3599s), 6u);
+    EXPECT_EQ(throttle.Rank("#other", "10.0.0.1", T0 + 3600s), 1u);
     EXPECT_TRUE(throttle.Failed("#ana", "10.0.0.1", T0 + 3600s).empty()) << "counted afresh";
     EXPECT_EQ(throttle.Refusal("#ana", "10.0.0.1", T0 + 3600s), std::nullopt);
 }
@@ -90,7 +119,8 @@ TEST(TLoginThrottle, KeepsAtMostMaxRecordsDroppingTheOldest) {
     throttle.Failed("#a", "10.0.0.1", T0);
     throttle.Failed("#b", "10.0.0.2", T0 + 1s);
     throttle.Failed("#c", "10.0.0.3", T0 + 2s);
-    EXPECT_EQ(throttle.Failures("10.0.0.1", T0 + 2s), 0u);
-    EXPECT_EQ(throttle.Failures("10.0.0.2", T0 + 2s), 1u);
-    EXPECT_EQ(throttle.Failures("10.0.0.3", T0 + 2s), 1u);
+    // Each rank counts the address's failures (the logins are forgotten alike).
+    EXPECT_EQ(throttle.Rank("#z", "10.0.0.1", T0 + 2s), 1u);
+    EXPECT_EQ(throttle.Rank("#z", "10.0.0.2", T0 + 2s), 2u);
+    EXPECT_EQ(throttle.Rank("#z", "10.0.0.3", T0 + 2s), 2u);
 }
