@@ -14,6 +14,7 @@ void TSessionDeadlines::Await(TWait wait) {
     if (wait == TWait::Handshake && waiting_ == TWait::Handshake) return;
     waiting_ = wait;
     deadline_ = wait == TWait::Nothing ? TClock::time_point::max() : now_() + Limit(wait);
+    if (wait == TWait::ClientReading) writeLastSeen_ = queued_();
 }
 
 std::chrono::milliseconds TSessionDeadlines::Limit(TWait wait) const {
@@ -45,6 +46,7 @@ std::string TSessionDeadlines::Reason(TWait wait) const {
 }
 
 TSessionDeadlines::TWait TSessionDeadlines::Tick() {
+    if (waiting_ == TWait::ClientReading) FollowWrite();
     if (now_() >= deadline_) return waiting_;
     if (StalledInKernel()) return TWait::ClientReading;
     return TWait::Nothing;
@@ -54,6 +56,12 @@ std::chrono::milliseconds TSessionDeadlines::TickPeriod() const {
     const auto shortest = std::min({config_.HandshakeTimeout, config_.IdleTimeout, config_.StallTimeout,
                                     config_.ReplyMemoryWait, LingerTime});
     return std::clamp(shortest / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+}
+
+void TSessionDeadlines::FollowWrite() {
+    const std::size_t queued = queued_();
+    if (queued < writeLastSeen_) deadline_ = now_() + config_.StallTimeout;
+    writeLastSeen_ = queued;
 }
 
 void TSessionDeadlines::Writing() { inKernel_ = 0; }

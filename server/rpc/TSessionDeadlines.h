@@ -74,6 +74,8 @@ public:
 
 private:
     bool StalledInKernel();
+    // TWait::ClientReading's limit starts again when the count went down.
+    void FollowWrite();
 
     const TRpcServerConfig& config_;
     const TKernelQueue queued_;
@@ -84,6 +86,8 @@ private:
     // when that last went down.
     std::size_t inKernel_ = 0;
     TClock::time_point kernelMoved_;
+    // While a write waits: the kernel's count at the last look.
+    std::size_t writeLastSeen_ = 0;
 };
 
 // What the kernel holds for the peer of socket (a TCP socket's descriptor),

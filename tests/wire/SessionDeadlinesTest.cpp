@@ -125,6 +125,35 @@ TEST(TSessionDeadlines, AReplyTheKernelStillHoldsIsUnreadUntilItsCountGoesDown) 
     }
 }
 
+// A write that waits for room in a full send buffer: the client taking
+// bytes, however slowly, keeps it going; a client that stops is cut one
+// limit after its last bytes.
+TEST(TSessionDeadlines, AWriteWaitingForRoomLastsWhileTheClientTakesBytes) {
+    struct Case {
+        const char* Name;
+        std::vector<std::size_t> Looks;  // the kernel's count, one look every 100 ms
+        int StalledAt;                   // -1: never
+    } cases[] = {
+        {"taking a little at every look", {8000, 7990, 7980, 7970, 7960, 7950, 7940, 7930}, -1},
+        {"taking every other look", {8000, 8000, 7990, 7990, 7980, 7980, 7970, 7970}, -1},
+        {"stops", {8000, 7990, 7990, 7990, 7990}, 4},
+        {"never takes", {8000, 8000, 8000, 8000}, 2},
+        {"more written, then nothing taken", {8000, 9000, 9000, 9000, 9000}, 2},
+    };
+    for (const Case& c : cases) {
+        TSession session;
+        session.inKernel = 8000;
+        session.deadlines.Await(TWait::ClientReading);
+        int stalledAt = -1;
+        for (std::size_t look = 0; look < c.Looks.size() && stalledAt < 0; ++look) {
+            session.Pass(milliseconds(100));
+            session.inKernel = c.Looks[look];
+            if (session.deadlines.Tick() == TWait::ClientReading) stalledAt = static_cast<int>(look);
+        }
+        EXPECT_EQ(stalledAt, c.StalledAt) << c.Name;
+    }
+}
+
 // Bytes written after the reply (the next reply, or the parts of the next
 // call's packet) fill the kernel's count again, though the client took the
 // last reply: their own writes are watched instead.
