@@ -27,9 +27,10 @@ TPendingConnections::TTicket TPendingConnections::Admit(const asio::ip::address&
         if (caps_.Total > 0)
             while (all_.Count >= caps_.Total) leaving.push_back(Remove(all_.Victim()));
         ticket = next_++;
-        perAddress_[address].Add(ticket, TProgress::Silent);
-        all_.Add(ticket, TProgress::Silent);
-        entries_.emplace(ticket, TEntry{std::move(address), TProgress::Silent, std::move(close)});
+        const TStamp stamp = nextStamp_++;
+        perAddress_[address].Add(ticket, TProgress::Silent, stamp);
+        all_.Add(ticket, TProgress::Silent, stamp);
+        entries_.emplace(ticket, TEntry{std::move(address), TProgress::Silent, stamp, std::move(close)});
     }
     for (const TClose& leave : leaving) leave();
     return ticket;
@@ -44,18 +45,19 @@ void TPendingConnections::Readdress(TTicket ticket, const asio::ip::address& cli
         if (entry == entries_.end() || entry->second.Address == address) return;
         const TProgress progress = entry->second.Progress;
         const auto ofAddress = perAddress_.find(entry->second.Address);
-        ofAddress->second.Drop(ticket, progress);
+        ofAddress->second.Drop(progress, entry->second.Stamp);
         if (ofAddress->second.Count == 0) perAddress_.erase(ofAddress);
         if (caps_.PerAddress > 0)
             while (PendingFrom(address) >= caps_.PerAddress)
                 leaving.push_back(Remove(perAddress_.at(address).Victim()));
-        perAddress_[address].Add(ticket, progress);
+        perAddress_[address].Add(ticket, progress, entry->second.Stamp);
         entry->second.Address = std::move(address);
     }
     for (const TClose& leave : leaving) leave();
 }
 
 void TPendingConnections::Heard(TTicket ticket) { Advance(ticket, TProgress::Heard); }
+void TPendingConnections::Secured(TTicket ticket) { Advance(ticket, TProgress::Secured); }
 void TPendingConnections::Spoke(TTicket ticket) { Advance(ticket, TProgress::Spoke); }
 void TPendingConnections::Checking(TTicket ticket) { Advance(ticket, TProgress::Checking); }
 void TPendingConnections::TurnedAway(TTicket ticket) { Advance(ticket, TProgress::TurnedAway); }
@@ -65,12 +67,14 @@ void TPendingConnections::Advance(TTicket ticket, TProgress progress) {
     const auto entry = entries_.find(ticket);
     if (entry == entries_.end() || progress <= entry->second.Progress) return;
     TQueues& ofAddress = perAddress_.at(entry->second.Address);
+    const TStamp stamp = nextStamp_++;
     for (TQueues* queues : {&all_, &ofAddress}) {
-        queues->Drop(ticket, entry->second.Progress);
-        queues->Add(ticket, progress);
+        queues->Drop(entry->second.Progress, entry->second.Stamp);
+        queues->Add(ticket, progress, stamp);
     }
     if (progress >= TProgress::Checking && entry->second.Progress < TProgress::Checking) ++loginsSubmitted_;
     entry->second.Progress = progress;
+    entry->second.Stamp = stamp;
 }
 
 void TPendingConnections::Leave(TTicket ticket) {
@@ -100,26 +104,26 @@ TPendingConnections::TClose TPendingConnections::Remove(TTicket ticket) {
     const auto entry = entries_.find(ticket);
     TClose close = std::move(entry->second.Close);
     const auto ofAddress = perAddress_.find(entry->second.Address);
-    ofAddress->second.Drop(ticket, entry->second.Progress);
+    ofAddress->second.Drop(entry->second.Progress, entry->second.Stamp);
     if (ofAddress->second.Count == 0) perAddress_.erase(ofAddress);
-    all_.Drop(ticket, entry->second.Progress);
+    all_.Drop(entry->second.Progress, entry->second.Stamp);
     entries_.erase(entry);
     return close;
 }
 
-void TPendingConnections::TQueues::Add(TTicket ticket, TProgress progress) {
-    ByOrder[CloseOrder(progress)].insert(ticket);
+void TPendingConnections::TQueues::Add(TTicket ticket, TProgress progress, TStamp stamp) {
+    ByOrder[CloseOrder(progress)].emplace(stamp, ticket);
     ++Count;
 }
 
-void TPendingConnections::TQueues::Drop(TTicket ticket, TProgress progress) {
-    ByOrder[CloseOrder(progress)].erase(ticket);
+void TPendingConnections::TQueues::Drop(TProgress progress, TStamp stamp) {
+    ByOrder[CloseOrder(progress)].erase(stamp);
     --Count;
 }
 
 TPendingConnections::TTicket TPendingConnections::TQueues::Victim() const {
-    for (const std::set<TTicket>& tickets : ByOrder)
-        if (!tickets.empty()) return *tickets.begin();
+    for (const std::map<TStamp, TTicket>& tickets : ByOrder)
+        if (!tickets.empty()) return tickets.begin()->second;
     return 0;  // never asked of empty queues: a cap of at least one is full
 }
 

@@ -3,28 +3,32 @@
 // in all, and from one client address (an IPv6 client by its /64 network,
 // which one host commonly holds whole). A new connection always gets in;
 // when it would pass a cap, a pending connection within that cap is closed
-// to make room: of those whose loss costs least, the oldest. In that order:
+// to make room, in this order:
 // - turned away: its login was answered unchecked (throttled, or the checks
-//   busy), and it waits only for that notice;
-// - silent: nothing received yet;
-// - heard: some bytes received (its TLS handshake or first request under way);
-// - spoke: a whole request received;
-// - checking: its password is in the checks' queue or being checked.
-// So silent sockets, however many and however fast they come back, cost at
-// most the caps in descriptors and cannot keep a client that speaks from
-// logging in; and a flood of guesses, whose connections soon all wait for
-// the notice of a throttled login, cannot close the connection of a login
-// being checked, of which the checks' bounded queue holds far fewer than the
-// caps. Each cap keeps its connections queued by that order, oldest first, so
-// the one to close is found at once however full the cap. Thread-safe.
+//   busy), and it waits only for that notice; the oldest first;
+// - on its way (nothing received yet, some bytes, its TLS handshake done,
+//   a whole request): the one that has gone longest without progress first,
+//   each step on the way counting as progress;
+// - checking: its password is in the checks' queue or being checked; the
+//   oldest first.
+// So a connection just accepted is never the one closed while an older one
+// sits without progress: sockets that connect, or finish TLS, and then say
+// nothing, however many and however fast they come back, cost at most the
+// caps in descriptors and cannot keep a client that speaks from logging in
+// (it only has to move on within the time the flood takes to fill a cap);
+// and a flood of guesses, whose connections soon all wait for the notice of
+// a throttled login, cannot close the connection of a login being checked,
+// of which the checks' bounded queue holds far fewer than the caps. Each
+// cap keeps its connections queued by that order, so the one to close is
+// found at once however full the cap. Thread-safe.
 #include <asio/ip/address.hpp>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -46,6 +50,8 @@ public:
     TTicket Admit(const asio::ip::address& peer, TClose close);
     // Its first bytes have come.
     void Heard(TTicket ticket);
+    // Its TLS handshake is done.
+    void Secured(TTicket ticket);
     // A balancer's header has named the client the connection is for
     // (ProxyHeader.h): from now on it counts against that client's cap,
     // where it may close another to make room, as a new connection would.
@@ -68,23 +74,28 @@ public:
 
 private:
     // In the order of a connection's life, which only moves on.
-    enum class TProgress { Silent, Heard, Spoke, Checking, TurnedAway };
-    // Which are closed first to make room: those turned away, then as far as they have got.
+    enum class TProgress { Silent, Heard, Secured, Spoke, Checking, TurnedAway };
+    // Which are closed first to make room: those turned away, those on their
+    // way, those being checked.
     static constexpr std::size_t CloseOrder(TProgress progress) {
-        return progress == TProgress::TurnedAway ? 0 : static_cast<std::size_t>(progress) + 1;
+        return progress == TProgress::TurnedAway ? 0 : progress == TProgress::Checking ? 2 : 1;
     }
-    static constexpr std::size_t Orders = 5;
-    // The connections within one cap: per close order, their tickets, oldest first.
+    static constexpr std::size_t Orders = 3;
+    // When a connection last moved on, counted in the order things happened.
+    using TStamp = std::uint64_t;
+    // The connections within one cap: per close order, their tickets by the
+    // stamp of their last progress, the longest without first.
     struct TQueues {
-        std::array<std::set<TTicket>, Orders> ByOrder;
+        std::array<std::map<TStamp, TTicket>, Orders> ByOrder;
         std::size_t Count = 0;
-        void Add(TTicket ticket, TProgress progress);
-        void Drop(TTicket ticket, TProgress progress);
+        void Add(TTicket ticket, TProgress progress, TStamp stamp);
+        void Drop(TProgress progress, TStamp stamp);
         TTicket Victim() const;  // the first ticket of the first order that has one
     };
     struct TEntry {
         std::string Address;
         TProgress Progress = TProgress::Silent;
+        TStamp Stamp = 0;
         TClose Close;
     };
 
@@ -95,6 +106,7 @@ private:
     const TCaps caps_;
     mutable std::mutex mutex_;
     TTicket next_ = 1;
+    TStamp nextStamp_ = 1;
     std::uint64_t loginsSubmitted_ = 0;
     std::unordered_map<TTicket, TEntry> entries_;
     TQueues all_;

@@ -177,6 +177,7 @@ void TRpcSession::OnBegun(const asio::error_code& error) {
         Shut("TLS handshake failed: " + error.message());
         return;
     }
+    pending_.Secured(pendingTicket_);
     ReadNext();
 }
 

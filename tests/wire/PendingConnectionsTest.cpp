@@ -49,16 +49,24 @@ TEST(TPendingConnections, TheOldestOfAllMakesRoomUnderTheTotalCap) {
     EXPECT_EQ(r.Closed(), Names{"a"});
 }
 
-TEST(TPendingConnections, ThoseThatGotLeastFarGoFirstThenTheOldest) {
+// A socket that finished its TLS handshake, or sent a few bytes, and then
+// sat silent goes before a connection just accepted.
+TEST(TPendingConnections, TheLongestWithoutProgressGoesFirst) {
     TRecorder r({10, 3});
-    r.Pending().Spoke(r.Admit("spoke", "10.0.0.1"));
-    r.Pending().Heard(r.Admit("heard", "10.0.0.1"));
-    r.Admit("silent", "10.0.0.1");
-    r.Pending().Heard(r.Admit("a", "10.0.0.1"));
-    EXPECT_EQ(r.Closed(), Names{"silent"});
-    r.Admit("b", "10.0.0.1");  // none silent: the oldest of those heard
-    EXPECT_EQ(r.Closed(), Names{"heard"});
+    const auto secured = r.Admit("secured, then silent", "10.0.0.1");
+    r.Pending().Heard(secured);
+    r.Pending().Secured(secured);
+    r.Pending().Heard(r.Admit("heard, then silent", "10.0.0.1"));
+    const auto fresh = r.Admit("fresh", "10.0.0.1");
+    r.Admit("a", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{"secured, then silent"});
+    r.Admit("b", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{"heard, then silent"});
+    r.Pending().Heard(fresh);  // moves on: "a" has gone longer without
     r.Admit("c", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{"a"});
+    r.Pending().Spoke(fresh);
+    r.Admit("d", "10.0.0.1");
     EXPECT_EQ(r.Closed(), Names{"b"});
 }
 
