@@ -3,7 +3,8 @@
 `pendencias-server serve` over TLS, limited to 1,024 descriptors as a
 default system would leave it, with an operator's session open; then
 --sockets silent sockets (1,100 by default) hammer its port, each one
-opened again as soon as the server closes it, while a new operator logs in
+opened again as soon as the server closes it (with --tls-established, each
+finishes its TLS handshake before it falls silent), while a new operator logs in
 every half second and the open session keeps calling. Only 127.0.0.1 is
 used, and the run ends by itself after --seconds.
 
@@ -18,6 +19,7 @@ import resource
 import select
 import selectors
 import socket
+import ssl
 import statistics
 import subprocess
 import sys
@@ -59,15 +61,22 @@ def serve(server, folder, descriptors, log):
 class Hammer(threading.Thread):
     """Keeps count silent sockets open on port, opening again each one the server closes."""
 
-    def __init__(self, port, count, until):
+    def __init__(self, port, count, until, tls_established):
         super().__init__(daemon=True)
         self.port, self.count, self.until = port, count, until
         self.opened = 0
         self.refused = 0
+        self.tls = None
+        if tls_established:  # an attacker checks no certificate
+            self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+            self.tls.check_hostname = False
+            self.tls.verify_mode = ssl.CERT_NONE
 
     def open_one(self):
         try:
             sock = socket.create_connection(("127.0.0.1", self.port), timeout=1)
+            if self.tls:
+                sock = self.tls.wrap_socket(sock)
             sock.setblocking(False)
             self.opened += 1
             return sock
@@ -116,6 +125,8 @@ def main():
     parser.add_argument("--sockets", type=int, default=1100)
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--descriptors", type=int, default=1024, help="the server's descriptor limit, soft and hard")
+    parser.add_argument("--tls-established", action="store_true",
+                        help="each silent socket finishes its TLS handshake first")
     parser.add_argument("--server-log", help="where the server's log goes (default: nowhere)")
     options = parser.parse_args()
 
@@ -133,7 +144,7 @@ def main():
                 session.call("getAbreTela", "demo")
                 quiet.append(time.monotonic() - started)
 
-            hammer = Hammer(port, options.sockets, time.monotonic() + options.seconds)
+            hammer = Hammer(port, options.sockets, time.monotonic() + options.seconds, options.tls_established)
             hammer.start()
             time.sleep(1)  # the sockets are up
             logins, failures, calls = [], [], []
@@ -162,8 +173,9 @@ def main():
             process.stdout.close()
 
     ms = lambda seconds: "%.1f ms" % (seconds * 1000)  # noqa: E731
-    print("silent sockets: %d kept open for %.0f s; %d opened in all, %d connects refused"
-          % (options.sockets, options.seconds, hammer.opened, hammer.refused))
+    print("silent sockets%s: %d kept open for %.0f s; %d opened in all, %d connects refused"
+          % (" (TLS established)" if options.tls_established else "", options.sockets, options.seconds,
+             hammer.opened, hammer.refused))
     print("server descriptor limit: %d" % options.descriptors)
     print("new logins: %d of %d succeeded; time p50 %s, max %s (quiet server: p50 %s)"
           % (len(logins), len(logins) + len(failures), ms(percentile(logins, 0.5)), ms(max(logins, default=0)),
