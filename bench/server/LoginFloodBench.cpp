@@ -1,15 +1,19 @@
 // Online guessing against the real `pendencias-server serve`, with its
 // default settings and the default strength of password hashes (600,000
 // iterations, the cost that makes a flood of guesses dear): 700 connections
-// from 70 loopback addresses guess at four logins (the operator's and three
-// that do not exist), each connecting again as soon as it is answered. One
-// run of about a minute; the counters:
+// guess at four logins (the operator's and three that do not exist), each
+// connecting again as soon as it is answered, from 70 loopback addresses
+// (BM_LoginFlood_700Connections) or from a new address for every guess, as a
+// botnet or a host with a whole IPv6 network would
+// (BM_LoginFlood_NewAddressPerGuess). The operator logs in from ten machines
+// of their own before the flood, and during it from those. One run of about
+// a minute each; the counters:
 //   quiet_p99_ms         an open session's calls (getAbreTela) before the flood
 //   warmup_p99_ms        the same calls in the flood's first WarmUp, while it meets the throttle
 //   flood_p99_ms         the same calls after that
 //   flood_p99_per_quiet  their ratio (the aim: at most 2)
-//   login_max_s, login_mean_s  the operator's own login, from a fresh address each
-//                        time, after WarmUp (the aim: within 2 s)
+//   login_max_s, login_mean_s  the operator's own login, from one of their
+//                        machines in turn, after WarmUp (the aim: within 2 s)
 //   logins_refused       how many of those did not get in, refused or failed (the aim: none)
 //   guesses_per_s_per_login_after_20  guesses answered with "login or password
 //                        refused", per second, at the most answered login,
@@ -53,6 +57,7 @@ constexpr auto Quiet = 5s;
 constexpr auto WarmUp = 15s;
 constexpr auto Steady = 30s;
 constexpr auto BetweenLogins = 3s;
+constexpr int OperatorMachines = 10;  // 127.0.1.1 on
 const std::vector<std::string> Targets = {Login, "admin", "maria", "suporte"};
 
 double Seconds(TClock::duration time) { return std::chrono::duration<double>(time).count(); }
@@ -116,10 +121,17 @@ private:
     std::jthread thread_;
 };
 
+std::string OperatorMachine(int k) { return "127.0.1." + std::to_string(1 + k % OperatorMachines); }
+
+// Where the guesses come from: FloodAddresses addresses, each connection
+// keeping one, or a new address for every guess (127.16.0.1 on; Linux lets
+// a client bind any address of 127.0.0.0/8).
+enum class TSources { Fixed, NewPerGuess };
+
 // The guessing connections, and when each guess of each login was answered.
 class TFlood {
 public:
-    explicit TFlood(std::uint16_t port) {
+    TFlood(std::uint16_t port, TSources sources) : sources_(sources) {
         for (int i = 0; i < FloodConnections; ++i)
             threads_.emplace_back([this, port, i](std::stop_token stop) {
                 Guess(stop, port, "127.0.0." + std::to_string(2 + i % FloodAddresses), Targets[i % Targets.size()]);
@@ -147,9 +159,16 @@ public:
     long Errors() const { return errors_; }
 
 private:
-    void Guess(std::stop_token stop, std::uint16_t port, const std::string& source, const std::string& login) {
+    std::string NewAddress() {
+        const unsigned n = nextAddress_++;
+        return "127." + std::to_string(16 + n / 65024 % 200) + "." + std::to_string(n / 254 % 256) + "." +
+               std::to_string(1 + n % 254);
+    }
+
+    void Guess(std::stop_token stop, std::uint16_t port, const std::string& fixed, const std::string& login) {
         for (long n = 0; !stop.stop_requested(); ++n) {
             try {
+                const std::string source = sources_ == TSources::Fixed ? fixed : NewAddress();
                 const TRpcResponse response = TryLogin(source, port, login, "palpite-" + std::to_string(n));
                 ++replies_;
                 if (response.ErrorCode == static_cast<std::uint32_t>(TRpcErrorCode::LoginRefused)) {
@@ -163,6 +182,8 @@ private:
         }
     }
 
+    const TSources sources_;
+    std::atomic<unsigned> nextAddress_{0};
     std::mutex mutex_;
     std::map<std::string, std::vector<TClock::time_point>> answered_;
     std::atomic<long> replies_{0};
@@ -170,24 +191,27 @@ private:
     std::vector<std::jthread> threads_;
 };
 
-void BM_LoginFlood_700Connections(benchmark::State& state) {
+void RunFlood(benchmark::State& state, TSources sources) {
     for (auto _ : state) {
         try {
             const TTempDir folder("pm-flood-bench-");
             TServeProcess server(FloodDatabase(folder.Path()));
             TSessionSampler session(server.Port());
+            for (int k = 0; k < OperatorMachines; ++k)
+                if (!LoggedIn(OperatorMachine(k), server.Port()))
+                    throw std::runtime_error("no login on a quiet server");
             const auto quietStart = TClock::now();
             std::this_thread::sleep_for(Quiet);
 
             const auto floodStart = TClock::now();
-            TFlood flood(server.Port());
+            TFlood flood(server.Port(), sources);
             std::this_thread::sleep_for(WarmUp);
             const auto steadyStart = TClock::now();
             std::vector<double> logins;
             int refused = 0;
             for (int k = 1; TClock::now() < steadyStart + Steady; ++k) {
                 const auto began = TClock::now();
-                if (!LoggedIn("127.0.1." + std::to_string(k), server.Port())) ++refused;
+                if (!LoggedIn(OperatorMachine(k), server.Port())) ++refused;
                 logins.push_back(Seconds(TClock::now() - began));
                 std::this_thread::sleep_until(began + BetweenLogins);
             }
@@ -219,6 +243,10 @@ void BM_LoginFlood_700Connections(benchmark::State& state) {
 
 }  // namespace
 
+void BM_LoginFlood_700Connections(benchmark::State& state) { RunFlood(state, TSources::Fixed); }
+void BM_LoginFlood_NewAddressPerGuess(benchmark::State& state) { RunFlood(state, TSources::NewPerGuess); }
+
 BENCHMARK(BM_LoginFlood_700Connections)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_LoginFlood_NewAddressPerGuess)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 }  // namespace bench
