@@ -8,7 +8,9 @@
 // Keys: Up, Down, Page Up, Page Down, Home and End move the current row
 // (a page is PageRows() rows). With dgTabs and without dgRowSelect, Tab and
 // Shift+Tab move between the columns and leave the grid past the last (first)
-// one; with dgRowSelect the row is the only cell, so they leave the grid.
+// one; with dgRowSelect the row is the only cell, so they move to the next
+// (previous) row and stay on the last (first) one. Ctrl+Tab and
+// Ctrl+Shift+Tab are left to the form, which moves the focus on (TForm.h).
 //
 // Working with the rows, by keys, by the titles and by the context menu
 // (ContextPopup), all through the user-interface backend:
