@@ -61,7 +61,10 @@ struct TClientChannel::TImpl {
     Clock::time_point lastPump = Clock::now();
 
     // Runs the handlers until done is set; false when the deadline came first.
-    bool Await(const bool& done, Clock::time_point deadline) {
+    // A pump that runs long moves the deadline on by its time: a modal window
+    // opened from the pump runs its own loop there for as long as it is
+    // open, and a reply that came meanwhile waits unread, not late.
+    bool Await(const bool& done, Clock::time_point& deadline) {
         try {
             while (!done) {
                 const auto now = Clock::now();
@@ -69,8 +72,10 @@ struct TClientChannel::TImpl {
                 if (io.stopped()) io.restart();
                 io.run_one_for(std::min<Clock::duration>(deadline - now, PumpInterval));
                 if (Clock::now() - lastPump >= PumpInterval) {
+                    const auto pumpStart = Clock::now();
                     PumpWhileWaiting();
                     lastPump = Clock::now();
+                    if (lastPump - pumpStart > PumpInterval) deadline += lastPump - pumpStart;
                 }
             }
             return true;
@@ -126,7 +131,7 @@ void TClientChannel::Connect(const std::string& host, std::uint16_t port, const 
                              std::chrono::milliseconds timeout, std::size_t maxReplyBytes) {
     Close();
     endpoint_ = TServerAddress{host, port}.Text();
-    const auto deadline = Clock::now() + timeout;
+    auto deadline = Clock::now() + timeout;
     bool done = false;
     asio::error_code result;
     impl_->resolver.async_resolve(
@@ -223,7 +228,7 @@ void TClientChannel::CheckFingerprint(const std::vector<std::string>& pinned) {
 TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::string_view what,
                                       std::chrono::milliseconds timeout) {
     if (!IsOpen()) throw ESocketError(Message<TConnectionText::NotConnected>(endpoint_));
-    const auto deadline = Clock::now() + timeout;
+    auto deadline = Clock::now() + timeout;
     auto fail = [&](const std::string& why) -> ESocketError {
         impl_->Shut();
         return ESocketError(why);
