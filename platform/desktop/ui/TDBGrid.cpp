@@ -265,6 +265,11 @@ void TDBGrid::ExportCsv() {
     SaveFileWhole(*path, csv.view());
 }
 
+void TDBGrid::ClickRow(int row) {
+    SetAllRowsSelected(false);
+    SetCurrentRow(row);
+}
+
 void TDBGrid::ContextPopup(int row) {
     if (row >= 0 && row < RowCount() && !allRowsSelected_) SetCurrentRow(row);
     const bool rows = RowCount() > 0;
