@@ -59,6 +59,9 @@ struct TClientChannel::TImpl {
     std::optional<asio::ssl::stream<tcp::socket&>> stream;
     std::optional<TResponseReader> reader;
     Clock::time_point lastPump = Clock::now();
+    // Whether this connection has had a reply: a peer that closes before
+    // the first one never answered at all.
+    bool answered = false;
 
     // Runs the handlers until done is set; false when the deadline came first.
     // A pump that runs long moves the deadline on by its time: a modal window
@@ -160,6 +163,7 @@ void TClientChannel::Connect(const std::string& host, std::uint16_t port, const 
     impl_->socket.set_option(tcp::no_delay(true), ignored);
     if (!trust.PlainTcp) BeginTls(host, trust, deadline, timeout);
     impl_->reader.emplace(maxReplyBytes);
+    impl_->answered = false;
 }
 
 void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust, Clock::time_point deadline,
@@ -206,7 +210,12 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
             throw ETrustError(TlsTexts::CertificateRefused(endpoint_, TlsTexts::VerifyReason(verdict, host),
                                                            trust.CaFile));
         }
-        throw fail(TlsTexts::HandshakeFailed(endpoint_, error.message()));
+        if (ClosedByPeer(error)) throw fail(Message<TConnectionText::NoServerAnswered>(endpoint_));
+        if (error.category() != asio::error::get_ssl_category())
+            throw fail(TlsTexts::HandshakeFailed(endpoint_, DescribeSystemError(error, host).What));
+        throw fail(TlsTexts::HandshakeFailed(
+            endpoint_,
+            TlsTexts::HandshakeReason(ERR_GET_REASON(static_cast<unsigned long>(error.value())), error.message())));
     }
     if (pinned) CheckFingerprint(trust.PinnedSha256);
 }
@@ -238,6 +247,7 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
         return fail(Message<TConnectionText::NoAnswer>(endpoint_, what, Milliseconds(timeout)));
     };
     auto lost = [&](const asio::error_code& ec) -> ESocketError {
+        if (ClosedByPeer(ec) && !impl_->answered) return fail(Message<TConnectionText::NoServerAnswered>(endpoint_));
         const std::string why = ClosedByPeer(ec) ? std::string(TextOf(TConnectionText::ServerClosedIt))
                                                  : DescribeSystemError(ec, endpoint_).What;
         return fail(Message<TConnectionText::ConnectionLost>(endpoint_, what, why));
@@ -256,7 +266,10 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
 
     for (;;) {
         try {
-            if (auto response = impl_->reader->Next()) return std::move(*response);
+            if (auto response = impl_->reader->Next()) {
+                impl_->answered = true;
+                return std::move(*response);
+            }
         } catch (const EWireError& e) {
             throw fail(Message<TConnectionText::ReplyUnreadable>(endpoint_, what, e.Message()));
         }

@@ -9,6 +9,10 @@ namespace TlsTexts {
 
 std::string CannotReadCaFile(const std::string& endpoint, const std::string& file, const std::string& reason);
 std::string HandshakeFailed(const std::string& endpoint, const std::string& reason);
+// Why the handshake failed, from OpenSSL's reason code (ERR_GET_REASON): the
+// common cases in the user's words, any other one with OpenSSL's text as a
+// detail.
+std::string HandshakeReason(int opensslReason, const std::string& opensslText);
 // caFile empty: the system's certificate authorities were used.
 std::string CertificateRefused(const std::string& endpoint, const std::string& reason, const std::string& caFile);
 std::string FingerprintMismatch(const std::string& endpoint, const std::vector<std::string>& pinned,
