@@ -46,12 +46,24 @@ THostWindow::THostWindow(TModulePackage& module, const QString& session)
     statusBar()->addPermanentWidget(listStatus_);
     resize(1100, 440);
     // Once the window is up: the refresh waits for the server.
-    QTimer::singleShot(0, panel_, &TClosingPanel::Refresh);
+    QTimer::singleShot(0, this, [this] {
+        panel_->Refresh();
+        firstLoadDone_ = true;
+        for (std::function<void()>& run : afterFirstLoad_) QTimer::singleShot(0, this, std::move(run));
+        afterFirstLoad_.clear();
+    });
     // While the screen is open its calls hold the session, and its closing
     // refreshes the panel anyway.
     connect(new TDayTurn(this), &TDayTurn::Turned, this, [this] {
         if (!entering_) panel_->Refresh();
     });
+}
+
+void THostWindow::AfterFirstLoad(std::function<void()> run) {
+    if (firstLoadDone_)
+        QTimer::singleShot(0, this, std::move(run));
+    else
+        afterFirstLoad_.push_back(std::move(run));
 }
 
 bool THostWindow::EnterModule() {

@@ -9,6 +9,7 @@
 // a message box.
 #include <QMainWindow>
 #include <functional>
+#include <vector>
 
 #include "TClosingOverview.h"
 
@@ -28,6 +29,10 @@ public:
     // Enters it at company and IE, likewise.
     bool EnterModuleAt(const QString& company, const QString& ie);
     TClosingPanel& Panel() { return *panel_; }
+    // Runs run from the event loop once the panel's first load has ended,
+    // never from within it: a modal screen opened from inside the load's
+    // wait would hold that wait, and the panel, until it closed.
+    void AfterFirstLoad(std::function<void()> run);
     // Without a person errors go to the standard error stream, not to a
     // message box that nobody would close.
     void SetUnattended(bool unattended) { unattended_ = unattended; }
@@ -41,6 +46,8 @@ private:
     TPendingListStatus* listStatus_;
     bool unattended_ = false;
     bool entering_ = false;
+    bool firstLoadDone_ = false;
+    std::vector<std::function<void()>> afterFirstLoad_;
 };
 
 }  // namespace host

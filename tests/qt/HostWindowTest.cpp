@@ -104,3 +104,44 @@ TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndThe
     TClientSession::Instance().Clear();
     TManifestationLimits::Instance().Clear();
 }
+
+// With --open-on-start the screen opens as the window comes up: the panel's
+// first load ends before it, so the panel is not held behind the screen's
+// modal loop and its call is never taken for a timeout.
+TEST(HostWindowTest, TheScreenOpenedAtStartComesAfterThePanelsFirstLoad) {
+    TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};
+    TServerProcess server(BinDir + "/pendencias-server");
+    TQtBackendScope scope;
+    TDialogAnswers answers;
+    std::vector<std::string> messages;
+    scope.Backend().OnDialogShown = [&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) messages.push_back(box->text().toStdString());
+        answers.Answer(dialog);
+    };
+    LogInOverPlainTcp(server.Port(), DemoLogin, DemoPassword);
+    host::TModulePackage module(BinDir + "/libPkg_Xnr47300.so");
+    host::THostWindow window(module, "Operador demo");
+    window.SetUnattended(true);
+    scope.Backend().SetHostWindow(&window);
+    window.show();
+
+    answers.push_back(Ok);  // the closing-day warning
+    std::size_t rowsWhileShown = 0;
+    scope.Backend().OnFormShown = [&](TForm& form, TQtFormWindow&) {
+        rowsWhileShown = window.Panel().Rows().size();
+        form.Close();
+    };
+    bool entered = false;
+    window.AfterFirstLoad([&] { entered = window.EnterModule(); });
+    SettleQt();
+
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(rowsWhileShown, 6u) << "the panel had loaded before the screen came up";
+    EXPECT_EQ(window.Panel().Rows().size(), 6u);
+    for (const std::string& message : messages) EXPECT_EQ(message.find("não respondeu"), std::string::npos) << message;
+
+    scope.Backend().OnFormShown = nullptr;
+    module.Unload();
+    TClientSession::Instance().Clear();
+    TManifestationLimits::Instance().Clear();
+}
