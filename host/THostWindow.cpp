@@ -39,11 +39,13 @@ THostWindow::THostWindow(TModulePackage& module, const QString& session)
     connect(button, &QPushButton::clicked, this, [this] { EnterModule(); });
     connect(panel_, &TClosingPanel::OpenRequested, this,
             [this](const QString& company, const QString& ie) { EnterModuleAt(company, ie); });
+    // Above the panel, where the screen, centred on the screen, leaves the
+    // host window seen: the status bar lies under it.
+    layout->addWidget(listStatus_);
     layout->addWidget(panel_, 1);
     layout->addWidget(button);
     setCentralWidget(central);
     statusBar()->addWidget(new QLabel(session, this));
-    statusBar()->addPermanentWidget(listStatus_);
     resize(1100, 440);
     // Once the window is up: the refresh waits for the server.
     QTimer::singleShot(0, this, [this] {
@@ -88,8 +90,7 @@ bool THostWindow::Enter(const std::function<void()>& entry) {
         failure = QtText(THostText::ModuleFailedUnknown);
     }
     entering_ = false;
-    // The screen has closed: its list is no longer shown, its conclusions changed the closings.
-    listStatus_->Forget();
+    // The screen has closed: the counts of its last list stay; its conclusions changed the closings.
     panel_->Refresh();
     if (failure.isEmpty()) return true;
     if (unattended_)

@@ -4,8 +4,8 @@
 // (loaded when the window first shows, on demand, again after the screen
 // closes and when the day turns, unless the screen is open then; opening a
 // row opens the screen at that company and IE),
-// and in the status bar who is logged in where and the counts of the list
-// on the screen. An error that reaches the host from the module is shown in
+// above the panel the counts of the list on the screen (kept after it
+// closes), and in the status bar who is logged in where. An error that reaches the host from the module is shown in
 // a message box.
 #include <QMainWindow>
 #include <functional>

@@ -154,15 +154,13 @@ TEST_F(ClosingPanel, DaysLeftAreWordedWholeAndAnEmptyPanelShowsWholeTitles) {
     EXPECT_TRUE(panel.grab().save(QString::fromStdString((Artifacts / "closing-panel-empty.png").string())));
 }
 
-TEST_F(ClosingPanel, TheStatusBarShowsTheCountsOfEachLoadOfTheScreensList) {
+TEST_F(ClosingPanel, TheCountsLineShowsTheCountsOfEachLoadOfTheScreensList) {
     host::TPendingListStatus status;
     NotifyPendingList({"01", "110042490114", 14, 12345.678, 3});
     EXPECT_EQ(status.text(),
               "Empresa 01, IE 110042490114: 14 notas, R$ 12.345,68, 3 com prazo legal vencido ou em até 10 dias");
     NotifyPendingList({"02", "100", 1, 0, std::nullopt});
     EXPECT_EQ(status.text(), "Empresa 02, IE 100: 1 nota, R$ 0,00, prazo legal desconhecido");
-    status.Forget();
-    EXPECT_EQ(status.text(), "");
 }
 
 // A status that goes is told nothing more, and leaves a status made after

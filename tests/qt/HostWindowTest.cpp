@@ -1,8 +1,8 @@
 // The host's window over a real server seeded with the demo and the real
 // package: opening the panel's most urgent row opens the screen at that
-// company and IE, the status bar counts the screen's list, the key cell's
-// hint gives the legal limit, and once the screen closes the counts go and
-// the panel is asked again.
+// company and IE, the line above the panel counts the screen's list where
+// the screen leaves it seen, the key cell's hint gives the legal limit, and
+// once the screen closes the counts stay and the panel is asked again.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,7 +38,7 @@ void Ok(QDialog& dialog) { static_cast<QMessageBox&>(dialog).defaultButton()->cl
 
 }  // namespace
 
-TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndTheClosingRefreshesThePanel) {
+TEST(HostWindowTest, APanelRowOpensTheScreenThereTheCountsLineCountsItsListAndTheClosingRefreshesThePanel) {
     TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};
     TServerProcess server(BinDir + "/pendencias-server");
     TQtBackendScope scope;
@@ -75,6 +75,8 @@ TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndThe
         EXPECT_TRUE(counts.contains(QRegularExpression(", [1-9][0-9]* com prazo legal vencido ou em até 10 dias$")))
             << counts.toStdString() << ": the demo's company 02 has notes near their limit";
         EXPECT_TRUE(window.grab().save(QString::fromStdString((Artifacts / "host-window.png").string())));
+        const QRect countsArea(status.mapToGlobal(QPoint(0, 0)), status.size());
+        EXPECT_FALSE(countsArea.intersects(screen.frameGeometry())) << "the screen covers the counts";
         QAbstractItemModel& rows = *screen.findChild<QTableView*>("dbgPendencias")->model();
         EXPECT_TRUE(rows.index(0, 0).data(Qt::ToolTipRole).toString().startsWith("Prazo legal de manifestação: ") ||
                     rows.index(0, 0).data(Qt::ToolTipRole).toString().startsWith("Manifestação conclusiva"));
@@ -94,7 +96,8 @@ TEST(HostWindowTest, APanelRowOpensTheScreenThereTheStatusBarCountsItsListAndThe
     EXPECT_TRUE(shown);
     EXPECT_TRUE(answers.empty()) << answers.size() << " dialogs did not come";
     EXPECT_EQ(messages.back(), "Manifestações concluídas.");
-    EXPECT_EQ(status.text(), "") << "nothing on the screen any more";
+    EXPECT_TRUE(status.text().startsWith(QString::fromStdString("Empresa " + urgent.Company + ", IE " + urgent.Ie)))
+        << "the last list's counts stay: " << status.text().toStdString();
     const std::vector<host::TClosingRow> after = window.Panel().Rows();
     EXPECT_EQ(after.size(), 5u) << "refreshed after the screen closed: the concluded closing is gone";
     for (const host::TClosingRow& row : after) EXPECT_FALSE(row.Company == urgent.Company && row.Ie == urgent.Ie);
@@ -132,8 +135,12 @@ TEST(HostWindowTest, TheScreenOpenedAtStartComesAfterThePanelsFirstLoad) {
         form.Close();
     };
     bool entered = false;
-    window.AfterFirstLoad([&] { entered = window.EnterModule(); });
-    SettleQt();
+    bool ran = false;
+    window.AfterFirstLoad([&] {
+        entered = window.EnterModule();
+        ran = true;
+    });
+    for (int waited = 0; !ran && waited < 10000; waited += 20) SettleQt();
 
     EXPECT_TRUE(entered);
     EXPECT_EQ(rowsWhileShown, 6u) << "the panel had loaded before the screen came up";
