@@ -13,8 +13,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 
+#include "DemoStore.h"
 #include "PlainSession.h"
 #include "QtTestSupport.h"
 #include "TDialogAnswers.h"
@@ -146,6 +150,87 @@ TEST(HostWindowTest, TheScreenOpenedAtStartComesAfterThePanelsFirstLoad) {
     EXPECT_EQ(rowsWhileShown, 6u) << "the panel had loaded before the screen came up";
     EXPECT_EQ(window.Panel().Rows().size(), 6u);
     for (const std::string& message : messages) EXPECT_EQ(message.find("não respondeu"), std::string::npos) << message;
+
+    scope.Backend().OnFormShown = nullptr;
+    module.Unload();
+    TClientSession::Instance().Clear();
+    TManifestationLimits::Instance().Clear();
+}
+
+namespace {
+
+// A valid access key (its check digit computed) of a note issued in the
+// month of date ("AAAA-MM-DD"), number of a supplier in SP.
+std::string AccessKey(const std::string& date, int number) {
+    char digits[44];
+    std::snprintf(digits, sizeof digits, "35%s%s1122233300018155001%09d1%08d", date.substr(2, 2).c_str(),
+                  date.substr(5, 2).c_str(), number, number);
+    int sum = 0;
+    for (int i = 42, weight = 2; i >= 0; --i, weight = weight == 9 ? 2 : weight + 1) sum += (digits[i] - '0') * weight;
+    const int rest = sum % 11;
+    return std::string(digits) + std::to_string(rest < 2 ? 0 : 11 - rest);
+}
+
+// Today where the server counts days (Brazil keeps UTC-3 all year).
+std::string TodayInSaoPaulo() {
+    const std::time_t now = std::time(nullptr) - 3 * 3600;
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[11];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+    return text;
+}
+
+}  // namespace
+
+// Notes imported for a new IE after the screen's first showing: the panel
+// lists the IE and its row opens the screen there, not the previous pair.
+TEST(HostWindowTest, APanelRowOfAnIeImportedAfterTheScreensCreationOpensThatIe) {
+    TFormatSettingsScope brazilian{TFormatSettings::Brazilian()};
+    TServerProcess server(BinDir + "/pendencias-server");
+    TQtBackendScope scope;
+    TDialogAnswers answers;
+    scope.Backend().OnDialogShown = [&](QDialog& dialog) { answers.Answer(dialog); };
+    LogInOverPlainTcp(server.Port(), DemoLogin, DemoPassword);
+    host::TModulePackage module(BinDir + "/libPkg_Xnr47300.so");
+    host::THostWindow window(module, "Operador demo");
+    window.SetUnattended(true);
+    scope.Backend().SetHostWindow(&window);
+    window.show();
+    SettleQt();
+
+    answers.push_back(Ok);
+    scope.Backend().OnFormShown = [&](TForm& form, TQtFormWindow&) { form.Close(); };
+    ASSERT_TRUE(window.EnterModule()) << "the screen's first showing";
+
+    const std::string db = (server.Dir() / "pendencias.db").string();
+    const std::string today = TodayInSaoPaulo();
+    const std::string newIe = "0623079049999";
+    RunServerCommand(BinDir + "/pendencias-server", {"add-ie", "--db", db, "--company", "02", "--ie", newIe,
+                                                     "--closing-day", today.substr(8), "--closing-date", today});
+    const auto csv = server.Dir() / "notas.csv";
+    std::ofstream(csv)
+        << "CDEMPRESA;CDINSCESTA;NRACESSONFE;NMRAZSOCEMIT;DTEMISSAO;VRNOTAFISC;IDSTATUSMANIF;IDSITUACAO\n"
+        << "02;" << newIe << ";" << AccessKey(today, 424242) << ";Fornecedor Novo Ltda;" << today << ";10,50;0;0\n";
+    RunServerCommand(BinDir + "/pendencias-server", {"import-notes", "--db", db, "--csv", csv.string()});
+    window.Panel().Refresh();
+    int row = -1;
+    for (std::size_t r = 0; r < window.Panel().Rows().size(); ++r)
+        if (window.Panel().Rows()[r].Ie == newIe) row = static_cast<int>(r);
+    ASSERT_GE(row, 0) << "the panel lists the new IE";
+
+    answers.push_back(Ok);
+    std::string shownIe;
+    scope.Backend().OnFormShown = [&](TForm& form, TQtFormWindow& screen) {
+        shownIe = dynamic_cast<TMaskEdit&>(*form.FindComponent("medIE")).Text();
+        std::filesystem::create_directories(Artifacts);
+        EXPECT_TRUE(screen.grab().save(QString::fromStdString((Artifacts / "host-new-ie-screen.png").string())));
+        form.Close();
+    };
+    window.findChild<QTableWidget*>("closingTable")->selectRow(row);
+    QTest::mouseClick(window.findChild<QPushButton*>("openButton"), Qt::LeftButton);
+    EXPECT_EQ(shownIe, newIe);
+    EXPECT_TRUE(answers.empty()) << answers.size() << " dialogs did not come";
 
     scope.Backend().OnFormShown = nullptr;
     module.Unload();
