@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "TTempDir.h"
@@ -188,6 +189,15 @@ TEST_F(TlsTest, ACaFileVerifiesTheCertificatesItSigned) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(Contains(failure->Text, "Não foi possível ler o arquivo de autoridades certificadoras"))
         << failure->Text;
+    EXPECT_TRUE(Contains(failure->Text, ": o arquivo não existe")) << failure->Text;
+
+    const auto notPem = dir.Path() / "not.pem";
+    std::ofstream(notPem) << "not a certificate\n";
+    auto garbled = ConnectionTrusting(server.Port(), {false, notPem.string(), {}});
+    const auto garbledFailure = FailureOpening(*garbled);
+    ASSERT_TRUE(garbledFailure.has_value());
+    EXPECT_TRUE(Contains(garbledFailure->Text, ": o arquivo não traz certificados no formato PEM (motivo do OpenSSL: "))
+        << garbledFailure->Text;
 }
 
 TEST_F(TlsTest, TheServerRefusesAPrivateKeyOthersMayRead) {

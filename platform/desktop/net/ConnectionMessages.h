@@ -64,6 +64,9 @@ enum class TConnectionText {
     TlsNotTls,
     TlsNothingInCommon,
     TlsOpenSslReason,
+    TlsCaFileMissing,
+    TlsCaFileNotReadable,
+    TlsCaFileNotPem,
 };
 
 inline constexpr TMessage<TConnectionText> kConnectionTexts[] = {
@@ -159,6 +162,9 @@ inline constexpr TMessage<TConnectionText> kConnectionTexts[] = {
      "o servidor e este computador não têm uma versão de TLS ou uma cifra em comum"},
     // OpenSSL's own reason, in English, for the support.
     {TConnectionText::TlsOpenSslReason, "erro de TLS (motivo do OpenSSL: {1})"},
+    {TConnectionText::TlsCaFileMissing, "o arquivo não existe"},
+    {TConnectionText::TlsCaFileNotReadable, "o arquivo não pode ser lido por este usuário (confira as permissões)"},
+    {TConnectionText::TlsCaFileNotPem, "o arquivo não traz certificados no formato PEM (motivo do OpenSSL: {1})"},
 };
 static_assert(InIdOrder(kConnectionTexts));
 

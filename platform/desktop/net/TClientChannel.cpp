@@ -34,6 +34,13 @@ bool ClosedByPeer(const asio::error_code& error) {
     return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
 }
 
+// A peer that took the connection and then dropped it, closed or reset
+// (a write after its close is answered with a reset).
+bool DroppedByPeer(const asio::error_code& error) {
+    return ClosedByPeer(error) || error == asio::error::connection_reset || error == asio::error::broken_pipe ||
+           error == asio::error::connection_aborted;
+}
+
 std::string Sha256Of(X509* certificate) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -180,7 +187,9 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
         context.load_verify_file(trust.CaFile, error);
     else if (!pinned)
         context.set_default_verify_paths(error);
-    if (error) throw fail(TlsTexts::CannotReadCaFile(endpoint_, trust.CaFile, error.message()));
+    if (error)
+        throw fail(TlsTexts::CannotReadCaFile(endpoint_, trust.CaFile,
+                                              TlsTexts::CaFileReason(trust.CaFile, error.message())));
     // A pin alone stands for the certificate whoever signed it: checked once the handshake is done.
     context.set_verify_mode(pinned && trust.CaFile.empty() ? asio::ssl::verify_none : asio::ssl::verify_peer);
 
@@ -210,7 +219,7 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
             throw ETrustError(TlsTexts::CertificateRefused(endpoint_, TlsTexts::VerifyReason(verdict, host),
                                                            trust.CaFile));
         }
-        if (ClosedByPeer(error)) throw fail(Message<TConnectionText::NoServerAnswered>(endpoint_));
+        if (DroppedByPeer(error)) throw fail(Message<TConnectionText::NoServerAnswered>(endpoint_));
         if (error.category() != asio::error::get_ssl_category())
             throw fail(TlsTexts::HandshakeFailed(endpoint_, DescribeSystemError(error, host).What));
         throw fail(TlsTexts::HandshakeFailed(
@@ -247,7 +256,7 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
         return fail(Message<TConnectionText::NoAnswer>(endpoint_, what, Milliseconds(timeout)));
     };
     auto lost = [&](const asio::error_code& ec) -> ESocketError {
-        if (ClosedByPeer(ec) && !impl_->answered) return fail(Message<TConnectionText::NoServerAnswered>(endpoint_));
+        if (DroppedByPeer(ec) && !impl_->answered) return fail(Message<TConnectionText::NoServerAnswered>(endpoint_));
         const std::string why = ClosedByPeer(ec) ? std::string(TextOf(TConnectionText::ServerClosedIt))
                                                  : DescribeSystemError(ec, endpoint_).What;
         return fail(Message<TConnectionText::ConnectionLost>(endpoint_, what, why));

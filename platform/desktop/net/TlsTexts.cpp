@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <unistd.h>
 
 #include "ConnectionMessages.h"
 
@@ -13,6 +14,12 @@ std::string CannotReadCaFile(const std::string& endpoint, const std::string& fil
 
 std::string HandshakeFailed(const std::string& endpoint, const std::string& reason) {
     return Message<TConnectionText::TlsHandshakeFailed>(endpoint, reason);
+}
+
+std::string CaFileReason(const std::string& file, const std::string& opensslText) {
+    if (::access(file.c_str(), F_OK) != 0) return std::string(TextOf(TConnectionText::TlsCaFileMissing));
+    if (::access(file.c_str(), R_OK) != 0) return std::string(TextOf(TConnectionText::TlsCaFileNotReadable));
+    return Message<TConnectionText::TlsCaFileNotPem>(opensslText);
 }
 
 std::string HandshakeReason(int opensslReason, const std::string& opensslText) {
