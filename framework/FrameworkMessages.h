@@ -79,8 +79,8 @@ inline constexpr TMessage<TFrameworkText> kFrameworkTexts[] = {
     {TFrameworkText::LimitPassed, "Prazo legal de manifestação: {1}, vencido há {2} dia(s)."},
     {TFrameworkText::LimitMet, "Manifestação conclusiva feita: o prazo legal já foi cumprido."},
     {TFrameworkText::FilterNotDue,
-     "A empresa {1}, IE {2}, não tem mais fechamento pendente entre os desta tela. A tela mostra a empresa e a IE "
-     "em que abriu; atualize o painel de fechamentos."},
+     "A empresa {1}, IE {2}, não tem fechamento de manifestação pendente; a tela não foi aberta. Atualize o painel "
+     "de fechamentos."},
     {TFrameworkText::ManifestMenu, "Manifestar…"},
     {TFrameworkText::ManifestTitle, "Manifestação do destinatário"},
     {TFrameworkText::ManifestPrompt,

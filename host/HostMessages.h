@@ -103,6 +103,7 @@ enum class THostText {
     CapturePasswordCancelled,
     CapturePickerCancelled,
     CaptureRendered,
+    DayOverdue,
 };
 
 inline constexpr TMessage<THostText> kHostTexts[] = {
@@ -128,7 +129,7 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::ColumnLimit, "Prazo legal"},
     {THostText::ColumnDaysLeft, "Dias até o prazo"},
     {THostText::DaysNotRunning, "sem prazo correndo"},
-    {THostText::DaysOverdue, "vencido há {1}"},
+    {THostText::DaysOverdue, "vencido há {1} dias"},
     {THostText::DaysDueToday, "vence hoje"},
     {THostText::NoLimitDate, "—"},
     {THostText::PanelRefreshFailed, "Não foi possível atualizar os fechamentos: {1}"},
@@ -150,7 +151,7 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::LoginServer, "Servidor: {1}"},
     {THostText::LoginNoOperator, "Informe o operador."},
     {THostText::LoginNoPassword, "Informe a senha."},
-    {THostText::LoginRefused, "Usuário ou senha incorretos."},
+    {THostText::LoginRefused, "Operador ou senha incorretos."},
     {THostText::CommandDescription, "Cliente dos módulos de desktop da empresa"},
     {THostText::CommandOptionsGroup, "Opções"},
     // Without accents where the command-line library aligns columns by bytes.
@@ -223,6 +224,7 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::CapturePasswordCancelled, "pedido de senha \"{1}\" cancelado: não há quem o responda"},
     {THostText::CapturePickerCancelled, "escolha de linha \"{1}\" cancelada: não há quem a responda"},
     {THostText::CaptureRendered, "tela \"{1}\" gravada em {2} ({3}x{4})"},
+    {THostText::DayOverdue, "vencido há 1 dia"},
 };
 static_assert(InIdOrder(kHostTexts));
 

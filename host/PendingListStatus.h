@@ -1,6 +1,6 @@
 #pragma once
-// The counts of the list on the screen where the operator looks: in the
-// host's status bar, updated on every load of the screen's list through the
+// The counts of the list on the screen where the operator looks: above the
+// host's panel, which the screen leaves seen, updated on every load of the screen's list through the
 // framework's notice (PendingListNotice.h), so the host needs no screen code.
 #include <QLabel>
 #include <string>
@@ -20,8 +20,6 @@ class TPendingListStatus : public QLabel {
 public:
     explicit TPendingListStatus(QWidget* parent = nullptr);
     ~TPendingListStatus() override;
-    // Nothing on the screen any more.
-    void Forget() { clear(); }
 
 private:
     TPendingListRegistration registration_;

@@ -28,6 +28,7 @@ QString Date(TDateTime date) { return QString::fromStdString(DateTimeToStr(date.
 
 QString DaysText(const TClosingRow& row) {
     if (!row.DaysLeft) return QtText(THostText::DaysNotRunning);
+    if (*row.DaysLeft == -1) return QtText(THostText::DayOverdue);
     if (*row.DaysLeft < 0) return QtMessage<THostText::DaysOverdue>(std::to_string(-*row.DaysLeft));
     if (*row.DaysLeft == 0) return QtText(THostText::DaysDueToday);
     return QString::number(*row.DaysLeft);
@@ -70,6 +71,9 @@ TClosingPanel::TClosingPanel(TLoader loader, QWidget* parent)
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
     connect(table_, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) { OpenRow(item->row()); });
+    connect(table_, &QTableWidget::itemSelectionChanged, this,
+            [this] { open_->setEnabled(!table_->selectedItems().isEmpty()); });
+    table_->resizeColumnsToContents();  // whole titles before any row comes
 
     message_->setObjectName("closingMessage");
     message_->setWordWrap(true);
@@ -77,6 +81,7 @@ TClosingPanel::TClosingPanel(TLoader loader, QWidget* parent)
     refresh->setObjectName("refreshButton");
     connect(refresh, &QPushButton::clicked, this, &TClosingPanel::Refresh);
     open_->setObjectName("openButton");
+    open_->setEnabled(false);
     connect(open_, &QPushButton::clicked, this, [this] { OpenRow(table_->currentRow()); });
 
     auto* buttons = new QHBoxLayout;
@@ -120,8 +125,10 @@ void TClosingPanel::Show(const std::vector<TClosingRow>& rows) {
         }
     }
     table_->resizeColumnsToContents();
-    if (!rows.empty()) table_->selectRow(0);
-    open_->setEnabled(!rows.empty());
+    // No row is chosen for the user: a selected row would hide its urgency colour.
+    table_->clearSelection();
+    table_->setCurrentIndex({});
+    open_->setEnabled(false);
     message_->setText(rows.empty() ? QtText(THostText::PanelEmpty)
                                    : QtMessage<THostText::PanelCount>(std::to_string(rows.size())));
 }

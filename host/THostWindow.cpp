@@ -39,19 +39,33 @@ THostWindow::THostWindow(TModulePackage& module, const QString& session)
     connect(button, &QPushButton::clicked, this, [this] { EnterModule(); });
     connect(panel_, &TClosingPanel::OpenRequested, this,
             [this](const QString& company, const QString& ie) { EnterModuleAt(company, ie); });
+    // Above the panel, where the screen, centred on the screen, leaves the
+    // host window seen: the status bar lies under it.
+    layout->addWidget(listStatus_);
     layout->addWidget(panel_, 1);
     layout->addWidget(button);
     setCentralWidget(central);
     statusBar()->addWidget(new QLabel(session, this));
-    statusBar()->addPermanentWidget(listStatus_);
     resize(1100, 440);
     // Once the window is up: the refresh waits for the server.
-    QTimer::singleShot(0, panel_, &TClosingPanel::Refresh);
+    QTimer::singleShot(0, this, [this] {
+        panel_->Refresh();
+        firstLoadDone_ = true;
+        for (std::function<void()>& run : afterFirstLoad_) QTimer::singleShot(0, this, std::move(run));
+        afterFirstLoad_.clear();
+    });
     // While the screen is open its calls hold the session, and its closing
     // refreshes the panel anyway.
     connect(new TDayTurn(this), &TDayTurn::Turned, this, [this] {
         if (!entering_) panel_->Refresh();
     });
+}
+
+void THostWindow::AfterFirstLoad(std::function<void()> run) {
+    if (firstLoadDone_)
+        QTimer::singleShot(0, this, std::move(run));
+    else
+        afterFirstLoad_.push_back(std::move(run));
 }
 
 bool THostWindow::EnterModule() {
@@ -76,8 +90,7 @@ bool THostWindow::Enter(const std::function<void()>& entry) {
         failure = QtText(THostText::ModuleFailedUnknown);
     }
     entering_ = false;
-    // The screen has closed: its list is no longer shown, its conclusions changed the closings.
-    listStatus_->Forget();
+    // The screen has closed: the counts of its last list stay; its conclusions changed the closings.
     panel_->Refresh();
     if (failure.isEmpty()) return true;
     if (unattended_)

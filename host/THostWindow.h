@@ -4,11 +4,12 @@
 // (loaded when the window first shows, on demand, again after the screen
 // closes and when the day turns, unless the screen is open then; opening a
 // row opens the screen at that company and IE),
-// and in the status bar who is logged in where and the counts of the list
-// on the screen. An error that reaches the host from the module is shown in
+// above the panel the counts of the list on the screen (kept after it
+// closes), and in the status bar who is logged in where. An error that reaches the host from the module is shown in
 // a message box.
 #include <QMainWindow>
 #include <functional>
+#include <vector>
 
 #include "TClosingOverview.h"
 
@@ -28,6 +29,10 @@ public:
     // Enters it at company and IE, likewise.
     bool EnterModuleAt(const QString& company, const QString& ie);
     TClosingPanel& Panel() { return *panel_; }
+    // Runs run from the event loop once the panel's first load has ended,
+    // never from within it: a modal screen opened from inside the load's
+    // wait would hold that wait, and the panel, until it closed.
+    void AfterFirstLoad(std::function<void()> run);
     // Without a person errors go to the standard error stream, not to a
     // message box that nobody would close.
     void SetUnattended(bool unattended) { unattended_ = unattended; }
@@ -41,6 +46,8 @@ private:
     TPendingListStatus* listStatus_;
     bool unattended_ = false;
     bool entering_ = false;
+    bool firstLoadDone_ = false;
+    std::vector<std::function<void()>> afterFirstLoad_;
 };
 
 }  // namespace host

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "HostMessages.h"
 #include "qt/TQtText.h"
@@ -17,6 +19,24 @@ namespace host {
 namespace {
 
 void Wipe(std::string& secret) { std::fill(secret.begin(), secret.end(), '\0'); }
+
+// A wrapped line reads well up to about this many characters.
+constexpr int kReadableCharacters = 72;
+
+// The width for a wrapped text: its longest line up to a readable width, at
+// least minimum, never narrower than its longest word (a fingerprint, a
+// server's address), which cannot wrap, and at most room.
+int FittingTextWidth(const QFontMetrics& metrics, const QString& text, int minimum, int room) {
+    int longestLine = 0;
+    int longestWord = 0;
+    for (const QString& line : text.split('\n')) {
+        longestLine = std::max(longestLine, metrics.horizontalAdvance(line));
+        for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+            longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    }
+    const int readable = metrics.averageCharWidth() * kReadableCharacters;
+    return std::min(std::max({minimum, std::min(longestLine, readable), longestWord}), room);
+}
 
 }  // namespace
 
@@ -36,6 +56,7 @@ TLoginDialog::TLoginDialog(const std::string& login, const QString& server, TLog
     error_->setObjectName("loginError");
     error_->setStyleSheet("color: #b00000");
     error_->setWordWrap(true);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     error_->hide();
 
     auto* form = new QFormLayout;
@@ -88,11 +109,20 @@ bool TLoginDialog::Verified() {
     verifying_ = false;
     buttons_->setEnabled(true);
     if (!complaint) return true;
-    error_->setText(*complaint);
-    error_->show();
+    ShowComplaint(*complaint);
     password_->clear();
     password_->setFocus();
     return false;
+}
+
+void TLoginDialog::ShowComplaint(const QString& complaint) {
+    error_->setText(complaint);
+    error_->show();
+    // The dialog grows to the whole text within the screen; the fields keep their size.
+    const int frame = width() - error_->width();
+    const int screenRoom = screen()->availableGeometry().width() * 9 / 10;
+    error_->setMinimumWidth(FittingTextWidth(error_->fontMetrics(), complaint, error_->width(), screenRoom - frame));
+    adjustSize();
 }
 
 void TLoginDialog::reject() {

@@ -2,7 +2,8 @@
 // The operator's login: login and password, asked when the host starts.
 // "Entrar" has them checked by the verifier; a refusal or a server out of
 // reach is shown in the dialog and the person may try again, or leave with
-// "Sair". The password field is masked; its text is handed over once and
+// "Sair"; the dialog grows to the whole message (a fingerprint, the servers
+// tried) within the screen. The password field is masked; its text is handed over once and
 // wiped from the widget.
 #include <QDialog>
 #include <functional>
@@ -40,6 +41,8 @@ private:
     void Accept();
     // Asks the verifier; shows its complaint and returns false on refusal.
     bool Verified();
+    // Shows complaint whole, selectable for copying.
+    void ShowComplaint(const QString& complaint);
     TLogin Entered() const;
 
     TLoginVerifier verifier_;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyleFactory>
-#include <QTimer>
 #include <iostream>
 
 #include "HostMessages.h"
@@ -116,7 +115,7 @@ int Run(const host::THostOptions& options) {
     }
     int exitCode = 0;
     if (options.OpenOnStart) {
-        QTimer::singleShot(0, &window, [&] {
+        window.AfterFirstLoad([&] {
             const bool entered = window.EnterModule();
             if (!capture) return;
             // Unattended: the run proves the path only when the screen came up.

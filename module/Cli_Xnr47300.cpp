@@ -37,9 +37,18 @@ void CreateScreen() {
     Screen->SetCursor(crDefault);
 }
 
-void ChooseFilterOrSay(const std::string& company, const std::string& ie) {
-    if (frmPendencia->ChooseFilter(company, ie)) return;
+// Whether the screen may open at company and IE. The filter table is read
+// once per creation, so a pair it lacks may have come since (an import): a
+// table not read just now is read again, once, and a pair still absent is
+// refused, saying so.
+bool FilterIsDue(const std::string& company, const std::string& ie, bool tableJustRead) {
+    if (frmPendencia->HasFilter(company, ie)) return true;
+    if (!tableJustRead) {
+        frmPendencia->ReloadFilterTable();
+        if (frmPendencia->HasFilter(company, ie)) return true;
+    }
     MessageDlg(Message<TFrameworkText::FilterNotDue>(company, ie), mtWarning, TMsgDlgButtons{mbOK}, 0);
+    return false;
 }
 }  // namespace
 
@@ -56,8 +65,9 @@ void CriaPendencia() {
 }
 
 void CriaPendenciaNoFiltro(const std::string& company, const std::string& ie) {
+    const bool creating = !boCriado;
     CreateScreen();
-    if (!boMostraTela) return;
+    if (!boMostraTela || !FilterIsDue(company, ie, creating)) return;
     // The screen's own OnShow first, then the filter, for this showing only.
     struct TShowGuard {
         TNotifyEvent& event;
@@ -66,7 +76,7 @@ void CriaPendenciaNoFiltro(const std::string& company, const std::string& ie) {
     } guard{frmPendencia->OnShow, frmPendencia->OnShow};
     frmPendencia->OnShow = [&](TObject* sender) {
         if (guard.own) guard.own(sender);
-        Application->RunUserAction([&] { ChooseFilterOrSay(company, ie); });
+        Application->RunUserAction([&] { frmPendencia->ChooseFilter(company, ie); });
     };
     frmPendencia->ShowModal();
 }

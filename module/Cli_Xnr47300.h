@@ -15,8 +15,10 @@ void CriaPendencia();
 // The same, and once the screen's own OnShow has run (its warning), puts the
 // filter on company and IE as the user's search and filter editing do
 // (TfrmPendencia::ChooseFilter). A company and IE that the screen's filter
-// table does not hold leave the filter as it opened, saying so; a failed
-// reload is shown as a user action's error is, and the screen stays.
+// table does not hold send the table's own call again (a screen created
+// earlier read it then); a pair still absent has no closing pending and is
+// refused, saying so, with nothing shown. A failed reload of the list is
+// shown as a user action's error is, and the screen stays.
 void CriaPendenciaNoFiltro(const std::string& company, const std::string& ie);
 
 // The unit's initialization, run by the package's loading. The unit has no

@@ -212,6 +212,24 @@ int TfrmPendencia::FilterRow(const std::string& company, const std::string& ie) 
     return -1;
 }
 
+bool TfrmPendencia::HasFilter(const std::string& company, const std::string& ie) const {
+    return FilterRow(company, ie) >= 0;
+}
+
+void TfrmPendencia::ReloadFilterTable() {
+    ClosingProgress([this] {
+        ActiveShowAvi(Application->MainForm(), avSearching, msgPadrao->Msg("BUSCANDO_NOTAS"));
+        TrdmPendenciasClient server(*netPendencias);
+        netPendencias->Open();
+        struct TCloseAfter {
+            TNetConnection& connection;
+            ~TCloseAfter() { connection.Close(); }
+        } close{*netPendencias};
+        LoadReply(*cdsFiltro, server.getFiltroPendencia());
+    });
+    if (const int row = FilterRow(medCdEmpresa->Text(), medIE->Text()); row >= 0) cdsFiltro->SetRecNo(row + 1);
+}
+
 bool TfrmPendencia::ChooseFilter(const std::string& company, const std::string& ie) {
     const int row = FilterRow(company, ie);
     if (row < 0) return false;

@@ -94,6 +94,13 @@ public:
     // reloaded for them. False, changing nothing, when the filter table has
     // no such row.
     bool ChooseFilter(const std::string& company, const std::string& ie);
+    // True when the filter table holds company and IE.
+    bool HasFilter(const std::string& company, const std::string& ie) const;
+    // Loads the filter table again with the creation's own call, under the
+    // search animation, while the screen is not shown. The current row stays
+    // on the filter boxes' company and IE when the table still holds them,
+    // since the conclusion reads that row's closing date.
+    void ReloadFilterTable();
     // Loads the pending list of the filter boxes' company and IE again, as
     // leaving the filter panel loads it, and tells the host what it holds.
     void ReloadPendingList();

@@ -171,7 +171,7 @@ void TQtGridWidget::MousePress(const QPoint& position, bool doubleClick) {
     const QModelIndex at = indexAt(position);
     if (!at.isValid()) return;
     if (!grid->Options().Contains(dgRowSelect)) grid->SetSelectedIndex(model_->GridColumn(at.column()));
-    grid->SetCurrentRow(at.row());
+    grid->ClickRow(at.row());
 }
 
 void TQtGridWidget::ContextMenuPress(const QPoint& position) {

@@ -61,6 +61,7 @@ TModalResult RunMessageDialog(QWidget* parent, const std::string& text, TMsgDlgT
                               const std::function<void(QDialog&)>& onShown) {
     QMessageBox box(IconOf(type), TitleOf(type), QString::fromStdString(text), QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // for copying a fingerprint or a server
     std::map<QAbstractButton*, TMsgDlgBtn> offered;
     for (const TButtonLook& look : Looks) {
         if (!buttons.Contains(look.Button)) continue;

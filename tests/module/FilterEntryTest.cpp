@@ -108,24 +108,66 @@ TEST(FilterEntry, TheOpeningsOwnCompanyAndIeReloadAsAVisitOfTheFilterPanelDoes) 
     EXPECT_EQ(ByTheEntry("01", "111111111"), ByTheUser(0));
 }
 
-TEST(FilterEntry, ACompanyAndIeTheFilterTableLacksLeaveTheOpeningsFilterAndSaySo) {
+TEST(FilterEntry, APairTheNewFilterTableLacksIsRefusedAndNothingOpens) {
     TModuleHarness host;
     ScriptServer(host);
-    TOutcome outcome;
-    host.User()
-        .AnswerDialog(mrOk, ScreenTexts::AberturaTela)
-        .AnswerDialog(mrOk,
-                      "A empresa 02, IE 999, não tem mais fechamento pendente entre os desta tela. A tela mostra a "
-                      "empresa e a IE em que abriu; atualize o painel de fechamentos.")
-        .Do([&](TForm&) { outcome = Observe(host); })
-        .CloseForm();
+    host.User().AnswerDialog(mrOk,
+                             "A empresa 02, IE 999, não tem fechamento de manifestação pendente; a tela não foi "
+                             "aberta. Atualize o painel de fechamentos.");
     host.IniProcFiltro("02", "999");
     host.User().VerifyDone();
 
-    EXPECT_EQ(outcome.Methods.size(), 4u) << "no reload";
-    EXPECT_EQ(outcome.Company, "01");
-    EXPECT_EQ(outcome.Ie, "111111111");
-    EXPECT_EQ(outcome.Notes, 2);
+    EXPECT_EQ(host.Server().Methods(), (std::vector<std::string>{"getAbreTela", "AtualizaDatasPendencias",
+                                                                 "getFiltroPendencia", "getPendencias"}))
+        << "the creation's table is current: no second reading";
+    EXPECT_EQ(host.User().DialogTexts().size(), 1u) << "no warning of a showing";
+}
+
+// An IE imported after the screen's creation: its table lacks the pair, so
+// the entry reads the table again and opens the screen there.
+TEST(FilterEntry, AScreenCreatedBeforeAPairCameReadsTheFilterTableAgainAndOpensThere) {
+    TModuleHarness host;
+    ScriptServer(host);
+    host.User().AnswerDialog(mrOk).CloseForm();
+    host.IniProc();
+    host.Server().ClearCalls();
+    std::vector<TFilterRow> later = TModuleHarness::TypicalFiltro();
+    later.push_back({SomeClosingDate(), "05", "Empresa Cinco", "555555555"});
+    host.Server().Answer("getFiltroPendencia", FilterPacket(later));
+    TOutcome outcome;
+    host.User().AnswerDialog(mrOk, ScreenTexts::AberturaTela).Do([&](TForm&) { outcome = Observe(host); }).CloseForm();
+
+    host.IniProcFiltro("05", "555555555");
+    host.User().VerifyDone();
+
+    EXPECT_EQ(outcome.Methods, (std::vector<std::string>{"getFiltroPendencia", "getPendencias"}));
+    EXPECT_EQ(outcome.Args.back(), (std::vector<Variant>{Variant("05"), Variant("555555555")}));
+    EXPECT_EQ(outcome.Company, "05");
+    EXPECT_EQ(outcome.Name, "Empresa Cinco");
+    EXPECT_EQ(outcome.Ie, "555555555");
+    EXPECT_EQ(outcome.FilterRowIe, "555555555") << "the conclusion takes that row's closing date";
+}
+
+// The pair is absent from the table read again too: refused, nothing shown,
+// never the previous showing's pair; the table's row stays on the boxes'.
+TEST(FilterEntry, APairAbsentAfterReadingTheTableAgainIsRefusedAndNothingOpens) {
+    TModuleHarness host;
+    ScriptServer(host);
+    host.User().AnswerDialog(mrOk).ClickButton("btpIE").Pick(1).CloseForm();
+    host.IniProc();
+    host.Server().ClearCalls();
+    host.User().ClearLog();
+    host.User().AnswerDialog(mrOk,
+                             "A empresa 05, IE 555555555, não tem fechamento de manifestação pendente; a tela não "
+                             "foi aberta. Atualize o painel de fechamentos.");
+
+    host.IniProcFiltro("05", "555555555");
+    host.User().VerifyDone();
+
+    EXPECT_EQ(host.Server().Methods(), std::vector<std::string>{"getFiltroPendencia"});
+    EXPECT_EQ(host.User().DialogTexts().size(), 1u) << "no warning of a showing";
+    EXPECT_EQ(host.Find<TMaskEdit>("medIE").Text(), "222222222");
+    EXPECT_EQ(host.Find<TStringField>("cdsFiltroCDINSCESTA").AsString(), "222222222");
 }
 
 TEST(FilterEntry, AScreenAlreadyCreatedIsShownAgainAndReloadedOnly) {

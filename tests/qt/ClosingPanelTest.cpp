@@ -3,6 +3,7 @@
 // rendered to build/artifacts/closing-panel.png; the counts follow the
 // framework's notice of the screen's list.
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,6 +72,8 @@ TEST_F(ClosingPanel, ShowsTheDemosClosingsTheMostUrgentFirstAndRendersThem) {
     EXPECT_TRUE(panel.grab().save(QString::fromStdString(png.string()))) << png;
 
     QSignalSpy opened(&panel, &host::TClosingPanel::OpenRequested);
+    EXPECT_TRUE(table->selectedItems().isEmpty()) << "no row is chosen for the user";
+    EXPECT_FALSE(panel.findChild<QPushButton*>("openButton")->isEnabled());
     table->selectRow(1);
     panel.findChild<QPushButton*>("openButton")->click();
     ASSERT_EQ(opened.count(), 1);
@@ -101,15 +104,63 @@ TEST_F(ClosingPanel, ARefusedOrFailedLoadSaysWhyAndKeepsTheRows) {
     EXPECT_TRUE(kept.findChild<QLabel*>("closingMessage")->text().endsWith("servidor fora do ar"));
 }
 
-TEST_F(ClosingPanel, TheStatusBarShowsTheCountsOfEachLoadOfTheScreensList) {
+// Each urgency as the panel words and colours it; with no rows, every title
+// still whole.
+TEST_F(ClosingPanel, DaysLeftAreWordedWholeAndAnEmptyPanelShowsWholeTitles) {
+    struct TCase {
+        std::optional<std::int64_t> DaysLeft;
+        const char* Shown;
+        bool Coloured;
+    };
+    const TCase cases[] = {{-10, "vencido há 10 dias", true},
+                           {-1, "vencido há 1 dia", true},
+                           {0, "vence hoje", true},
+                           {3, "3", true},
+                           {30, "30", false},
+                           {std::nullopt, "sem prazo correndo", false}};
+    std::vector<host::TClosingRow> rows;
+    for (const TCase& c : cases) {
+        host::TClosingRow row;
+        row.DaysLeft = c.DaysLeft;
+        rows.push_back(row);
+    }
+    bool empty = false;
+    host::TClosingPanel panel([&] { return empty ? std::vector<host::TClosingRow>{} : rows; });
+    panel.resize(900, 300);
+    panel.show();
+    panel.Refresh();
+    SettleQt();
+    auto* table = panel.findChild<QTableWidget*>("closingTable");
+    const int daysColumn = table->columnCount() - 1;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        EXPECT_EQ(Cell(*table, r, daysColumn).toStdString(), cases[r].Shown);
+        EXPECT_EQ(table->item(r, 0)->background().style() != Qt::NoBrush, cases[r].Coloured) << cases[r].Shown;
+    }
+
+    empty = true;
+    panel.Refresh();
+    host::TClosingPanel neverFilled([] { return std::vector<host::TClosingRow>{}; });
+    neverFilled.resize(900, 300);
+    neverFilled.show();
+    neverFilled.Refresh();
+    SettleQt();
+    for (const host::TClosingPanel* shown : {&panel, &neverFilled}) {
+        const QHeaderView* titles = shown->findChild<QTableWidget*>("closingTable")->horizontalHeader();
+        for (int c = 0; c < titles->count(); ++c)
+            EXPECT_GE(titles->sectionSize(c), titles->sectionSizeHint(c))
+                << "title cut: " << titles->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
+    std::filesystem::create_directories(Artifacts);
+    EXPECT_TRUE(panel.grab().save(QString::fromStdString((Artifacts / "closing-panel-empty.png").string())));
+}
+
+TEST_F(ClosingPanel, TheCountsLineShowsTheCountsOfEachLoadOfTheScreensList) {
     host::TPendingListStatus status;
     NotifyPendingList({"01", "110042490114", 14, 12345.678, 3});
     EXPECT_EQ(status.text(),
               "Empresa 01, IE 110042490114: 14 notas, R$ 12.345,68, 3 com prazo legal vencido ou em até 10 dias");
     NotifyPendingList({"02", "100", 1, 0, std::nullopt});
     EXPECT_EQ(status.text(), "Empresa 02, IE 100: 1 nota, R$ 0,00, prazo legal desconhecido");
-    status.Forget();
-    EXPECT_EQ(status.text(), "");
 }
 
 // A status that goes is told nothing more, and leaves a status made after

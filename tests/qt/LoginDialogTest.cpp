@@ -56,7 +56,7 @@ TEST(TLoginDialog, AsksAgainUntilTheServerAcceptsAndShowsWhy) {
     host::TLoginDialog dialog("ana", "127.0.0.1:2111", [&](const host::TLogin& login) -> std::optional<QString> {
         tried.push_back(login.Login + "/" + login.Password);
         self->reject();  // Escape while the server checks: ignored
-        if (tried.size() == 1) return QString("Usuário ou senha incorretos.");
+        if (tried.size() == 1) return QString("Operador ou senha incorretos.");
         return std::nullopt;
     });
     self = &dialog;
@@ -77,7 +77,7 @@ TEST(TLoginDialog, AsksAgainUntilTheServerAcceptsAndShowsWhy) {
                              Button(dialog, "Entrar")->click();
                          }});
     EXPECT_EQ(tried, (std::vector<std::string>{"ana/wrong", "ana/s3cret"}));
-    EXPECT_EQ(shown, "Usuário ou senha incorretos.");
+    EXPECT_EQ(shown, "Operador ou senha incorretos.");
     EXPECT_TRUE(cleared) << "a refused password is not left in the field";
     ASSERT_TRUE(login.has_value());
     EXPECT_EQ(login->Login, "ana");

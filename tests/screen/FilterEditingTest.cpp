@@ -246,7 +246,7 @@ TEST_F(FilterEditing, LeavingTheIEBoxEmptyIsReportedAndTheFocusStays) {
 }
 
 TEST_F(FilterEditing, LeavingTheGridEmptiesTheListAndCallsNothing) {
-    User().Tab().Do([&](TForm& form) {
+    User().Press(VK_TAB, {ssCtrl}).Do([&](TForm& form) {
         EXPECT_EQ(Focused(form), "medCdEmpresa");
         EXPECT_TRUE(Pendencias().Active());
         EXPECT_EQ(Pendencias().RecordCount(), 0);
@@ -277,7 +277,7 @@ TEST_F(FilterEditing, AVisitFromTheGridToTheFilterAndBackReloadsWithTheBoxesText
 TEST_F(FilterEditing, TabAndShiftTabFollowTheTabOrderAndRunTheExitChains) {
     host.Server().Answer("getPendencias", PendingListPacket(SomePendingRows(1)));
     User()
-        .Tab()
+        .Press(VK_TAB, {ssCtrl})  // out of the grid, which keeps Tab
         .Do([&](TForm& form) { EXPECT_EQ(Focused(form), "medCdEmpresa"); })
         .Tab()
         .Do([&](TForm& form) { EXPECT_EQ(Focused(form), "medNmEmpresa"); })
@@ -288,7 +288,7 @@ TEST_F(FilterEditing, TabAndShiftTabFollowTheTabOrderAndRunTheExitChains) {
             EXPECT_EQ(Focused(form), "dbgPendencias");
             EXPECT_EQ(Pendencias().RecordCount(), 1) << "leaving the filter panel reloaded";
         })
-        .ShiftTab()
+        .Press(VK_TAB, {ssCtrl, ssShift})
         .Do([&](TForm& form) {
             EXPECT_EQ(Focused(form), "medIE");
             EXPECT_EQ(Pendencias().RecordCount(), 0);
@@ -298,6 +298,51 @@ TEST_F(FilterEditing, TabAndShiftTabFollowTheTabOrderAndRunTheExitChains) {
     Run();
     ASSERT_EQ(Calls().size(), 1u);
     EXPECT_EQ(Calls()[0].Args, Args("01", "111111111"));
+}
+
+// The grid's layout sets dgTabs under row select: Tab and Shift+Tab walk the
+// rows and stay at the ends, so the list is never emptied by them.
+TEST_F(FilterEditing, TabInTheGridMovesToTheNextRowAndStaysOnTheLast) {
+    User().Tab().Tab().Do([&](TForm& form) {
+        EXPECT_EQ(Focused(form), "dbgPendencias");
+        EXPECT_EQ(Pendencias().RecordCount(), 2);
+        EXPECT_EQ(Pendencias().RecNo(), 2);
+    });
+    Run();
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(FilterEditing, ShiftTabInTheGridMovesToThePreviousRowAndStaysOnTheFirst) {
+    User()
+        .Press(VK_END)
+        .ShiftTab()
+        .Do([&](TForm&) { EXPECT_EQ(Pendencias().RecNo(), 1); })
+        .ShiftTab()
+        .Do([&](TForm& form) {
+            EXPECT_EQ(Focused(form), "dbgPendencias");
+            EXPECT_EQ(Pendencias().RecordCount(), 2);
+            EXPECT_EQ(Pendencias().RecNo(), 1);
+        });
+    Run();
+    EXPECT_TRUE(Calls().empty());
+}
+
+// The filter panel's own company check: the company box emptied while the
+// user is in the IE box, an IE typed, and a move from there to the grid.
+// Only the panel's exit sees it (the company box was not left).
+TEST_F(FilterEditing, LeavingThePanelFromTheIEBoxWithNoCompanyIsReportedAndCallsNothing) {
+    User()
+        .Click("medIE")
+        .Do([&](TForm&) {
+            Box("medCdEmpresa").SetText("");
+            Box("medIE").SetText("222222222");
+        })
+        .Click("dbgPendencias")
+        .AnswerDialog(mrOk, ScreenTexts::EmprDev)
+        .Do([&](TForm& form) { EXPECT_EQ(Focused(form), "medCdEmpresa"); });
+    Run();
+    EXPECT_EQ(User().DialogTexts(), std::vector<std::string>{ScreenTexts::EmprDev});
+    EXPECT_TRUE(Calls().empty());
 }
 
 // A reload that fails: the animation closes, the error is shown, the list

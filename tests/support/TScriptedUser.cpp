@@ -122,6 +122,14 @@ TScriptedUser& TScriptedUser::ClickTitle(std::string gridName, int column) {
                   [gridName, column](TForm& form) { FindGrid(form, gridName).ClickTitle(column); });
 }
 
+TScriptedUser& TScriptedUser::ClickRow(std::string gridName, int row) {
+    return Action("click row " + std::to_string(row) + " of " + gridName, [gridName, row](TForm& form) {
+        TDBGrid& grid = FindGrid(form, gridName);
+        form.DispatchClick(grid);
+        if (grid.Focused()) grid.ClickRow(row);
+    });
+}
+
 TScriptedUser& TScriptedUser::RightClickRow(std::string gridName, int row) {
     return Action("right-click row " + std::to_string(row) + " of " + gridName, [gridName, row](TForm& form) {
         TDBGrid& grid = FindGrid(form, gridName);

@@ -96,6 +96,8 @@ public:
     TScriptedUser& CloseForm();
     // A click on column's title of the grid of that name.
     TScriptedUser& ClickTitle(std::string gridName, int column);
+    // A click on row of the grid of that name, as the renderer hands it.
+    TScriptedUser& ClickRow(std::string gridName, int row);
     // A right click on row (-1: below the rows) of the grid of that name:
     // moves the focus there as a click does, then opens its context menu.
     TScriptedUser& RightClickRow(std::string gridName, int row);

@@ -214,12 +214,18 @@ TEST_F(FocusTest, TabOrderIsRenumberedAmongSiblings) {
     EXPECT_EQ(medIE->TabOrder(), 2);
 }
 
-TEST_F(FocusTest, RowSelectGridLetsTabLeaveWhileTabsWithoutItMoveBetweenColumns) {
+TEST_F(FocusTest, RowSelectGridKeepsTabWhileCtrlTabLeavesAndTabsWithoutItMoveBetweenColumns) {
     grid->Columns().Add().SetFieldName("A");
     grid->Columns().Add().SetFieldName("B");
     grid->SetOptions({dgTitles, dgTabs, dgRowSelect});
     form.DispatchKeyDown(VK_TAB);
+    form.DispatchKeyDown(VK_TAB, {ssShift});
+    EXPECT_EQ(Focused(), grid) << "Tab and Shift+Tab move between the rows";
+    form.DispatchKeyDown(VK_TAB, {ssCtrl});
     EXPECT_EQ(Focused(), medCdEmpresa);
+    grid->SetFocus();
+    form.DispatchKeyDown(VK_TAB, {ssCtrl, ssShift});
+    EXPECT_EQ(Focused(), medIE);
 
     grid->SetFocus();
     grid->SetOptions({dgTitles, dgTabs});

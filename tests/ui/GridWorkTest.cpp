@@ -146,11 +146,17 @@ TEST_F(GridWorkTest, CtrlCCopiesTheCurrentRowAndAfterCtrlAEveryRowAsTheyAreShown
                     "35240611111111000191550010000000011000000011\tÓtica Zeta\t03/06/2024\tR$ 1.234,50\tSem "
                     "manifestação\n"
                     "35240522222222000192550010000000021000000022\talfa comércio\t01/05/2024 10:30:00\t\tCiência\n"
-                    "35240633333333000193550010000000031000000033\t'=HYPERLINK(\"x\")\t\tR$ -2,25\tSem manifestação\n"
+                    "35240633333333000193550010000000031000000033\t=HYPERLINK(\"x\")\t\tR$ -2,25\tSem manifestação\n"
                     "35240644444444000194550010000000041000000044\tBeta; \"Filial\"\t03/06/2024\tR$ "
                     "1.234,50\tCiência\n")
-                << "a formula from outside is pasted as text";
+                << "the cells as shown, with no guard the grid does not show";
         })
+        .ClickRow("dbgNotas", 1)
+        .Do([&](TForm&) {
+            EXPECT_FALSE(list.Grid->AllRowsSelected()) << "a click on the current row ends it too";
+            EXPECT_EQ(list.Grid->CurrentRow(), 1);
+        })
+        .Press('A', {ssCtrl})
         .ClickTitle("dbgNotas", 0)
         .Do([&](TForm&) { EXPECT_TRUE(list.Grid->AllRowsSelected()) << "sorting keeps every row selected"; })
         .Press(VK_DOWN)

@@ -276,6 +276,25 @@ TEST(TSocketConnection, PumpsWhileWaitingAndRefusesACallFromThePump) {
     EXPECT_TRUE(Contains(nested, "outra chamada ao servidor de aplicação ainda aguarda resposta")) << nested;
 }
 
+// A modal window opened from the pump runs its loop there: a reply that came
+// meanwhile was not late, however long the window stayed open.
+TEST(TSocketConnection, TheTimeThePumpRunsIsNotCountedAgainstTheReply) {
+    TServerThread server;
+    auto connection = ConnectionTo(server.Port());
+    connection->SetReplyTimeout(300);
+    connection->Open();
+    int pumped = 0;
+    SetWaitPump([&] {
+        if (++pumped == 1) std::this_thread::sleep_for(700ms);
+    });
+    Variant reply;
+    const std::string error = ErrorOf([&] { reply = connection->AppServer().Call("sleep", {Variant(100)}); });
+    SetWaitPump(nullptr);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(reply, Variant(true));
+    EXPECT_GE(pumped, 1);
+}
+
 TEST(TSocketConnection, ManyClientsAtOnce) {
     TServerThread server;
     std::atomic<int> good{0};

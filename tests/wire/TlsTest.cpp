@@ -5,9 +5,17 @@
 // gets a call through.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/bio.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
 
 #include "TTempDir.h"
 #include "TTestCertificate.h"
@@ -56,6 +64,49 @@ std::string StartError(const server::TRpcServerConfig& config) {
     }
     return {};
 }
+
+// A loopback peer that accepts every connection, writes greeting (maybe
+// nothing) and closes it: a load balancer with no server behind it, or a
+// service that does not speak TLS.
+class TClosingPeer {
+public:
+    explicit TClosingPeer(std::string greeting = "") : greeting_(std::move(greeting)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int peer = ::accept(fd_, nullptr, nullptr);
+                if (peer < 0 || stopping_) {
+                    if (peer >= 0) ::close(peer);
+                    return;
+                }
+                if (!greeting_.empty()) (void)!::write(peer, greeting_.data(), greeting_.size());
+                ::close(peer);
+            }
+        });
+    }
+    ~TClosingPeer() {
+        stopping_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    std::string greeting_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
 
 class TlsTest : public testing::Test {
 protected:
@@ -142,6 +193,15 @@ TEST_F(TlsTest, ACaFileVerifiesTheCertificatesItSigned) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(Contains(failure->Text, "Não foi possível ler o arquivo de autoridades certificadoras"))
         << failure->Text;
+    EXPECT_TRUE(Contains(failure->Text, ": o arquivo não existe")) << failure->Text;
+
+    const auto notPem = dir.Path() / "not.pem";
+    std::ofstream(notPem) << "not a certificate\n";
+    auto garbled = ConnectionTrusting(server.Port(), {false, notPem.string(), {}});
+    const auto garbledFailure = FailureOpening(*garbled);
+    ASSERT_TRUE(garbledFailure.has_value());
+    EXPECT_TRUE(Contains(garbledFailure->Text, ": o arquivo não traz certificados no formato PEM (motivo do OpenSSL: "))
+        << garbledFailure->Text;
 }
 
 TEST_F(TlsTest, TheServerRefusesAPrivateKeyOthersMayRead) {
@@ -182,6 +242,33 @@ TEST_F(TlsTest, PlainTcpOnOneSideOnlyGetsNoCallThrough) {
     server::TRpcServerConfig neither = TestConfig();
     neither.PlainTcp = false;
     EXPECT_TRUE(Contains(StartError(neither), "plain TCP must be asked for explicitly"));
+}
+
+// Every failure of the secure connection is said in Portuguese; OpenSSL's
+// own reason only as a detail of an uncommon one.
+TEST_F(TlsTest, APeerThatClosesAtOnceSaysNoServerAnsweredAndANonTlsOneIsNamed) {
+    const std::string noAnswer = "encerrou a conexão sem responder: nenhum servidor respondeu ali";
+    TClosingPeer balancer;
+    for (const bool tls : {true, false}) {
+        SCOPED_TRACE(tls);
+        auto connection = tls ? ConnectionTrusting(balancer.Port(), TServerTrust::Pinned(selfSigned.Sha256))
+                              : ConnectionTo(balancer.Port());
+        const auto failure = FailureOpening(*connection);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(Contains(failure->Text, "O servidor de aplicação em 127.0.0.1:" + std::to_string(balancer.Port()) +
+                                                " " + noAnswer))
+            << failure->Text;
+        EXPECT_FALSE(Contains(failure->Text, "truncated")) << failure->Text;
+    }
+
+    TClosingPeer notTls("HTTP/1.0 400 Bad Request\r\n\r\n");
+    auto connection = ConnectionTrusting(notTls.Port(), TServerTrust::Pinned(selfSigned.Sha256));
+    const auto failure = FailureOpening(*connection);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(Contains(failure->Text,
+                         "falhou: o servidor não respondeu em TLS (a porta pode ser de conexões sem TLS)"))
+        << failure->Text;
+    EXPECT_FALSE(Contains(failure->Text, "SSL routines")) << failure->Text;
 }
 
 namespace {

@@ -60,6 +60,13 @@ enum class TConnectionText {
     TlsIssuerUnknown,
     TlsSignatureWrong,
     TlsCertificateOfAnotherHost,
+    NoServerAnswered,
+    TlsNotTls,
+    TlsNothingInCommon,
+    TlsOpenSslReason,
+    TlsCaFileMissing,
+    TlsCaFileNotReadable,
+    TlsCaFileNotPem,
 };
 
 inline constexpr TMessage<TConnectionText> kConnectionTexts[] = {
@@ -145,6 +152,19 @@ inline constexpr TMessage<TConnectionText> kConnectionTexts[] = {
     {TConnectionText::TlsIssuerUnknown, "o emissor do certificado não é conhecido"},
     {TConnectionText::TlsSignatureWrong, "a assinatura do certificado não confere"},
     {TConnectionText::TlsCertificateOfAnotherHost, "o certificado não é de {1}"},
+    // A load balancer with no server behind it accepts and closes at once.
+    {TConnectionText::NoServerAnswered,
+     "O servidor de aplicação em {1} encerrou a conexão sem responder: nenhum servidor respondeu ali (um balanceador "
+     "de carga sem servidor ativo encerra assim cada conexão). Verifique se os servidores de aplicação estão em "
+     "execução."},
+    {TConnectionText::TlsNotTls, "o servidor não respondeu em TLS (a porta pode ser de conexões sem TLS)"},
+    {TConnectionText::TlsNothingInCommon,
+     "o servidor e este computador não têm uma versão de TLS ou uma cifra em comum"},
+    // OpenSSL's own reason, in English, for the support.
+    {TConnectionText::TlsOpenSslReason, "erro de TLS (motivo do OpenSSL: {1})"},
+    {TConnectionText::TlsCaFileMissing, "o arquivo não existe"},
+    {TConnectionText::TlsCaFileNotReadable, "o arquivo não pode ser lido por este usuário (confira as permissões)"},
+    {TConnectionText::TlsCaFileNotPem, "o arquivo não traz certificados no formato PEM (motivo do OpenSSL: {1})"},
 };
 static_assert(InIdOrder(kConnectionTexts));
 

@@ -34,6 +34,13 @@ bool ClosedByPeer(const asio::error_code& error) {
     return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
 }
 
+// A peer that took the connection and then dropped it, closed or reset
+// (a write after its close is answered with a reset).
+bool DroppedByPeer(const asio::error_code& error) {
+    return ClosedByPeer(error) || error == asio::error::connection_reset || error == asio::error::broken_pipe ||
+           error == asio::error::connection_aborted;
+}
+
 std::string Sha256Of(X509* certificate) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -59,9 +66,15 @@ struct TClientChannel::TImpl {
     std::optional<asio::ssl::stream<tcp::socket&>> stream;
     std::optional<TResponseReader> reader;
     Clock::time_point lastPump = Clock::now();
+    // Whether this connection has had a reply: a peer that closes before
+    // the first one never answered at all.
+    bool answered = false;
 
     // Runs the handlers until done is set; false when the deadline came first.
-    bool Await(const bool& done, Clock::time_point deadline) {
+    // A pump that runs long moves the deadline on by its time: a modal window
+    // opened from the pump runs its own loop there for as long as it is
+    // open, and a reply that came meanwhile waits unread, not late.
+    bool Await(const bool& done, Clock::time_point& deadline) {
         try {
             while (!done) {
                 const auto now = Clock::now();
@@ -69,8 +82,10 @@ struct TClientChannel::TImpl {
                 if (io.stopped()) io.restart();
                 io.run_one_for(std::min<Clock::duration>(deadline - now, PumpInterval));
                 if (Clock::now() - lastPump >= PumpInterval) {
+                    const auto pumpStart = Clock::now();
                     PumpWhileWaiting();
                     lastPump = Clock::now();
+                    if (lastPump - pumpStart > PumpInterval) deadline += lastPump - pumpStart;
                 }
             }
             return true;
@@ -126,7 +141,7 @@ void TClientChannel::Connect(const std::string& host, std::uint16_t port, const 
                              std::chrono::milliseconds timeout, std::size_t maxReplyBytes) {
     Close();
     endpoint_ = TServerAddress{host, port}.Text();
-    const auto deadline = Clock::now() + timeout;
+    auto deadline = Clock::now() + timeout;
     bool done = false;
     asio::error_code result;
     impl_->resolver.async_resolve(
@@ -155,6 +170,7 @@ void TClientChannel::Connect(const std::string& host, std::uint16_t port, const 
     impl_->socket.set_option(tcp::no_delay(true), ignored);
     if (!trust.PlainTcp) BeginTls(host, trust, deadline, timeout);
     impl_->reader.emplace(maxReplyBytes);
+    impl_->answered = false;
 }
 
 void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust, Clock::time_point deadline,
@@ -171,7 +187,9 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
         context.load_verify_file(trust.CaFile, error);
     else if (!pinned)
         context.set_default_verify_paths(error);
-    if (error) throw fail(TlsTexts::CannotReadCaFile(endpoint_, trust.CaFile, error.message()));
+    if (error)
+        throw fail(TlsTexts::CannotReadCaFile(endpoint_, trust.CaFile,
+                                              TlsTexts::CaFileReason(trust.CaFile, error.message())));
     // A pin alone stands for the certificate whoever signed it: checked once the handshake is done.
     context.set_verify_mode(pinned && trust.CaFile.empty() ? asio::ssl::verify_none : asio::ssl::verify_peer);
 
@@ -201,7 +219,12 @@ void TClientChannel::BeginTls(const std::string& host, const TServerTrust& trust
             throw ETrustError(TlsTexts::CertificateRefused(endpoint_, TlsTexts::VerifyReason(verdict, host),
                                                            trust.CaFile));
         }
-        throw fail(TlsTexts::HandshakeFailed(endpoint_, error.message()));
+        if (DroppedByPeer(error)) throw fail(Message<TConnectionText::NoServerAnswered>(endpoint_));
+        if (error.category() != asio::error::get_ssl_category())
+            throw fail(TlsTexts::HandshakeFailed(endpoint_, DescribeSystemError(error, host).What));
+        throw fail(TlsTexts::HandshakeFailed(
+            endpoint_,
+            TlsTexts::HandshakeReason(ERR_GET_REASON(static_cast<unsigned long>(error.value())), error.message())));
     }
     if (pinned) CheckFingerprint(trust.PinnedSha256);
 }
@@ -223,7 +246,7 @@ void TClientChannel::CheckFingerprint(const std::vector<std::string>& pinned) {
 TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::string_view what,
                                       std::chrono::milliseconds timeout) {
     if (!IsOpen()) throw ESocketError(Message<TConnectionText::NotConnected>(endpoint_));
-    const auto deadline = Clock::now() + timeout;
+    auto deadline = Clock::now() + timeout;
     auto fail = [&](const std::string& why) -> ESocketError {
         impl_->Shut();
         return ESocketError(why);
@@ -233,6 +256,7 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
         return fail(Message<TConnectionText::NoAnswer>(endpoint_, what, Milliseconds(timeout)));
     };
     auto lost = [&](const asio::error_code& ec) -> ESocketError {
+        if (DroppedByPeer(ec) && !impl_->answered) return fail(Message<TConnectionText::NoServerAnswered>(endpoint_));
         const std::string why = ClosedByPeer(ec) ? std::string(TextOf(TConnectionText::ServerClosedIt))
                                                  : DescribeSystemError(ec, endpoint_).What;
         return fail(Message<TConnectionText::ConnectionLost>(endpoint_, what, why));
@@ -251,7 +275,10 @@ TRpcResponse TClientChannel::Exchange(const msgpack::sbuffer& request, std::stri
 
     for (;;) {
         try {
-            if (auto response = impl_->reader->Next()) return std::move(*response);
+            if (auto response = impl_->reader->Next()) {
+                impl_->answered = true;
+                return std::move(*response);
+            }
         } catch (const EWireError& e) {
             throw fail(Message<TConnectionText::ReplyUnreadable>(endpoint_, what, e.Message()));
         }

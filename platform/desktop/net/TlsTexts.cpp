@@ -1,6 +1,8 @@
 #include "TlsTexts.h"
 
+#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <unistd.h>
 
 #include "ConnectionMessages.h"
 
@@ -12,6 +14,26 @@ std::string CannotReadCaFile(const std::string& endpoint, const std::string& fil
 
 std::string HandshakeFailed(const std::string& endpoint, const std::string& reason) {
     return Message<TConnectionText::TlsHandshakeFailed>(endpoint, reason);
+}
+
+std::string CaFileReason(const std::string& file, const std::string& opensslText) {
+    if (::access(file.c_str(), F_OK) != 0) return std::string(TextOf(TConnectionText::TlsCaFileMissing));
+    if (::access(file.c_str(), R_OK) != 0) return std::string(TextOf(TConnectionText::TlsCaFileNotReadable));
+    return Message<TConnectionText::TlsCaFileNotPem>(opensslText);
+}
+
+std::string HandshakeReason(int opensslReason, const std::string& opensslText) {
+    switch (opensslReason) {
+        case SSL_R_WRONG_VERSION_NUMBER:
+        case SSL_R_HTTP_REQUEST:
+        case SSL_R_PACKET_LENGTH_TOO_LONG: return std::string(TextOf(TConnectionText::TlsNotTls));
+        case SSL_R_UNSUPPORTED_PROTOCOL:
+        case SSL_R_NO_PROTOCOLS_AVAILABLE:
+        case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+        case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
+        case SSL_R_NO_SHARED_CIPHER: return std::string(TextOf(TConnectionText::TlsNothingInCommon));
+        default: return Message<TConnectionText::TlsOpenSslReason>(opensslText);
+    }
 }
 
 std::string CertificateRefused(const std::string& endpoint, const std::string& reason, const std::string& caFile) {

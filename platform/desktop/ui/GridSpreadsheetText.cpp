@@ -21,10 +21,12 @@ std::vector<std::string> Titles(const TDBGrid& grid, const std::vector<int>& col
     return titles;
 }
 
+// The cells as the grid shows them: a pasted text is the user's own act in
+// the program pasted into, which shows what it takes, so no guard is added.
 void AppendTabLine(std::string& out, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) out += '\t';
-        std::string cell = SpreadsheetSafe(cells[i]);
+        std::string cell = cells[i];
         for (char& c : cell)
             if (c == '\t' || c == '\r' || c == '\n') c = ' ';
         out += cell;

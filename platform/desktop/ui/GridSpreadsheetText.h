@@ -1,9 +1,9 @@
 #pragma once
 // A grid's rows as other programs take them: the visible columns in the
 // grid's order, under a line of their titles, the rows in the dataset's
-// order. Every cell goes through SpreadsheetSafe (format/BrazilianCsv.h),
-// so a text from outside never runs as a formula where it is pasted or
-// opened.
+// order. The copied text holds the cells exactly as shown; every cell of a
+// written file goes through SpreadsheetSafe (format/BrazilianCsv.h), so a
+// text from outside never runs as a formula where the file is opened.
 #include <ostream>
 #include <string>
 

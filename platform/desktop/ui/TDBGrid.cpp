@@ -265,6 +265,11 @@ void TDBGrid::ExportCsv() {
     SaveFileWhole(*path, csv.view());
 }
 
+void TDBGrid::ClickRow(int row) {
+    SetAllRowsSelected(false);
+    SetCurrentRow(row);
+}
+
 void TDBGrid::ContextPopup(int row) {
     if (row >= 0 && row < RowCount() && !allRowsSelected_) SetCurrentRow(row);
     const bool rows = RowCount() > 0;
@@ -338,8 +343,14 @@ void TDBGrid::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
             SetSelectedIndex(selectedIndex_ + 1);
             break;
         case VK_TAB: {
-            if (!options_.Contains(dgTabs) || rowSelect) return;
-            int next = selectedIndex_ + (shift.Contains(ssShift) ? -1 : 1);
+            // Ctrl+Tab is the form's way out of a control that wants Tab.
+            if (!options_.Contains(dgTabs) || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return;
+            const int step = shift.Contains(ssShift) ? -1 : 1;
+            if (rowSelect) {
+                SetCurrentRow(CurrentRow() + step);  // stays on the first (last) row
+                break;
+            }
+            int next = selectedIndex_ + step;
             if (next < 0 || next >= columns_.Count()) return;  // Tab leaves the grid
             SetSelectedIndex(next);
             break;

@@ -8,7 +8,9 @@
 // Keys: Up, Down, Page Up, Page Down, Home and End move the current row
 // (a page is PageRows() rows). With dgTabs and without dgRowSelect, Tab and
 // Shift+Tab move between the columns and leave the grid past the last (first)
-// one; with dgRowSelect the row is the only cell, so they leave the grid.
+// one; with dgRowSelect the row is the only cell, so they move to the next
+// (previous) row and stay on the last (first) one. Ctrl+Tab and
+// Ctrl+Shift+Tab are left to the form, which moves the focus on (TForm.h).
 //
 // Working with the rows, by keys, by the titles and by the context menu
 // (ContextPopup), all through the user-interface backend:
@@ -16,8 +18,8 @@
 //   (TClientDataSet::SortBy), ascending; a click on the sorted column
 //   reverses it. The current row stays on its record, the selection of
 //   every row stays, and the order holds through reloads.
-// - Ctrl+A selects every row, until the current row moves or other rows
-//   come. Ctrl+C (Ctrl+Insert) copies the selected rows, the current one
+// - Ctrl+A selects every row, until the current row moves, a row is
+//   clicked or other rows come. Ctrl+C (Ctrl+Insert) copies the selected rows, the current one
 //   or every one, to the clipboard as tab-separated display texts under a
 //   line of titles (GridSpreadsheetText.h).
 // - Ctrl+F asks for a text and makes current the next row that holds it
@@ -136,6 +138,9 @@ public:
     void Find();
     void FindNext();
     void ExportCsv();
+    // The user clicked row: it becomes current and the only one selected,
+    // also when it was current already under Ctrl+A.
+    void ClickRow(int row);
     // The user opened the context menu on row (-1: outside the rows): the
     // row becomes current, unless every row is selected, and the menu runs.
     void ContextPopup(int row);

@@ -111,7 +111,7 @@ void TForm::DispatchKeyDown(std::uint16_t key, TShiftState shift) {
         focused->KeyDown(key, shift);
     else if (!keyPreview_ && OnKeyDown)
         OnKeyDown(this, key, shift);
-    if (key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) focus_.SelectNext(!shift.Contains(ssShift));
+    if (key == VK_TAB && !shift.Contains(ssAlt)) focus_.SelectNext(!shift.Contains(ssShift));
 }
 
 void TForm::DispatchKeyPress(char32_t key) {

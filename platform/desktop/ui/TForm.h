@@ -8,7 +8,9 @@
 // User input reaches a form through DispatchKeyDown, DispatchKeyPress and
 // DispatchClick. With KeyPreview, the form's OnKeyDown / OnKeyPress see a key
 // first and may set it to 0; then it goes to the focused control; a Tab or
-// Shift+Tab left unused moves the focus through the tab order. As on the
+// Shift+Tab left unused moves the focus through the tab order. Ctrl+Tab and
+// Ctrl+Shift+Tab move it too, out of a control that uses Tab itself (a grid
+// with dgTabs): controls leave them unused. As on the
 // desktop, a key that types a character comes as a key down and then as a
 // key press of the character: printable characters, and Return (U'\r'),
 // Escape (U'\x1b') and Backspace (U'\b'); other keys (Delete, arrows, Home,
