@@ -1,6 +1,7 @@
 #include "CommandConfig.h"
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace server {
@@ -64,10 +65,64 @@ std::vector<CLI::ConfigItem> SpreadOverCommands(const std::vector<TCommand>& com
     return copies;
 }
 
+// The file without its comments: from a '#' or ';' outside quotes to the
+// end of its line. CLI11 cuts a line at its first '#' even inside quotes,
+// which would store name = "Empresa #1" as "Empresa.
+std::string WithoutComments(std::istream& input) {
+    std::string text;
+    for (std::string line; std::getline(input, line);) {
+        char quote = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '#' || c == ';') {
+                line.erase(i);
+                break;
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Whether an option the command line gave excludes the one the item sets:
+// then the command line wins and the item is left out (--plain-tcp over a
+// certificate the file names).
+bool OverruledByCommandLine(const std::vector<TCommand>& commands, const CLI::ConfigItem& item) {
+    for (const TCommand& command : commands) {
+        if (command.Path != item.parents) continue;
+        const CLI::Option* option = command.App->get_option_no_throw("--" + item.name);
+        if (!option) return false;
+        for (const CLI::Option* excluded : option->get_excludes())
+            if (excluded->count() > 0) return true;
+        return false;
+    }
+    return false;
+}
+
+// Whether the command line gave the option the item sets, so that the
+// file's value is not taken.
+bool GivenOnCommandLine(const CLI::App& app, const std::vector<TCommand>& commands, const CLI::ConfigItem& item) {
+    const CLI::App* owner = &app;
+    for (const TCommand& command : commands)
+        if (command.Path == item.parents) owner = command.App;
+    const CLI::Option* option = owner->get_option_no_throw("--" + item.name);
+    return option && option->count() > 0;
+}
+
 }  // namespace
 
+TCommandConfig::TCommandConfig(const CLI::App& app) : app_(app) {
+    // Comments are cut by WithoutComments, which knows quotes.
+    commentChar = '\0';
+}
+
 std::vector<CLI::ConfigItem> TCommandConfig::from_config(std::istream& input) const {
-    std::vector<CLI::ConfigItem> items = CLI::ConfigBase::from_config(input);
+    std::istringstream text(WithoutComments(input));
+    std::vector<CLI::ConfigItem> items = CLI::ConfigBase::from_config(text);
     const std::vector<TCommand> commands = Commands(app_);
     for (const CLI::ConfigItem& item : items)
         if (!item.parents.empty()) CheckSectionKey(commands, item);
@@ -83,7 +138,29 @@ std::vector<CLI::ConfigItem> TCommandConfig::from_config(std::istream& input) co
         return true;
     });
     items.insert(items.end(), spread.begin(), spread.end());
+    std::erase_if(items, [&](const CLI::ConfigItem& item) { return OverruledByCommandLine(commands, item); });
+    taken_.clear();
+    for (const CLI::ConfigItem& item : items)
+        if (!IsSectionMark(item) && !GivenOnCommandLine(app_, commands, item)) taken_.push_back(item);
     return items;
+}
+
+std::string TCommandConfig::PlaceOf(const std::string& message) const {
+    // CLI11 names the option first: "--port: Value ..." or "Could not
+    // convert: --port = abc".
+    const std::size_t dashes = message.find("--");
+    if (dashes == std::string::npos) return "";
+    const std::size_t end = message.find_first_of(" :=", dashes);
+    const std::string name = message.substr(dashes + 2, end == std::string::npos ? end : end - dashes - 2);
+    const CLI::ConfigItem* place = nullptr;
+    for (const CLI::ConfigItem& item : taken_) {
+        if (item.name != name) continue;
+        if (!place) place = &item;
+        for (const std::string& input : item.inputs)
+            if (!input.empty() && message.find(input) != std::string::npos) place = &item;
+    }
+    if (!place) return "";
+    return place->parents.empty() ? "chave " + name : "seção [" + Joined(place->parents) + "], chave " + name;
 }
 
 void AddConfigFile(CLI::App& app, const std::string& defaultFile) {

@@ -6,6 +6,7 @@
 #include "CommandConfig.h"
 #include "CommandLineTexts.h"
 #include "Commands.h"
+#include "EUsageError.h"
 #include "log/Log.h"
 #include "rpc/ReplyMemory.h"
 #include "store/FieldRules.h"
@@ -56,8 +57,14 @@ void AddLogLevelOption(CLI::App& app) {
 // other parse error is a usage error. A config file's error names the file.
 int ExitOnParseError(CLI::App& app, const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::Success*>(&error)) return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
+    const std::string file = app.get_config_ptr()->as<std::string>();
+    const auto config = std::dynamic_pointer_cast<TCommandConfig>(app.get_config_formatter_base());
+    const std::string place = config ? config->PlaceOf(error.what()) : "";
     if (dynamic_cast<const CLI::ConfigError*>(&error))
-        ReportFailure("pendencias-server: arquivo de configuração " + app.get_config_ptr()->as<std::string>() + ": " +
+        ReportFailure("pendencias-server: arquivo de configuração " + file + ": " +
+                      PortugueseParseMessage(error.what()));
+    else if (!place.empty())
+        ReportFailure("pendencias-server: arquivo de configuração " + file + ", " + place + ": " +
                       PortugueseParseMessage(error.what()));
     else
         ReportFailure("pendencias-server: " + PortugueseParseMessage(error.what()) +
@@ -119,6 +126,9 @@ int main(int argc, char** argv) {
         return kExitSuccess;
     } catch (const CLI::ParseError& e) {
         return ExitOnParseError(app, e);
+    } catch (const EUsageError& e) {
+        ReportFailure(std::string("pendencias-server: ") + e.what());
+        return kExitUsage;
     } catch (const std::exception& e) {
         ReportFailure(std::string("pendencias-server: ") + e.what());
         return kExitFailed;
