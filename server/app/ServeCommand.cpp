@@ -201,7 +201,10 @@ void Serve(const TServeOptions& options) {
 // A count of serve's within [low, high], its default shown in the help.
 void AddCount(CLI::App& serve, const char* name, unsigned& value, const char* description, unsigned low,
               unsigned high) {
-    serve.add_option(name, value, description)->capture_default_str()->check(CLI::Range(low, high));
+    serve.add_option(name, value, description)
+        ->capture_default_str()
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(low, high).description("de " + std::to_string(low) + " a " + std::to_string(high)));
 }
 
 // The password checks and the throttle of failed logins (TLoginChecksConfig).

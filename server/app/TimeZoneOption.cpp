@@ -4,7 +4,7 @@
 namespace server {
 
 CLI::Validator KnownTimeZone() {
-    return CLI::Validator([](const std::string& zone) { return TSystemClock::ZoneProblem(zone); }, "FUSO");
+    return CLI::Validator([](const std::string& zone) { return TSystemClock::ZoneProblem(zone); }, "");
 }
 
 }  // namespace server

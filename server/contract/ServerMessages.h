@@ -91,6 +91,15 @@ enum class TServerText {
     ManifestNoteNotAwaiting,
     ManifestNoEstablishment,
     ManifestNoCertificate,
+    TlsSetupFailed,
+    TlsCertificateUnusable,
+    TlsKeyUnusable,
+    TlsKeyUnreadable,
+    TlsKeyOpen,
+    TlsKeyMismatch,
+    TlsPairMissing,
+    ListenNotAnAddress,
+    ListenFailed,
 };
 
 struct TServerMessage {
@@ -239,6 +248,22 @@ inline constexpr TServerMessage kServerTexts[] = {
      "A IE {1} da empresa {2} não tem o CNPJ do estabelecimento; defina-o (change-ie --cnpj) antes de manifestar."},
     {TServerText::ManifestNoCertificate, Refused,
      "Nenhum certificado guardado e válido fala pelo CNPJ {1}; nada foi enviado. Veja list-certificates."},
+    {TServerText::TlsSetupFailed, InternalError, "Não foi possível preparar o TLS do servidor (OpenSSL: {1})."},
+    {TServerText::TlsCertificateUnusable, Refused,
+     "O arquivo de certificado {1} não pode ser usado: {2} Ele deve conter, em PEM, o certificado do servidor "
+     "seguido dos de seus emissores (OpenSSL: {3})."},
+    {TServerText::TlsKeyUnusable, Refused,
+     "O arquivo de chave privada {1} não pode ser usado: {2} Ele deve conter a chave, em PEM e sem senha "
+     "(OpenSSL: {3})."},
+    {TServerText::TlsKeyUnreadable, Refused, "O arquivo de chave privada {1} não pode ser lido: {2}."},
+    {TServerText::TlsKeyOpen, Refused,
+     "O arquivo de chave privada {1} está aberto ao grupo ou a outros usuários (modo {2}); deixe-o só para o "
+     "dono: chmod 600 {1}"},
+    {TServerText::TlsKeyMismatch, Refused, "A chave privada {1} não é a do certificado {2}."},
+    {TServerText::TlsPairMissing, Refused,
+     "Faltam o certificado e a chave privada do TLS; o TCP simples precisa ser pedido explicitamente."},
+    {TServerText::ListenNotAnAddress, Refused, "Não é possível escutar em {1}: {2} não é um endereço IP."},
+    {TServerText::ListenFailed, Refused, "Não é possível escutar em {1}: {2}."},
 };
 }  // namespace detail
 using detail::kServerTexts;

@@ -2,7 +2,9 @@
 
 #include <asio/ssl.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include <openssl/ssl.h>
 
 #include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
+#include "core/SystemErrorText.h"
 
 namespace server {
 namespace {
@@ -22,7 +26,8 @@ std::string Octal(unsigned mode) {
     return text;
 }
 
-// The reason OpenSSL gives for the last failure, or the asio error's.
+// The reason OpenSSL gives for the last failure, or the asio error's: kept
+// as a detail after our sentence, for whoever looks it up.
 std::string Reason(const asio::error_code& error) {
     const unsigned long code = ERR_peek_last_error();
     ERR_clear_error();
@@ -32,15 +37,23 @@ std::string Reason(const asio::error_code& error) {
     return text;
 }
 
+// Why a PEM file was refused, in a sentence: the system's reason when it
+// cannot be read, else what it lacks.
+std::string Problem(const std::filesystem::path& file, const char* lacking) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemErrorText(errno) + ".";
+    ::close(fd);
+    return lacking;
+}
+
 }  // namespace
 
-void RequireOwnerOnly(const std::filesystem::path& file, const char* what) {
+void RequireOwnerOnly(const std::filesystem::path& file) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
-        throw EServerError(std::string(what) + " " + file.string() + " cannot be read: " + std::strerror(errno));
+        throw EServerError(Message<TServerText::TlsKeyUnreadable>(file.string(), SystemErrorText(errno)));
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        throw EServerError(std::string(what) + " " + file.string() + " is open to its group or to others (mode " +
-                           Octal(status.st_mode) + "); make it its owner's alone: chmod 600 " + file.string());
+        throw EServerError(Message<TServerText::TlsKeyOpen>(file.string(), Octal(status.st_mode)));
 }
 
 asio::ssl::context MakeServerTlsContext(const TServerTlsFiles& files) {
@@ -52,24 +65,29 @@ asio::ssl::context MakeServerTlsContext(const TServerTlsFiles& files) {
                         error);
     SSL_CTX* native = context.native_handle();
     if (!error && SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1)
-        throw EServerError("cannot set up TLS: " + Reason(error));
+        throw EServerError(Message<TServerText::TlsSetupFailed>(Reason(error)));
     // No resumption: every connection logs in anew, and no ticket keys need
     // keeping or turning.
     SSL_CTX_set_options(native, SSL_OP_NO_TICKET);
     SSL_CTX_set_num_tickets(native, 0);
     SSL_CTX_set_session_cache_mode(native, SSL_SESS_CACHE_OFF);
 
-    context.use_certificate_chain_file(files.CertificateChain.string(), error);
-    if (error)
-        throw EServerError("certificate chain file " + files.CertificateChain.string() +
-                           " cannot be used: " + Reason(error));
-    RequireOwnerOnly(files.PrivateKey, "private key file");
+    const std::filesystem::path& chain = files.CertificateChain;
+    context.use_certificate_chain_file(chain.string(), error);
+    if (error) {
+        const std::string reason = Reason(error);
+        throw EServerError(Message<TServerText::TlsCertificateUnusable>(
+            chain.string(), Problem(chain, "não há nele um certificado que o servidor possa usar."), reason));
+    }
+    RequireOwnerOnly(files.PrivateKey);
     context.use_private_key_file(files.PrivateKey.string(), asio::ssl::context::pem, error);
-    if (error)
-        throw EServerError("private key file " + files.PrivateKey.string() + " cannot be used: " + Reason(error));
+    if (error) {
+        const std::string reason = Reason(error);
+        throw EServerError(Message<TServerText::TlsKeyUnusable>(
+            files.PrivateKey.string(), Problem(files.PrivateKey, "não há nele uma chave privada legível."), reason));
+    }
     if (SSL_CTX_check_private_key(native) != 1)
-        throw EServerError("private key file " + files.PrivateKey.string() + " does not match the certificate of " +
-                           files.CertificateChain.string());
+        throw EServerError(Message<TServerText::TlsKeyMismatch>(files.PrivateKey.string(), chain.string()));
     return context;
 }
 

@@ -19,8 +19,8 @@ struct TServerTlsFiles {
 // Fails with EServerError naming the file and what is wrong with it.
 asio::ssl::context MakeServerTlsContext(const TServerTlsFiles& files);
 
-// Fails with EServerError when its group or others may read or write the file,
-// naming it and its mode.
-void RequireOwnerOnly(const std::filesystem::path& file, const char* what);
+// Fails with EServerError when the private key file cannot be read, or its
+// group or others may read or write it, naming it and its mode.
+void RequireOwnerOnly(const std::filesystem::path& file);
 
 }  // namespace server
