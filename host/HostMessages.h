@@ -103,6 +103,7 @@ enum class THostText {
     CapturePasswordCancelled,
     CapturePickerCancelled,
     CaptureRendered,
+    CommandLineRefused,
 };
 
 inline constexpr TMessage<THostText> kHostTexts[] = {
@@ -155,7 +156,7 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::CommandOptionsGroup, "Opções"},
     // Without accents where the command-line library aligns columns by bytes.
     {THostText::CommandUsageLabel, "Uso"},
-    {THostText::CommandOptionsLabel, "OPCOES"},
+    {THostText::CommandOptionsLabel, "OPÇÕES"},
     {THostText::CommandTextLabel, "TEXTO"},
     {THostText::CommandExitCodes,
      "Códigos de saída: 0 concluído (também quando o operador fecha o login); 1 falhou (a mensagem diz por quê); 2 "
@@ -223,6 +224,7 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::CapturePasswordCancelled, "pedido de senha \"{1}\" cancelado: não há quem o responda"},
     {THostText::CapturePickerCancelled, "escolha de linha \"{1}\" cancelada: não há quem a responda"},
     {THostText::CaptureRendered, "tela \"{1}\" gravada em {2} ({3}x{4})"},
+    {THostText::CommandLineRefused, "{1} (use --help para ver as opções)"},
 };
 static_assert(InIdOrder(kHostTexts));
 

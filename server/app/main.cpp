@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "CommandConfig.h"
-#include "CommandLineTexts.h"
 #include "Commands.h"
 #include "EUsageError.h"
+#include "commandline/CommandLineTexts.h"
 #include "log/Log.h"
 #include "rpc/ReplyMemory.h"
 #include "store/FieldRules.h"
@@ -50,6 +50,7 @@ void AddLogLevelOption(CLI::App& app) {
     app.add_option_function<std::string>(
            "--log-level", [](const std::string& name) { SetLogThreshold(*ParseLogLevel(name)); },
            "linhas do log a partir deste nível: error, warning, info (padrão) ou debug")
+        ->type_name("NÍVEL")
         ->check(CLI::IsMember({"error", "warning", "info", "debug"}));
 }
 

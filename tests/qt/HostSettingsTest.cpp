@@ -97,7 +97,8 @@ TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
         host::ReadSettingsFile(missing, settings);
         ADD_FAILURE() << "accepted: " << missing;
     } catch (const host::ESettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "arquivo de configurações " + missing.string() + ": não pode ser lido");
+        EXPECT_EQ(std::string(e.what()),
+                  "arquivo de configurações " + missing.string() + ": não pode ser lido: arquivo ou pasta inexistente");
     }
 }
 

@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-namespace server {
-
 namespace {
 
 // The library's messages (CLI/Error.hpp, CLI/Validators.hpp) and their
@@ -68,5 +66,3 @@ void UsePortugueseTexts(CLI::App& app) {
     };
     for (const auto& [english, portuguese] : labels) app.get_formatter()->label(english, portuguese);
 }
-
-}  // namespace server
