@@ -24,6 +24,11 @@ namespace {
 // rather than spinning.
 constexpr std::chrono::milliseconds AcceptRetry{100};
 
+// asio's own category of the system's errors is not the standard library's.
+std::string ReasonOf(const asio::error_code& error) {
+    return error.category() == asio::system_category() ? SystemErrorText(error.value()) : SystemErrorText(error);
+}
+
 std::string Where(const TRpcServerConfig& config) { return config.Address + ":" + std::to_string(config.Port); }
 
 std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
@@ -58,7 +63,7 @@ public:
         if (!error) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
         if (!error) acceptor_.bind(endpoint, error);
         if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
-        if (error) throw EServerError(Message<TServerText::ListenFailed>(Where(config_), SystemErrorText(error)));
+        if (error) throw EServerError(Message<TServerText::ListenFailed>(Where(config_), ReasonOf(error)));
         Accept();
     }
 
