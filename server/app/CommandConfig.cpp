@@ -1,5 +1,6 @@
 #include "CommandConfig.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -137,11 +138,21 @@ std::vector<CLI::ConfigItem> TCommandConfig::from_config(std::istream& input) co
         spread.insert(spread.end(), copies.begin(), copies.end());
         return true;
     });
+    const std::size_t own = items.size();
     items.insert(items.end(), spread.begin(), spread.end());
-    std::erase_if(items, [&](const CLI::ConfigItem& item) { return OverruledByCommandLine(commands, item); });
     taken_.clear();
-    for (const CLI::ConfigItem& item : items)
-        if (!IsSectionMark(item) && !GivenOnCommandLine(app_, commands, item)) taken_.push_back(item);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const CLI::ConfigItem& item = items[i];
+        if (IsSectionMark(item) || GivenOnCommandLine(app_, commands, item) || OverruledByCommandLine(commands, item))
+            continue;
+        const bool copy = i >= own;
+        const auto sameKey = [&](const TTaken& taken) {
+            return taken.Item.name == item.name && taken.Item.parents == item.parents;
+        };
+        // A copy is not taken where the command's section has the key.
+        if (!copy || std::none_of(taken_.begin(), taken_.end(), sameKey)) taken_.push_back({item, copy});
+    }
+    std::erase_if(items, [&](const CLI::ConfigItem& item) { return OverruledByCommandLine(commands, item); });
     return items;
 }
 
@@ -152,15 +163,16 @@ std::string TCommandConfig::PlaceOf(const std::string& message) const {
     if (dashes == std::string::npos) return "";
     const std::size_t end = message.find_first_of(" :=", dashes);
     const std::string name = message.substr(dashes + 2, end == std::string::npos ? end : end - dashes - 2);
-    const CLI::ConfigItem* place = nullptr;
-    for (const CLI::ConfigItem& item : taken_) {
-        if (item.name != name) continue;
-        if (!place) place = &item;
-        for (const std::string& input : item.inputs)
-            if (!input.empty() && message.find(input) != std::string::npos) place = &item;
+    const TTaken* place = nullptr;
+    for (const TTaken& taken : taken_) {
+        if (taken.Item.name != name) continue;
+        if (!place) place = &taken;
+        for (const std::string& input : taken.Item.inputs)
+            if (!input.empty() && message.find(input) != std::string::npos) place = &taken;
     }
     if (!place) return "";
-    return place->parents.empty() ? "chave " + name : "seção [" + Joined(place->parents) + "], chave " + name;
+    if (place->BeforeSections || place->Item.parents.empty()) return "chave " + name + " (antes das seções)";
+    return "seção [" + Joined(place->Item.parents) + "], chave " + name;
 }
 
 void AddConfigFile(CLI::App& app, const std::string& defaultFile) {

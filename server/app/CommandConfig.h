@@ -30,15 +30,19 @@ public:
     std::vector<CLI::ConfigItem> from_config(std::istream& input) const override;
 
     // Where the value a parse error of message came from, as "seção
-    // [serve], chave port" (or "chave db" before the sections), when the
+    // [serve], chave port" (or "chave port (antes das seções)"), when the
     // file set the option it names; empty when the command line did.
     std::string PlaceOf(const std::string& message) const;
 
 private:
     const CLI::App& app_;
-    // The items the parse takes from the file: their options were not on
-    // the command line.
-    mutable std::vector<CLI::ConfigItem> taken_;
+    // The items the parse takes from the file (their options were not on
+    // the command line), each with whether it stood before the sections.
+    struct TTaken {
+        CLI::ConfigItem Item;
+        bool BeforeSections;
+    };
+    mutable std::vector<TTaken> taken_;
 };
 
 // Adds --config FILE to app: the file read before the command runs, by

@@ -158,6 +158,8 @@ TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
         {"dbx = 1\n", "'dbx': não é opção do programa nem de nenhum comando"},
         {"[serve]\npacket-builders = 65\n", "seção [serve], chave packet-builders: --packet-builders"},
         {"[serve]\nport = abc\n", "seção [serve], chave port: --port: o valor 'abc' não é válido"},
+        {"port = 1\n[serve]\nport = abc\n", "seção [serve], chave port: --port: o valor 'abc' não é válido"},
+        {"port = abc\n", "chave port (antes das seções): --port: o valor 'abc' não é válido"},
     };
     for (const auto& c : cases) {
         // Another command's section breaks every command: the file is named.
