@@ -23,7 +23,8 @@ constexpr int kExitUsage = 2;   // the command line or the config file cannot be
 
 constexpr const char* kExitCodesHelp =
     "Códigos de saída: 0 o comando foi concluído; 1 o comando falhou (a mensagem diz por quê); "
-    "2 linha de comando ou arquivo de configuração inválido.\n";
+    "2 linha de comando ou arquivo de configuração inválido (também opções que não andam juntas, fuso "
+    "horário desconhecido, certificado ausente ou inutilizável).\n";
 
 // Why the program stops: a plain message for the person at the terminal, an
 // error line of the journal under systemd.
