@@ -24,6 +24,9 @@ enum class TStoreText {
     SqliteNoMemory,
     SqliteConstraint,
     SqliteOther,
+    MalformedDate,
+    IssueDateOutOfRange,
+    IssueDateMalformed,
 };
 
 inline constexpr TMessage<TStoreText> kStoreTexts[] = {
@@ -45,6 +48,14 @@ inline constexpr TMessage<TStoreText> kStoreTexts[] = {
     {TStoreText::SqliteNoMemory, "não há memória suficiente"},
     {TStoreText::SqliteConstraint, "uma regra do banco de dados foi violada ({1})"},
     {TStoreText::SqliteOther, "{1} (código {2} do SQLite)"},
+    {TStoreText::MalformedDate,
+     "O banco de dados {1} guarda a data malformada {2}; restaure a última cópia de segurança."},
+    {TStoreText::IssueDateOutOfRange,
+     "O banco de dados {1} guarda a data de emissão {2} da nota {3}, fora de 0001-01-01 00:00:00 a 9999-12-31 "
+     "23:59:59; restaure a última cópia de segurança."},
+    {TStoreText::IssueDateMalformed,
+     "Banco de dados {1}: a nota {2} da empresa {3}, IE {4}, tem a data de emissão {5}, que não é uma data e hora "
+     "AAAA-MM-DD HH:MM:SS."},
 };
 static_assert(InIdOrder(kStoreTexts));
 
