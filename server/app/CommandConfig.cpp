@@ -66,24 +66,29 @@ std::vector<CLI::ConfigItem> SpreadOverCommands(const std::vector<TCommand>& com
     return copies;
 }
 
-// The file without its comments: from a '#' or ';' outside quotes to the
-// end of its line. CLI11 cuts a line at its first '#' even inside quotes,
-// which would store name = "Empresa #1" as "Empresa.
+// Where a line's comment starts: its first '#' outside the quotes that
+// may enclose its value (name = "Empresa #1"); npos when it has none. A
+// quote inside an unquoted value (Empresa D'Ávila) encloses nothing.
+std::size_t CommentStart(const std::string& line) {
+    std::size_t from = 0;
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) {
+        const std::size_t value = line.find_first_not_of(" \t", equals + 1);
+        if (value != std::string::npos && (line[value] == '"' || line[value] == '\'')) {
+            const std::size_t closing = line.find(line[value], value + 1);
+            if (closing == std::string::npos) return std::string::npos;
+            from = closing + 1;
+        }
+    }
+    return line.find('#', from);
+}
+
+// The file without its comments. CLI11 cuts a line at its first '#' even
+// inside quotes, which would store name = "Empresa #1" as "Empresa.
 std::string WithoutComments(std::istream& input) {
     std::string text;
     for (std::string line; std::getline(input, line);) {
-        char quote = 0;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (quote != 0) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '#' || c == ';') {
-                line.erase(i);
-                break;
-            }
-        }
+        if (const std::size_t comment = CommentStart(line); comment != std::string::npos) line.erase(comment);
         text += line + "\n";
     }
     return text;

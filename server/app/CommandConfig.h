@@ -13,8 +13,9 @@
 // it, and the command line over the file: a key whose option an option of
 // the command line excludes is left out (--plain-tcp given, the file's
 // certificate and private-key are not read). An unknown section or key is
-// an error, so a misspelt key is not silently ignored. A comment starts at
-// '#' or ';' outside quotes: name = "Empresa #1" keeps its '#'.
+// an error, so a misspelt key is not silently ignored. A line starting with
+// '#' or ';' is a comment, and a '#' outside the quotes of a value starts
+// one: name = "Empresa #1" keeps its '#'.
 #include <CLI/CLI.hpp>
 
 #include <istream>

@@ -135,6 +135,9 @@ TEST_F(ServerCommandLineTest, QuotedValuesKeepTheirCommentMarksAndPlainTcpWinsOv
                                                        "\n"
                                                        "[add-company]\n"
                                                        "name = \"Empresa #1; filial\"  # o nome\n"
+                                                       "[add-ie]\n"
+                                                       "; a IE de D'Ávila\n"
+                                                       "closing-day = 5 # d'Ávila\n"
                                                        "[serve]\n"
                                                        "certificate = /nenhum/server.pem\n"
                                                        "private-key = /nenhum/server.key\n");
