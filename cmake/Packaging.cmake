@@ -14,7 +14,6 @@ set(CPACK_PACKAGE_NAME pendencias)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Pendências de Manifestação")
 set(CPACK_PACKAGE_CONTACT "Equipe Pendências de Manifestação <suporte@example.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Pendências de Manifestação: closing day of recipient manifestations of NF-e")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
@@ -31,11 +30,19 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME pendencias-server)
-set(CPACK_DEBIAN_SERVER_DESCRIPTION "The application server: pendencias-server keeps the notes, companies, IEs and operators in a SQLite store and serves
-them to the desktops; it runs as the systemd service pendencias-server.")
-# Time zones by name, the tool that makes the server's first certificate, and
-# those that make the service's user.
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "tzdata, openssl, systemd | adduser")
+# A package's description: its synopsis, then lines within the 80 columns
+# Debian's policy sets (no common summary is set: cpack would put it first).
+set(CPACK_DEBIAN_SERVER_DESCRIPTION "servidor de aplicação de Pendências de Manifestação
+O pendencias-server guarda as notas recebidas, as empresas, as IEs e os
+operadores num banco SQLite ou PostgreSQL e os serve às estações da tela
+Pendências de Manifestação. Roda como o serviço pendencias-server do
+systemd; seus comandos administram o banco.")
+# Time zones by name, the tool that makes the server's first certificate,
+# what makes the service's user and state folder (systemd-sysusers and
+# systemd-tmpfiles, or their standalone forms); deb-systemd-invoke comes
+# with init-system-helpers, an essential package.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS
+    "tzdata, openssl, systemd | systemd-standalone-sysusers | systemd-sysusers, systemd | systemd-standalone-tmpfiles")
 set(PM_SERVER_TLS_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/pendencias/tls)
 set(server_scripts postinst prerm postrm)
 list(TRANSFORM server_scripts PREPEND ${CMAKE_BINARY_DIR}/packaging/server/ OUTPUT_VARIABLE server_control)
@@ -48,8 +55,9 @@ file(WRITE ${CMAKE_BINARY_DIR}/packaging/server/conffiles "${CMAKE_INSTALL_FULL_
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${server_control} ${CMAKE_BINARY_DIR}/packaging/server/conffiles)
 
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME pendencias-desktop)
-set(CPACK_DEBIAN_DESKTOP_DESCRIPTION "The desktop client: pendencias-host logs the operator in at the application server and opens the screen, a module
-it loads at run time.")
+set(CPACK_DEBIAN_DESKTOP_DESCRIPTION "estação da tela Pendências de Manifestação
+O pendencias-host faz o login do operador no servidor de aplicação e abre a
+tela Pendências de Manifestação, um módulo que carrega ao iniciar.")
 # The faces the screen's fonts resolve to (metric-compatible), and Qt's own
 # texts in Portuguese (the stock dialogs).
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "fonts-liberation, fonts-wine, qt6-translations-l10n")

@@ -104,6 +104,7 @@ enum class THostText {
     CapturePickerCancelled,
     CaptureRendered,
     DayOverdue,
+    CommandLineRefused,
 };
 
 inline constexpr TMessage<THostText> kHostTexts[] = {
@@ -156,7 +157,7 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::CommandOptionsGroup, "Opções"},
     // Without accents where the command-line library aligns columns by bytes.
     {THostText::CommandUsageLabel, "Uso"},
-    {THostText::CommandOptionsLabel, "OPCOES"},
+    {THostText::CommandOptionsLabel, "OPÇÕES"},
     {THostText::CommandTextLabel, "TEXTO"},
     {THostText::CommandExitCodes,
      "Códigos de saída: 0 concluído (também quando o operador fecha o login); 1 falhou (a mensagem diz por quê); 2 "
@@ -225,6 +226,7 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::CapturePickerCancelled, "escolha de linha \"{1}\" cancelada: não há quem a responda"},
     {THostText::CaptureRendered, "tela \"{1}\" gravada em {2} ({3}x{4})"},
     {THostText::DayOverdue, "vencido há 1 dia"},
+    {THostText::CommandLineRefused, "{1} (use --help para ver as opções)"},
 };
 static_assert(InIdOrder(kHostTexts));
 

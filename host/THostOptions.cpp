@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "HostMessages.h"
+#include "commandline/CommandLineTexts.h"
 
 namespace host {
 
@@ -84,9 +85,13 @@ THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {
     AddOptions(app, raw);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::Success& e) {
         // Help and --version are CLI11 "errors" that succeed.
         return {std::nullopt, app.exit(e) == 0 ? 0 : kExitUsage};
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "pendencias-host: " << Message<THostText::CommandLineRefused>(PortugueseParseMessage(e.what()))
+                  << "\n";
+        return {std::nullopt, kExitUsage};
     }
     try {
         return {Resolve(raw), 0};

@@ -1,10 +1,12 @@
 #include "THostSettings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
 #include "HostMessages.h"
+#include "core/SystemErrorText.h"
 
 namespace host {
 
@@ -30,8 +32,8 @@ public:
         std::ifstream in(path_);
         // Named without a line: there is none to point at.
         if (!in)
-            throw ESettingsError(Message<THostText::SettingsFileFailed>(path_.string(),
-                                                                        Text(THostText::SettingsUnreadable)));
+            throw ESettingsError(Message<THostText::SettingsFileFailed>(
+                path_.string(), Text(THostText::SettingsUnreadable) + ": " + SystemErrorText(errno)));
         std::string raw;
         while (std::getline(in, raw)) {
             ++line_;

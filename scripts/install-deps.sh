@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-msgpack tzdata
   xvfb xauth
-  dpkg-dev file systemd
+  dpkg-dev file systemd lintian
   haproxy
   locales
 )

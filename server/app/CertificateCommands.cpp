@@ -168,14 +168,18 @@ void AddCertificateCommands(CLI::App& app) {
     addCommand->add_option("--pfx", add->Pfx, "o arquivo PKCS#12 (.pfx ou .p12)")->required()->type_name("ARQUIVO");
     addCommand->add_option("--cnpj", add->Cnpj,
                            "o estabelecimento que o certificado deve servir (padrão: os da raiz do seu CNPJ)");
-    addCommand->add_option("--time-zone", add->TimeZone, "o fuso horário das datas")->capture_default_str();
+    addCommand->add_option("--time-zone", add->TimeZone, "o fuso horário das datas")
+        ->capture_default_str()
+        ->check(KnownTimeZone());
     addCommand->callback([add] { AddCertificate(*add); });
 
     auto list = std::make_shared<TCertificateOptions>();
     auto* listCommand =
         AddCertificateCommand(app, "list-certificates",
                               "lista os certificados guardados, sua validade e os estabelecimentos que servem", *list);
-    listCommand->add_option("--time-zone", list->TimeZone, "o fuso horário das datas")->capture_default_str();
+    listCommand->add_option("--time-zone", list->TimeZone, "o fuso horário das datas")
+        ->capture_default_str()
+        ->check(KnownTimeZone());
     listCommand->callback([list] { ListCertificates(*list); });
 
     auto remove = std::make_shared<TCertificateOptions>();

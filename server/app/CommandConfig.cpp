@@ -1,6 +1,8 @@
 #include "CommandConfig.h"
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace server {
@@ -64,10 +66,69 @@ std::vector<CLI::ConfigItem> SpreadOverCommands(const std::vector<TCommand>& com
     return copies;
 }
 
+// Where a line's comment starts: its first '#' outside the quotes that
+// may enclose its value (name = "Empresa #1"); npos when it has none. A
+// quote inside an unquoted value (Empresa D'Ávila) encloses nothing.
+std::size_t CommentStart(const std::string& line) {
+    std::size_t from = 0;
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) {
+        const std::size_t value = line.find_first_not_of(" \t", equals + 1);
+        if (value != std::string::npos && (line[value] == '"' || line[value] == '\'')) {
+            const std::size_t closing = line.find(line[value], value + 1);
+            if (closing == std::string::npos) return std::string::npos;
+            from = closing + 1;
+        }
+    }
+    return line.find('#', from);
+}
+
+// The file without its comments. CLI11 cuts a line at its first '#' even
+// inside quotes, which would store name = "Empresa #1" as "Empresa.
+std::string WithoutComments(std::istream& input) {
+    std::string text;
+    for (std::string line; std::getline(input, line);) {
+        if (const std::size_t comment = CommentStart(line); comment != std::string::npos) line.erase(comment);
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Whether an option the command line gave excludes the one the item sets:
+// then the command line wins and the item is left out (--plain-tcp over a
+// certificate the file names).
+bool OverruledByCommandLine(const std::vector<TCommand>& commands, const CLI::ConfigItem& item) {
+    for (const TCommand& command : commands) {
+        if (command.Path != item.parents) continue;
+        const CLI::Option* option = command.App->get_option_no_throw("--" + item.name);
+        if (!option) return false;
+        for (const CLI::Option* excluded : option->get_excludes())
+            if (excluded->count() > 0) return true;
+        return false;
+    }
+    return false;
+}
+
+// Whether the command line gave the option the item sets, so that the
+// file's value is not taken.
+bool GivenOnCommandLine(const CLI::App& app, const std::vector<TCommand>& commands, const CLI::ConfigItem& item) {
+    const CLI::App* owner = &app;
+    for (const TCommand& command : commands)
+        if (command.Path == item.parents) owner = command.App;
+    const CLI::Option* option = owner->get_option_no_throw("--" + item.name);
+    return option && option->count() > 0;
+}
+
 }  // namespace
 
+TCommandConfig::TCommandConfig(const CLI::App& app) : app_(app) {
+    // Comments are cut by WithoutComments, which knows quotes.
+    commentChar = '\0';
+}
+
 std::vector<CLI::ConfigItem> TCommandConfig::from_config(std::istream& input) const {
-    std::vector<CLI::ConfigItem> items = CLI::ConfigBase::from_config(input);
+    std::istringstream text(WithoutComments(input));
+    std::vector<CLI::ConfigItem> items = CLI::ConfigBase::from_config(text);
     const std::vector<TCommand> commands = Commands(app_);
     for (const CLI::ConfigItem& item : items)
         if (!item.parents.empty()) CheckSectionKey(commands, item);
@@ -82,8 +143,41 @@ std::vector<CLI::ConfigItem> TCommandConfig::from_config(std::istream& input) co
         spread.insert(spread.end(), copies.begin(), copies.end());
         return true;
     });
+    const std::size_t own = items.size();
     items.insert(items.end(), spread.begin(), spread.end());
+    taken_.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const CLI::ConfigItem& item = items[i];
+        if (IsSectionMark(item) || GivenOnCommandLine(app_, commands, item) || OverruledByCommandLine(commands, item))
+            continue;
+        const bool copy = i >= own;
+        const auto sameKey = [&](const TTaken& taken) {
+            return taken.Item.name == item.name && taken.Item.parents == item.parents;
+        };
+        // A copy is not taken where the command's section has the key.
+        if (!copy || std::none_of(taken_.begin(), taken_.end(), sameKey)) taken_.push_back({item, copy});
+    }
+    std::erase_if(items, [&](const CLI::ConfigItem& item) { return OverruledByCommandLine(commands, item); });
     return items;
+}
+
+std::string TCommandConfig::PlaceOf(const std::string& message) const {
+    // CLI11 names the option first: "--port: Value ..." or "Could not
+    // convert: --port = abc".
+    const std::size_t dashes = message.find("--");
+    if (dashes == std::string::npos) return "";
+    const std::size_t end = message.find_first_of(" :=", dashes);
+    const std::string name = message.substr(dashes + 2, end == std::string::npos ? end : end - dashes - 2);
+    const TTaken* place = nullptr;
+    for (const TTaken& taken : taken_) {
+        if (taken.Item.name != name) continue;
+        if (!place) place = &taken;
+        for (const std::string& input : taken.Item.inputs)
+            if (!input.empty() && message.find(input) != std::string::npos) place = &taken;
+    }
+    if (!place) return "";
+    if (place->BeforeSections || place->Item.parents.empty()) return "chave " + name + " (antes das seções)";
+    return "seção [" + Joined(place->Item.parents) + "], chave " + name;
 }
 
 void AddConfigFile(CLI::App& app, const std::string& defaultFile) {

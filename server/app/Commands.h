@@ -19,9 +19,13 @@ constexpr const char* kDefaultTimeZone = "America/Sao_Paulo";
 // file or a PostgreSQL connection string (store/TStoreEngine.h).
 CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* description, std::string& db);
 
-// The date an option gives as YYYY-MM-DD; fails with EServerError naming
+// The date an option gives as YYYY-MM-DD; fails with EUsageError naming
 // what the date is for and the text.
 TDateTime DateOption(const std::string& what, const std::string& text);
+
+// The check of a --time-zone option: a zone of the system's database, so
+// that an unknown one is refused as the command line's mistake.
+CLI::Validator KnownTimeZone();
 
 // --allow-readable-store: without it, the command refuses a database file
 // that other users may read (store/StoreFiles.h).

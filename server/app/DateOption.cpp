@@ -1,5 +1,5 @@
 #include "Commands.h"
-#include "contract/EServerError.h"
+#include "EUsageError.h"
 #include "store/DateText.h"
 #include "store/FieldRules.h"
 
@@ -7,7 +7,7 @@ namespace server {
 
 TDateTime DateOption(const std::string& what, const std::string& text) {
     const auto date = ParseDate(text);
-    if (!date) throw EServerError(what + " " + Quoted(text) + " não é uma data como 2026-01-31");
+    if (!date) throw EUsageError(what + " " + Quoted(text) + " não é uma data como 2026-01-31");
     return *date;
 }
 

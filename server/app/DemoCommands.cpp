@@ -40,7 +40,9 @@ void AddDemoCommands(CLI::App& app) {
     auto* seed = AddDatabaseCommand(app, "seed-demo",
                                     "preenche um banco novo com dados de demonstração que fecham hoje", options->Db);
     seed->add_option("--operator", options->Operator, "o login do operador de demonstração")->capture_default_str();
-    seed->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")->capture_default_str();
+    seed->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")
+        ->capture_default_str()
+        ->check(KnownTimeZone());
     seed->callback([options] { SeedDemoDatabase(*options); });
 }
 

@@ -3,6 +3,7 @@
 #include "CommandAudit.h"
 #include "Commands.h"
 #include "DfeOptions.h"
+#include "EUsageError.h"
 #include "FetchRun.h"
 #include "FetchSources.h"
 #include "contract/EServerError.h"
@@ -25,7 +26,7 @@ struct TFetchNotesOptions {
 void FetchNotes(const TFetchNotesOptions& options) {
     const TSystemClock clock(options.TimeZone);
     if (!options.Key.empty() && options.Cnpj.empty())
-        throw EServerError("--key precisa de --cnpj: o CNPJ do estabelecimento que consulta a chave");
+        throw EUsageError("--key precisa de --cnpj: o CNPJ do estabelecimento que consulta a chave");
     TStore store({options.Db, false});
     TFetchSources sources = OpenFetchSources(store, CertificateFolderOf(options.Db, options.CertificateFolder));
     TFetchRun run(sources, clock, DfeSettingsOf(options.Dfe),
@@ -59,7 +60,9 @@ void AddFetchCommands(CLI::App& app) {
     fetch->add_option("--cnpj", options->Cnpj, "só o estabelecimento deste CNPJ (14 dígitos)");
     fetch->add_option("--key", options->Key, "só os documentos desta chave de acesso (consChNFe), com --cnpj");
     fetch->add_flag("--dry-run", options->DryRun, "consulta e mostra o que gravaria, sem gravar nada");
-    fetch->add_option("--time-zone", options->TimeZone, "o fuso do relógio do servidor")->capture_default_str();
+    fetch->add_option("--time-zone", options->TimeZone, "o fuso do relógio do servidor")
+        ->capture_default_str()
+        ->check(KnownTimeZone());
     AddCertificateFolderOption(*fetch, options->CertificateFolder);
     AddDfeOptions(*fetch, options->Dfe);
     fetch->callback([options] { FetchNotes(*options); });

@@ -4,6 +4,7 @@
 
 #include "CommandAudit.h"
 #include "Commands.h"
+#include "EUsageError.h"
 #include "TextTable.h"
 #include "contract/EServerError.h"
 #include "rpc/RpcLog.h"
@@ -74,7 +75,7 @@ void ChangeIe(const TIeOptions& options) {
     TStateRegistrationChange change{options.NewIe, options.ClosingDay, std::nullopt, options.Cnpj};
     if (options.ClosingDate) change.ClosingDate = DateOption("o fechamento em vigor", *options.ClosingDate);
     if (!change.Ie && !change.ClosingDay && !change.ClosingDate && !change.Cnpj)
-        throw EServerError("nada a alterar: diga o que muda (--new-ie, --closing-day, --closing-date ou --cnpj)");
+        throw EUsageError("nada a alterar: diga o que muda (--new-ie, --closing-day, --closing-date ou --cnpj)");
     TStore store({options.Db, false});
     const TStateRegistrationSummary before = store.ChangeStateRegistration(options.Company, options.Ie, change);
     std::string what;
@@ -119,7 +120,9 @@ void AddAddIeCommand(CLI::App& app) {
     add->add_option("--cnpj", options->Cnpj,
                     "o CNPJ do estabelecimento da IE, com ou sem pontuação (o destinatário das notas na distribuição "
                     "de DF-e)");
-    add->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")->capture_default_str();
+    add->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")
+        ->capture_default_str()
+        ->check(KnownTimeZone());
     add->callback([options] { AddIe(*options); });
 }
 

@@ -69,7 +69,8 @@ void AddImportCommands(CLI::App& app) {
     import
         ->add_option("--time-zone", options->TimeZone,
                      "o fuso do relógio do servidor, contra o qual nenhuma data de emissão pode estar no futuro")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(KnownTimeZone());
     import->callback([options] { ImportNotes(*options);
 });
 }  // namespace server

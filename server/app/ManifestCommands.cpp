@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "EUsageError.h"
 #include "ManifestationDesk.h"
 #include "contract/EServerError.h"
 #include "contract/ServerMessages.h"
@@ -34,9 +35,9 @@ constexpr std::pair<const char*, TManifestationEvent> kEventNames[] = {
 TManifestationEvent EventOf(const std::string& text) {
     for (const auto& [name, event] : kEventNames)
         if (text == name || text == std::to_string(static_cast<int>(event))) return event;
-    throw EServerError("--event " + Escaped(text) +
-                       " não é um evento: use ciencia, confirmacao, desconhecimento ou nao-realizada (ou 210210, "
-                       "210200, 210220, 210240)");
+    throw EUsageError("--event " + Escaped(text) +
+                      " não é um evento: use ciencia, confirmacao, desconhecimento ou nao-realizada (ou 210210, "
+                      "210200, 210220, 210240)");
 }
 
 // A key as typed, its blanks (groups of four) dropped.
@@ -118,12 +119,14 @@ void AddManifestCommands(CLI::App& app) {
     manifest
         ->add_option("--operator", options->Operator, "o operador (login) em nome de quem se envia, para a auditoria")
         ->required();
-    manifest->add_option("--time-zone", options->TimeZone, "o fuso do relógio do servidor")->capture_default_str();
+    manifest->add_option("--time-zone", options->TimeZone, "o fuso do relógio do servidor")
+        ->capture_default_str()
+        ->check(KnownTimeZone());
     AddCertificateFolderOption(*manifest, options->Certificates);
     AddDfeOptions(*manifest, options->Dfe);
     manifest->callback([options] {
         if (options->Keys.empty() && options->KeysFile.empty())
-            throw EServerError("diga as notas: --key (uma ou mais vezes) ou --keys ARQUIVO");
+            throw EUsageError("diga as notas: --key (uma ou mais vezes) ou --keys ARQUIVO");
         Manifest(*options);
     });
 }

@@ -3,6 +3,7 @@
 
 #include "CommandAudit.h"
 #include "Commands.h"
+#include "EUsageError.h"
 #include "TextTable.h"
 #include "admin/PasswordInput.h"
 #include "auth/PasswordHashing.h"
@@ -31,7 +32,7 @@ struct TSwitch {
     bool On = false, Off = false;
 
     std::optional<bool> Given() const {
-        if (On && Off) throw EServerError(OnName + " e " + OffName + " não podem ser usados juntos");
+        if (On && Off) throw EUsageError(OnName + " e " + OffName + " não podem ser usados juntos");
         return On ? std::optional(true) : Off ? std::optional(false) : std::nullopt;
     }
 };

@@ -11,7 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include <asio/ip/address.hpp>
+#include <asio/ssl/context.hpp>
+
 #include "Commands.h"
+#include "EUsageError.h"
 #include "ManifestationDesk.h"
 #include "ScheduledFetch.h"
 #include "auth/TPasswordAuthenticator.h"
@@ -21,6 +25,8 @@
 #include "rpc/DescriptorLimit.h"
 #include "rpc/RpcLog.h"
 #include "rpc/TRpcServer.h"
+#include "rpc/TServerTls.h"
+#include "store/FieldRules.h"
 #include "store/StoreFiles.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
@@ -83,8 +89,8 @@ TPendingConnections::TCaps PendingCapsOf(const TServeOptions& options) {
         caps.Total = std::clamp<std::size_t>(descriptors / 4, 1, MaxDefaultPending);
     caps.PerAddress = options.MaxPendingPerAddress.value_or(DefaultPerAddress(caps.Total));
     if (descriptors != 0 && caps.Total > descriptors / 2)
-        throw EServerError("--max-pending " + std::to_string(caps.Total) + " passa da metade dos " +
-                           std::to_string(descriptors) + " descritores que este processo pode abrir");
+        throw EUsageError("--max-pending " + std::to_string(caps.Total) + " passa da metade dos " +
+                          std::to_string(descriptors) + " descritores que este processo pode abrir");
     LogRpc("descriptor limit " + std::to_string(descriptors) + "; at most " + std::to_string(caps.Total) +
            " connections before their handshake, " + std::to_string(caps.PerAddress) + " from one address");
     return caps;
@@ -92,9 +98,9 @@ TPendingConnections::TCaps PendingCapsOf(const TServeOptions& options) {
 
 TLoginChecksConfig LoginChecksOf(const TServeOptions& options) {
     if (options.ForgetMinutes < options.BlockMinutes)
-        throw EServerError("--login-forget-minutes " + std::to_string(options.ForgetMinutes) +
-                           " é menor que --login-block-minutes " + std::to_string(options.BlockMinutes) +
-                           ": um bloqueio acabaria quando suas falhas fossem esquecidas");
+        throw EUsageError("--login-forget-minutes " + std::to_string(options.ForgetMinutes) +
+                          " é menor que --login-block-minutes " + std::to_string(options.BlockMinutes) +
+                          ": um bloqueio acabaria quando suas falhas fossem esquecidas");
     TLoginChecksConfig checks;
     checks.Threads = options.LoginThreads;
     checks.Throttle.FreeFailures = options.FreeFailures;
@@ -102,6 +108,24 @@ TLoginChecksConfig LoginChecksOf(const TServeOptions& options) {
     checks.Throttle.BlockFor = std::chrono::minutes(options.BlockMinutes);
     checks.Throttle.ForgetAfter = std::chrono::minutes(options.ForgetMinutes);
     return checks;
+}
+
+// The settings a restart cannot mend, checked before the store is opened
+// and anything starts: the listening address and the TLS pair. Each
+// failure is the setup's mistake (EUsageError, exit code 2).
+void CheckServeSetup(const TServeOptions& options) {
+    asio::error_code error;
+    asio::ip::make_address(options.Listen, error);
+    if (error) throw EUsageError("--listen " + Quoted(options.Listen) + " não é um endereço IP (como 127.0.0.1 ou ::)");
+    if (options.PlainTcp) return;
+    if (options.Certificate.empty())
+        throw EUsageError(
+            "serve precisa de --certificate e --private-key para TLS, ou de --plain-tcp (loopback e testes)");
+    try {
+        MakeServerTlsContext({options.Certificate, options.PrivateKey});
+    } catch (const EServerError& e) {
+        throw EUsageError(e.what());
+    }
 }
 
 // SIGINT and SIGTERM blocked in every thread (threads inherit the mask), so
@@ -182,7 +206,10 @@ void Serve(const TServeOptions& options) {
 // A count of serve's within [low, high], its default shown in the help.
 void AddCount(CLI::App& serve, const char* name, unsigned& value, const char* description, unsigned low,
               unsigned high) {
-    serve.add_option(name, value, description)->capture_default_str()->check(CLI::Range(low, high));
+    serve.add_option(name, value, description)
+        ->capture_default_str()
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(low, high).description("de " + std::to_string(low) + " a " + std::to_string(high)));
 }
 
 // The password checks and the throttle of failed logins (TLoginChecksConfig).
@@ -207,7 +234,9 @@ void AddServeCommand(CLI::App& app) {
         AddDatabaseCommand(app, "serve", "atende os clientes da tela até receber SIGINT ou SIGTERM", options->Db);
     serve->add_option("--listen", options->Listen, "o endereço em que escuta")->capture_default_str();
     serve->add_option("--port", options->Port, "a porta; 0 deixa o sistema escolher")->capture_default_str();
-    serve->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")->capture_default_str();
+    serve->add_option("--time-zone", options->TimeZone, "o fuso horário de 'hoje'")
+        ->capture_default_str()
+        ->check(KnownTimeZone());
     AddCount(*serve, "--threads", options->Threads,
              "threads que atendem as sessões abertas, e outras tantas para as chamadas longas; "
              "0: uma por núcleo em que o processo pode rodar",
@@ -263,9 +292,7 @@ void AddServeCommand(CLI::App& app) {
     AddDfeOptions(*serve, options->Dfe);
     AddAllowReadableStoreFlag(*serve, options->AllowReadableStore);
     serve->callback([options] {
-        if (!options->PlainTcp && options->Certificate.empty())
-            throw EServerError(
-                "serve precisa de --certificate e --private-key para TLS, ou de --plain-tcp (loopback e testes)");
+        CheckServeSetup(*options);
         Serve(*options);
     });
 }

@@ -4,8 +4,9 @@
 #include <iostream>
 
 #include "CommandConfig.h"
-#include "CommandLineTexts.h"
 #include "Commands.h"
+#include "EUsageError.h"
+#include "commandline/CommandLineTexts.h"
 #include "log/Log.h"
 #include "rpc/ReplyMemory.h"
 #include "store/FieldRules.h"
@@ -22,7 +23,8 @@ constexpr int kExitUsage = 2;   // the command line or the config file cannot be
 
 constexpr const char* kExitCodesHelp =
     "Códigos de saída: 0 o comando foi concluído; 1 o comando falhou (a mensagem diz por quê); "
-    "2 linha de comando ou arquivo de configuração inválido.\n";
+    "2 linha de comando ou arquivo de configuração inválido (também opções que não andam juntas, fuso "
+    "horário desconhecido, certificado ausente ou inutilizável).\n";
 
 // Why the program stops: a plain message for the person at the terminal, an
 // error line of the journal under systemd.
@@ -49,6 +51,7 @@ void AddLogLevelOption(CLI::App& app) {
     app.add_option_function<std::string>(
            "--log-level", [](const std::string& name) { SetLogThreshold(*ParseLogLevel(name)); },
            "linhas do log a partir deste nível: error, warning, info (padrão) ou debug")
+        ->type_name("NÍVEL")
         ->check(CLI::IsMember({"error", "warning", "info", "debug"}));
 }
 
@@ -56,8 +59,14 @@ void AddLogLevelOption(CLI::App& app) {
 // other parse error is a usage error. A config file's error names the file.
 int ExitOnParseError(CLI::App& app, const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::Success*>(&error)) return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
+    const std::string file = app.get_config_ptr()->as<std::string>();
+    const auto config = std::dynamic_pointer_cast<TCommandConfig>(app.get_config_formatter_base());
+    const std::string place = config ? config->PlaceOf(error.what()) : "";
     if (dynamic_cast<const CLI::ConfigError*>(&error))
-        ReportFailure("pendencias-server: arquivo de configuração " + app.get_config_ptr()->as<std::string>() + ": " +
+        ReportFailure("pendencias-server: arquivo de configuração " + file + ": " +
+                      PortugueseParseMessage(error.what()));
+    else if (!place.empty())
+        ReportFailure("pendencias-server: arquivo de configuração " + file + ", " + place + ": " +
                       PortugueseParseMessage(error.what()));
     else
         ReportFailure("pendencias-server: " + PortugueseParseMessage(error.what()) +
@@ -119,6 +128,9 @@ int main(int argc, char** argv) {
         return kExitSuccess;
     } catch (const CLI::ParseError& e) {
         return ExitOnParseError(app, e);
+    } catch (const EUsageError& e) {
+        ReportFailure(std::string("pendencias-server: ") + e.what());
+        return kExitUsage;
     } catch (const std::exception& e) {
         ReportFailure(std::string("pendencias-server: ") + e.what());
         return kExitFailed;

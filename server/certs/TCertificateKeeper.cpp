@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "contract/ServerMessages.h"
+#include "core/SystemErrorText.h"
 #include "store/Cnpj.h"
 #include "store/DurableWrite.h"
 #include "store/TStoreEngine.h"
@@ -25,7 +26,7 @@ constexpr const char* kFolderName = "certificados";
 
 // What could not be done ("criar", "ler"...) to path, and the system's why.
 EServerError Failure(const std::string& what, const fs::path& path) {
-    return Refusal<TServerText::FileFailed>(what, path.string(), std::strerror(errno));
+    return Refusal<TServerText::FileFailed>(what, path.string(), SystemErrorText(errno));
 }
 
 // Read straight into the string it returns, so that a key leaves no copy
@@ -106,7 +107,8 @@ std::vector<TA1Facts> TCertificateKeeper::Kept() const {
         kept.push_back(FactsOfPem(ReadWhole(path), path.string()));
     }
     if (error && error != std::errc::no_such_file_or_directory)
-        throw Refusal<TServerText::FileFailed>("listar a pasta dos certificados", folder_.string(), error.message());
+        throw Refusal<TServerText::FileFailed>("listar a pasta dos certificados", folder_.string(),
+                                               SystemErrorText(error));
     std::sort(kept.begin(), kept.end(), Before);
     return kept;
 }

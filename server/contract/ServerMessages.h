@@ -93,6 +93,15 @@ enum class TServerText {
     ManifestNoCertificate,
     ThrottledBalancer,
     TrustedProxyEntry,
+    TlsSetupFailed,
+    TlsCertificateUnusable,
+    TlsKeyUnusable,
+    TlsKeyUnreadable,
+    TlsKeyOpen,
+    TlsKeyMismatch,
+    TlsPairMissing,
+    ListenNotAnAddress,
+    ListenFailed,
 };
 
 struct TServerMessage {
@@ -246,6 +255,22 @@ inline constexpr TServerMessage kServerTexts[] = {
      "{1} s."},
     {TServerText::TrustedProxyEntry, Refused,
      "O proxy confiável {1} não é um endereço IP nem uma rede no formato endereço/prefixo (como 10.0.0.0/24)."},
+    {TServerText::TlsSetupFailed, InternalError, "Não foi possível preparar o TLS do servidor (OpenSSL: {1})."},
+    {TServerText::TlsCertificateUnusable, Refused,
+     "O arquivo de certificado {1} não pode ser usado: {2} Ele deve conter, em PEM, o certificado do servidor "
+     "seguido dos de seus emissores (OpenSSL: {3})."},
+    {TServerText::TlsKeyUnusable, Refused,
+     "O arquivo de chave privada {1} não pode ser usado: {2} Ele deve conter a chave, em PEM e sem senha "
+     "(OpenSSL: {3})."},
+    {TServerText::TlsKeyUnreadable, Refused, "O arquivo de chave privada {1} não pode ser lido: {2}."},
+    {TServerText::TlsKeyOpen, Refused,
+     "O arquivo de chave privada {1} está aberto ao grupo ou a outros usuários (modo {2}); deixe-o só para o "
+     "dono: chmod 600 {1}"},
+    {TServerText::TlsKeyMismatch, Refused, "A chave privada {1} não é a do certificado {2}."},
+    {TServerText::TlsPairMissing, Refused,
+     "Faltam o certificado e a chave privada do TLS; o TCP simples precisa ser pedido explicitamente."},
+    {TServerText::ListenNotAnAddress, Refused, "Não é possível escutar em {1}: {2} não é um endereço IP."},
+    {TServerText::ListenFailed, Refused, "Não é possível escutar em {1}: {2}."},
 };
 }  // namespace detail
 using detail::kServerTexts;

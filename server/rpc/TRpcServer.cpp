@@ -13,6 +13,9 @@
 #include "TRpcSession.h"
 #include "UsableCores.h"
 #include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
+#include "core/QuotedText.h"
+#include "core/SystemErrorText.h"
 
 namespace server {
 namespace {
@@ -23,12 +26,17 @@ constexpr std::chrono::milliseconds AcceptRetry{100};
 // How often a certificate near its end is warned of again while serving.
 constexpr std::chrono::hours CertificateCheckEvery{24};
 
+// asio's own category of the system's errors is not the standard library's.
+std::string ReasonOf(const asio::error_code& error) {
+    return error.category() == asio::system_category() ? SystemErrorText(error.value()) : SystemErrorText(error);
+}
+
 std::string Where(const TRpcServerConfig& config) { return config.Address + ":" + std::to_string(config.Port); }
 
 std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
     if (config.PlainTcp) return std::nullopt;
     if (config.Tls.CertificateChain.empty() || config.Tls.PrivateKey.empty())
-        throw EServerError("no TLS certificate chain and private key given; plain TCP must be asked for explicitly");
+        throw EServerError(Message<TServerText::TlsPairMissing>());
     return MakeServerTlsContext(config.Tls);
 }
 
@@ -49,13 +57,15 @@ public:
           checks_(std::make_unique<TLoginChecks>(auth, config_.LoginChecks)) {
         asio::error_code error;
         const auto address = asio::ip::make_address(config_.Address, error);
-        if (error) throw EServerError("cannot listen on " + Where(config_) + ": not an IP address");
+        if (error)
+            throw EServerError(Message<TServerText::ListenNotAnAddress>(Where(config_),
+                                                                        QuotedText(config_.Address, '\'')));
         const asio::ip::tcp::endpoint endpoint(address, config_.Port);
         acceptor_.open(endpoint.protocol(), error);
         if (!error) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
         if (!error) acceptor_.bind(endpoint, error);
         if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
-        if (error) throw EServerError("cannot listen on " + Where(config_) + ": " + error.message());
+        if (error) throw EServerError(Message<TServerText::ListenFailed>(Where(config_), ReasonOf(error)));
         Accept();
         if (tls_) WarnOfCertificateEnd();
     }

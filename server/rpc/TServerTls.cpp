@@ -2,7 +2,9 @@
 
 #include <asio/ssl.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include <openssl/x509.h>
 
 #include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
+#include "core/SystemErrorText.h"
 
 namespace server {
 namespace {
@@ -24,7 +28,8 @@ std::string Octal(unsigned mode) {
     return text;
 }
 
-// The reason OpenSSL gives for the last failure, or the asio error's.
+// The reason OpenSSL gives for the last failure, or the asio error's: kept
+// as a detail after our sentence, for whoever looks it up.
 std::string Reason(const asio::error_code& error) {
     const unsigned long code = ERR_peek_last_error();
     ERR_clear_error();
@@ -49,13 +54,22 @@ std::string DateOf(std::chrono::system_clock::time_point moment) {
     return text;
 }
 
+// Why a PEM file was refused, in a sentence: the system's reason when it
+// cannot be read, else what it lacks.
+std::string Problem(const std::filesystem::path& file, const char* lacking) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemErrorText(errno) + ".";
+    ::close(fd);
+    return lacking;
+}
+
 }  // namespace
 
 std::chrono::system_clock::time_point CertificateNotAfter(asio::ssl::context& context) {
     const X509* certificate = SSL_CTX_get0_certificate(context.native_handle());
     std::tm parts{};
     if (!certificate || ASN1_TIME_to_tm(X509_get0_notAfter(certificate), &parts) != 1)
-        throw EServerError("cannot read the end of the TLS certificate's validity");
+        throw EServerError(Message<TServerText::TlsSetupFailed>("the certificate's notAfter cannot be read"));
     return std::chrono::system_clock::from_time_t(::timegm(&parts));
 }
 
@@ -71,13 +85,12 @@ std::optional<std::string> CertificateEndWarning(const std::filesystem::path& ch
            " day(s): install a new one before then (docs/server.md, TLS)";
 }
 
-void RequireOwnerOnly(const std::filesystem::path& file, const char* what) {
+void RequireOwnerOnly(const std::filesystem::path& file) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
-        throw EServerError(std::string(what) + " " + file.string() + " cannot be read: " + std::strerror(errno));
+        throw EServerError(Message<TServerText::TlsKeyUnreadable>(file.string(), SystemErrorText(errno)));
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        throw EServerError(std::string(what) + " " + file.string() + " is open to its group or to others (mode " +
-                           Octal(status.st_mode) + "); make it its owner's alone: chmod 600 " + file.string());
+        throw EServerError(Message<TServerText::TlsKeyOpen>(file.string(), Octal(status.st_mode)));
 }
 
 asio::ssl::context MakeServerTlsContext(const TServerTlsFiles& files) {
@@ -89,25 +102,31 @@ asio::ssl::context MakeServerTlsContext(const TServerTlsFiles& files) {
                         error);
     SSL_CTX* native = context.native_handle();
     if (!error && SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1)
-        throw EServerError("cannot set up TLS: " + Reason(error));
+        throw EServerError(Message<TServerText::TlsSetupFailed>(Reason(error)));
     // No resumption: every connection logs in anew, and no ticket keys need
     // keeping or turning.
     SSL_CTX_set_options(native, SSL_OP_NO_TICKET);
     SSL_CTX_set_num_tickets(native, 0);
     SSL_CTX_set_session_cache_mode(native, SSL_SESS_CACHE_OFF);
-    if (SSL_CTX_set_cipher_list(native, kTls12Suites) != 1) throw EServerError("cannot set up TLS: " + Reason(error));
+    if (SSL_CTX_set_cipher_list(native, kTls12Suites) != 1)
+        throw EServerError(Message<TServerText::TlsSetupFailed>(Reason(error)));
 
-    context.use_certificate_chain_file(files.CertificateChain.string(), error);
-    if (error)
-        throw EServerError("certificate chain file " + files.CertificateChain.string() +
-                           " cannot be used: " + Reason(error));
-    RequireOwnerOnly(files.PrivateKey, "private key file");
+    const std::filesystem::path& chain = files.CertificateChain;
+    context.use_certificate_chain_file(chain.string(), error);
+    if (error) {
+        const std::string reason = Reason(error);
+        throw EServerError(Message<TServerText::TlsCertificateUnusable>(
+            chain.string(), Problem(chain, "não há nele um certificado que o servidor possa usar."), reason));
+    }
+    RequireOwnerOnly(files.PrivateKey);
     context.use_private_key_file(files.PrivateKey.string(), asio::ssl::context::pem, error);
-    if (error)
-        throw EServerError("private key file " + files.PrivateKey.string() + " cannot be used: " + Reason(error));
+    if (error) {
+        const std::string reason = Reason(error);
+        throw EServerError(Message<TServerText::TlsKeyUnusable>(
+            files.PrivateKey.string(), Problem(files.PrivateKey, "não há nele uma chave privada legível."), reason));
+    }
     if (SSL_CTX_check_private_key(native) != 1)
-        throw EServerError("private key file " + files.PrivateKey.string() + " does not match the certificate of " +
-                           files.CertificateChain.string());
+        throw EServerError(Message<TServerText::TlsKeyMismatch>(files.PrivateKey.string(), chain.string()));
     return context;
 }
 

@@ -36,8 +36,8 @@ std::optional<std::string> CertificateEndWarning(const std::filesystem::path& ch
                                                  std::chrono::system_clock::time_point notAfter,
                                                  std::chrono::system_clock::time_point now);
 
-// Fails with EServerError when its group or others may read or write the file,
-// naming it and its mode.
-void RequireOwnerOnly(const std::filesystem::path& file, const char* what);
+// Fails with EServerError when the private key file cannot be read, or its
+// group or others may read or write it, naming it and its mode.
+void RequireOwnerOnly(const std::filesystem::path& file);
 
 }  // namespace server

@@ -5,6 +5,7 @@
 
 #include "EStoreError.h"
 #include "FieldRules.h"
+#include "StoreMessages.h"
 #include "core/Exceptions.h"
 
 namespace server {
@@ -82,7 +83,7 @@ std::optional<TDateTime> ParseDateTime(std::string_view text) {
 
 TDateTime StoredDateTime(std::string_view text, std::string_view database) {
     if (const auto value = ParseDateTime(text)) return *value;
-    throw EStoreError("database " + std::string(database) + " holds the malformed date " + Quoted(text));
+    throw EStoreError(Message<TStoreText::MalformedDate>(database, Quoted(text)));
 }
 
 }  // namespace server

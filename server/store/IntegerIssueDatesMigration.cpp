@@ -7,6 +7,7 @@
 #include "EStoreError.h"
 #include "FieldRules.h"
 #include "IssueDateColumn.h"
+#include "StoreMessages.h"
 #include "TStoreConnection.h"
 
 namespace server {
@@ -30,9 +31,8 @@ void ReportProgress(const TStoreConnection& db, std::int64_t done, std::int64_t 
 std::int64_t Converted(const TStoreConnection& db, std::string_view company, std::string_view ie,
                        std::string_view accessKey, std::string_view text) {
     if (const auto moment = ParseDateTime(text)) return StoredIssueDate(*moment);
-    throw EStoreError("database " + db.Name() + ": note " + Quoted(accessKey) + " of company " + Quoted(company) +
-                      " IE " + Quoted(ie) + " has the issue date-time " + Quoted(text) +
-                      ", which is no date-time YYYY-MM-DD HH:MM:SS");
+    throw EStoreError(Message<TStoreText::IssueDateMalformed>(db.Name(), Quoted(accessKey), Quoted(company), Quoted(ie),
+                                                              Quoted(text)));
 }
 
 void MoveRows(TStoreConnection& db) {

@@ -4,6 +4,7 @@
 
 #include "EStoreError.h"
 #include "FieldRules.h"
+#include "StoreMessages.h"
 
 namespace server {
 
@@ -16,8 +17,7 @@ std::int64_t StoredIssueDate(TDateTime moment) {
 TDateTime IssueDateOf(std::int64_t stored, std::string_view accessKey, std::string_view database) {
     if (stored >= kFirstIssueMs && stored <= kLastIssueMs) [[likely]]
         return TDateTime::FromUnixMilliseconds(stored);
-    throw EStoreError("database " + std::string(database) + " holds the issue date-time " + std::to_string(stored) +
-                      " for note " + Quoted(accessKey) + ", outside 0001-01-01 00:00:00 to 9999-12-31 23:59:59");
+    throw EStoreError(Message<TStoreText::IssueDateOutOfRange>(database, std::to_string(stored), Quoted(accessKey)));
 }
 
 }  // namespace server

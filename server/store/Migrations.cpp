@@ -3,6 +3,7 @@
 #include <string>
 
 #include "EStoreError.h"
+#include "StoreMessages.h"
 #include "TStoreConnection.h"
 
 namespace server {
@@ -11,8 +12,8 @@ namespace {
 
 void CheckNotNewer(TStoreConnection& connection, int version, int known) {
     if (version > known)
-        throw EStoreError("database " + connection.Name() + " has schema version " + std::to_string(version) +
-                          ", newer than the " + std::to_string(known) + " this program knows");
+        throw EStoreError(Message<TStoreText::SchemaNewer>(connection.Name(), std::to_string(version),
+                                                           std::to_string(known)));
 }
 
 // version: the database's before this run, where a failure leaves it.
@@ -21,8 +22,8 @@ void Apply(TStoreConnection& connection, const TMigration& migration, int number
         connection.Execute(migration.Sql);
         if (migration.Convert) migration.Convert(connection);
     } catch (const EStoreError& e) {
-        throw EStoreError("schema migration " + std::to_string(number) + " (" + std::string(migration.Name) +
-                          ") failed, the database stays at version " + std::to_string(version) + ": " + e.what());
+        throw EStoreError(Message<TStoreText::MigrationFailed>(std::to_string(number), migration.Name,
+                                                               std::to_string(version), e.what()));
     }
     connection.SetSchemaVersion(number);
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "EStoreError.h"
+#include "core/SystemErrorText.h"
 
 namespace server {
 
@@ -25,7 +26,7 @@ constexpr int kBusyTimeoutMs = 5000;
 }
 
 [[noreturn]] void FailErrno(const std::filesystem::path& file, const std::string& doing) {
-    Fail(file, doing + ": " + std::strerror(errno));
+    Fail(file, doing + ": " + SystemErrorText(errno));
 }
 
 // One raw connection: the backup needs SQLite's handles, and the source is

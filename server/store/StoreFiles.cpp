@@ -11,6 +11,7 @@
 
 #include "EStoreError.h"
 #include "TStoreEngine.h"
+#include "core/SystemErrorText.h"
 
 namespace server {
 
@@ -47,7 +48,7 @@ void KeepStoreFilesPrivate(const std::filesystem::path& database, bool create) {
         const std::optional<mode_t> companionMode = ModeOf(companion);
         if (companionMode && (*companionMode & OthersBits) && ::chmod(companion.c_str(), *companionMode & ~OthersBits))
             throw EStoreError("não foi possível deixar " + companion.string() + " (modo " + Octal(*companionMode) +
-                              ") só para o seu dono: " + std::strerror(errno));
+                              ") só para o seu dono: " + SystemErrorText(errno));
     }
 }
 

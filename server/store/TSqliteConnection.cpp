@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include "EStoreError.h"
+#include "SqliteErrorText.h"
+#include "StoreMessages.h"
 #include "TSqliteStatement.h"
 
 namespace server {
@@ -30,10 +32,10 @@ TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mo
     if (mode == TMode::Create) flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        const std::string reason = SqliteErrorText(db_, rc);
         sqlite3_close(db_);
         db_ = nullptr;
-        throw EStoreError("cannot open database " + file.string() + ": " + reason);
+        throw EStoreError(Message<TStoreText::OpenFailed>(file.string(), reason));
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
@@ -54,10 +56,10 @@ TSqliteConnection::~TSqliteConnection() {
 void TSqliteConnection::Execute(std::string_view sql) {
     const std::string text(sql);
     char* message = nullptr;
-    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
-        throw EStoreError("database " + file_.string() + ": " + reason + " (running: " + text.substr(0, 60) + ")");
+    if (const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
+        sqlite3_free(message);  // the connection keeps the same text for SqliteErrorText
+        throw EStoreError(Message<TStoreText::DatabaseFailed>(file_.string(), SqliteErrorText(db_, rc),
+                                                              "o comando " + text.substr(0, 60)));
     }
 }
 
@@ -78,7 +80,7 @@ std::unique_ptr<TStoreStatement> TSqliteConnection::Statement(const std::string&
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT, &statement,
                            nullptr) != SQLITE_OK)
-        Fail("preparing: " + sql.substr(0, 60));
+        Fail("o comando " + sql.substr(0, 60));
     statements_.emplace(sql, statement);
     return std::make_unique<TSqliteStatement>(*this, statement);
 }
@@ -98,7 +100,8 @@ int TSqliteConnection::SchemaVersion() {
 void TSqliteConnection::SetSchemaVersion(int version) { Execute("PRAGMA user_version = " + std::to_string(version)); }
 
 void TSqliteConnection::Fail(std::string_view doing) const {
-    throw EStoreError("database " + file_.string() + ": " + sqlite3_errmsg(db_) + " (" + std::string(doing) + ")");
+    throw EStoreError(Message<TStoreText::DatabaseFailed>(file_.string(),
+                                                          SqliteErrorText(db_, sqlite3_extended_errcode(db_)), doing));
 }
 
 }  // namespace server

@@ -19,29 +19,28 @@ TSqliteStatement::~TSqliteStatement() {
 
 void TSqliteStatement::BindText(int index, std::string_view text) {
     if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-        connection_.Fail("binding parameter " + std::to_string(index));
+        connection_.Fail("o parâmetro " + std::to_string(index));
 }
 
 void TSqliteStatement::BindInteger(int index, std::int64_t value) {
     if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK)
-        connection_.Fail("binding parameter " + std::to_string(index));
+        connection_.Fail("o parâmetro " + std::to_string(index));
 }
 
 void TSqliteStatement::BindDouble(int index, double value) {
     if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK)
-        connection_.Fail("binding parameter " + std::to_string(index));
+        connection_.Fail("o parâmetro " + std::to_string(index));
 }
 
 void TSqliteStatement::BindNull(int index) {
-    if (sqlite3_bind_null(statement_, index) != SQLITE_OK)
-        connection_.Fail("binding parameter " + std::to_string(index));
+    if (sqlite3_bind_null(statement_, index) != SQLITE_OK) connection_.Fail("o parâmetro " + std::to_string(index));
 }
 
 bool TSqliteStatement::Step() {
     switch (sqlite3_step(statement_)) {
         case SQLITE_ROW: return true;
         case SQLITE_DONE: return false;
-        default: connection_.Fail(std::string("running: ") + std::string(sqlite3_sql(statement_)).substr(0, 60));
+        default: connection_.Fail(std::string("o comando ") + std::string(sqlite3_sql(statement_)).substr(0, 60));
     }
 }
 

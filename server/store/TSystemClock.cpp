@@ -43,10 +43,14 @@ std::string chosenZone;
 
 }  // namespace
 
+std::string TSystemClock::ZoneProblem(const std::string& zone) {
+    if (WellFormedZoneName(zone) && ZoneExists(zone)) return "";
+    return "fuso horário desconhecido " + Quoted(zone) + " (espera-se um nome como America/Sao_Paulo, de " +
+           ZoneDirectory().string() + ")";
+}
+
 TSystemClock::TSystemClock(const std::string& zone) : zone_(zone) {
-    if (!WellFormedZoneName(zone) || !ZoneExists(zone))
-        throw EServerError("fuso horário desconhecido " + Quoted(zone) +
-                           " (espera-se um nome como America/Sao_Paulo, de " + ZoneDirectory().string() + ")");
+    if (const std::string problem = ZoneProblem(zone); !problem.empty()) throw EServerError(problem);
     std::lock_guard lock(zoneMutex);
     if (!chosenZone.empty() && chosenZone != zone)
         throw EServerError("time zone '" + zone + "' asked for after '" + chosenZone + "' was chosen");

@@ -21,6 +21,9 @@ class TSystemClock : public TClock {
 public:
     // Fails with EServerError when zone is no zone of the system's database.
     explicit TSystemClock(const std::string& zone);
+    // Why zone is no zone of the system's database, in a sentence naming it;
+    // empty when it is one. For a setting checked before anything starts.
+    static std::string ZoneProblem(const std::string& zone);
     TDateTime Now() const override;
     const std::string& Zone() const { return zone_; }
 

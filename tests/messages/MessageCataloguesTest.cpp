@@ -16,6 +16,7 @@
 #include "manifest/ManifestMessages.h"
 #include "manifestation/ManifestationMessages.h"
 #include "net/ConnectionMessages.h"
+#include "store/StoreMessages.h"
 #include "ui/DesktopMessages.h"
 #ifdef PM_WITH_HOST
 #include "host/HostMessages.h"
@@ -61,6 +62,7 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
     Walk("dfe", server::detail::kDfeTexts);
     Walk("manifest", server::kManifestTexts);
     Walk("manifestation", server::kManifestationTexts);
+    Walk("store", server::kStoreTexts);
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {

@@ -87,7 +87,7 @@ class Tls(unittest.TestCase):
                                           "--port", "0", "--certificate", os.path.join(folder, "server.pem"),
                                           "--private-key", key), capture_output=True, text=True, timeout=60)
         self.assertNotEqual(done.returncode, 0)
-        self.assertIn("private key file %s is open to its group or to others (mode 0644)" % key, done.stderr)
+        self.assertIn("O arquivo de chave privada %s está aberto ao grupo ou a outros usuários (modo 0644)" % key, done.stderr)
 
 
 if __name__ == "__main__":

@@ -97,7 +97,8 @@ TEST_F(HostSettingsTest, RefusesWhatItCannotUseNamingFileAndLine) {
         host::ReadSettingsFile(missing, settings);
         ADD_FAILURE() << "accepted: " << missing;
     } catch (const host::ESettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "arquivo de configurações " + missing.string() + ": não pode ser lido");
+        EXPECT_EQ(std::string(e.what()),
+                  "arquivo de configurações " + missing.string() + ": não pode ser lido: arquivo ou pasta inexistente");
     }
 }
 
@@ -213,6 +214,33 @@ TEST_F(HostSettingsTest, ExitCodesAreTheDocumentedOnesNotTheParsersOwn) {
     EXPECT_EQ(Parse({"--help"}).ExitCode, 0);
     EXPECT_EQ(Parse({"--config", config, "--no-such-option"}).ExitCode, 2);
     EXPECT_EQ(Parse({"--config", config, "--port"}).ExitCode, 2);
+}
+
+// The command line library's refusals and help, as the person at the
+// terminal reads them: Portuguese, with none of the English they once were.
+TEST_F(HostSettingsTest, TheCommandLinesRefusalsAndHelpArePortuguese) {
+    const auto config = Write("[server]\nport = 2000\n").string();
+    const struct {
+        std::vector<std::string> Args;
+        std::string Portuguese, English;
+    } cases[] = {
+        {{"--config", config, "extra"},
+         "pendencias-host: argumento(s) inesperado(s): extra (use --help",
+         "not expected"},
+        {{"--config", config, "--port"}, "pendencias-host: --port: falta o valor", "required"},
+        {{"--config", config, "--login", "a", "--login", "b"},
+         "--login foi dado 2 vezes; aceita no máximo 1",
+         "At Most"},
+        {{"--help"}, "Uso: pendencias-host [OPÇÕES]", "OPCOES"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Parse(c.Args);
+        const std::string shown = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_NE(shown.find(c.Portuguese), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(c.English), std::string::npos) << shown;
+    }
 }
 
 }  // namespace

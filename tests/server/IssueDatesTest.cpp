@@ -179,8 +179,8 @@ TEST_P(IssueDatesTest, AMalformedOldDateFailsTheMigrationNamingItAndLeavesTheFil
         } catch (const EStoreError& e) {
             const std::string message = e.what();
             for (const std::string& part :
-                 {OldFile().string(), "note '" + Key(99) + "'", "issue date-time '" + std::string(c.issuedAt) + "'",
-                  std::string("the database stays at version 1")})
+                 {OldFile().string(), "a nota '" + Key(99) + "'", "data de emissão '" + std::string(c.issuedAt) + "'",
+                  std::string("o banco de dados fica na versão 1")})
                 EXPECT_NE(message.find(part), std::string::npos) << part << " not in: " << message;
         }
         EXPECT_EQ(Contents(OldFile()), before) << "the file changed";

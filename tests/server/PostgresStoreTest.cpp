@@ -45,7 +45,7 @@ TEST_P(PostgresStoreTest, StoreSettingsThatCannotServeAreRefusedSayingWhy) {
         {cluster->Uri("no_such_database"), true, "cannot connect to the PostgreSQL database"},
         {cluster->Uri(ascii), true, "guarda os textos em SQL_ASCII"},
         {cluster->Uri(empty), false, "não tem as tabelas do servidor (crie-as com: pendencias-server init --db"},
-        {Db(), false, "has schema version 99, newer than the"},
+        {Db(), false, "está na versão 99 do esquema, mais nova que a"},
     };
     for (const auto& c : cases) {
         const std::string error = OpeningError({c.Db, c.Create});

@@ -312,8 +312,8 @@ TEST_P(RdmTest, PendenciasWithABrokenStoredDateFailNamingIt) {
             Call(bia, "getPendencias", {"01", "100"});
             ADD_FAILURE() << "a broken date was sent";
         } catch (const EStoreError& e) {
-            EXPECT_NE(std::string(e.what()).find("holds the issue date-time 253402300800000 for note '" +
-                                                 Key(count - 1) + "'"),
+            EXPECT_NE(std::string(e.what()).find("guarda a data de emissão 253402300800000 da nota '" + Key(count - 1) +
+                                                 "'"),
                       std::string::npos)
                 << e.what();
         }

@@ -84,6 +84,17 @@ TEST_F(ServerCommandLineTest, ExitCodesAreTheDocumentedOnes) {
         {{"serve", "--db", Db(), "--no-such-option"}, 2, "--no-such-option"},
         {{"init", "--db", Db(), "--log-level", "verbose"}, 2, "--log-level"},
         {{"add-company", "--db", Db() + ".none", "--code", "01", "--name", "X"}, 1, "não existe"},
+        // The setup's mistakes, which a restart cannot mend.
+        {{"serve", "--db", Db()}, 2, "serve precisa de --certificate e --private-key"},
+        {{"serve", "--db", Db(), "--plain-tcp", "--time-zone", "Marte/Olimpo"}, 2, "fuso horário desconhecido"},
+        {{"serve", "--db", Db(), "--plain-tcp", "--listen", "localhost"}, 2, "não é um endereço IP"},
+        {{"serve", "--db", Db(), "--certificate", Db() + ".pem", "--private-key", Db() + ".key"}, 2, Db() + ".pem"},
+        {{"serve", "--db", Db(), "--plain-tcp", "--certificate", "a.pem", "--private-key", "a.key"}, 2, "--plain-tcp"},
+        {{"serve", "--db", Db(), "--plain-tcp", "--login-block-minutes", "20", "--login-forget-minutes", "10"},
+         2,
+         "--login-forget-minutes 10"},
+        {{"change-ie", "--db", Db(), "--company", "01", "--ie", "1"}, 2, "nada a alterar"},
+        {{"conclusions", "--db", Db(), "--from", "31/01/2026"}, 2, "não é uma data como 2026-01-31"},
     };
     for (const auto& c : cases) {
         const servertest::TCommandResult r = Run(c.Args);
@@ -116,6 +127,31 @@ TEST_F(ServerCommandLineTest, TheConfigFileSetsEveryOptionAndTheCommandLineWins)
     EXPECT_NE(ie.Err.find(".elsewhere não existe"), std::string::npos) << "the section lost: " << ie.Err;
 }
 
+// A comment starts outside quotes; and --plain-tcp on the command line
+// wins over the certificate the file names.
+TEST_F(ServerCommandLineTest, QuotedValuesKeepTheirCommentMarksAndPlainTcpWinsOverTheFile) {
+    Init();
+    const std::string config = Write("server.ini", "db = " + Db() +
+                                                       "\n"
+                                                       "[add-company]\n"
+                                                       "name = \"Empresa #1; filial\"  # o nome\n"
+                                                       "[add-ie]\n"
+                                                       "; a IE de D'Ávila\n"
+                                                       "closing-day = 5 # d'Ávila\n"
+                                                       "[serve]\n"
+                                                       "certificate = /nenhum/server.pem\n"
+                                                       "private-key = /nenhum/server.key\n");
+    ASSERT_EQ(Run({"add-company", "--config", config, "--code", "01"}).Exit, 0);
+    EXPECT_EQ(Text("SELECT name FROM companies"), "Empresa #1; filial");
+
+    TChildProcess serve(PM_SERVER_BIN, {"serve", "--plain-tcp", "--port", "0", "--config", config});
+    EXPECT_TRUE(serve.WaitForLine("listening on 127.0.0.1:", 10s)) << serve.Err();
+    EXPECT_EQ(serve.Terminate(10s), 0);
+    const servertest::TCommandResult tls = Run({"serve", "--config", config});
+    EXPECT_EQ(tls.Exit, 2);
+    EXPECT_NE(tls.Err.find("/nenhum/server.pem"), std::string::npos) << tls.Err;
+}
+
 TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
     const struct {
         std::string Text, Error;
@@ -123,12 +159,17 @@ TEST_F(ServerCommandLineTest, AConfigFileThatCannotBeUsedIsAUsageError) {
         {"[serve]\nprot = 1\n", "[serve] prot: o comando serve não tem essa opção"},
         {"[serv]\nport = 1\n", "seção [serv]: não há comando com esse nome"},
         {"dbx = 1\n", "'dbx': não é opção do programa nem de nenhum comando"},
-        {"[serve]\npacket-builders = 65\n", "--packet-builders"},
+        {"[serve]\npacket-builders = 65\n", "seção [serve], chave packet-builders: --packet-builders"},
+        {"[serve]\nport = abc\n", "seção [serve], chave port: --port: o valor 'abc' não é válido"},
+        {"port = 1\n[serve]\nport = abc\n", "seção [serve], chave port: --port: o valor 'abc' não é válido"},
+        {"port = abc\n", "chave port (antes das seções): --port: o valor 'abc' não é válido"},
     };
     for (const auto& c : cases) {
+        // Another command's section breaks every command: the file is named.
         const std::string config = Write("bad.ini", c.Text);
-        const servertest::TCommandResult r = Run({"serve", "--db", Db(), "--config", config});
+        const servertest::TCommandResult r = Run({"list-companies", "--db", Db(), "--config", config});
         EXPECT_EQ(r.Exit, 2) << c.Text;
+        EXPECT_NE(r.Err.find("arquivo de configuração " + config), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find(c.Error), std::string::npos) << r.Err;
     }
     const servertest::TCommandResult missing = Run({"serve", "--db", Db(), "--config", Db() + ".ini"});
@@ -147,7 +188,7 @@ TEST_F(ServerCommandLineTest, TheFetchsSettingsAreRefusedWithTheirValue) {
         {{"fetch-notes", "--dfe-environment", "3"}, 2, "O ambiente 3 não existe: use 1 (produção) ou 2 (homologação)"},
         {{"fetch-notes", "--dfe-uf-autor", "3"}, 2, "tem dois dígitos (por exemplo 35 para SP), não '3'"},
         {{"fetch-notes", "--dfe-ca-bundle", "/nenhum/icp.pem"}, 2, "--dfe-ca-bundle"},
-        {{"fetch-notes", "--key", "35261211222333000181550010000000011000000018"}, 1, "--key precisa de --cnpj"},
+        {{"fetch-notes", "--key", "35261211222333000181550010000000011000000018"}, 2, "--key precisa de --cnpj"},
         {{"serve", "--plain-tcp", "--fetch-every", "59"}, 2, "--fetch-every"},
     };
     for (const auto& c : cases) {

@@ -58,7 +58,7 @@ TEST(Migrations, AnOlderFileIsBroughtUpToDateAndAFailedStepLeavesItsVersion) {
             ApplyMigrations(db, broken);
             FAIL() << "a failing migration passed";
         } catch (const EStoreError& e) {
-            EXPECT_NE(std::string(e.what()).find("schema migration 3 (broken)"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("A migração 3 do esquema (broken)"), std::string::npos) << e.what();
         }
         EXPECT_EQ(db.SchemaVersion(), 2);
         EXPECT_FALSE(db.Query("SELECT 1 FROM sqlite_master WHERE name = 'c'").Step()) << "half a migration stayed";
@@ -95,7 +95,7 @@ TEST(Migrations, AFileNewerThanTheProgramIsRefused) {
         TStore store({file, false});
         FAIL() << "opened a newer database";
     } catch (const EStoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("schema version 99, newer"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("está na versão 99 do esquema, mais nova"), std::string::npos) << e.what();
     }
 }
 

@@ -214,8 +214,8 @@ TEST_F(TlsTest, TheServerRefusesAPrivateKeyOthersMayRead) {
         ASSERT_EQ(::chmod(selfSigned.PrivateKey.c_str(), c.Mode), 0);
         const std::string error = StartError(TlsConfig(selfSigned));
         if (c.Shown)
-            EXPECT_TRUE(Contains(error, "private key file " + selfSigned.PrivateKey.string() +
-                                            " is open to its group or to others (mode " + c.Shown + ")"))
+            EXPECT_TRUE(Contains(error, "O arquivo de chave privada " + selfSigned.PrivateKey.string() +
+                                            " está aberto ao grupo ou a outros usuários (modo " + c.Shown + ")"))
                 << error;
         else
             EXPECT_EQ(error, "");
@@ -241,7 +241,7 @@ TEST_F(TlsTest, PlainTcpOnOneSideOnlyGetsNoCallThrough) {
 
     server::TRpcServerConfig neither = TestConfig();
     neither.PlainTcp = false;
-    EXPECT_TRUE(Contains(StartError(neither), "plain TCP must be asked for explicitly"));
+    EXPECT_TRUE(Contains(StartError(neither), "o TCP simples precisa ser pedido explicitamente"));
 }
 
 // Every failure of the secure connection is said in Portuguese; OpenSSL's

@@ -19,6 +19,7 @@ enum class TPlatformText {
     KindDataPacket,
     KindArray,
     KindError,
+    SystemErrorOther,
 };
 
 inline constexpr TMessage<TPlatformText> kPlatformTexts[] = {
@@ -34,6 +35,7 @@ inline constexpr TMessage<TPlatformText> kPlatformTexts[] = {
     {TPlatformText::KindDataPacket, "pacote de dados"},
     {TPlatformText::KindArray, "lista"},
     {TPlatformText::KindError, "erro"},
+    {TPlatformText::SystemErrorOther, "{1} (erro {2} do sistema)"},
 };
 static_assert(InIdOrder(kPlatformTexts));
 

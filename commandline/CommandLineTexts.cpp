@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-namespace server {
-
 namespace {
 
 // The library's messages (CLI/Error.hpp, CLI/Validators.hpp) and their
@@ -23,6 +21,24 @@ const std::vector<std::pair<std::regex, std::string>>& Translations() {
         {std::regex("^(\\S+) excludes (\\S+)$"), "$1 e $2 não podem ser usados juntos"},
         {std::regex("^(\\S+) requires (\\S+)$"), "$1 exige $2"},
         {std::regex("^(\\S+): Should be true/false or a number$"), "$1: diga true ou false, ou um número"},
+        {std::regex("^(.+) was not readable \\(missing\\?\\)$"), "o arquivo $1 não pode ser lido (não existe?)"},
+        {std::regex("^(\\S+): At Most (\\d+) required but received (\\d+)$"),
+         "$1 foi dado $3 vezes; aceita no máximo $2"},
+        {std::regex("^(\\S+): At least (\\d+) required but received (\\d+)$"),
+         "$1 foi dado $3 vez(es); exige ao menos $2"},
+        {std::regex("^Expected exactly (\\d+) arguments? to (\\S+), got (\\d+)$"),
+         "$2 espera $1 valor(es), recebeu $3"},
+        {std::regex("^Expected at least (\\d+) arguments? to (\\S+), got (\\d+)$"),
+         "$2 espera ao menos $1 valor(es), recebeu $3"},
+        {std::regex("^(\\S+): (.*) not in \\{(.*)\\}$"), "$1: o valor '$2' não é um de $3"},
+        {std::regex("^The value (.*) is not an allowed value for (\\S+)$"), "$2: o valor '$1' não é permitido"},
+        {std::regex("^(\\S+): Value (.*) could not be converted$"), "$1: o valor '$2' não é válido"},
+        {std::regex("^(\\S+): File does not exist: (.*)$"), "$1: o arquivo $2 não existe"},
+        {std::regex("^(\\S+): File is actually a directory: (.*)$"), "$1: $2 é uma pasta, não um arquivo"},
+        {std::regex("^(\\S+): Directory does not exist: (.*)$"), "$1: a pasta $2 não existe"},
+        {std::regex("^(\\S+): Directory is actually a file: (.*)$"), "$1: $2 é um arquivo, não uma pasta"},
+        {std::regex("^(\\S+): Path does not exist: (.*)$"), "$1: $2 não existe"},
+        {std::regex("^INI was not able to parse (.*)$"), "a chave $1 não é reconhecida"},
     };
     return table;
 }
@@ -50,5 +66,3 @@ void UsePortugueseTexts(CLI::App& app) {
     };
     for (const auto& [english, portuguese] : labels) app.get_formatter()->label(english, portuguese);
 }
-
-}  // namespace server
