@@ -110,13 +110,24 @@ TLoginChecksConfig LoginChecksOf(const TServeOptions& options) {
     return checks;
 }
 
+// The balancers given, read as the front end takes them; an entry that is
+// no address nor network is the setup's mistake.
+TTrustedProxies TrustedProxiesOf(const TServeOptions& options) {
+    try {
+        return TTrustedProxies(options.TrustedProxies);
+    } catch (const EServerError& e) {
+        throw EUsageError(e.what());
+    }
+}
+
 // The settings a restart cannot mend, checked before the store is opened
-// and anything starts: the listening address and the TLS pair. Each
-// failure is the setup's mistake (EUsageError, exit code 2).
+// and anything starts: the listening address, the trusted balancers and the
+// TLS pair. Each failure is the setup's mistake (EUsageError, exit code 2).
 void CheckServeSetup(const TServeOptions& options) {
     asio::error_code error;
     asio::ip::make_address(options.Listen, error);
     if (error) throw EUsageError("--listen " + Quoted(options.Listen) + " não é um endereço IP (como 127.0.0.1 ou ::)");
+    TrustedProxiesOf(options);
     if (options.PlainTcp) return;
     if (options.Certificate.empty())
         throw EUsageError(
@@ -145,7 +156,7 @@ void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
     const sigset_t stop = BlockStopSignals();
-    const TTrustedProxies trustedProxies(options.TrustedProxies);
+    const TTrustedProxies trustedProxies = TrustedProxiesOf(options);
     const TPendingConnections::TCaps caps = PendingCapsOf(options);
     if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
