@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     AddCompanyCommands(app);
     AddIeCommands(app);
     AddConclusionCommands(app);
+    AddAuditCommands(app);
     AddImportCommands(app);
     AddDemoCommands(app);
     AddCertificateCommands(app);
