@@ -76,7 +76,7 @@ TLogFloodGuard& FloodGuard() {
 }  // namespace
 
 void Log(ELogLevel level, std::string_view line) {
-    if (level != ELogLevel::Notice && level > threshold.load(std::memory_order_relaxed)) return;
+    if (!LogWritten(level)) return;
     const std::lock_guard lock(writing);
     for (const std::string& admitted : FloodGuard().Admit(line, TLogFloodGuard::TClock::now()))
         WriteLine(admitted == line ? level : ELogLevel::Notice, admitted);
@@ -101,6 +101,10 @@ void LogWarning(std::string_view line) { Log(ELogLevel::Warning, line); }
 void LogNotice(std::string_view line) { Log(ELogLevel::Notice, line); }
 void LogInfo(std::string_view line) { Log(ELogLevel::Info, line); }
 void LogDebug(std::string_view line) { Log(ELogLevel::Debug, line); }
+
+bool LogWritten(ELogLevel level) {
+    return level == ELogLevel::Notice || level <= threshold.load(std::memory_order_relaxed);
+}
 
 void SetLogThreshold(ELogLevel level) { threshold.store(level, std::memory_order_relaxed); }
 

@@ -38,6 +38,9 @@ void LogAlways(ELogLevel level, std::string_view line);
 // no later line brings them.
 void WriteDueLogSummaries();
 
+// Whether lines of level are written: for a debug line whose making costs.
+bool LogWritten(ELogLevel level);
+
 // Lines of this level and more severe ones are written.
 void SetLogThreshold(ELogLevel threshold);
 

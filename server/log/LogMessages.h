@@ -13,6 +13,7 @@ enum class TLogText {
     Repeated,
     OverCeiling,
     AuditNotStored,
+    CallTook,
 };
 
 struct TLogMessage {
@@ -28,6 +29,7 @@ inline constexpr TLogMessage kLogTexts[] = {
     {TLogText::OverCeiling,
      "{1} linha(s) ({2} bytes) não escrita(s) nos últimos {3} s: o log passou do limite de {4} bytes por segundo"},
     {TLogText::AuditNotStored, "auditoria: a linha {1} não foi gravada no banco: {2}"},
+    {TLogText::CallTook, "{1}: {2} respondida em {3} ms"},
 };
 static_assert(InIdOrder(kLogTexts));
 
