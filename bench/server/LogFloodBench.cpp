@@ -69,7 +69,7 @@ std::filesystem::path HammerDatabase(const std::filesystem::path& folder) {
 
 // Serve with its standard error in log, with blocks after one failure.
 TServeLaunch LoggingTo(const std::filesystem::path& log) {
-    return {{"sh", "-c", "exec \"$@\" 2>>" + log.string(), "sh"}, {"--login-block-after", "1"}};
+    return {{"/bin/sh", "-c", "exec \"$@\" 2>>" + log.string(), "sh"}, {"--login-block-after", "1"}};
 }
 
 class THammer {
