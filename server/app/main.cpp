@@ -6,6 +6,7 @@
 #include "CommandConfig.h"
 #include "CommandLineTexts.h"
 #include "Commands.h"
+#include "log/AuditLog.h"
 #include "log/Log.h"
 #include "rpc/ReplyMemory.h"
 #include "store/FieldRules.h"
@@ -50,6 +51,16 @@ void AddLogLevelOption(CLI::App& app) {
            "--log-level", [](const std::string& name) { SetLogThreshold(*ParseLogLevel(name)); },
            "linhas do log a partir deste nível: error, warning, info (padrão) ou debug")
         ->check(CLI::IsMember({"error", "warning", "info", "debug"}));
+}
+
+// The audit trail goes to the system log unless --no-system-log says not:
+// for tests, and for a machine that keeps the trail otherwise.
+void AddSystemLogOption(CLI::App& app) {
+    SetAuditToSystemLog(true);
+    app.add_flag_callback(
+        "--no-system-log", [] { SetAuditToSystemLog(false); },
+        "não escreve as linhas de auditoria no log do sistema (syslog, authpriv); elas continuam no log e "
+        "no banco");
 }
 
 // Help and --version end the parse as CLI11 "errors" that succeed; every
@@ -97,6 +108,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "pendencias-server " PM_VERSION, "mostra a versão do programa e sai");
     AddConfigFile(app, PM_SYSCONFDIR "/pendencias/server.ini");
     AddLogLevelOption(app);
+    AddSystemLogOption(app);
     app.require_subcommand(1);
     AddStoreCommands(app);
     AddBackupCommands(app);

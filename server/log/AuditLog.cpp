@@ -2,6 +2,7 @@
 
 #include <syslog.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -16,10 +17,10 @@ constexpr const char* kSyslogIdentifier = "pendencias-auditoria";
 
 std::mutex keeping;
 TAuditKeeping::TKeep keeper;
+std::atomic<bool> toSystemLog{false};
 
 void ToSystemLog(ELogLevel level, const std::string& line) {
-    static std::once_flag opened;
-    std::call_once(opened, [] { openlog(kSyslogIdentifier, LOG_PID | LOG_NDELAY, LOG_AUTHPRIV); });
+    if (!toSystemLog.load(std::memory_order_acquire)) return;
     syslog((level == ELogLevel::Warning ? LOG_WARNING : LOG_NOTICE) | LOG_AUTHPRIV, "%s", line.c_str());
 }
 
@@ -34,6 +35,12 @@ void Keep(const TAuditEntry& entry) {
 }
 
 }  // namespace
+
+void SetAuditToSystemLog(bool send) {
+    static std::once_flag opened;
+    if (send) std::call_once(opened, [] { openlog(kSyslogIdentifier, LOG_PID | LOG_NDELAY, LOG_AUTHPRIV); });
+    toSystemLog.store(send, std::memory_order_release);
+}
 
 void LogAudit(const TAuditEntry& entry, ELogLevel level) {
     const std::string line = "auditoria: " + entry.What;

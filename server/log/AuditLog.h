@@ -8,7 +8,9 @@
 // out:
 // - the server's log (Log.h) through LogAlways, starting with "auditoria:",
 //   whatever the threshold, never summarised nor dropped;
-// - the system log through syslog(3), facility LOG_AUTHPRIV, identifier
+// - the system log, while SetAuditToSystemLog(true) holds (the program sets
+//   it, unless told not to; a test in process never does), through
+//   syslog(3), facility LOG_AUTHPRIV, identifier
 //   "pendencias-auditoria": the journal and rsyslog both take it (Debian's
 //   rsyslog writes authpriv to /var/log/auth.log, which only root and adm
 //   read), and it stays when a command's standard error is thrown away.
@@ -29,6 +31,9 @@ struct TAuditEntry {
     std::string Behind;  // the person behind a command's user (Invoker.h); empty when none
     std::string What;    // the line, after "auditoria: "
 };
+
+// Whether audit lines go to the system log too; they do not until set.
+void SetAuditToSystemLog(bool send);
 
 // level: Notice, or Warning for a security event (a login blocked).
 void LogAudit(const TAuditEntry& entry, ELogLevel level = ELogLevel::Notice);
