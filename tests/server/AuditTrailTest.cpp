@@ -2,6 +2,10 @@
 // changed; filled by the admin commands and by whatever logs an audit line
 // while a keeper is set, and listed by the audit command.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "AdminCommands.h"
 #include "ServerFixture.h"
@@ -92,4 +96,35 @@ TEST_F(AuditCommandTest, AChangeIsListedWithItsUserAndAClaimedSudoUserIsMarkedUn
     EXPECT_NE(csv.find("\"\"Empresa Uno\"\""), std::string::npos) << csv;
     EXPECT_EQ(Ok({"audit", "--to", "2000-01-01"}).Out, "nenhuma linha de auditoria no período\n");
     EXPECT_NE(Refused({"audit", "--from", "01/01/2027"}).find("01/01/2027"), std::string::npos);
+}
+
+// The real sudo, run by root as another user: the line names that user and
+// who asked sudo; a SUDO_USER of no user, set through sudo, stays a claim.
+TEST_F(AuditCommandTest, UnderSudoTheLineNamesTheUserAndWhoAskedForIt) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/sudo") || !nobody)
+        GTEST_SKIP() << "needs root, /usr/bin/sudo and the user nobody, to run a command as another user";
+    Init();
+    Ok({"add-company", "--code", "01", "--name", "Empresa Um"});
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    ASSERT_EQ(chown(Db().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const auto asNobody = [this](std::vector<std::string> before, const std::string& name) {
+        std::vector<std::string> args = {"-n", "-u", "nobody"};
+        args.insert(args.end(), before.begin(), before.end());
+        args.push_back(PM_SERVER_BIN);
+        for (const std::string& a : ServerArguments({"change-company", "--db", Db(), "--code", "01", "--name", name}))
+            args.push_back(a);
+        TChildProcess command("/usr/bin/sudo", args);
+        EXPECT_EQ(command.Wait(std::chrono::seconds(60)), 0) << command.Err();
+    };
+    asNobody({}, "Empresa Uno");
+    asNobody({"/usr/bin/env", "SUDO_USER=ninguem-aqui"}, "Empresa Una");
+
+    const auto rows = Table(Ok({"audit"}).Out);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3][1], "nobody");
+    EXPECT_EQ(rows[3][2].rfind("sudo de \"root\"", 0), 0u) << rows[3][2];
+    EXPECT_NE(rows[3][3].find("usuário \"nobody\" (sudo de \"root\""), std::string::npos) << rows[3][3];
+    EXPECT_EQ(rows[4][1], "nobody");
+    EXPECT_NE(rows[4][2].find("SUDO_USER \"ninguem-aqui\" não confirmado"), std::string::npos) << rows[4][2];
 }
