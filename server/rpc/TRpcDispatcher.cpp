@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "RpcLog.h"
 #include "contract/ServerMessages.h"
@@ -208,6 +210,7 @@ TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request, const TPartSink& pa
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.3f", took.count());
+    std::replace(ms, ms + std::strlen(ms), '.', ',');  // the decimal comma of the log's Portuguese
     LogRpc(Message<TLogText::CallTook>(peer_, Escaped(request.Method), ms), ELogLevel::Debug);
     return reply;
 }

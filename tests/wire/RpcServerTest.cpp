@@ -272,7 +272,7 @@ TEST(TRpcServer, DebugLinesTellHowLongEachCallTook) {
     };
     const std::string debug = callsLogged(server::ELogLevel::Debug);
     EXPECT_TRUE(std::regex_search(debug,
-                                  std::regex(R"(Z debug rpc 127\.0\.0\.1:\d+: "whoami" respondida em \d+\.\d{3} ms)")))
+                                  std::regex(R"(Z debug rpc 127\.0\.0\.1:\d+: "whoami" respondida em \d+,\d{3} ms)")))
         << debug;
     const std::string info = callsLogged(server::ELogLevel::Info);
     EXPECT_EQ(info.find("respondida em"), std::string::npos) << info;
