@@ -13,6 +13,7 @@
 #include "dataset/DataSetMessages.h"
 #include "dfe/DfeMessages.h"
 #include "framework/FrameworkMessages.h"
+#include "log/LogMessages.h"
 #include "manifest/ManifestMessages.h"
 #include "manifestation/ManifestationMessages.h"
 #include "net/ConnectionMessages.h"
@@ -61,6 +62,7 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
     Walk("dfe", server::detail::kDfeTexts);
     Walk("manifest", server::kManifestTexts);
     Walk("manifestation", server::kManifestationTexts);
+    Walk("log", server::kLogTexts);
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {
