@@ -1,7 +1,6 @@
 #include "TLogFloodGuard.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "LogMessages.h"
 
@@ -13,7 +12,9 @@ bool HasDigit(std::string_view word) {
     return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Escaped writes a quote inside a text as \x22, so the next quote closes it.
+// A quoted text runs to the next quote. Escaped keeps a quote inside a text
+// as it is, so such a text ends early here: that may part two lines of one
+// kind, never join lines of two.
 std::size_t QuotedEnd(std::string_view line, std::size_t open) {
     const std::size_t close = line.find('"', open + 1);
     return close == std::string_view::npos ? line.size() : close + 1;
@@ -37,7 +38,10 @@ std::string TLogFloodGuard::KindOf(std::string_view line) {
         while (end < line.size() && line[end] != ' ' && line[end] != '"') ++end;
         const std::string_view word = line.substr(i, end - i);
         kind += HasDigit(word) ? std::string_view("#") : word;
-        if (end < line.size() && line[end] == ' ') kind += ' ', ++end;
+        if (end < line.size() && line[end] == ' ') {
+            kind += ' ';
+            ++end;
+        }
         i = end;
     }
     return kind;
