@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-msgpack tzdata
   xvfb xauth
+  sudo
   dpkg-dev file systemd lintian
   haproxy
   locales

@@ -109,6 +109,14 @@ TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::
     }
 }
 
+void ConnectAndDrop(const std::string& source, std::uint16_t port) {
+    const int fd = ConnectedSocket(port, source.c_str());
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::send(fd, "\xff\xff\xff\xff", 4, MSG_NOSIGNAL);  // a frame no server takes
+    ::close(fd);
+}
+
 TUnreadRequest::TUnreadRequest(std::uint16_t port, const std::string& company, const std::string& ie)
     : fd_(ConnectedSocket(port)) {
     try {

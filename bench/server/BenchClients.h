@@ -27,6 +27,11 @@ std::size_t GetPendencias(TSocketConnection& connection, const std::string& comp
 TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::string& login,
                       const std::string& password);
 
+// A connection from source that sends four bytes no frame begins with and
+// is reset at once: what a connection hammer does. Throws
+// std::runtime_error when it cannot connect.
+void ConnectAndDrop(const std::string& source, std::uint16_t port);
+
 // Sends the handshake, the request for streamed packets and getPendencias at
 // once (the protocol allows pipelining) and then reads nothing, so the
 // server's reply, part after part, waits on a full socket. The socket closes

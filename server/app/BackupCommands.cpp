@@ -9,6 +9,7 @@
 #include "contract/EServerError.h"
 #include "log/Escaped.h"
 #include "store/StoreBackup.h"
+#include "store/TStore.h"
 #include "store/TStoreEngine.h"
 
 namespace server {
@@ -49,8 +50,9 @@ void Backup(const TBackupCommandOptions& options) {
     backup.Progress = ProgressLines();
     const TBackupProgress copied = BackupStore(backup);
     // A copy over an existing file may be a store restored from a backup.
-    AuditCommand("cópia de segurança de " + Escaped(options.Db) + " gravada em " + Escaped(options.To) +
-                 (options.Overwrite ? " (substituindo o que havia)" : ""));
+    TStore store({options.Db, false});
+    AuditCommand(store, "cópia de segurança de " + Escaped(options.Db) + " gravada em " + Escaped(options.To) +
+                            (options.Overwrite ? " (substituindo o que havia)" : ""));
     std::cout << "cópia de segurança de " << options.Db << " gravada em " << options.To << " ("
               << Mib(copied.TotalBytes) << ")" << std::endl;
 }

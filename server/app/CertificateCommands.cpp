@@ -93,7 +93,7 @@ void AddCertificate(const TCertificateOptions& options) {
     keeper.Keep(opened);
     const std::string what = "certificado " + facts.Id + " (" + Escaped(facts.Subject) + ", CNPJ " + facts.Cnpj +
                              ", válido até " + FormatDateTime(facts.NotAfter) + ")";
-    AuditCommand(what + " guardado em " + keeper.Folder().string());
+    AuditCommand(store, what + " guardado em " + keeper.Folder().string());
     std::cout << what << " guardado; serve: " << Named(ServedBy(facts, establishments)) << std::endl;
     if (const std::string warning = WarningOf(facts, now); !warning.empty())
         std::cout << "atenção: o certificado " << warning << std::endl;
@@ -117,7 +117,7 @@ void RemoveCertificate(const TCertificateOptions& options) {
     TStore store({options.Db, false});
     TCertificateKeeper keeper = KeeperOf(options);
     if (!keeper.Remove(options.Id)) throw Refusal<TServerText::CertificateUnknownId>(Escaped(options.Id));
-    AuditCommand("certificado " + options.Id + " removido de " + keeper.Folder().string());
+    AuditCommand(store, "certificado " + options.Id + " removido de " + keeper.Folder().string());
     std::cout << "certificado " << options.Id << " removido" << std::endl;
 }
 

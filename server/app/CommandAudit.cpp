@@ -1,33 +1,17 @@
 #include "CommandAudit.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
+#include "AuditKeeping.h"
 #include "log/AuditLog.h"
-#include "log/Escaped.h"
+#include "log/Invoker.h"
+#include "store/TStore.h"
 
 namespace server {
 
-namespace {
-
-std::string UserName(uid_t uid) {
-    const passwd* entry = getpwuid(uid);
-    return entry ? entry->pw_name : "uid " + std::to_string(uid);
+void AuditCommand(TStore& store, const std::string& what) {
+    static const TInvoker invoker = InvokerOf(OwnIdentity());
+    const TAuditKeeping keeping(KeepIn(store));
+    LogAudit({invoker.As, BehindText(invoker), "usuário " + InvokerText(invoker) + ": " + what});
 }
-
-// The user who ran the command; under sudo, also who asked for it.
-std::string CommandUser() {
-    std::string user = Escaped(UserName(getuid()));
-    const char* sudoUser = std::getenv("SUDO_USER");
-    if (sudoUser && getuid() == 0) user += " (sudo de " + Escaped(sudoUser) + ")";
-    return user;
-}
-
-}  // namespace
-
-void AuditCommand(const std::string& what) { LogAudit("usuário " + CommandUser() + ": " + what); }
 
 const char* YesNo(bool value) { return value ? "sim" : "não"; }
 

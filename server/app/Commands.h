@@ -37,6 +37,7 @@ void AddOperatorCommands(CLI::App& app);    // add-, list-, show-, change-, remo
 void AddCompanyCommands(CLI::App& app);     // add-, list-, show-, change-, remove-company
 void AddIeCommands(CLI::App& app);          // add-, list-, show-, change-, remove-ie
 void AddConclusionCommands(CLI::App& app);  // conclusions
+void AddAuditCommands(CLI::App& app);       // audit
 void AddImportCommands(CLI::App& app);      // import-notes
 void AddDemoCommands(CLI::App& app);        // seed-demo
 void AddServeCommand(CLI::App& app);        // serve, until SIGINT or SIGTERM

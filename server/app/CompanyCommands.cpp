@@ -37,8 +37,9 @@ std::string Days(int days) { return std::to_string(days) + " dias"; }
 void AddCompany(const TCompanyOptions& options) {
     TStore store({options.Db, false});
     store.AddCompany({options.Code, options.Name, options.ManifestationDays, options.AutoCiencia});
-    AuditCommand(Company(options.Code) + " incluída, nome " + Escaped(options.Name) + ", prazo de manifestação " +
-                 Days(options.ManifestationDays) + ", Ciência automática " + YesNo(options.AutoCiencia));
+    AuditCommand(store, Company(options.Code) + " incluída, nome " + Escaped(options.Name) +
+                            ", prazo de manifestação " + Days(options.ManifestationDays) + ", Ciência automática " +
+                            YesNo(options.AutoCiencia));
     std::cout << "empresa " << options.Code << " incluída" << std::endl;
 }
 
@@ -83,7 +84,7 @@ void ChangeCompany(const TChangeCompanyOptions& options) {
                 Days(*change.ManifestationDays);
     if (change.AutoCiencia && *change.AutoCiencia != before.AutoCiencia)
         what += std::string("; Ciência automática ") + YesNo(before.AutoCiencia) + " -> " + YesNo(*change.AutoCiencia);
-    AuditCommand(Company(options.Code) + " alterada" + (what.empty() ? "; nada mudou" : what));
+    AuditCommand(store, Company(options.Code) + " alterada" + (what.empty() ? "; nada mudou" : what));
     std::cout << "empresa " << options.Code << (what.empty() ? " já estava assim" : " alterada" + what) << std::endl;
 }
 
@@ -100,7 +101,7 @@ void RemoveCompany(const TCompanyOptions& options) {
     const TRemoved removed = store.RemoveCompany(options.Code, options.Leave);
     const std::string what = " removida, com " + std::to_string(removed.StateRegistrations) + " IE(s) e " +
                              std::to_string(removed.Notes) + " nota(s) aguardando conclusão";
-    AuditCommand(Company(options.Code) + what);
+    AuditCommand(store, Company(options.Code) + what);
     std::cout << "empresa " << options.Code << what << std::endl;
 }
 

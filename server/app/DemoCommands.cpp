@@ -25,9 +25,10 @@ void SeedDemoDatabase(const TSeedDemoOptions& options) {
     CheckDemoPossible(store, options.Operator);
     const std::string password = ReadNewPassword(options.Operator);
     const TDemoSummary summary = SeedDemo(store, clock.Now(), options.Operator, password);
-    AuditCommand("banco de demonstração " + Escaped(options.Db) + " preenchido: " + std::to_string(summary.Companies) +
-                 " empresas, " + std::to_string(summary.StateRegistrations) + " IEs, " + std::to_string(summary.Notes) +
-                 " notas, operador " + Escaped(options.Operator));
+    AuditCommand(store, "banco de demonstração " + Escaped(options.Db) +
+                            " preenchido: " + std::to_string(summary.Companies) + " empresas, " +
+                            std::to_string(summary.StateRegistrations) + " IEs, " + std::to_string(summary.Notes) +
+                            " notas, operador " + Escaped(options.Operator));
     std::cout << "banco de demonstração " << options.Db << ": " << summary.Companies << " empresas, "
               << summary.StateRegistrations << " IEs com fechamento em " << FormatDate(clock.Today()) << ", "
               << summary.Notes << " notas; operador " << options.Operator << std::endl;

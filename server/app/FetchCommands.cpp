@@ -40,9 +40,9 @@ void FetchNotes(const TFetchNotesOptions& options) {
     else
         counts = run.Fetch().All();
     if (!options.DryRun)
-        AuditCommand("notas buscadas na distribuição DF-e" +
-                     (options.Cnpj.empty() ? std::string() : " do CNPJ " + Escaped(options.Cnpj)) + ": " +
-                     std::to_string(counts.Applied) + " documento(s) gravado(s)");
+        AuditCommand(store, "notas buscadas na distribuição DF-e" +
+                                (options.Cnpj.empty() ? std::string() : " do CNPJ " + Escaped(options.Cnpj)) + ": " +
+                                std::to_string(counts.Applied) + " documento(s) gravado(s)");
     if (options.DryRun) std::cout << "simulação (--dry-run): nada foi gravado" << std::endl;
     if (counts.Failed > 0)
         throw EServerError(std::to_string(counts.Failed) + " estabelecimento(s) com falha; veja as mensagens acima");

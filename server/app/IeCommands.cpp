@@ -36,9 +36,9 @@ void AddIe(const TIeOptions& options) {
     const TDateTime closing = options.ClosingDate ? DateOption("a data de fechamento", *options.ClosingDate)
                                                   : FirstClosingOnOrAfter(day, TSystemClock(options.TimeZone).Today());
     store.AddStateRegistration({options.Company, options.Ie, day, closing, options.Cnpj});
-    AuditCommand(Ie(options.Company, options.Ie) + " incluída; dia de fechamento " + std::to_string(day) +
-                 ", fechamento em vigor " + FormatDate(closing) +
-                 (options.Cnpj ? ", CNPJ " + Escaped(NormalizedCnpj(*options.Cnpj)) : ""));
+    AuditCommand(store, Ie(options.Company, options.Ie) + " incluída; dia de fechamento " + std::to_string(day) +
+                            ", fechamento em vigor " + FormatDate(closing) +
+                            (options.Cnpj ? ", CNPJ " + Escaped(NormalizedCnpj(*options.Cnpj)) : ""));
     std::cout << "IE " << options.Ie << " da empresa " << options.Company << " incluída, fechamento em "
               << FormatDate(closing) << std::endl;
 }
@@ -90,7 +90,7 @@ void ChangeIe(const TIeOptions& options) {
                      : (change.Cnpj->empty() ? std::nullopt : std::optional<std::string>(NormalizedCnpj(*change.Cnpj)));
     if (cnpj != before.Cnpj)
         what += "; CNPJ " + Escaped(before.Cnpj.value_or("nenhum")) + " -> " + Escaped(cnpj.value_or("nenhum"));
-    AuditCommand(Ie(options.Company, options.Ie) + " alterada" + (what.empty() ? "; nada mudou" : what));
+    AuditCommand(store, Ie(options.Company, options.Ie) + " alterada" + (what.empty() ? "; nada mudou" : what));
     std::cout << "IE " << options.Ie << " da empresa " << options.Company
               << (what.empty() ? " já estava assim" : " alterada" + what) << std::endl;
 }
@@ -99,7 +99,7 @@ void RemoveIe(const TIeOptions& options) {
     TStore store({options.Db, false});
     const TRemoved removed = store.RemoveStateRegistration(options.Company, options.Ie, options.Leave);
     const std::string what = " removida, com " + std::to_string(removed.Notes) + " nota(s) aguardando conclusão";
-    AuditCommand(Ie(options.Company, options.Ie) + what);
+    AuditCommand(store, Ie(options.Company, options.Ie) + what);
     std::cout << "IE " << options.Ie << " da empresa " << options.Company << what << std::endl;
 }
 

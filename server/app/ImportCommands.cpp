@@ -39,7 +39,8 @@ void ImportNotes(const TImportNotesOptions& options) {
     if (!csv) throw EServerError("não foi possível ler " + options.Csv);
     try {
         const TImportSummary summary = ImportNotesCsv(store, csv, {clock.Now(), options.Encoding, options.DryRun});
-        if (!options.DryRun) AuditCommand("notas importadas de " + Escaped(options.Csv) + ": " + Counts(summary));
+        if (!options.DryRun)
+            AuditCommand(store, "notas importadas de " + Escaped(options.Csv) + ": " + Counts(summary));
         std::cout << options.Csv << ": " << Counts(summary)
                   << (options.DryRun ? "; simulação (--dry-run): nada foi gravado" : "; importação gravada")
                   << std::endl;

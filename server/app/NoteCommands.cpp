@@ -129,7 +129,7 @@ void ExportNoteXml(const TNoteOptions& options) {
     const std::optional<std::string> xml = Decompress(*compressed);
     if (!xml) throw Refusal<TServerText::NoteXmlDamaged>(key);
     WriteNew(options.To, *xml);
-    AuditCommand("XML da nota " + key + " exportado para " + Escaped(options.To));
+    AuditCommand(store, "XML da nota " + key + " exportado para " + Escaped(options.To));
     std::cout << "XML da nota " << key << " gravado em " << options.To << " (" << xml->size() << " bytes)" << std::endl;
 }
 

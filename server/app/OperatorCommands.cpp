@@ -52,8 +52,9 @@ void AddOperator(const TAddOperatorOptions& options) {
                            options.MayConclude};
     record.MayManifest = options.MayManifest;
     store.AddOperator(record);
-    AuditCommand("operador " + Escaped(options.Login) + " incluído; pode abrir a tela: " + YesNo(options.MayOpen) +
-                 ", pode concluir: " + YesNo(options.MayConclude) + ", pode manifestar: " + YesNo(options.MayManifest));
+    AuditCommand(store, "operador " + Escaped(options.Login) + " incluído; pode abrir a tela: " +
+                            YesNo(options.MayOpen) + ", pode concluir: " + YesNo(options.MayConclude) +
+                            ", pode manifestar: " + YesNo(options.MayManifest));
     std::cout << "operador " << options.Login << " incluído" << std::endl;
     if (!options.MayOpen)
         std::cerr << "aviso: o operador " << options.Login
@@ -107,14 +108,14 @@ void ChangeOperator(const TChangeOperatorOptions& options) {
                              Changed("pode manifestar", before.MayManifest, change.MayManifest) +
                              Changed("ativo", before.Enabled, change.Enabled) +
                              (options.ResetPassword ? "; senha redefinida" : "");
-    AuditCommand("operador " + Escaped(options.Login) + " alterado" + (what.empty() ? "; nada mudou" : what));
+    AuditCommand(store, "operador " + Escaped(options.Login) + " alterado" + (what.empty() ? "; nada mudou" : what));
     std::cout << "operador " << options.Login << (what.empty() ? " já estava assim" : " alterado" + what) << std::endl;
 }
 
 void RemoveOperator(const TOperatorOptions& options) {
     TStore store({options.Db, false});
     store.RemoveOperator(options.Login);
-    AuditCommand("operador " + Escaped(options.Login) + " removido");
+    AuditCommand(store, "operador " + Escaped(options.Login) + " removido");
     std::cout << "operador " << options.Login << " removido" << std::endl;
 }
 

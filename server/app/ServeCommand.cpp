@@ -2,11 +2,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include <asio/ip/address.hpp>
 #include <asio/ssl/context.hpp>
 
+#include "AuditKeeping.h"
 #include "Commands.h"
 #include "EUsageError.h"
 #include "ManifestationDesk.h"
@@ -152,6 +156,18 @@ sigset_t BlockStopSignals() {
     return stop;
 }
 
+// The log's summaries of a flood (log/TLogFloodGuard.h) come on time also
+// when the flood has stopped and no later line brings them.
+void WriteLogSummariesOnTime(const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    while (!stop.stop_requested()) {
+        wake.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+        WriteDueLogSummaries();
+    }
+}
+
 void Serve(const TServeOptions& options) {
     // The zone is process-wide: chosen before any thread starts.
     const TSystemClock clock(options.TimeZone);
@@ -160,6 +176,8 @@ void Serve(const TServeOptions& options) {
     const TPendingConnections::TCaps caps = PendingCapsOf(options);
     if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({options.Db, false});
+    const TAuditKeeping keeping(KeepIn(store));
+    const std::jthread summaries(WriteLogSummariesOnTime);
     WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());
     TPasswordAuthenticator authenticator(store);
     // The sender of manifestations, when certificates are kept; it settles

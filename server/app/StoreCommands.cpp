@@ -24,8 +24,8 @@ void Init(const TInitOptions& options) {
     if (options.PasswordIterations) {
         const int before = store.PasswordIterations();
         store.SetPasswordIterations(*options.PasswordIterations);
-        AuditCommand("iterações de senha do banco " + Escaped(options.Db) + ": " + std::to_string(before) + " -> " +
-                     std::to_string(*options.PasswordIterations));
+        AuditCommand(store, "iterações de senha do banco " + Escaped(options.Db) + ": " + std::to_string(before) +
+                                " -> " + std::to_string(*options.PasswordIterations));
     }
     std::cout << "banco de dados " << options.Db << " na versão " << store.SchemaVersion() << " do esquema"
               << std::endl;

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "EUsageError.h"
 #include "commandline/CommandLineTexts.h"
+#include "log/AuditLog.h"
 #include "log/Log.h"
 #include "rpc/ReplyMemory.h"
 #include "store/FieldRules.h"
@@ -53,6 +54,16 @@ void AddLogLevelOption(CLI::App& app) {
            "linhas do log a partir deste nível: error, warning, info (padrão) ou debug")
         ->type_name("NÍVEL")
         ->check(CLI::IsMember({"error", "warning", "info", "debug"}));
+}
+
+// The audit trail goes to the system log unless --no-system-log says not:
+// for tests, and for a machine that keeps the trail otherwise.
+void AddSystemLogOption(CLI::App& app) {
+    SetAuditToSystemLog(true);
+    app.add_flag_callback(
+        "--no-system-log", [] { SetAuditToSystemLog(false); },
+        "não escreve as linhas de auditoria no log do sistema (syslog, authpriv); elas continuam no log e "
+        "no banco");
 }
 
 // Help and --version end the parse as CLI11 "errors" that succeed; every
@@ -106,6 +117,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "pendencias-server " PM_VERSION, "mostra a versão do programa e sai");
     AddConfigFile(app, PM_SYSCONFDIR "/pendencias/server.ini");
     AddLogLevelOption(app);
+    AddSystemLogOption(app);
     app.require_subcommand(1);
     AddStoreCommands(app);
     AddBackupCommands(app);
@@ -113,6 +125,7 @@ int main(int argc, char** argv) {
     AddCompanyCommands(app);
     AddIeCommands(app);
     AddConclusionCommands(app);
+    AddAuditCommands(app);
     AddImportCommands(app);
     AddDemoCommands(app);
     AddCertificateCommands(app);

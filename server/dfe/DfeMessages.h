@@ -41,6 +41,8 @@ enum class TDfeText {
     UfAutorMissing,
     UfAutorDigits,
     EnvironmentRange,
+    Asking,
+    Answered,
 };
 
 struct TDfeMessage {
@@ -100,6 +102,9 @@ inline constexpr TDfeMessage kDfeTexts[] = {
      "Falta o código da UF do autor da consulta (dfe-uf-autor, dois dígitos, por exemplo 35 para SP)."},
     {TDfeText::UfAutorDigits, "O código da UF do autor tem dois dígitos (por exemplo 35 para SP), não '{1}'."},
     {TDfeText::EnvironmentRange, "O ambiente {1} não existe: use 1 (produção) ou 2 (homologação)."},
+    {TDfeText::Asking, "CNPJ {1}: pedindo os documentos depois do NSU {2}."},
+    {TDfeText::Answered,
+     "CNPJ {1}: o serviço respondeu em {2} ms com cStat {3} ({4}), {5} documento(s), ultNSU {6}, maxNSU {7}."},
 };
 static_assert(InIdOrder(kDfeTexts), "kDfeTexts must follow TDfeText's order");
 }  // namespace detail

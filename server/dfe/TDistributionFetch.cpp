@@ -1,6 +1,7 @@
 #include "TDistributionFetch.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "DfeMessages.h"
 #include "EDfeError.h"
@@ -125,12 +126,26 @@ std::optional<TClientCredential> TDistributionFetch::Credential(const TEstablish
     return std::nullopt;
 }
 
+// The debug line of an answer: how long it took and what it brought.
+std::string TDistributionFetch::Answered(const TEstablishment& establishment, const TDistributionAnswer& answer,
+                                         std::chrono::steady_clock::time_point asked) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+    return Message<TDfeText::Answered>(establishment.Cnpj, std::to_string(ms), std::to_string(answer.Status),
+                                       answer.Reason, std::to_string(answer.Documents.size()),
+                                       std::to_string(answer.LastNsu), std::to_string(answer.MaxNsu));
+}
+
 TFetchCounts TDistributionFetch::FetchUnderLease(const TEstablishment& establishment,
                                                  const TClientCredential& credential) {
     TFetchCounts counts;
     TDistributionPlace place = ledger_.Place(establishment.Cnpj);
     for (;;) {
+        const auto askedAt = std::chrono::steady_clock::now();
+        if (LogWritten(ELogLevel::Debug))
+            LogDebug(prefix_ + Message<TDfeText::Asking>(establishment.Cnpj, std::to_string(place.LastNsu)));
         TDistributionAnswer answer = client_.AfterNsu(credential, establishment.Cnpj, place.LastNsu);
+        if (LogWritten(ELogLevel::Debug)) LogDebug(prefix_ + Answered(establishment, answer, askedAt));
         TDistributionPlace next = place;
         if (answer.Status == kConsumptionRefused) {
             next.NextAskAt = AnHourFromNow();

@@ -25,6 +25,7 @@
 // fetch-notes); warnings, errors and the counts go to the log too, and every
 // line when there is no notice (serve's schedule), prefixed with the
 // environment (DfeLogPrefix). No line holds a certificate's key.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -73,6 +74,8 @@ private:
     // none or its file cannot be opened.
     std::optional<TClientCredential> Credential(const TEstablishment& establishment, TFetchCounts& counts);
     TFetchCounts FetchUnderLease(const TEstablishment& establishment, const TClientCredential& credential);
+    static std::string Answered(const TEstablishment& establishment, const TDistributionAnswer& answer,
+                                std::chrono::steady_clock::time_point asked);
     // The documents of answer that could be read; the refused ones reported.
     std::vector<TDistributedDocument> ReadDocuments(const TDistributionAnswer& answer, TFetchCounts& counts);
     // The documents above lastNsu: the ledger skips the others, so they are

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "TLogFloodGuard.h"
+
 namespace server {
 
 namespace {
@@ -54,14 +56,43 @@ bool LogGoesToJournal() {
     return journal;
 }
 
-void Log(ELogLevel level, std::string_view line) {
-    if (level != ELogLevel::Notice && level > threshold.load(std::memory_order_relaxed)) return;
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
+namespace {
+
+std::mutex writing;
+
+void WriteLine(ELogLevel level, std::string_view line) {
     if (LogGoesToJournal())
         WriteJournalLine(level, line);
     else
         WriteStampedLine(level, line);
+}
+
+// Under writing's lock.
+TLogFloodGuard& FloodGuard() {
+    static TLogFloodGuard guard({}, TLogFloodGuard::TClock::now());
+    return guard;
+}
+
+}  // namespace
+
+void Log(ELogLevel level, std::string_view line) {
+    if (!LogWritten(level)) return;
+    const std::lock_guard lock(writing);
+    for (const std::string& admitted : FloodGuard().Admit(line, TLogFloodGuard::TClock::now()))
+        WriteLine(admitted == line ? level : ELogLevel::Notice, admitted);
+    std::fflush(stderr);
+}
+
+void LogAlways(ELogLevel level, std::string_view line) {
+    const std::lock_guard lock(writing);
+    WriteLine(level, line);
+    std::fflush(stderr);
+}
+
+void WriteDueLogSummaries() {
+    const std::lock_guard lock(writing);
+    for (const std::string& summary : FloodGuard().Due(TLogFloodGuard::TClock::now()))
+        WriteLine(ELogLevel::Notice, summary);
     std::fflush(stderr);
 }
 
@@ -70,6 +101,10 @@ void LogWarning(std::string_view line) { Log(ELogLevel::Warning, line); }
 void LogNotice(std::string_view line) { Log(ELogLevel::Notice, line); }
 void LogInfo(std::string_view line) { Log(ELogLevel::Info, line); }
 void LogDebug(std::string_view line) { Log(ELogLevel::Debug, line); }
+
+bool LogWritten(ELogLevel level) {
+    return level == ELogLevel::Notice || level <= threshold.load(std::memory_order_relaxed);
+}
 
 void SetLogThreshold(ELogLevel level) { threshold.store(level, std::memory_order_relaxed); }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The server's log: one line per event on standard error, whole lines even
 // when several threads write at once. Each line carries its level, and lines
-// below the threshold (info by default) are dropped, but for notices: they
-// keep what must stay on record (the audit trail, log/AuditLog.h) and are
-// written whatever the threshold.
+// below the threshold (info by default) are dropped. Lines of the same kind
+// that come too often, and lines beyond a ceiling of bytes a second, are
+// left out and summarised (TLogFloodGuard.h). What must stay on record (the
+// audit trail, log/AuditLog.h) takes LogAlways: whatever the threshold,
+// never summarised, never dropped.
 //
 // Two forms, chosen once from the environment:
 // - started by systemd with standard error on the journal (JOURNAL_STREAM
@@ -30,6 +32,14 @@ void LogNotice(std::string_view line);
 void LogInfo(std::string_view line);
 void LogDebug(std::string_view line);
 void Log(ELogLevel level, std::string_view line);
+void LogAlways(ELogLevel level, std::string_view line);
+// The summaries of the lines left out in an interval that has ended; called
+// now and then by a program that runs for long, so that they come also when
+// no later line brings them.
+void WriteDueLogSummaries();
+
+// Whether lines of level are written: for a debug line whose making costs.
+bool LogWritten(ELogLevel level);
 
 // Lines of this level and more severe ones are written.
 void SetLogThreshold(ELogLevel threshold);

@@ -154,8 +154,9 @@ void TManifestationSender::Settle(TEstablishmentWork& work, TOutcomes& outcomes)
                     record.LotId, {{event.AccessKey, event.EventType, event.Sequence, EManifestationState::Registered,
                                     135, Message<TManifestationText::RegisteredPerDistribution>(registered->Protocol),
                                     registered->Protocol, FormatDateTime(registered->RegisteredAt), ""}});
-                LogAudit(Message<TManifestationText::AuditSettled>(N(event.EventType), event.AccessKey, N(record.LotId),
-                                                                   registered->Protocol));
+                LogAudit({"", "",
+                          Message<TManifestationText::AuditSettled>(N(event.EventType), event.AccessKey,
+                                                                    N(record.LotId), registered->Protocol)});
                 outcomes.Set(event, {event.AccessKey, 135,
                                      Message<TManifestationText::RegisteredPerDistribution>(registered->Protocol),
                                      registered->Protocol});
@@ -208,9 +209,10 @@ void TManifestationSender::SendLot(TEstablishmentWork& work, const std::vector<T
         answer = ParseLotAnswer(authority_.SendLot(work.Credential, lotXml));
     } catch (const std::runtime_error& e) {  // EDfeError on the way, EServerError for an unreadable answer
         const std::size_t registered = SettleLost(work, lotId, events, e.what(), outcomes);
-        LogAudit(Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
-                                                       N(events.size()), Escaped(work.Company), Escaped(work.Ie),
-                                                       N(lotId), N(registered), "0", N(events.size() - registered)));
+        LogAudit({work.Operator, "",
+                  Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
+                                                        N(events.size()), Escaped(work.Company), Escaped(work.Ie),
+                                                        N(lotId), N(registered), "0", N(events.size() - registered))});
         return;
     }
 
@@ -228,9 +230,10 @@ void TManifestationSender::SendLot(TEstablishmentWork& work, const std::vector<T
         kept.push_back(std::move(*entry));
     }
     store_.RecordAnswers(lotId, kept);
-    LogAudit(Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
-                                                   N(events.size()), Escaped(work.Company), Escaped(work.Ie), N(lotId),
-                                                   N(registered), N(refused), N(unanswered.size())));
+    LogAudit({work.Operator, "",
+              Message<TManifestationText::AuditLot>(Escaped(work.Operator), N(events.front().EventType),
+                                                    N(events.size()), Escaped(work.Company), Escaped(work.Ie), N(lotId),
+                                                    N(registered), N(refused), N(unanswered.size()))});
     if (!unanswered.empty())
         SettleLost(work, lotId, unanswered, Message<TManifestationText::EventUnanswered>(), outcomes);
 }

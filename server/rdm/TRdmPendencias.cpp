@@ -139,9 +139,10 @@ Variant TRdmPendencias::SetConclusao(const TOperator& caller, const TCallArgumen
     const TConclusionRequest request{args.Text(1), args.Text(2), args.DateTime(3), caller.Login};
     const TConclusionResult result = store_.Conclude(request, clock_.Now());
     if (result.Outcome == TConclusionOutcome::Recorded)
-        LogAudit("o operador " + Escaped(caller.Login) + " concluiu o fechamento de " +
-                 FormatDate(request.ClosingDate) + " da empresa " + Escaped(request.Company) + " IE " +
-                 Escaped(request.Ie) + ": " + std::to_string(result.Notes) + " nota(s)");
+        LogAudit({caller.Login, "",
+                  "o operador " + Escaped(caller.Login) + " concluiu o fechamento de " +
+                      FormatDate(request.ClosingDate) + " da empresa " + Escaped(request.Company) + " IE " +
+                      Escaped(request.Ie) + ": " + std::to_string(result.Notes) + " nota(s)"});
     return Variant();
 }
 
@@ -152,10 +153,11 @@ Variant TRdmPendencias::SetManifestacao(const TOperator& caller, const TCallArgu
     const TManifestationRequest request = ManifestationRequest(args, caller);
     const std::vector<TManifestationOutcome> outcomes = desk_->Manifest(request, {});
     const auto registered = std::count_if(outcomes.begin(), outcomes.end(), IsRegistered);
-    LogAudit("o operador " + Escaped(caller.Login) + " manifestou o evento " +
-             std::to_string(static_cast<int>(request.Event)) + " da empresa " + Escaped(request.Company) + " IE " +
-             Escaped(request.Ie) + ": " + std::to_string(registered) + " de " +
-             std::to_string(request.AccessKeys.size()) + " nota(s) registrada(s)");
+    LogAudit({caller.Login, "",
+              "o operador " + Escaped(caller.Login) + " manifestou o evento " +
+                  std::to_string(static_cast<int>(request.Event)) + " da empresa " + Escaped(request.Company) + " IE " +
+                  Escaped(request.Ie) + ": " + std::to_string(registered) + " de " +
+                  std::to_string(request.AccessKeys.size()) + " nota(s) registrada(s)"});
     return ManifestationOutcomesPacket(outcomes);
 }
 

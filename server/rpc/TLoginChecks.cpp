@@ -8,6 +8,7 @@
 #include "LoginTag.h"
 #include "RpcLog.h"
 #include "contract/ServerMessages.h"
+#include "log/AuditLog.h"
 
 namespace server {
 
@@ -146,7 +147,8 @@ void TLoginChecks::Count(const TJob& job, const TCheckOutcome& outcome) {
         else if (outcome.Kind == TCheckOutcome::TKind::Refused)
             blocks = throttle_.Failed(job.LoginTag, job.Check.Address, TClock::now());
     }
-    for (const std::string& block : blocks) LogRpc(block);
+    // A block is a security event: at warning, and on the audit trail.
+    for (const std::string& block : blocks) LogAudit({"", "", "rpc " + block}, ELogLevel::Warning);
 }
 
 TCheckOutcome TLoginChecks::Check(const TJob& job) {

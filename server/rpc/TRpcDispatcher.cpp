@@ -2,8 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
 #include "RpcLog.h"
 #include "contract/ServerMessages.h"
+#include "log/LogMessages.h"
 #include "wire/EWireError.h"
 #include "wire/RpcProtocol.h"
 
@@ -158,8 +164,10 @@ TRpcReply TRpcDispatcher::Admit(const TRpcCheck& check, const TCheckOutcome& out
         const bool refused = outcome.Kind == TCheckOutcome::TKind::Refused;
         const EServerError refusal =
             refused ? Refusal<TServerText::LoginRefused>() : EServerError(outcome.Text, TRpcErrorCode::LoginNotChecked);
+        // A wrong password is a security event; a login left unchecked is not.
         LogRpc(peer_ + ": " + (handshake ? "handshake" : "login check") + " refused for login " + outcome.LoginTag +
-               ": " + (refused ? "login or password refused" : outcome.Text));
+                   ": " + (refused ? "login or password refused" : outcome.Text),
+               refused ? ELogLevel::Warning : ELogLevel::Info);
         return Fail(check.MsgId, refusal, true);
     }
     if (!handshake) {
@@ -180,7 +188,8 @@ TRpcReply TRpcDispatcher::Authorized(const TRpcCheck& check, const TCheckOutcome
     const bool granted = outcome.Kind == TCheckOutcome::TKind::Accepted;
     if (!granted)
         LogRpc(peer_ + ": operator " + Escaped(caller_->Login) + " not authorized for " +
-               Escaped(check.Password.Operation));
+                   Escaped(check.Password.Operation),
+               ELogLevel::Warning);
     return Answer(check.MsgId, check.Method, Variant(granted));
 }
 
@@ -195,6 +204,18 @@ TRpcReply TRpcDispatcher::AgreePacketVersion(const TRpcRequest& request) {
 }
 
 TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request, const TPartSink& parts) {
+    if (!LogWritten(ELogLevel::Debug)) return Run(request, parts);
+    const auto start = std::chrono::steady_clock::now();
+    TRpcReply reply = Run(request, parts);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.3f", took.count());
+    std::replace(ms, ms + std::strlen(ms), '.', ',');  // the decimal comma of the log's Portuguese
+    LogRpc(Message<TLogText::CallTook>(peer_, Escaped(request.Method), ms), ELogLevel::Debug);
+    return reply;
+}
+
+TRpcReply TRpcDispatcher::Run(const TRpcRequest& request, const TPartSink& parts) {
     try {
         TPartsOf stream(request.MsgId, parts);
         const Variant result = parts && StreamsPackets()

@@ -88,7 +88,10 @@ private:
     // The replies to a login's check ($connect, $login) and to $authorize's.
     TRpcReply Admit(const TRpcCheck& check, const TCheckOutcome& outcome);
     TRpcReply Authorized(const TRpcCheck& check, const TCheckOutcome& outcome);
+    // Invoke runs the call, with its timing as a debug line when those are
+    // written.
     TRpcReply Invoke(const TRpcRequest& request, const TPartSink& parts);
+    TRpcReply Run(const TRpcRequest& request, const TPartSink& parts);
     TRpcReply Answer(std::uint32_t msgId, std::string_view method, const Variant& result);
     // The error reply of refusal, with its text and code.
     TRpcReply Fail(std::uint32_t msgId, const EServerError& refusal, bool close = false);

@@ -212,6 +212,24 @@ CREATE INDEX manifestation_events_sent ON manifestation_events (lot_id) WHERE st
 ALTER TABLE companies ADD COLUMN auto_ciencia integer NOT NULL DEFAULT 0 CHECK (auto_ciencia IN (0, 1));
 )sql";
 
+// The audit trail, as SQLite's; append-only, as the record of conclusions.
+constexpr std::string_view kAuditTrail = R"sql(
+CREATE TABLE audit_trail (
+    id          bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    recorded_at text COLLATE "C" NOT NULL CHECK (store_moment_is_valid(recorded_at)),
+    actor       text COLLATE "C" NOT NULL,
+    behind      text COLLATE "C" NOT NULL,
+    what        text COLLATE "C" NOT NULL
+);
+
+CREATE INDEX audit_trail_by_moment ON audit_trail (recorded_at);
+
+CREATE TRIGGER audit_trail_is_never_changed BEFORE UPDATE OR DELETE ON audit_trail
+    FOR EACH ROW EXECUTE FUNCTION refuse_change('the audit trail is append-only');
+CREATE TRIGGER audit_trail_is_never_emptied BEFORE TRUNCATE ON audit_trail
+    FOR EACH STATEMENT EXECUTE FUNCTION refuse_change('the audit trail is append-only');
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates},
@@ -221,6 +239,7 @@ constexpr TMigration kMigrations[] = {
     {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
     {"operators' right to manifest", kOperatorsMayManifest},
     {"the manifestation events sent, their lots and answers; the automatic Ciência", kManifestations},
+    {"the audit trail", kAuditTrail},
 };
 
 }  // namespace

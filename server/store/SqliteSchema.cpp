@@ -258,6 +258,32 @@ CREATE INDEX manifestation_events_sent ON manifestation_events (lot_id) WHERE st
 ALTER TABLE companies ADD COLUMN auto_ciencia INTEGER NOT NULL DEFAULT 0 CHECK (auto_ciencia IN (0, 1));
 )sql";
 
+// The audit trail (log/AuditLog.h): every audit line the log writes, with
+// its moment in UTC, who did it (an operator's login, or the system user who
+// ran a command) and the person behind that user. Append-only, as the
+// record of conclusions.
+constexpr std::string_view kAuditTrail = R"sql(
+CREATE TABLE audit_trail (
+    id          INTEGER PRIMARY KEY,
+    recorded_at TEXT NOT NULL CHECK (datetime(recorded_at, '+0 days') IS recorded_at),
+    actor       TEXT NOT NULL,
+    behind      TEXT NOT NULL,
+    what        TEXT NOT NULL
+) STRICT;
+
+CREATE INDEX audit_trail_by_moment ON audit_trail (recorded_at);
+
+CREATE TRIGGER audit_trail_is_never_changed BEFORE UPDATE ON audit_trail
+BEGIN
+    SELECT RAISE(ABORT, 'the audit trail is append-only');
+END;
+
+CREATE TRIGGER audit_trail_is_never_removed BEFORE DELETE ON audit_trail
+BEGIN
+    SELECT RAISE(ABORT, 'the audit trail is append-only');
+END;
+)sql";
+
 constexpr TMigration kMigrations[] = {
     {"companies, state registrations, operators, conclusions, received notes", kInitialSchema},
     {"issue date-times of notes as integers", kIntegerIssueDates, MoveNotesToIntegerIssueDates},
@@ -267,6 +293,7 @@ constexpr TMigration kMigrations[] = {
     {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
     {"operators' right to manifest", kOperatorsMayManifest},
     {"the manifestation events sent, their lots and answers; the automatic Ciência", kManifestations},
+    {"the audit trail", kAuditTrail},
 };
 
 }  // namespace

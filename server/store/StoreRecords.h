@@ -203,6 +203,20 @@ struct TConclusionFilter {
     std::optional<std::string> Company, Ie;
 };
 
+// One line of the audit trail (log/AuditLog.h). At: the moment in UTC.
+struct TAuditRecord {
+    TDateTime At;
+    std::string Actor;   // an operator's login, or the system user of a command
+    std::string Behind;  // the person behind a command's user; empty when none
+    std::string What;
+    bool operator==(const TAuditRecord&) const = default;
+};
+
+// Which lines: those of the days (UTC) from From to To, both included.
+struct TAuditFilter {
+    std::optional<TDateTime> From, To;
+};
+
 // An event on a note as the distribution gave it.
 struct TNoteEvent {
     int EventType = 0;  // tpEvento

@@ -83,6 +83,14 @@ public:
                                                       const TStateRegistrationChange& change);
     TRemoved RemoveStateRegistration(std::string_view company, std::string_view ie, const TRemovalLeave& leave);
 
+    // The audit trail: RecordAudit appends a line in a transaction of its
+    // own (it does not move the store's generation: no list of notes
+    // changes), AuditTrail reads them in the order written. There is no
+    // way to change or remove one; the schema refuses it too. Both fail
+    // with EStoreError.
+    void RecordAudit(const TAuditRecord& record);
+    std::vector<TAuditRecord> AuditTrail(const TAuditFilter& filter);
+
     // The record of conclusions, by moment of conclusion, company and IE.
     std::vector<TConclusionEntry> Conclusions(const TConclusionFilter& filter);
 

@@ -13,6 +13,7 @@
 #include "dataset/DataSetMessages.h"
 #include "dfe/DfeMessages.h"
 #include "framework/FrameworkMessages.h"
+#include "log/LogMessages.h"
 #include "manifest/ManifestMessages.h"
 #include "manifestation/ManifestationMessages.h"
 #include "net/ConnectionMessages.h"
@@ -63,6 +64,7 @@ TEST(MessageCatalogues, EveryEntryHasItsPortugueseText) {
     Walk("manifest", server::kManifestTexts);
     Walk("manifestation", server::kManifestationTexts);
     Walk("store", server::kStoreTexts);
+    Walk("log", server::kLogTexts);
 }
 
 TEST(MessageCatalogues, TheWalkFindsAMissingTextAGapAndEnglish) {

@@ -10,8 +10,11 @@
 // The empty config file the tests name.
 inline constexpr const char* kNoServerConfig = "/dev/null";
 
-// args, then --config kNoServerConfig; args alone when they name a config
-// file of their own. The option goes last: it takes every value that
+// What keeps a test's audit lines out of the machine's system log.
+inline constexpr const char* kNoSystemLog = "--no-system-log";
+
+// args, then kNoSystemLog and --config kNoServerConfig; when args name a
+// config file of their own, kNoSystemLog goes before it. The option goes last: it takes every value that
 // follows it, so before a command it would take the command's name for a
 // second file.
 std::vector<std::string> ServerArguments(std::vector<std::string> args);

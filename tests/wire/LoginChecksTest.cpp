@@ -253,5 +253,7 @@ TEST(TRpcServer, AThrottledLoginGetsTheNoticeAndTheBlockIsLogged) {
     EXPECT_EQ(errors[2].rfind("Houve logins recusados demais vindos deste computador. Tente de novo em ", 0), 0u)
         << errors[2];
     for (const std::string& block : {"login " + server::LoginTag("ana"), std::string("address 127.0.0.1")})
-        EXPECT_NE(log.find(block + " blocked for 60 s after 2 failed logins"), std::string::npos) << log;
+        EXPECT_NE(log.find("warning auditoria: rpc " + block + " blocked for 60 s after 2 failed logins"),
+                  std::string::npos)
+            << log;
 }

@@ -2,7 +2,10 @@
 // pipelined requests, time limits; the server goes on serving others.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "WireFakes.h"
+#include "log/Log.h"
 #include "rpc/LoginTag.h"
 #include "wire/RpcErrorCode.h"
 
@@ -249,10 +252,30 @@ TEST(TRpcServer, NeverLogsPasswordsNorRefusedLogins) {
         EXPECT_NE(log.find("handshake refused for login " + server::LoginTag(login) + ": login or password refused"),
                   std::string::npos)
             << log;
+    EXPECT_NE(log.find("Z warning rpc 127.0.0.1:"), std::string::npos) << "a wrong password is a warning: " << log;
     EXPECT_EQ(log.find("login \"ana\""), std::string::npos) << log;
     EXPECT_EQ(log.find(typedAsLogin), std::string::npos) << log;
     EXPECT_EQ(log.find("Wr0ngPassw0rd"), std::string::npos) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+}
+
+TEST(TRpcServer, DebugLinesTellHowLongEachCallTook) {
+    const auto callsLogged = [](server::ELogLevel threshold) {
+        server::SetLogThreshold(threshold);
+        testing::internal::CaptureStderr();
+        {
+            TServerThread server;
+            EXPECT_TRUE(StillServes(server.Port()));
+        }
+        server::SetLogThreshold(server::ELogLevel::Info);
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string debug = callsLogged(server::ELogLevel::Debug);
+    EXPECT_TRUE(std::regex_search(debug,
+                                  std::regex(R"(Z debug rpc 127\.0\.0\.1:\d+: "whoami" respondida em \d+,\d{3} ms)")))
+        << debug;
+    const std::string info = callsLogged(server::ELogLevel::Info);
+    EXPECT_EQ(info.find("respondida em"), std::string::npos) << info;
 }
 
 TEST(TRpcServer, ChecksALoginAloneThenCloses) {
