@@ -77,6 +77,8 @@ private:
     void RunAdmitted();
     // Given streams, the parts of the call's packet go ahead of its reply.
     void RunOnCallLoop(msgpack::object_handle message, bool streams);
+    // The busy answer to a call whose streamed reply found no room to grow.
+    EServerError NoRoomFor(const msgpack::object& message) const;
     void FinishCall(TRpcReply reply, bool mayStream);
     void Respond(TRpcAnswer answer);
     void Check(TRpcCheck check);
