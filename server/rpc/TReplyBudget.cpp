@@ -19,8 +19,8 @@ bool TReplyBudget::Ask(TTicket& ticket, std::string_view method, bool mayBeBig, 
     std::lock_guard lock(mutex_);
     ticket.method_ = method;
     ticket.mayBeBig_ = mayBeBig;
-    const std::size_t expected = Expected(ticket);
-    if (expected == 0 || (waiting_.empty() && growing_ == 0 && Fits(expected))) {
+    const std::size_t building = BuildingBytes(ticket);
+    if (building == 0 || (waiting_.empty() && growing_ == 0 && Fits(building))) {
         Admit(ticket);
         return true;
     }
@@ -115,6 +115,13 @@ std::size_t TReplyBudget::Expected(const TTicket& ticket) const {
     return unmeasured ? limit_ : 0;
 }
 
+// The packet, and the copies of the notes that the list's second read
+// keeps until the two reads meet: some half the packet (ReadFromBothEnds.h).
+std::size_t TReplyBudget::BuildingBytes(const TTicket& ticket) const {
+    const std::size_t expected = Expected(ticket);
+    return expected == limit_ ? expected : expected + expected / 2;
+}
+
 bool TReplyBudget::Fits(std::size_t bytes) const { return held_ == 0 || (held_ <= limit_ && bytes <= limit_ - held_); }
 
 // A call that holds all that is held may grow alone, as a reply larger than
@@ -125,13 +132,13 @@ bool TReplyBudget::FitsGrowth(const TTicket& ticket, std::size_t extra) const {
 
 void TReplyBudget::Admit(TTicket& ticket) {
     ticket.state_ = TTicket::TState::Admitted;
-    ticket.held_ = Expected(ticket);
+    ticket.held_ = BuildingBytes(ticket);
     held_ += ticket.held_;
 }
 
 std::vector<TReplyBudget::TAdmitted> TReplyBudget::AdmitWaiting() {
     std::vector<TAdmitted> admitted;
-    while (growing_ == 0 && !waiting_.empty() && Fits(Expected(*waiting_.front()))) {
+    while (growing_ == 0 && !waiting_.empty() && Fits(BuildingBytes(*waiting_.front()))) {
         TTicket& ticket = *waiting_.front();
         waiting_.pop_front();
         Admit(ticket);

@@ -11,7 +11,8 @@
 // call runs alone, so that a burst of calls on a fresh server is admitted
 // on the size the first one measured rather than all at once on nothing.
 // From its admission until its reply is built the call holds that
-// expectation, then the reply's own size, until the reply is sent, or its
+// expectation and half as much again, for the copies a long list's second
+// read keeps while the packet is written, then the reply's own size, until the reply is sent, or its
 // connection closed, and the reply freed. A call that streams its reply
 // reserves each part before handing it over (Reserve): past its expectation
 // it waits for room, as an admission does, so a reply larger than expected
@@ -99,6 +100,8 @@ public:
 
 private:
     std::size_t Expected(const TTicket& ticket) const;
+    // What the call holds from its admission until its reply is built.
+    std::size_t BuildingBytes(const TTicket& ticket) const;
     bool Fits(std::size_t bytes) const;
     bool FitsGrowth(const TTicket& ticket, std::size_t extra) const;
     void Admit(TTicket& ticket);

@@ -16,7 +16,8 @@ using server::TReplyBudget;
 namespace {
 
 constexpr std::size_t Budget = 4 * server::kTrimAfterReplyBytes;
-constexpr std::size_t Big = 3 * server::kTrimAfterReplyBytes;
+constexpr std::size_t Big = 2 * server::kTrimAfterReplyBytes;
+constexpr std::size_t BigBuilding = Big + Big / 2;  // held while it is built
 
 // Tickets that write down, by name, when the budget admits them late.
 struct TCalls {
@@ -42,7 +43,7 @@ TEST(TReplyBudget, AdmitsInTurnOnTheSizeOfTheMethodsLastBigReply) {
 
     calls.budget.Leave(calls.first);
     EXPECT_EQ(calls.admittedLate, std::vector<std::string>{"second"}) << "in turn, the next one as it fits";
-    EXPECT_EQ(calls.budget.Use().HeldBytes, Big) << "held as expected while its reply is built";
+    EXPECT_EQ(calls.budget.Use().HeldBytes, BigBuilding) << "held as expected, and the copies, while it is built";
     calls.budget.Settle(calls.second, 100);
     EXPECT_EQ(calls.admittedLate, (std::vector<std::string>{"second", "third"})) << "room made, the next in turn";
     EXPECT_EQ(calls.budget.Use().HeldBytes, 100u) << "the method's last reply was small: nothing is expected";
@@ -140,7 +141,7 @@ TEST(TReplyBudget, AMethodThatMayAnswerBigRunsAloneUntilItHasAnsweredOnce) {
     EXPECT_TRUE(calls.admittedLate.empty()) << "a second reply as big does not fit beside it";
     calls.budget.Leave(calls.first);
     EXPECT_EQ(calls.admittedLate, std::vector<std::string>{"second"});
-    EXPECT_EQ(calls.budget.Use().HeldBytes, Big) << "admitted on the size measured";
+    EXPECT_EQ(calls.budget.Use().HeldBytes, BigBuilding) << "admitted on the size measured";
     calls.budget.Settle(calls.second, 100);
     calls.budget.Leave(calls.second);
     EXPECT_TRUE(calls.Ask(calls.third, "third", "getPendencias", true)) << "measured small: nothing expected";
@@ -156,14 +157,13 @@ TEST(TReplyBudget, AReservationLargerThanTheFreeBudgetWaitsForARelease) {
     calls.budget.Settle(calls.first, Big);  // sent to a client that reads slowly
     ASSERT_TRUE(calls.Ask(calls.second, "second", "getAbreTela"));
     EXPECT_TRUE(calls.budget.Reserve(calls.second, Budget - Big, 0ms)) << "what fits is reserved at once";
-    EXPECT_FALSE(calls.budget.Reserve(calls.second, 2 * server::kTrimAfterReplyBytes, 0ms)) << "over the budget";
+    EXPECT_FALSE(calls.budget.Reserve(calls.second, Budget - Big + 1, 0ms)) << "over the budget";
     EXPECT_EQ(calls.budget.Use().HeldBytes, Budget) << "nothing taken by the refusal";
 
-    auto grown = std::async(std::launch::async,
-                            [&] { return calls.budget.Reserve(calls.second, 2 * server::kTrimAfterReplyBytes, 60s); });
+    auto grown = std::async(std::launch::async, [&] { return calls.budget.Reserve(calls.second, Budget - 1, 60s); });
     calls.budget.Leave(calls.first);
     EXPECT_TRUE(grown.get());
-    EXPECT_EQ(calls.budget.Use().HeldBytes, 2 * server::kTrimAfterReplyBytes);
+    EXPECT_EQ(calls.budget.Use().HeldBytes, Budget - 1);
 
     ASSERT_TRUE(calls.Ask(calls.third, "third", "getAbreTela"));
     calls.budget.Settle(calls.third, 1);  // not alone any more: the growth has to wait
