@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <latch>
 #include <mutex>
 #include <optional>
@@ -161,31 +160,15 @@ void BM_Memory_24ConcurrentReplies(benchmark::State& state) {
 
 // SlowReaders clients ask at once, on a fresh server, for the list of
 // 100,000 notes and read it slowly (some 25 MB/s each). Arguments: 1 for
-// streamed packets (0: whole packets), the budget in MiB (0: the default),
-// and 1 to run the server on jemalloc instead of the C library's allocator
-// (preloaded: a comparison of the two on the same binary).
+// streamed packets (0: whole packets), and the budget in MiB (0: the default).
 constexpr int SlowReaders = 100;
 constexpr int DefaultBudgetMiB = 256;
-constexpr const char* Jemalloc = "/usr/lib/x86_64-linux-gnu/libjemalloc.so.2";
-
-TServeLaunch SlowBurstLaunch(int budgetMiB, bool jemalloc) {
-    TServeLaunch launch;
-    if (budgetMiB) launch.Options = {"--reply-memory-mib", std::to_string(budgetMiB)};
-    if (jemalloc)
-        launch.Launcher = {"/usr/bin/env", std::string("LD_PRELOAD=") + Jemalloc,
-                           "MALLOC_CONF=background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0"};
-    return launch;
-}
 
 void BM_Memory_FirstBurstOfSlowReaders(benchmark::State& state) {
     const bool streamed = state.range(0) != 0;
     const int budgetMiB = static_cast<int>(state.range(1));
-    const bool jemalloc = state.range(2) != 0;
-    if (jemalloc && !std::filesystem::exists(Jemalloc)) {
-        const std::string why = std::string(Jemalloc) + " is not installed (libjemalloc2)";
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    TServeLaunch launch;
+    if (budgetMiB) launch.Options = {"--reply-memory-mib", std::to_string(budgetMiB)};
     std::atomic<int> busy{0};
     MeasureBurst(
         state,
@@ -211,7 +194,7 @@ void BM_Memory_FirstBurstOfSlowReaders(benchmark::State& state) {
             }
             if (failure) throw std::runtime_error(*failure);
         },
-        SlowBurstLaunch(budgetMiB, jemalloc));
+        launch);
     state.counters["busy_calls"] = busy.load();
     state.counters["bound_peak_MiB"] = (budgetMiB ? budgetMiB : DefaultBudgetMiB) + 64;
 }
@@ -219,8 +202,8 @@ void BM_Memory_FirstBurstOfSlowReaders(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Memory_FirstBurstOfSlowReaders)
-    ->ArgNames({"streamed", "budget_MiB", "jemalloc"})
-    ->ArgsProduct({{0, 1}, {0, 64}, {0, 1}})
+    ->ArgNames({"streamed", "budget_MiB"})
+    ->ArgsProduct({{0, 1}, {0, 64}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
