@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libpq-dev postgresql-15 libssl-dev openssl libmsgpack-cxx-dev libasio-dev libcli11-dev
   libcurl4-openssl-dev libxml2-dev zlib1g-dev libxmlsec1-dev xmlsec1 libxml2-utils
-  libhowardhinnant-date-dev clang-format-14
+  libhowardhinnant-date-dev clang-format-14 libjemalloc-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   fonts-wine fonts-liberation
   clang libclang-rt-14-dev

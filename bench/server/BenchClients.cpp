@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "BenchDatabase.h"
 #include "protocol/RdmPendenciasContract.h"
@@ -51,6 +52,31 @@ void SendAll(int fd, const msgpack::sbuffer& bytes, std::uint16_t port) {
         if (put <= 0)
             throw std::runtime_error("sending to 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
         sent += static_cast<std::size_t>(put);
+    }
+}
+
+// Reads messages from fd, at most slice bytes every pause, until the
+// response to msgId has come; the bytes read and that response.
+std::pair<std::size_t, TRpcResponse> ReadUntilReplyTo(int fd, std::uint32_t msgId, std::size_t slice,
+                                                      std::chrono::milliseconds pause, std::uint16_t port) {
+    TFrameReader reader(std::size_t{1} << 30);
+    std::size_t bytes = 0;
+    for (;;) {
+        while (std::optional<msgpack::object_handle> message = reader.Next()) {
+            const msgpack::object& m = message->get();
+            if (m.type == msgpack::type::ARRAY && m.via.array.size == 4 && m.via.array.ptr[0].as<int>() == 1 &&
+                m.via.array.ptr[1].as<std::uint32_t>() == msgId)
+                return {bytes, DecodeResponse(m)};
+        }
+        const std::span<char> room = reader.Buffer(slice);
+        const ssize_t got = ::recv(fd, room.data(), room.size(), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0)
+            throw std::runtime_error("no reply to call " + std::to_string(msgId) + " from 127.0.0.1:" +
+                                     std::to_string(port) + ": " + (got == 0 ? "closed" : std::strerror(errno)));
+        reader.Consumed(static_cast<std::size_t>(got));
+        bytes += static_cast<std::size_t>(got);
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
     }
 }
 
@@ -136,5 +162,36 @@ TUnreadRequest::TUnreadRequest(std::uint16_t port, const std::string& company, c
 }
 
 TUnreadRequest::~TUnreadRequest() { ::close(fd_); }
+
+TSlowReader::TSlowReader(std::uint16_t port, TPace pace) : fd_(ConnectedSocket(port)), port_(port), pace_(pace) {
+    try {
+        static std::mutex opening;
+        std::lock_guard lock(opening);
+        SendAll(fd_,
+                EncodeTextRequest(1, RpcProtocol::ConnectMethod,
+                                  {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, Login, Password}),
+                port);
+        const TRpcResponse connected = ReadUntilReplyTo(fd_, 1, 4096, {}, port).second;
+        if (connected.Error) throw std::runtime_error("handshake refused: " + *connected.Error);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+TSlowReader::~TSlowReader() { ::close(fd_); }
+
+TSlowReader::TOutcome TSlowReader::Read(const std::string& company, const std::string& ie, bool streamed) {
+    if (streamed) {
+        SendAll(fd_,
+                EncodeRequest(
+                    {2, std::string(RpcProtocol::PacketVersionMethod), {Variant(RpcProtocol::StreamedPacketVersion)}}),
+                port_);
+        ReadUntilReplyTo(fd_, 2, 4096, {}, port_);
+    }
+    SendAll(fd_, EncodeTextRequest(3, "getPendencias", {company, ie}), port_);
+    const auto [bytes, reply] = ReadUntilReplyTo(fd_, 3, pace_.SliceBytes, pace_.Every, port_);
+    return {bytes, reply.Error.has_value()};
+}
 
 }  // namespace bench

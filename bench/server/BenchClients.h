@@ -2,6 +2,7 @@
 // The clients of the server's benchmarks, on 127.0.0.1: the platform's own
 // connection for calls whose replies are read, a raw socket for a client
 // that asks and never reads, and a raw handshake from any loopback address.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,6 +47,36 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// A client that asks for a list and then reads its reply slowly, a slice
+// at a time, as a desktop on a slow link would. Open connects and does the
+// handshake, one of the process at a time (the pending caps, as
+// OpenConnection); Read asks for getPendencias of company and IE, in
+// streamed packets when streamed, and reads until the reply has come.
+// Failures of the connection raise std::runtime_error saying what failed.
+class TSlowReader {
+public:
+    struct TPace {
+        std::size_t SliceBytes = 256 * 1024;
+        std::chrono::milliseconds Every{10};
+    };
+    struct TOutcome {
+        std::size_t Bytes = 0;  // of all the messages after the handshake
+        bool Busy = false;      // the reply was an error (no room for it)
+    };
+
+    TSlowReader(std::uint16_t port, TPace pace);
+    ~TSlowReader();
+    TSlowReader(const TSlowReader&) = delete;
+    TSlowReader& operator=(const TSlowReader&) = delete;
+
+    TOutcome Read(const std::string& company, const std::string& ie, bool streamed);
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_;
+    TPace pace_;
 };
 
 }  // namespace bench

@@ -6,9 +6,13 @@
 //   rss_start_MiB     resident once the server listens, before the burst
 //   rss_after_1s_MiB  resident one second after the burst ended
 //   peak_MiB          the most resident since the server started (VmHWM)
-// The time is the burst's wall time.
+// The time is the burst's wall time. The first burst of slow readers also
+// reports its reference, the bound it is held to, in the same run:
+//   bound_peak_MiB    the budget and 64 MiB over it
+//   busy_calls        calls answered busy (no room for the reply in time)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <latch>
@@ -102,10 +106,10 @@ private:
 // Runs burst on a fresh server and reports the counters above; burst may
 // add counters of its own, and a failure it throws skips the benchmark.
 template <class F>
-void MeasureBurst(benchmark::State& state, F&& burst) {
+void MeasureBurst(benchmark::State& state, F&& burst, const TServeLaunch& launch = {}) {
     for (auto _ : state) {
         try {
-            TServeProcess server(Database());
+            TServeProcess server(Database(), launch);
             state.counters["rss_start_MiB"] = MemoryOf(server.Pid()).ResidentMiB;
             const auto start = std::chrono::steady_clock::now();
             burst(server);
@@ -154,8 +158,59 @@ void BM_Memory_24ConcurrentReplies(benchmark::State& state) {
     });
 }
 
+// SlowReaders clients ask at once, on a fresh server, for the list of
+// 100,000 notes and read it slowly (some 25 MB/s each). Arguments: 1 for
+// streamed packets (0: whole packets), and the budget in MiB (0: the default).
+constexpr int SlowReaders = 100;
+constexpr int DefaultBudgetMiB = 256;
+
+void BM_Memory_FirstBurstOfSlowReaders(benchmark::State& state) {
+    const bool streamed = state.range(0) != 0;
+    const int budgetMiB = static_cast<int>(state.range(1));
+    TServeLaunch launch;
+    if (budgetMiB) launch.Options = {"--reply-memory-mib", std::to_string(budgetMiB)};
+    std::atomic<int> busy{0};
+    MeasureBurst(
+        state,
+        [&](TServeProcess& server) {
+            std::vector<std::unique_ptr<TSlowReader>> readers;
+            for (int i = 0; i < SlowReaders; ++i)
+                readers.push_back(std::make_unique<TSlowReader>(server.Port(), TSlowReader::TPace{}));
+            std::latch go(SlowReaders);
+            std::mutex failureMutex;
+            std::optional<std::string> failure;
+            {
+                std::vector<std::jthread> threads;
+                for (auto& reader : readers)
+                    threads.emplace_back([&, &reader = *reader] {
+                        go.arrive_and_wait();
+                        try {
+                            if (reader.Read(BigCompany, BigIe, streamed).Busy) ++busy;
+                        } catch (const std::exception& e) {
+                            std::lock_guard lock(failureMutex);
+                            if (!failure) failure = e.what();
+                        }
+                    });
+            }
+            if (failure) throw std::runtime_error(*failure);
+        },
+        launch);
+    state.counters["busy_calls"] = busy.load();
+    state.counters["bound_peak_MiB"] = (budgetMiB ? budgetMiB : DefaultBudgetMiB) + 64;
+}
+
 }  // namespace
 
+BENCHMARK(BM_Memory_FirstBurstOfSlowReaders)
+    ->ArgNames({"streamed", "budget_MiB"})
+    ->ArgsProduct({{0, 1}, {0, 64}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
 BENCHMARK(BM_Memory_10SequentialCalls)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Memory_8ClientsBy3Calls)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Memory_60UnreadReplies)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

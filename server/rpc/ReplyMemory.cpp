@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstddef>
 
 #include "UsableCores.h"
 
@@ -17,6 +18,20 @@ constexpr bool kSystemAllocator = false;
 #else
 constexpr bool kSystemAllocator = true;
 #endif
+
+}  // namespace
+}  // namespace server
+
+// Present when the program is linked with jemalloc, as the server is: that
+// allocator has settings of its own (server/app/JemallocSettings.cpp) and
+// gives freed pages back by itself, so the C library's calls are left out.
+extern "C" int mallctl(const char* name, void* old, std::size_t* oldSize, void* value, std::size_t size)
+    __attribute__((weak));
+
+namespace server {
+namespace {
+
+bool TunesSystemAllocator() { return kSystemAllocator && mallctl == nullptr; }
 
 // The allocator gives each thread that contends for a heap a heap of its
 // own, up to eight per core, and every heap keeps its own free memory, so
@@ -45,14 +60,14 @@ std::atomic<bool> trimming{false};
 }  // namespace
 
 void BoundReplyMemory() {
-    if constexpr (!kSystemAllocator) return;
+    if (!TunesSystemAllocator()) return;
     mallopt(M_ARENA_MAX, static_cast<int>(kHeapsPerCore * UsableCores()));
     mallopt(M_MMAP_THRESHOLD, kMappedAbove);
     mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 }
 
 void ReturnFreeMemory() {
-    if constexpr (!kSystemAllocator) return;
+    if (!TunesSystemAllocator()) return;
     if (trimming.exchange(true)) return;
     malloc_trim(0);
     trimming.store(false);

@@ -1,5 +1,7 @@
 #pragma once
-// How the server's allocator treats the memory of big replies: a bounded
+// How the C library's allocator treats the memory of big replies, in a
+// program that runs on it (the server runs on jemalloc, which gives freed
+// pages back by itself, and these calls do nothing there): a bounded
 // number of heaps that keep the memory of one big reply for the next while
 // replies come one after another, and give it back to the system once the
 // server is quiet, so that the resident size follows the replies in flight

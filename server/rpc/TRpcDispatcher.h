@@ -69,6 +69,10 @@ public:
     bool StreamsPackets() const { return packetVersion_ >= RpcProtocol::StreamedPacketVersion; }
     // A call of method may send parts of its reply's packet ahead of it.
     bool MayStream(std::string_view method) const { return StreamsPackets() && object_ && object_->MayStream(method); }
+    // A call of method may answer with a big packet: it streams or takes long.
+    bool MayAnswerBig(std::string_view method) const {
+        return object_ && (object_->MayStream(method) || object_->MayTakeLong(method));
+    }
     // A call of method may take long enough to hold up other connections.
     bool MayTakeLong(std::string_view method) const { return object_ && object_->MayTakeLong(method); }
     // The method's name when message calls the server object (what the

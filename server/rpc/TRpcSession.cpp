@@ -225,11 +225,12 @@ void TRpcSession::Answer(msgpack::object_handle message) {
     admissionPending_ = std::move(message);
     // Called on the thread that made room, so the call is posted back to
     // this session's loop; a session gone meanwhile has left the budget.
-    const bool now = budget_.Ask(ticket_, *method, [weak = weak_from_this(), loop = stream_->Socket().get_executor()] {
-        asio::post(loop, [weak] {
-            if (const auto self = weak.lock()) self->RunAdmitted();
-        });
-    });
+    const bool now = budget_.Ask(ticket_, *method, dispatcher_.MayAnswerBig(*method),
+                                 [weak = weak_from_this(), loop = stream_->Socket().get_executor()] {
+                                     asio::post(loop, [weak] {
+                                         if (const auto self = weak.lock()) self->RunAdmitted();
+                                     });
+                                 });
     if (now)
         RunAdmitted();
     else
@@ -255,13 +256,19 @@ void TRpcSession::RunAdmitted() {
 // Meanwhile the session's loop only writes the parts, if the call streams,
 // and keeps the time limits: nothing else touches the dispatcher until the
 // call has finished, for the next request is read only after its reply is sent.
+// Each part is reserved in the budget before it goes: a call whose reply
+// outgrows its admission waits for room, and fails busy when none comes.
 void TRpcSession::RunOnCallLoop(msgpack::object_handle message, bool streams) {
     const asio::any_io_executor loop = stream_->Socket().get_executor();
     auto call = std::make_shared<msgpack::object_handle>(std::move(message));
     asio::post(callLoops_.Next(), [self = shared_from_this(), loop, call, streams] {
+        std::size_t partBytes = 0;
         TPartSink parts;
         if (streams)
-            parts = [&self, &loop](TEncodedResponse part) {
+            parts = [&self, &loop, &call, &partBytes](TEncodedResponse part) {
+                partBytes += part.Head.size() + part.Body.Size();
+                if (!self->budget_.Reserve(self->ticket_, partBytes, self->config_.ReplyMemoryWait))
+                    throw self->NoRoomFor(call->get());
                 asio::post(loop, [self, part = std::move(part)]() mutable { self->writer_.SendPart(std::move(part)); });
             };
         TRpcReply reply = std::get<TRpcReply>(self->dispatcher_.Handle(call->get(), parts));
@@ -269,6 +276,13 @@ void TRpcSession::RunOnCallLoop(msgpack::object_handle message, bool streams) {
             self->FinishCall(std::move(reply), streams);
         });
     });
+}
+
+EServerError TRpcSession::NoRoomFor(const msgpack::object& message) const {
+    const std::string method = Escaped(*dispatcher_.ObjectMethod(message));
+    LogRpc(peer_ + ": " + method + " stopped: its reply outgrew the reply memory free for " +
+           std::to_string(config_.ReplyMemoryWait.count()) + " ms");
+    return Refusal<TServerText::NoRoomForReply>(method);
 }
 
 // A session cut meanwhile has left the budget and drops the reply.

@@ -11,7 +11,9 @@
 // handshake is done the connection counts against the pending caps, which
 // may close it to make room for a newer one. A call of the server object runs once the reply
 // budget admits it; meanwhile the session waits on nothing but its ticket,
-// and a call not admitted within ReplyMemoryWait gets an error reply instead.
+// and a call not admitted within ReplyMemoryWait gets an error reply instead;
+// so does a streamed call whose parts outgrow its admission and find no room
+// within ReplyMemoryWait (each part is reserved before it goes).
 // A request that checks a password waits for its check (TLoginChecks, whose
 // own bound on waiting holds meanwhile), and its reply comes back to the
 // session's loop. Everything of a session runs on its loop, which one thread
@@ -91,6 +93,8 @@ private:
     void RunAdmitted();
     // Given streams, the parts of the call's packet go ahead of its reply.
     void RunOnCallLoop(msgpack::object_handle message, bool streams);
+    // The busy answer to a call whose streamed reply found no room to grow.
+    EServerError NoRoomFor(const msgpack::object& message) const;
     void FinishCall(TRpcReply reply, bool mayStream);
     void Respond(TRpcAnswer answer);
     void Check(TRpcCheck check);

@@ -91,7 +91,7 @@ struct TConnection {
 
     TConnection() {
         config.StallTimeout = milliseconds(300);
-        budget.Ask(ticket, "getPendencias", {});
+        budget.Ask(ticket, "getPendencias", false, {});
     }
     ~TConnection() { budget.Leave(ticket); }
 
