@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/TDateTime.h"
@@ -22,6 +23,12 @@ CLI::App* AddDatabaseCommand(CLI::App& app, const char* name, const char* descri
 // The date an option gives as YYYY-MM-DD; fails with EServerError naming
 // what the date is for and the text.
 TDateTime DateOption(const std::string& what, const std::string& text);
+
+// An option naming a company by its code, taken as CompanyCodeForm
+// (store/FieldRules.h) writes it, so that every command finds "01" from "1".
+CLI::Option* AddCompanyOption(CLI::App& command, const char* name, std::string& code, const char* description);
+CLI::Option* AddCompanyOption(CLI::App& command, const char* name, std::optional<std::string>& code,
+                              const char* description);
 
 // --allow-readable-store: without it, the command refuses a database file
 // that other users may read (store/StoreFiles.h).

@@ -103,7 +103,7 @@ void AddManifestCommands(CLI::App& app) {
         "envia à SEFAZ a manifestação do destinatário de notas de uma empresa e IE, em lotes de até 20, assinada com o "
         "certificado A1 do estabelecimento, e mostra o resultado de cada nota",
         options->Db);
-    manifest->add_option("--company", options->Company, "o código da empresa")->required();
+    AddCompanyOption(*manifest, "--company", options->Company, "o código da empresa")->required();
     manifest->add_option("--ie", options->Ie, "a inscrição estadual")->required();
     manifest
         ->add_option("--event", options->Event,

@@ -91,6 +91,11 @@ enum class TServerText {
     ManifestNoteNotAwaiting,
     ManifestNoEstablishment,
     ManifestNoCertificate,
+    FieldHasControl,
+    InputFileIsFolder,
+    InputFileMissing,
+    InputFileNotPermitted,
+    InputFileUnreadable,
 };
 
 struct TServerMessage {
@@ -239,6 +244,16 @@ inline constexpr TServerMessage kServerTexts[] = {
      "A IE {1} da empresa {2} não tem o CNPJ do estabelecimento; defina-o (change-ie --cnpj) antes de manifestar."},
     {TServerText::ManifestNoCertificate, Refused,
      "Nenhum certificado guardado e válido fala pelo CNPJ {1}; nada foi enviado. Veja list-certificates."},
+    {TServerText::FieldHasControl, Refused,
+     "O campo {1} ({2}) tem o caractere de controle {3} na posição {4}, que nenhum texto cadastrado pode ter. "
+     "Apague-o do texto."},
+    {TServerText::InputFileIsFolder, Refused, "{1} é uma pasta, não um arquivo. Informe o caminho do arquivo {2}."},
+    {TServerText::InputFileMissing, Refused, "O arquivo {1} não existe. Verifique o caminho."},
+    {TServerText::InputFileNotPermitted, Refused,
+     "O arquivo {1} está sem permissão de leitura para este usuário. Verifique as permissões (ls -l) do arquivo e "
+     "das pastas no caminho."},
+    {TServerText::InputFileUnreadable, Refused,
+     "O arquivo {1} não pôde ser lido (erro {2} do sistema). Verifique o disco e o caminho."},
 };
 }  // namespace detail
 using detail::kServerTexts;
