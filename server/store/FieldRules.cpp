@@ -43,9 +43,9 @@ std::optional<std::pair<std::string, std::size_t>> FirstControl(std::string_view
 void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty) {
     if (const auto bad = Utf8::FirstInvalidOffset(text))
         throw Refusal<TServerText::FieldNotUtf8>(field, std::to_string(*bad));
-    if (auto problem = ControlCharacterProblem(field, text)) throw EServerError(*problem);
     if (!mayBeEmpty && text.find_first_not_of(" \t") == std::string_view::npos)
         throw Refusal<TServerText::FieldEmpty>(field);
+    if (auto problem = ControlCharacterProblem(field, text)) throw EServerError(*problem);
     const std::size_t length = Utf8::Length(text);
     if (length > maxChars)
         throw Refusal<TServerText::TextTooLong>(field, Quoted(text), std::to_string(length), std::to_string(maxChars));
