@@ -8,6 +8,7 @@
 #include "ManifestationDesk.h"
 #include "contract/EServerError.h"
 #include "contract/ServerMessages.h"
+#include "core/QuotedText.h"
 #include "log/Escaped.h"
 #include "protocol/RdmPendenciasContract.h"
 #include "store/FieldRules.h"
@@ -86,8 +87,10 @@ void Manifest(const TManifestOptions& options) {
     std::size_t refused = 0;
     for (const TManifestationOutcome& outcome : outcomes) {
         refused += protocol::IsRegisteredReturnCode(outcome.Code) && !outcome.Protocol.empty() ? 0 : 1;
-        std::cout << outcome.AccessKey << "  " << outcome.Code << "  " << outcome.Text
-                  << (outcome.Protocol.empty() ? std::string() : "  protocolo " + outcome.Protocol) << std::endl;
+        // The code's text and the protocol come from the authority's reply.
+        std::cout << outcome.AccessKey << "  " << outcome.Code << "  " << EscapedText(outcome.Text)
+                  << (outcome.Protocol.empty() ? std::string() : "  protocolo " + EscapedText(outcome.Protocol))
+                  << std::endl;
     }
     if (refused > 0)
         throw EServerError(std::to_string(refused) + " de " + std::to_string(total) +
