@@ -11,8 +11,8 @@
 #include "SpreadsheetValues.h"
 #include "TCsvReader.h"
 #include "contract/EServerError.h"
+#include "format/FormatDateTime.h"
 #include "store/AccessKey.h"
-#include "store/DateText.h"
 #include "store/FieldRules.h"
 #include "store/IeComparison.h"
 #include "store/TStore.h"
@@ -121,6 +121,11 @@ void Collect(std::vector<std::string>& problems, std::optional<std::string> prob
 // The access key of the field and, when it has the key's form, the issue
 // date's problems against it.
 std::string ReadAccessKey(const std::string& field, bool& wellFormed, std::vector<std::string>& problems) {
+    if (auto hint = ScientificNotationHint("chave de acesso", field)) {
+        wellFormed = false;
+        problems.push_back(std::move(*hint));
+        return field;
+    }
     std::string key = NormalizedAccessKey(field);
     auto problem = AccessKeyProblem(key);
     wellFormed = !problem;
@@ -134,12 +139,15 @@ TDateTime ReadIssueDate(const std::string& field, const std::string& key, bool k
                         std::vector<std::string>& problems) {
     const auto issued = ParseMoment(field);
     if (!issued) {
-        problems.push_back("data de emissão " + Quoted(field) +
-                           " não é uma data válida como 31/01/2026, 31/01/2026 14:05 ou 2026-01-31 14:05:00");
+        auto hint = TwoDigitYearHint("data de emissão", field);
+        problems.push_back(hint
+                               ? std::move(*hint)
+                               : "data de emissão " + Quoted(field) +
+                                     " não é uma data válida como 31/01/2026, 31/01/2026 14:05 ou 2026-01-31 14:05:00");
         return {};
     }
     if (issued->UnixMilliseconds() > now.UnixMilliseconds() + kIssueLeadMs)
-        problems.push_back("data de emissão " + Quoted(field) + " está no futuro: agora são " + FormatDateTime(now) +
+        problems.push_back("data de emissão " + Quoted(field) + " está no futuro: agora são " + BrazilianMoment(now) +
                            " no relógio do servidor");
     if (keyWellFormed) Collect(problems, AccessKeyIssueMonthProblem(key, *issued, field));
     return *issued;
@@ -195,8 +203,14 @@ TReceivedNote ReadNote(const TCsvRecord& record, const THeader& header, TDateTim
         return {};
     }
     const auto field = [&](TColumn c) -> const std::string& { return record.Fields[header.At[c]]; };
+    // A control character (a tab, a line break inside quotes, an escape, or
+    // a byte 0x80 to 0x9F that some program wrote) would be stored and then
+    // shown raw: the line's other checks wait until it is gone.
+    for (std::size_t c = 0; c < kColumns; ++c)
+        Collect(problems, ControlCharacterProblem(kColumnNames[c], field(static_cast<TColumn>(c))));
+    if (!problems.empty()) return {};
     TReceivedNote note;
-    note.Company = field(CDEMPRESA);
+    note.Company = CompanyCodeForm(field(CDEMPRESA));
     Collect(problems, [&] { CheckCompanyCode(note.Company); });
     const bool companyCodeRight = problems.empty();
     note.Ie = field(CDINSCESTA);

@@ -3,7 +3,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <iostream>
+#include <iterator>
 
 #include "contract/EServerError.h"
 
@@ -11,23 +14,57 @@ namespace server {
 
 namespace {
 
-// Turns the terminal's echo off for its lifetime.
+// The signals that end a command at its prompt: Ctrl-C, a kill, the
+// terminal closing, Ctrl-\.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t kSignalCount = std::size(kEndingSignals);
+
+// What the handler needs, set before it is installed and read only by it.
+termios gTerminalBefore{};
+struct sigaction gHandlersBefore[kSignalCount];
+
+// Puts the terminal back as it was and lets the signal do what it did
+// before: only async-signal-safe calls (tcsetattr, sigaction, raise). The
+// signal is blocked while this runs, so the raised one arrives, under the
+// former handler, as soon as this returns.
+extern "C" void RestoreTerminalAndResignal(int signal) {
+    const int savedErrno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &gTerminalBefore);
+    for (std::size_t i = 0; i < kSignalCount; ++i)
+        if (kEndingSignals[i] == signal) sigaction(signal, &gHandlersBefore[i], nullptr);
+    raise(signal);
+    errno = savedErrno;
+}
+
+// Turns the terminal's echo off for its lifetime, and back on should a
+// signal end the program meanwhile, which would otherwise leave the user's
+// shell typing blind.
 class TEchoOff {
 public:
     TEchoOff() {
-        if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-        termios quiet = saved_;
+        if (tcgetattr(STDIN_FILENO, &gTerminalBefore) != 0) return;
+        struct sigaction restore {};
+        restore.sa_handler = RestoreTerminalAndResignal;
+        sigemptyset(&restore.sa_mask);
+        for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &restore, &gHandlersBefore[i]);
+        termios quiet = gTerminalBefore;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        if (!active_) RestoreHandlers();
     }
     ~TEchoOff() {
-        if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+        if (!active_) return;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &gTerminalBefore);
+        RestoreHandlers();
     }
     TEchoOff(const TEchoOff&) = delete;
     TEchoOff& operator=(const TEchoOff&) = delete;
 
 private:
-    termios saved_{};
+    static void RestoreHandlers() {
+        for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &gHandlersBefore[i], nullptr);
+    }
+
     bool active_ = false;
 };
 

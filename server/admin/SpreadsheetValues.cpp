@@ -121,4 +121,29 @@ std::optional<TDateTime> ParseMoment(std::string_view text) {
     return ParseDateTime(iso);
 }
 
+std::optional<std::string> ScientificNotationHint(std::string_view what, std::string_view text) {
+    const std::size_t exponent = text.find_first_of("eE");
+    if (exponent == std::string_view::npos || exponent == 0 || exponent + 1 == text.size()) return std::nullopt;
+    const std::string_view mantissa = text.substr(0, exponent);
+    std::string_view power = text.substr(exponent + 1);
+    if (power.starts_with('+') || power.starts_with('-')) power.remove_prefix(1);
+    const bool numeric = AllDigits(power) && mantissa.find_first_not_of("0123456789,.") == std::string_view::npos &&
+                         mantissa.find_first_of("0123456789") != std::string_view::npos;
+    if (!numeric) return std::nullopt;
+    return std::string(what) + " " + Quoted(text) +
+           " está em notação científica: a planilha tomou a coluna por número e perdeu dígitos; formate a coluna "
+           "como Texto e digite ou cole os valores de novo antes de salvar";
+}
+
+std::optional<std::string> TwoDigitYearHint(std::string_view what, std::string_view text) {
+    const std::size_t first = text.find('/'), second = text.find('/', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) return std::nullopt;
+    const std::size_t yearEnd = std::min(text.find(' ', second), text.size());
+    const std::string_view year = text.substr(second + 1, yearEnd - second - 1);
+    if (year.size() != 2 || !AllDigits(year)) return std::nullopt;
+    return std::string(what) + " " + Quoted(text) +
+           " tem o ano com 2 dígitos; o ano precisa ter 4 dígitos, como 31/01/2026 14:05: formate a coluna como "
+           "DD/MM/AAAA HH:MM:SS antes de salvar";
+}
+
 }  // namespace server

@@ -25,4 +25,16 @@ std::optional<double> ParseDecimal(std::string_view text, std::string& problem);
 // other text and for a moment that does not exist.
 std::optional<TDateTime> ParseMoment(std::string_view text);
 
+// The mistakes a spreadsheet makes when it saves a column it took for
+// numbers or dates, which lose what the file needs; each names the text,
+// says what was lost and how to set the sheet so it is not. nullopt for a
+// text without that mistake.
+//
+// A number in scientific notation ("3,52612E+43"): a long code, such as an
+// access key, saved from a column formatted as a number.
+std::optional<std::string> ScientificNotationHint(std::string_view what, std::string_view text);
+// A date with a two-digit year ("05/12/26 10:30", LibreOffice Calc's
+// default date format).
+std::optional<std::string> TwoDigitYearHint(std::string_view what, std::string_view text);
+
 }  // namespace server

@@ -12,16 +12,31 @@ namespace server {
 
 namespace {
 
-constexpr const char* kEncodings[] = {"UTF-8", "WINDOWS-1252", "ISO-8859-1"};
+// An encoding's names, and the one iconv reads it as. ISO-8859-1 is read as
+// WINDOWS-1252, as the WHATWG encoding rules read "iso-8859-1" and "latin1":
+// the files that say so come from Windows programs, where the bytes 0x80 to
+// 0x9F are “ ” – € and the like, which ISO-8859-1 would make control
+// characters.
+struct TEncoding {
+    const char* Name;  // as messages name it
+    const char* Alias;
+    const char* Read;  // as iconv reads it
+};
+
+constexpr TEncoding kEncodings[] = {
+    {"UTF-8", "UTF8", "UTF-8"}, {"WINDOWS-1252", "CP1252", "WINDOWS-1252"}, {"ISO-8859-1", "LATIN1", "WINDOWS-1252"}};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-const char* KnownEncoding(std::string_view name) {
-    for (const char* known : kEncodings)
-        if (name.size() == std::string_view(known).size() && strncasecmp(known, name.data(), name.size()) == 0)
-            return known;
+bool SameName(const char* known, std::string_view name) {
+    return name.size() == std::string_view(known).size() && strncasecmp(known, name.data(), name.size()) == 0;
+}
+
+const TEncoding& KnownEncoding(std::string_view name) {
+    for (const TEncoding& known : kEncodings)
+        if (SameName(known.Name, name) || SameName(known.Alias, name)) return known;
     throw EServerError("codificação " + Quoted(name) +
-                       " desconhecida; as aceitas são UTF-8, WINDOWS-1252 e ISO-8859-1");
+                       " desconhecida; as aceitas são UTF-8, WINDOWS-1252 (ou CP1252) e ISO-8859-1 (ou LATIN1)");
 }
 
 struct TIconvCloser {
@@ -30,10 +45,10 @@ struct TIconvCloser {
 
 class TLineDecoder {
 public:
-    explicit TLineDecoder(const char* encoding) : encoding_(encoding), cd_(iconv_open("UTF-8", encoding)) {
+    explicit TLineDecoder(const TEncoding& encoding) : encoding_(encoding), cd_(iconv_open("UTF-8", encoding.Read)) {
         if (cd_.get() == reinterpret_cast<void*>(-1)) {
             cd_.release();
-            throw EServerError(std::string("a conversão de ") + encoding + " para UTF-8 não está disponível");
+            throw EServerError(std::string("a conversão de ") + encoding.Read + " para UTF-8 não está disponível");
         }
     }
 
@@ -65,30 +80,32 @@ private:
         static constexpr char hex[] = "0123456789ABCDEF";
         const auto byte = static_cast<unsigned char>(raw[at]);
         std::string message = "o byte 0x" + std::string{hex[byte >> 4], hex[byte & 15]} + " na coluna " +
-                              std::to_string(at + 1) + " não é texto válido em " + encoding_;
-        if (std::string_view(encoding_) == "UTF-8")
+                              std::to_string(at + 1) + " não é texto válido em " + encoding_.Name;
+        if (std::string_view(encoding_.Name) != encoding_.Read)
+            message += std::string(" (lido como ") + encoding_.Read + ", que não define esse byte)";
+        if (std::string_view(encoding_.Name) == "UTF-8")
             message += " (se o arquivo veio de uma planilha, tente --encoding WINDOWS-1252)";
         return message;
     }
 
-    const char* encoding_;
+    const TEncoding& encoding_;
     std::unique_ptr<void, TIconvCloser> cd_;
 };
 
 }  // namespace
 
 TDecodedText DecodeText(std::istream& in, std::string_view encoding) {
-    const char* known = KnownEncoding(encoding);
+    const TEncoding& known = KnownEncoding(encoding);
     TLineDecoder decoder(known);
     TDecodedText text;
     std::string raw;
     for (std::size_t line = 1; std::getline(in, raw); ++line) {
         std::string_view bytes = raw;
         if (line == 1 && bytes.starts_with(kByteOrderMark)) {
-            if (std::string_view(known) != "UTF-8")
+            if (std::string_view(known.Name) != "UTF-8")
                 text.Problems.push_back({1, std::string("o arquivo começa pela marca de UTF-8 (BOM), mas a "
                                                         "codificação pedida é ") +
-                                                known + "; use --encoding UTF-8"});
+                                                known.Name + "; use --encoding UTF-8"});
             bytes.remove_prefix(kByteOrderMark.size());
         }
         decoder.Decode(bytes, line, text.Utf8, text.Problems);

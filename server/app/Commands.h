@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/TDateTime.h"
@@ -26,6 +27,11 @@ TDateTime DateOption(const std::string& what, const std::string& text);
 // The check of a --time-zone option: a zone of the system's database, so
 // that an unknown one is refused as the command line's mistake.
 CLI::Validator KnownTimeZone();
+// An option naming a company by its code, taken as CompanyCodeForm
+// (store/FieldRules.h) writes it, so that every command finds "01" from "1".
+CLI::Option* AddCompanyOption(CLI::App& command, const char* name, std::string& code, const char* description);
+CLI::Option* AddCompanyOption(CLI::App& command, const char* name, std::optional<std::string>& code,
+                              const char* description);
 
 // --allow-readable-store: without it, the command refuses a database file
 // that other users may read (store/StoreFiles.h).

@@ -5,8 +5,10 @@
 #include "Commands.h"
 #include "TextTable.h"
 #include "contract/EServerError.h"
+#include "core/QuotedText.h"
 #include "rpc/RpcLog.h"
 #include "store/DateText.h"
+#include "store/FieldRules.h"
 #include "store/TStore.h"
 
 namespace server {
@@ -40,7 +42,7 @@ void AddCompany(const TCompanyOptions& options) {
     AuditCommand(store, Company(options.Code) + " incluída, nome " + Escaped(options.Name) +
                             ", prazo de manifestação " + Days(options.ManifestationDays) + ", Ciência automática " +
                             YesNo(options.AutoCiencia));
-    std::cout << "empresa " << options.Code << " incluída" << std::endl;
+    std::cout << "empresa " << EscapedText(options.Code) << " incluída" << std::endl;
 }
 
 void ListCompanies(const TCompanyOptions& options) {
@@ -85,7 +87,8 @@ void ChangeCompany(const TChangeCompanyOptions& options) {
     if (change.AutoCiencia && *change.AutoCiencia != before.AutoCiencia)
         what += std::string("; Ciência automática ") + YesNo(before.AutoCiencia) + " -> " + YesNo(*change.AutoCiencia);
     AuditCommand(store, Company(options.Code) + " alterada" + (what.empty() ? "; nada mudou" : what));
-    std::cout << "empresa " << options.Code << (what.empty() ? " já estava assim" : " alterada" + what) << std::endl;
+    std::cout << "empresa " << EscapedText(options.Code) << (what.empty() ? " já estava assim" : " alterada" + what)
+              << std::endl;
 }
 
 // The company's limit for the conclusive manifestation of a note.
@@ -102,16 +105,29 @@ void RemoveCompany(const TCompanyOptions& options) {
     const std::string what = " removida, com " + std::to_string(removed.StateRegistrations) + " IE(s) e " +
                              std::to_string(removed.Notes) + " nota(s) aguardando conclusão";
     AuditCommand(store, Company(options.Code) + what);
-    std::cout << "empresa " << options.Code << what << std::endl;
+    std::cout << "empresa " << EscapedText(options.Code) << what << std::endl;
 }
 
 CLI::App* AddCodeCommand(CLI::App& app, const char* name, const char* description, std::string& db, std::string& code) {
     auto* command = AddDatabaseCommand(app, name, description, db);
-    command->add_option("--code", code, "o código da empresa, dois dígitos")->required();
+    AddCompanyOption(*command, "--code", code, "o código da empresa, dois dígitos")->required();
     return command;
 }
 
 }  // namespace
+
+CLI::Option* AddCompanyOption(CLI::App& command, const char* name, std::string& code, const char* description) {
+    return command.add_option(name, code, description)->transform([](std::string text) {
+        return CompanyCodeForm(text);
+    });
+}
+
+CLI::Option* AddCompanyOption(CLI::App& command, const char* name, std::optional<std::string>& code,
+                              const char* description) {
+    return command.add_option(name, code, description)->transform([](std::string text) {
+        return CompanyCodeForm(text);
+    });
+}
 
 void AddCompanyCommands(CLI::App& app) {
     auto add = std::make_shared<TCompanyOptions>();

@@ -57,7 +57,7 @@ void AddConclusionCommands(CLI::App& app) {
                            options->Db);
     list->add_option("--from", options->From, "só as concluídas neste dia ou depois, AAAA-MM-DD");
     list->add_option("--to", options->To, "só as concluídas neste dia ou antes, AAAA-MM-DD");
-    list->add_option("--company", options->Company, "só as desta empresa");
+    AddCompanyOption(*list, "--company", options->Company, "só as desta empresa");
     list->add_option("--ie", options->Ie, "só as desta IE");
     list->add_flag("--csv", options->Csv,
                    "escreve CSV para planilha brasileira (';', vírgula decimal, UTF-8 com BOM) na saída padrão");

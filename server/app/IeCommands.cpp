@@ -7,6 +7,7 @@
 #include "EUsageError.h"
 #include "TextTable.h"
 #include "contract/EServerError.h"
+#include "core/QuotedText.h"
 #include "rpc/RpcLog.h"
 #include "store/ClosingRule.h"
 #include "store/Cnpj.h"
@@ -39,8 +40,8 @@ void AddIe(const TIeOptions& options) {
     AuditCommand(store, Ie(options.Company, options.Ie) + " incluída; dia de fechamento " + std::to_string(day) +
                             ", fechamento em vigor " + FormatDate(closing) +
                             (options.Cnpj ? ", CNPJ " + Escaped(NormalizedCnpj(*options.Cnpj)) : ""));
-    std::cout << "IE " << options.Ie << " da empresa " << options.Company << " incluída, fechamento em "
-              << FormatDate(closing) << std::endl;
+    std::cout << "IE " << EscapedText(options.Ie) << " da empresa " << EscapedText(options.Company)
+              << " incluída, fechamento em " << FormatDate(closing) << std::endl;
 }
 
 void ListIes(const TIeOptions& options) {
@@ -91,7 +92,7 @@ void ChangeIe(const TIeOptions& options) {
     if (cnpj != before.Cnpj)
         what += "; CNPJ " + Escaped(before.Cnpj.value_or("nenhum")) + " -> " + Escaped(cnpj.value_or("nenhum"));
     AuditCommand(store, Ie(options.Company, options.Ie) + " alterada" + (what.empty() ? "; nada mudou" : what));
-    std::cout << "IE " << options.Ie << " da empresa " << options.Company
+    std::cout << "IE " << EscapedText(options.Ie) << " da empresa " << EscapedText(options.Company)
               << (what.empty() ? " já estava assim" : " alterada" + what) << std::endl;
 }
 
@@ -100,12 +101,13 @@ void RemoveIe(const TIeOptions& options) {
     const TRemoved removed = store.RemoveStateRegistration(options.Company, options.Ie, options.Leave);
     const std::string what = " removida, com " + std::to_string(removed.Notes) + " nota(s) aguardando conclusão";
     AuditCommand(store, Ie(options.Company, options.Ie) + what);
-    std::cout << "IE " << options.Ie << " da empresa " << options.Company << what << std::endl;
+    std::cout << "IE " << EscapedText(options.Ie) << " da empresa " << EscapedText(options.Company) << what
+              << std::endl;
 }
 
 CLI::App* AddPairCommand(CLI::App& app, const char* name, const char* description, TIeOptions& options) {
     auto* command = AddDatabaseCommand(app, name, description, options.Db);
-    command->add_option("--company", options.Company, "o código da empresa")->required();
+    AddCompanyOption(*command, "--company", options.Company, "o código da empresa")->required();
     command->add_option("--ie", options.Ie, "a IE, até 16 caracteres")->required();
     return command;
 }
@@ -149,7 +151,7 @@ void AddIeCommands(CLI::App& app) {
     auto list = std::make_shared<TIeOptions>();
     auto* listCommand =
         AddDatabaseCommand(app, "list-ies", "lista as IEs, com seus fechamentos e notas aguardando", list->Db);
-    listCommand->add_option("--company", list->Company, "só as IEs desta empresa");
+    AddCompanyOption(*listCommand, "--company", list->Company, "só as IEs desta empresa");
     listCommand->callback([list] { ListIes(*list); });
     auto show = std::make_shared<TIeOptions>();
     AddPairCommand(app, "show-ie", "mostra uma IE", *show)->callback([show] { ShowIe(*show); });

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -6,6 +9,9 @@
 #include "Commands.h"
 #include "admin/NoteImport.h"
 #include "contract/EServerError.h"
+#include "contract/ServerMessages.h"
+#include "core/QuotedText.h"
+#include "core/SystemErrorText.h"
 #include "rpc/RpcLog.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
@@ -32,24 +38,43 @@ std::string Counts(const TImportSummary& s) {
            Counted(s.Refused, "linha recusada", "linhas recusadas");
 }
 
+// The file at path, open for reading; fails naming why it cannot be read,
+// which a stream alone would not say (a folder even opens, and reads as an
+// empty file).
+std::ifstream OpenInput(const std::string& path, const char* kind) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) throw Refusal<TServerText::InputFileMissing>(Escaped(path));
+        if (error == EACCES) throw Refusal<TServerText::InputFileNotPermitted>(Escaped(path));
+        throw Refusal<TServerText::InputFileUnreadable>(Escaped(path), SystemErrorText(error));
+    }
+    if (S_ISDIR(status.st_mode)) throw Refusal<TServerText::InputFileIsFolder>(Escaped(path), kind);
+    std::ifstream in(path, std::ios::binary);
+    if (in) return in;
+    const int error = errno;
+    if (error == EACCES) throw Refusal<TServerText::InputFileNotPermitted>(Escaped(path));
+    throw Refusal<TServerText::InputFileUnreadable>(Escaped(path), SystemErrorText(error));
+}
+
 void ImportNotes(const TImportNotesOptions& options) {
     const TSystemClock clock(options.TimeZone);
+    std::ifstream csv = OpenInput(options.Csv, "CSV");
     TStore store({options.Db, false});
-    std::ifstream csv(options.Csv, std::ios::binary);
-    if (!csv) throw EServerError("não foi possível ler " + options.Csv);
+    const std::string shownCsv = EscapedText(options.Csv);
     try {
         const TImportSummary summary = ImportNotesCsv(store, csv, {clock.Now(), options.Encoding, options.DryRun});
         if (!options.DryRun)
             AuditCommand(store, "notas importadas de " + Escaped(options.Csv) + ": " + Counts(summary));
-        std::cout << options.Csv << ": " << Counts(summary)
+        std::cout << shownCsv << ": " << Counts(summary)
                   << (options.DryRun ? "; simulação (--dry-run): nada foi gravado" : "; importação gravada")
                   << std::endl;
     } catch (const EImportError& e) {
         for (const TImportProblem& p : e.Problems())
-            std::cerr << options.Csv << (p.Line ? ":" + std::to_string(p.Line) : "") << ": " << p.Message << '\n';
-        throw EServerError(options.Csv + " recusado com " + Counted(e.Problems().size(), "problema", "problemas") +
-                           ": " + Counts(e.Summary()) + "; nada foi gravado" +
-                           (options.DryRun ? " (simulação, --dry-run)" : ""));
+            std::cerr << shownCsv << (p.Line ? ":" + std::to_string(p.Line) : "") << ": " << p.Message << '\n';
+        throw EServerError(Escaped(options.Csv) + " recusado com " +
+                           Counted(e.Problems().size(), "problema", "problemas") + ": " + Counts(e.Summary()) +
+                           "; nada foi gravado" + (options.DryRun ? " (simulação, --dry-run)" : ""));
     }
 }
 
@@ -64,7 +89,10 @@ void AddImportCommands(CLI::App& app) {
         "estão; qualquer linha com problema recusa o arquivo inteiro, e todos os problemas são listados",
         options->Db);
     import->add_option("--csv", options->Csv, "o arquivo CSV, separado por ';' (docs/server.md)")->required();
-    import->add_option("--encoding", options->Encoding, "a codificação do arquivo: UTF-8, WINDOWS-1252 ou ISO-8859-1")
+    import
+        ->add_option("--encoding", options->Encoding,
+                     "a codificação do arquivo: UTF-8, WINDOWS-1252 (ou CP1252) ou ISO-8859-1 (ou LATIN1, lida como "
+                     "WINDOWS-1252)")
         ->capture_default_str();
     import->add_flag("--dry-run", options->DryRun, "confere o arquivo e diz o que faria, sem gravar nada");
     import

@@ -9,6 +9,7 @@
 #include "ManifestationDesk.h"
 #include "contract/EServerError.h"
 #include "contract/ServerMessages.h"
+#include "core/QuotedText.h"
 #include "log/Escaped.h"
 #include "protocol/RdmPendenciasContract.h"
 #include "store/FieldRules.h"
@@ -87,8 +88,10 @@ void Manifest(const TManifestOptions& options) {
     std::size_t refused = 0;
     for (const TManifestationOutcome& outcome : outcomes) {
         refused += protocol::IsRegisteredReturnCode(outcome.Code) && !outcome.Protocol.empty() ? 0 : 1;
-        std::cout << outcome.AccessKey << "  " << outcome.Code << "  " << outcome.Text
-                  << (outcome.Protocol.empty() ? std::string() : "  protocolo " + outcome.Protocol) << std::endl;
+        // The code's text and the protocol come from the authority's reply.
+        std::cout << outcome.AccessKey << "  " << outcome.Code << "  " << EscapedText(outcome.Text)
+                  << (outcome.Protocol.empty() ? std::string() : "  protocolo " + EscapedText(outcome.Protocol))
+                  << std::endl;
     }
     if (refused > 0)
         throw EServerError(std::to_string(refused) + " de " + std::to_string(total) +
@@ -104,7 +107,7 @@ void AddManifestCommands(CLI::App& app) {
         "envia à SEFAZ a manifestação do destinatário de notas de uma empresa e IE, em lotes de até 20, assinada com o "
         "certificado A1 do estabelecimento, e mostra o resultado de cada nota",
         options->Db);
-    manifest->add_option("--company", options->Company, "o código da empresa")->required();
+    AddCompanyOption(*manifest, "--company", options->Company, "o código da empresa")->required();
     manifest->add_option("--ie", options->Ie, "a inscrição estadual")->required();
     manifest
         ->add_option("--event", options->Event,

@@ -8,6 +8,7 @@
 #include "admin/PasswordInput.h"
 #include "auth/PasswordHashing.h"
 #include "contract/EServerError.h"
+#include "core/QuotedText.h"
 #include "rpc/RpcLog.h"
 #include "store/FieldRules.h"
 #include "store/TStore.h"
@@ -55,12 +56,12 @@ void AddOperator(const TAddOperatorOptions& options) {
     AuditCommand(store, "operador " + Escaped(options.Login) + " incluído; pode abrir a tela: " +
                             YesNo(options.MayOpen) + ", pode concluir: " + YesNo(options.MayConclude) +
                             ", pode manifestar: " + YesNo(options.MayManifest));
-    std::cout << "operador " << options.Login << " incluído" << std::endl;
+    std::cout << "operador " << EscapedText(options.Login) << " incluído" << std::endl;
     if (!options.MayOpen)
         std::cerr << "aviso: o operador " << options.Login
                   << " não tem o direito de abrir a tela e não a verá; dê-lhe o direito com: pendencias-server "
                      "change-operator --db "
-                  << options.Db << " --login " << options.Login << " --may-open" << std::endl;
+                  << options.Db << " --login " << EscapedText(options.Login) << " --may-open" << std::endl;
 }
 
 void ListOperators(const TOperatorOptions& options) {
@@ -109,14 +110,15 @@ void ChangeOperator(const TChangeOperatorOptions& options) {
                              Changed("ativo", before.Enabled, change.Enabled) +
                              (options.ResetPassword ? "; senha redefinida" : "");
     AuditCommand(store, "operador " + Escaped(options.Login) + " alterado" + (what.empty() ? "; nada mudou" : what));
-    std::cout << "operador " << options.Login << (what.empty() ? " já estava assim" : " alterado" + what) << std::endl;
+    std::cout << "operador " << EscapedText(options.Login) << (what.empty() ? " já estava assim" : " alterado" + what)
+              << std::endl;
 }
 
 void RemoveOperator(const TOperatorOptions& options) {
     TStore store({options.Db, false});
     store.RemoveOperator(options.Login);
     AuditCommand(store, "operador " + Escaped(options.Login) + " removido");
-    std::cout << "operador " << options.Login << " removido" << std::endl;
+    std::cout << "operador " << EscapedText(options.Login) << " removido" << std::endl;
 }
 
 void AddOperatorCommand(CLI::App& app) {

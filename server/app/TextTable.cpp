@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "core/QuotedText.h"
 #include "core/Utf8.h"
 
 namespace server {
 
 TTextTable::TTextTable(std::vector<std::string> headers) { lines_.push_back(std::move(headers)); }
 
-void TTextTable::Add(std::vector<std::string> row) { lines_.push_back(std::move(row)); }
+void TTextTable::Add(std::vector<std::string> row) {
+    for (std::string& cell : row) cell = EscapedText(cell);
+    lines_.push_back(std::move(row));
+}
 
 void TTextTable::Print(std::ostream& out, const std::string& whenEmpty) const {
     if (lines_.size() == 1) {
@@ -34,7 +38,7 @@ void PrintFields(std::ostream& out, const TFields& fields) {
     std::size_t width = 0;
     for (const auto& [label, value] : fields) width = std::max(width, Utf8::Length(label));
     for (const auto& [label, value] : fields)
-        out << label << ':' << std::string(width - Utf8::Length(label) + 1, ' ') << value << '\n';
+        out << label << ':' << std::string(width - Utf8::Length(label) + 1, ' ') << EscapedText(value) << '\n';
 }
 
 }  // namespace server

@@ -1,7 +1,10 @@
 #pragma once
 // Text for the terminal, aligned by characters (names carry accents): a
 // table of a header line and rows, each column as wide as its widest cell;
-// and the fields of one record.
+// and the fields of one record. The rows' cells and the fields' values are
+// shown with their control characters escaped (core/QuotedText.h): a value
+// stored with a line break or an escape by an older version or another tool
+// can neither forge a line nor steer the terminal.
 #include <ostream>
 #include <string>
 #include <utility>

@@ -102,6 +102,11 @@ enum class TServerText {
     TlsPairMissing,
     ListenNotAnAddress,
     ListenFailed,
+    FieldHasControl,
+    InputFileIsFolder,
+    InputFileMissing,
+    InputFileNotPermitted,
+    InputFileUnreadable,
 };
 
 struct TServerMessage {
@@ -271,6 +276,16 @@ inline constexpr TServerMessage kServerTexts[] = {
      "Faltam o certificado e a chave privada do TLS; o TCP simples precisa ser pedido explicitamente."},
     {TServerText::ListenNotAnAddress, Refused, "Não é possível escutar em {1}: {2} não é um endereço IP."},
     {TServerText::ListenFailed, Refused, "Não é possível escutar em {1}: {2}."},
+    {TServerText::FieldHasControl, Refused,
+     "O campo {1} ({2}) tem o caractere de controle {3} na posição {4}, que nenhum texto cadastrado pode ter. "
+     "Apague-o do texto."},
+    {TServerText::InputFileIsFolder, Refused, "{1} é uma pasta, não um arquivo. Informe o caminho do arquivo {2}."},
+    {TServerText::InputFileMissing, Refused, "O arquivo {1} não existe. Verifique o caminho."},
+    {TServerText::InputFileNotPermitted, Refused,
+     "O arquivo {1} está sem permissão de leitura para este usuário. Verifique as permissões (ls -l) do arquivo e "
+     "das pastas no caminho."},
+    {TServerText::InputFileUnreadable, Refused,
+     "O arquivo {1} não pôde ser lido: {2}. Verifique o disco e o caminho."},
 };
 }  // namespace detail
 using detail::kServerTexts;

@@ -31,9 +31,18 @@ constexpr int kMaxManifestationDays = 365;
 // what()), and other controls would forge lines.
 inline std::string Quoted(std::string_view text) { return QuotedText(text, '\''); }
 
-// Valid UTF-8 of at most maxChars characters, and not empty nor blanks only
-// unless allowed. field names the text in the message ("nome da empresa").
+// Valid UTF-8 of at most maxChars characters, without control characters
+// (C0, tab included, DEL and C1), and not empty nor blanks only unless
+// allowed. field names the text in the message ("nome da empresa").
 void CheckText(std::string_view field, std::string_view text, std::size_t maxChars, bool mayBeEmpty = false);
+// The refusal of a text with a control character (as CheckText refuses it),
+// naming field, the character and its position; nullopt for a text without.
+std::optional<std::string> ControlCharacterProblem(std::string_view field, std::string_view text);
+// A company code as people and spreadsheets write it: a single digit ("1",
+// what a spreadsheet leaves of "01") is that company's two-digit code;
+// blanks around it are dropped. Any other text is left for CheckCompanyCode
+// to judge.
+std::string CompanyCodeForm(std::string_view code);
 // Exactly two digits.
 void CheckCompanyCode(std::string_view code);
 // 1 to kMaxManifestationDays.

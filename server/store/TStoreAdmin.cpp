@@ -86,9 +86,13 @@ std::vector<TStateRegistrationSummary> FindRegistrations(TStoreConnection& db, s
     return found;
 }
 
+// ie as people write it, with or without its punctuation (IeComparison.h).
 TStateRegistrationSummary FindRegistration(TStoreConnection& db, std::string_view company, std::string_view ie) {
     CheckCompanyRegistered(db, company);
-    auto query = db.Query(kRegistrationSummaries + "WHERE sr.company = ?1 AND sr.ie = ?2", company, ie);
+    std::string problem;
+    const std::string registered = RegisteredIe(db, company, ie, problem);
+    if (registered.empty()) throw EServerError(problem);
+    auto query = db.Query(kRegistrationSummaries + "WHERE sr.company = ?1 AND sr.ie = ?2", company, registered);
     if (!query.Step()) throw EServerError("a empresa " + Quoted(company) + " não tem a IE " + Quoted(ie));
     return RegistrationRow(db, query);
 }
@@ -313,15 +317,18 @@ TStateRegistrationSummary TStore::ChangeStateRegistration(std::string_view compa
     Write([&](TStoreConnection& db) {
         before = FindRegistration(db, company, ie);
         if (change.ClosingDate) CheckClosingDate(before, *change.ClosingDate);
+        const std::string& registered = before.Ie;
         if (change.Cnpj) {
             const std::optional<std::string> cnpj = CnpjAfter(db, before, *change.Cnpj);
             if (cnpj)
-                db.Run("UPDATE state_registrations SET cnpj = ?3 WHERE company = ?1 AND ie = ?2", company, ie, *cnpj);
+                db.Run("UPDATE state_registrations SET cnpj = ?3 WHERE company = ?1 AND ie = ?2", company, registered,
+                       *cnpj);
             else
-                db.Run("UPDATE state_registrations SET cnpj = NULL WHERE company = ?1 AND ie = ?2", company, ie);
+                db.Run("UPDATE state_registrations SET cnpj = NULL WHERE company = ?1 AND ie = ?2", company,
+                       registered);
         }
         db.Run("UPDATE state_registrations SET closing_day = ?3, closing_date = ?4 WHERE company = ?1 AND ie = ?2",
-               company, ie, change.ClosingDay.value_or(before.ClosingDay),
+               company, registered, change.ClosingDay.value_or(before.ClosingDay),
                FormatDate(change.ClosingDate.value_or(before.ClosingDate)));
         if (change.Ie && *change.Ie != before.Ie) CorrectIe(db, before, *change.Ie);
     });

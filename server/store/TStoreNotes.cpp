@@ -1,6 +1,5 @@
 // The store's received notes: their import and the closings and notes that
 // await conclusion.
-#include <charconv>
 #include <map>
 #include <variant>
 
@@ -12,6 +11,8 @@
 #include "IeComparison.h"
 #include "IssueDateColumn.h"
 #include "TStore.h"
+#include "format/FormatDateTime.h"
+#include "format/FormatFloat.h"
 
 namespace server {
 
@@ -40,11 +41,11 @@ std::optional<std::string> ValueProblem(const TReceivedNote& note) {
     return std::nullopt;
 }
 
+// As a Brazilian file writes a value (7.600,50), which is how an import's
+// user knows it.
 std::string ValueText(std::optional<double> value) {
     if (!value) return "sem valor";
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, *value).ptr;
-    return std::string(text, end);
+    return FormatFloat("#,##0.00", *value, TFormatSettings::Brazilian());
 }
 
 // What a recorded note keeps: only its status and situation follow a new
@@ -56,8 +57,8 @@ std::optional<std::string> FixedValuesProblem(const TStoreQuery& stored, const T
     };
     if (stored.Text(0) != note.IssuerName) differ("razão social", Quoted(stored.Text(0)), Quoted(note.IssuerName));
     if (stored.Integer(1) != StoredIssueDate(note.IssuedAt))
-        differ("data de emissão", FormatDateTime(TDateTime::FromUnixMilliseconds(stored.Integer(1))),
-               FormatDateTime(note.IssuedAt));
+        differ("data de emissão", BrazilianMoment(TDateTime::FromUnixMilliseconds(stored.Integer(1))),
+               BrazilianMoment(note.IssuedAt));
     if (stored.OptionalDouble(2) != note.Value)
         differ("valor", ValueText(stored.OptionalDouble(2)), ValueText(note.Value));
     if (differences.empty()) return std::nullopt;

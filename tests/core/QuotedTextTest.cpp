@@ -46,3 +46,10 @@ TEST(QuotedText, EscapesWhatCouldForgeALineAndShowsTheRestAsItIs) {
     };
     for (const auto& c : cases) EXPECT_EQ(QuotedText(c.text, c.quote), c.shown) << c.text;
 }
+
+TEST(QuotedText, EscapedTextHasTheSameEscapesWithoutQuotesOrCut) {
+    const std::string long_(100, 'a');
+    EXPECT_EQ(EscapedText("Um\n\x1B[2J \"Filho\" D'Ávila \xE2\x80\xAE"), "Um\\x0A\\x1B[2J \"Filho\" D'Ávila \\u202E");
+    EXPECT_EQ(EscapedText(long_ + "\t"), long_ + "\\x09");
+    EXPECT_EQ(EscapedText(""), "");
+}

@@ -44,9 +44,9 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
         std::vector<std::string> args;
         std::string input, error;
     } cases[] = {
-        {{"add-company", "--db", Db(), "--code", "1", "--name", "X"},
+        {{"add-company", "--db", Db(), "--code", "1a", "--name", "X"},
          "",
-         "O código da empresa '1' deve ter dois dígitos"},
+         "O código da empresa '1a' deve ter dois dígitos"},
         {{"add-company", "--db", Db() + ".missing", "--code", "01", "--name", "X"}, "", "não existe"},
         {{"add-ie", "--db", Db(), "--company", "07", "--ie", "1", "--closing-day", "10"},
          "",
@@ -72,7 +72,8 @@ TEST_F(AdminCommandsTest, FailuresExitNonZeroAndSayWhatFailed) {
         {{"add-operator", "--db", Db(), "--login", "bia"}, "", "nenhuma senha informada"},
         {{"add-operator", "--db", Db(), "--login", "bia"}, "\n", "a senha não pode ser vazia"},
         {{"import-notes", "--db", Db(), "--csv", bad}, "", bad + ":2: chave de acesso"},
-        {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "não foi possível ler"},
+        {{"import-notes", "--db", Db(), "--csv", bad + ".none"}, "", "O arquivo \"" + bad + ".none\" não existe"},
+        {{"import-notes", "--db", Db(), "--csv", dir.Path().string()}, "", "é uma pasta, não um arquivo"},
         {{"add-company", "--db", Db(), "--code", "01"}, "", "--name é obrigatório"},
         {{"serve", "--db", Db(), "--plain-tcp", "--listen", "not an address"}, "", "not an address"},
         {{"serve", "--db", Db()}, "", "serve precisa de --certificate e --private-key para TLS, ou de --plain-tcp"},

@@ -150,3 +150,67 @@ TEST_F(CompanyCommandsTest, WhatTheRecordOfConclusionsNamesStays) {
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes"), 2);
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
 }
+
+// A control character in an admin text would break a line of every list
+// that shows it, or steer the terminal: each command refuses it, naming the
+// field, and a value stored before (by an older version, by hand) is shown
+// escaped, so it can forge no line.
+TEST_F(CompanyCommandsTest, ControlCharactersAreRefusedAndStoredOnesShownEscaped) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"add-company", "--code", "02", "--name", "Empresa\nDois"},
+         "O campo nome da empresa ('Empresa\\x0ADois') tem o caractere de controle U+000A na posição 8"},
+        {{"change-company", "--code", "01", "--name", "Um\x1B[2J"}, "U+001B na posição 3"},
+        {{"change-company", "--code", "01", "--name", "Um\tLtda"}, "U+0009 na posição 3"},
+        {{"add-ie", "--company", "01", "--ie", "200\x07", "--closing-day", "10"},
+         "O campo IE ('200\\x07') tem o caractere de controle U+0007"},
+        {{"change-ie", "--company", "01", "--ie", "100", "--new-ie", "1\x7F"}, "U+007F na posição 2"},
+        {{"add-operator", "--login", "bia\n2027-01-04 auditoria: forjada"}, "O campo login ('bia\\x0A2027"},
+        {{"add-operator", "--login", "bia\xC2\x9B"}, "U+009B na posição 4"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = Refused(c.args, "senha\n");
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.args[0] << ": " << error;
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM companies"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM state_registrations"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM operators"), 0);
+
+    Ok({"add-operator", "--login", "bia"}, "senha\n");
+    {
+        TSqliteConnection db(Db(), TSqliteConnection::TMode::OpenExisting, 1000);
+        db.Run("UPDATE companies SET name = 'Um' || char(10) || 'forjada' || char(27) || '[2J'");
+        db.Run("UPDATE operators SET login = 'bia' || char(10) || 'forjado'");
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"list-companies"},
+                                                                  {"show-company", "--code", "01"},
+                                                                  {"show-ie", "--company", "01", "--ie", "100"},
+                                                                  {"list-operators"}}) {
+        const std::string out = Ok(args).Out;
+        EXPECT_EQ(out.find("forjad"), out.find("\\x0Aforjad") + 4) << args[0] << ": " << out;
+        EXPECT_EQ(out.find('\x1B'), std::string::npos) << args[0] << ": " << out;
+    }
+}
+
+// An IE is one with or without its punctuation, and a company's code one
+// with or without its leading zero, in every command that names them.
+TEST_F(CompanyCommandsTest, IesAndCompanyCodesAreFoundAsPeopleWriteThem) {
+    Ok({"add-company", "--code", "2", "--name", "Empresa Dois"});
+    Ok({"add-ie", "--company", "2", "--ie", "110.042.490.114", "--closing-day", "10", "--closing-date", "2026-01-10"});
+    EXPECT_NE(Ok({"show-company", "--code", "02"}).Out.find("110.042.490.114"), std::string::npos);
+    EXPECT_NE(Ok({"show-ie", "--company", "2", "--ie", "110042490114"}).Out.find("IE:"), std::string::npos);
+    Ok({"change-ie", "--company", "02", "--ie", "110042490114", "--closing-day", "15"});
+    EXPECT_EQ(Count("SELECT closing_day FROM state_registrations WHERE ie = '110.042.490.114'"), 15);
+    ConcludeTheClosing();
+    for (const auto& args : std::vector<std::vector<std::string>>{{"conclusions", "--company", "1"},
+                                                                  {"conclusions", "--ie", "1.0.0"},
+                                                                  {"conclusions", "--company", "01", "--ie", "100"}})
+        EXPECT_EQ(Table(Ok(args).Out).size(), 2u) << args[1] << " " << args[2];
+    EXPECT_EQ(Table(Ok({"conclusions", "--ie", "110042490114"}).Out).size(), 1u);
+    EXPECT_NE(Refused({"show-ie", "--company", "2", "--ie", "999"}).find("a empresa '02' não tem a IE '999'"),
+              std::string::npos);
+    Ok({"remove-ie", "--company", "2", "--ie", "110/042/490-114"});
+    EXPECT_EQ(Count("SELECT count(*) FROM state_registrations WHERE company = '02'"), 0);
+}

@@ -302,9 +302,10 @@ TEST_P(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
           {7, "a chave de acesso '" + KeyOf(40) + "' repete a da linha 2"},
           {8, "tem 5 campos, o cabeçalho 8"},
           {9, "O campo razão social do emitente deve ser informado."},
-          {10, "data de emissão '05/01/26' não é uma data válida"},
+          {10, "data de emissão '05/01/26' tem o ano com 2 dígitos; o ano precisa ter 4 dígitos"},
           {10, "valor '1.23,45' tem pontos de milhar fora do lugar"},
-          {11, "já está gravada para a empresa '01' IE '110042490114' com outros dados: valor 101 (no arquivo 999)"},
+          {11,
+           "já está gravada para a empresa '01' IE '110042490114' com outros dados: valor 101,00 (no arquivo 999,00)"},
           {12, "a empresa '07' não está cadastrada"},
           {13, "tem 251 caracteres, mais que os 250 permitidos"},
           {14, "status de manifestação '8' não é um de 0 a 5"},
@@ -344,7 +345,7 @@ TEST_P(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
            "são 35)"},
           {8, "chave de acesso '" + std::string(44, '0') + "' é toda de zeros"},
           {9, "é de 01/2026 (posições 3-6: 2601), mas a data de emissão '05/02/2026' é de 02/2026"},
-          {10, "data de emissão '05/01/2030' está no futuro: agora são 2026-03-01 12:00:00 no relógio do servidor"},
+          {10, "data de emissão '05/01/2030' está no futuro: agora são 01/03/2026 12:00:00 no relógio do servidor"},
           {11, "é de 12/2099 (posições 3-6: 9912), mas a data de emissão '05/12/1899' é de 12/1899"},
           {12, "tem o dígito verificador"},
           {13, "deve ter 44 caracteres, tem 43"},
@@ -393,6 +394,77 @@ TEST_P(NoteImportTest, EachFileImportsAllOrReportsEveryProblemOfEveryLine) {
     EXPECT_EQ(Stored("access_key", KeyOf(14)), KeyOf(14));
     EXPECT_EQ(Stored("issuer_name", KeyOf(20)), "Comércio São João");
     EXPECT_EQ(Stored("issuer_name", KeyOf(21)), "Comércio São João");
+}
+
+// What an office's spreadsheet does to a file: its encoding under any of
+// its names, the bytes Windows writes for quotes and dashes, control
+// characters, codes and dates it reformats; each problem names its line and
+// quotes the file's own text.
+TEST_P(NoteImportTest, ASpreadsheetsFileIsReadAsItMeantOrRefusedWithTheFix) {
+    // “Aço” – Ltda €, as Windows-1252 writes it.
+    const std::string windowsName =
+        "\x93"
+        "A\xE7o\x94 \x96 Ltda \x80";
+    const std::string storedName = "“Aço” – Ltda €";
+    const struct {
+        const char* what;
+        std::string line;  // after the header
+        std::string encoding;
+        std::optional<std::string> problem;  // none: imported
+    } cases[] = {
+        {"ISO-8859-1 read as Windows-1252", Row(KeyOf(100), windowsName + ";05/01/2026;1,00;0;0"), "ISO-8859-1", {}},
+        {"latin1", Row(KeyOf(101), windowsName + ";05/01/2026;1,00;0;0"), "latin1", {}},
+        {"cp1252", Row(KeyOf(102), windowsName + ";05/01/2026;1,00;0;0"), "CP1252", {}},
+        {"a byte Windows-1252 leaves undefined",
+         Row(KeyOf(103),
+             "Emit\x81"
+             "ente;05/01/2026;1,00;0;0"),
+         "ISO-8859-1",
+         "o byte 0x81 na coluna 66 não é texto válido em ISO-8859-1 (lido como WINDOWS-1252, que não define esse "
+         "byte)"},
+        {"BEL in a name",
+         Row(KeyOf(104),
+             "Emit\x07"
+             "ente;05/01/2026;1,00;0;0"),
+         "UTF-8", "O campo NMRAZSOCEMIT ('Emit\\x07ente') tem o caractere de controle U+0007 na posição 5"},
+        {"ESC in a name", Row(KeyOf(105), "\x1B[2JEmitente;05/01/2026;1,00;0;0"), "UTF-8",
+         "O campo NMRAZSOCEMIT ('\\x1B[2JEmitente') tem o caractere de controle U+001B na posição 1"},
+        {"a tab inside quotes", Row(KeyOf(106), "\"Emi\ttente\";05/01/2026;1,00;0;0"), "UTF-8", "U+0009 na posição 4"},
+        {"a line break inside quotes", Row(KeyOf(107), "\"Emi\ntente\";05/01/2026;1,00;0;0"), "UTF-8",
+         "O campo NMRAZSOCEMIT ('Emi\\x0Atente') tem o caractere de controle U+000A"},
+        {"a C1 control written as UTF-8", Row(KeyOf(108), "Emi\xC2\x85tente;05/01/2026;1,00;0;0"), "UTF-8",
+         "U+0085 na posição 4"},
+        {"DEL in an IE", Row(KeyOf(109), "Emitente;05/01/2026;1,00;0;0", "01;1100\x7F"), "UTF-8", "O campo CDINSCESTA"},
+        {"a key in scientific notation", Row("3,52601123456780E+43", "Emitente;05/01/2026;1,00;0;0"), "UTF-8",
+         "chave de acesso '3,52601123456780E+43' está em notação científica: a planilha tomou a coluna por número e "
+         "perdeu dígitos; formate a coluna como Texto"},
+        {"Calc's default date", Row(KeyOf(110), "Emitente;05/12/25 10:30;1,00;0;0"), "UTF-8",
+         "data de emissão '05/12/25 10:30' tem o ano com 2 dígitos; o ano precisa ter 4 dígitos"},
+        {"the value as the file wrote it", Row(KeyOf(1), "Emitente 1;05/01/2026 10:30;7.600,50;0;0"), "UTF-8",
+         "valor 101,00 (no arquivo 7.600,50)"},
+        {"the date as the file wrote it", Row(KeyOf(1), "Emitente 1;11/01/2026 08:05;101,00;0;0"), "UTF-8",
+         "data de emissão 05/01/2026 10:30:00 (no arquivo 11/01/2026 08:05:00)"},
+        {"a company code a spreadsheet left without its zero",
+         Row(KeyOf(111), "Emitente;05/01/2026;1,00;0;0", "1;110042490114"),
+         "UTF-8",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(Csv({c.line}));
+        try {
+            ImportNotesCsv(*store, in, {now, c.encoding, false});
+            EXPECT_FALSE(c.problem) << "imported";
+        } catch (const EImportError& e) {
+            ASSERT_TRUE(c.problem) << e.what();
+            ASSERT_EQ(e.Problems().size(), 1u) << e.what();
+            EXPECT_EQ(e.Problems()[0].Line, 2u);
+            EXPECT_NE(e.Problems()[0].Message.find(*c.problem), std::string::npos) << e.Problems()[0].Message;
+        }
+    }
+    for (int key : {100, 101, 102}) EXPECT_EQ(Stored("issuer_name", KeyOf(key)), storedName);
+    EXPECT_EQ(Stored("company", KeyOf(111)), "01");
+    for (int key = 103; key <= 110; ++key) EXPECT_EQ(Stored("issuer_name", KeyOf(key)), "(none)") << key;
 }
 
 TEST_P(NoteImportTest, HeaderProblemsAreNamedAndAnUnknownEncodingRefused) {

@@ -1,6 +1,18 @@
 // The operator commands through the real binary: an operator's whole life
 // without touching SQL, and the refusals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 #include "AdminCommands.h"
 #include "auth/TPasswordAuthenticator.h"
@@ -132,4 +144,64 @@ TEST_F(OperatorCommandsTest, RefusalsSayWhatFailedAndChangeNothing) {
     const auto ana = LogIn("ana", "ana secret");
     ASSERT_TRUE(ana) << "a refused command changed the operator";
     EXPECT_TRUE(ana->MayOpenScreen && ana->MayConclude);
+}
+
+namespace {
+
+// Reads the terminal's output until it holds what, for up to ten seconds.
+bool ReadUntil(int terminal, const std::string& what, std::string& seen) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.find(what) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+bool Echoes(const std::string& terminal) {
+    const int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    termios settings{};
+    const bool read = fd >= 0 && tcgetattr(fd, &settings) == 0;
+    if (fd >= 0) close(fd);
+    return read && (settings.c_lflag & ECHO);
+}
+
+}  // namespace
+
+// Ctrl-C at the password prompt ends the command and leaves the terminal
+// echoing, as it was: the shell after it must not type blind.
+TEST_F(OperatorCommandsTest, CtrlCAtThePasswordPromptLeavesTheTerminalEchoing) {
+    Init();
+    int terminal = -1;
+    const std::vector<std::string> args =
+        ServerArguments({PM_SERVER_BIN, "add-operator", "--db", Db(), "--login", "bia"});
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0) << "no pseudo-terminal: " << std::strerror(errno);
+    if (child == 0) {
+        execv(PM_SERVER_BIN, argv.data());
+        _exit(127);
+    }
+    const std::string slave = ptsname(terminal);
+    std::string seen;
+    EXPECT_TRUE(ReadUntil(terminal, "Senha do operador", seen)) << seen;
+    // The prompt comes before the echo goes off.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Echoes(slave) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(Echoes(slave)) << "the prompt echoes the password";
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);  // the terminal's interrupt character
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    EXPECT_TRUE(Echoes(slave));
+    close(terminal);
+    EXPECT_EQ(Count("SELECT count(*) FROM operators"), 0);
 }

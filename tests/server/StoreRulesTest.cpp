@@ -130,6 +130,12 @@ TEST(NoteRules, EachProblemNamesTheFieldAndTheValue) {
         {IssuerNameProblem("Emitente\xC3"),
          "O campo razão social do emitente não é UTF-8 válido (byte 8). Corrija a "
          "codificação do texto."},
+        {IssuerNameProblem("Emi\ttente\x1B"),
+         "O campo razão social do emitente ('Emi\\x09tente\\x1B') tem o caractere de controle U+0009 na posição 4, "
+         "que nenhum texto cadastrado pode ter. Apague-o do texto."},
+        {IssuerNameProblem("Emitente\xC2\x80"),
+         "O campo razão social do emitente ('Emitente\\x80') tem o caractere de controle U+0080 na posição 9, que "
+         "nenhum texto cadastrado pode ter. Apague-o do texto."},
         {IssuerNameProblem(longName), "O campo razão social do emitente ('" + std::string(80, 'x') +
                                           "...') tem 251 caracteres, mais que os 250 permitidos. Informe no máximo "
                                           "250 caracteres."},

@@ -22,12 +22,10 @@ void AppendEscape(std::string& out, const char* format, unsigned value) {
     out += escaped;
 }
 
-}  // namespace
-
-std::string QuotedText(std::string_view text, char quote) {
-    std::string out(1, quote);
-    std::size_t offset = 0;
-    for (std::size_t shown = 0; offset < text.size() && shown < kShownCharacters; ++shown) {
+// Appends text from offset, escaped, up to maxCharacters; leaves offset
+// after the last one shown.
+void AppendEscaped(std::string& out, std::string_view text, std::size_t& offset, std::size_t maxCharacters) {
+    for (std::size_t shown = 0; offset < text.size() && shown < maxCharacters; ++shown) {
         const std::size_t start = offset;
         const char32_t c = Utf8::Decode(text, offset);
         // Decode reads a byte that starts no valid sequence as U+FFFD, one
@@ -41,6 +39,21 @@ std::string QuotedText(std::string_view text, char quote) {
         else
             Utf8::Append(out, c);
     }
+}
+
+}  // namespace
+
+std::string QuotedText(std::string_view text, char quote) {
+    std::string out(1, quote);
+    std::size_t offset = 0;
+    AppendEscaped(out, text, offset, kShownCharacters);
     if (offset < text.size()) out += "...";
     return out + quote;
+}
+
+std::string EscapedText(std::string_view text) {
+    std::string out;
+    std::size_t offset = 0;
+    AppendEscaped(out, text, offset, text.size());
+    return out;
 }

@@ -16,3 +16,7 @@
 // characters of text the rest is cut and "..." ends the text inside the
 // quotes, so that an oversized input does not flood the line.
 std::string QuotedText(std::string_view text, char quote);
+
+// text with the same escapes as QuotedText, but neither quoted nor cut: a
+// value shown in a table or a field of a command's output.
+std::string EscapedText(std::string_view text);
