@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "AwkwardTable.h"
 #include "TTempDir.h"
@@ -72,24 +73,30 @@ TEST(XlsxWriterTest, TheTitleRowIsBoldAndFrozenAndColumnsFitTheirCharacters) {
     EXPECT_NE(ZipPart(bytes, "xl/workbook.xml").find("name=\"Notas\""), std::string::npos);
 }
 
-TEST(XlsxWriterTest, AnUnwritableTemporaryFolderIsNamedInPortuguese) {
+// The system's temporary folder as TMPDIR names it, for one test.
+class TTemporaryFolderScope {
+public:
+    explicit TTemporaryFolderScope(const std::string& folder) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TTemporaryFolderScope() { old_ ? ::setenv("TMPDIR", old_->c_str(), 1) : ::unsetenv("TMPDIR"); }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(XlsxWriterTest, AMissingTemporaryFolderIsNamedInPortuguese) {
     TTempDir folder;
-    std::filesystem::permissions(folder.Path(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const std::string old = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    ::setenv("TMPDIR", folder.Path().c_str(), 1);
+    const std::string missing = (folder.Path() / "nao-existe").string();
+    TTemporaryFolderScope scope(missing);
     try {
         XlsxBytes(AwkwardTable(), "Notas");
-        if (::geteuid() != 0) ADD_FAILURE() << "no error";
+        ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_NE(e.Message().find("Não foi possível montar a planilha no arquivo temporário " +
-                                   folder.Path().string()),
-                  std::string::npos)
-            << e.Message();
-        EXPECT_NE(e.Message().find("sem permissão"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message(), "Não foi possível montar a planilha no arquivo temporário " + missing +
+                                   "/planilha-XXXXXX.xlsx: a pasta temporária não existe.");
     }
-    old.empty() ? ::unsetenv("TMPDIR") : ::setenv("TMPDIR", old.c_str(), 1);
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,8 @@ std::string Reason(int error, lxw_error code) {
         case EACCES:
         case EPERM:
         case EROFS: return std::string(TextOf(TSheetText::ReasonNoPermission));
+        case ENOENT:
+        case ENOTDIR: return std::string(TextOf(TSheetText::ReasonNoFolder));
         default:
             return error ? Message<TSheetText::ReasonSystem>(std::to_string(error))
                          : Message<TSheetText::ReasonLibrary>(std::to_string(static_cast<int>(code)));
@@ -81,7 +84,9 @@ std::string Reason(int error, lxw_error code) {
 class TTemporaryXlsx {
 public:
     TTemporaryXlsx() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "planilha-XXXXXX.xlsx").string();
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern =
+            (std::filesystem::path(folder && *folder ? folder : "/tmp") / "planilha-XXXXXX.xlsx").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         const int fd = ::mkstemps(name.data(), 5);

@@ -14,9 +14,9 @@
 //   between a floor and a ceiling.
 //
 // The library writes through files only; the workbook is put together in a
-// private file of the system's temporary folder, read back and removed, and
-// the caller saves the bytes where the user asked, whole (ui/SaveFileWhole.h,
-// the server's WriteNewFile).
+// private file of the system's temporary folder (TMPDIR, else /tmp), read
+// back and removed, and the caller saves the bytes where the user asked,
+// whole (ui/SaveFileWhole.h, the server's WriteNewFile).
 #include <string>
 
 #include "SheetTable.h"
