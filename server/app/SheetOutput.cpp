@@ -31,7 +31,7 @@ bool WriteSheetOutput(const TSheetTable& table, const TSheetOutput& output, cons
     }
     if (!output.Xlsx) return false;
     WriteNewFile(*output.Xlsx, XlsxBytes(table, sheetName));
-    AuditCommand(sheetName + " exportado para " + Escaped(*output.Xlsx));
+    AuditCommand("planilha " + Escaped(sheetName) + " exportada para " + Escaped(*output.Xlsx));
     std::cout << "Planilha gravada em " << *output.Xlsx << " (" << table.Rows.size()
               << (table.Rows.size() == 1 ? " linha)" : " linhas)") << std::endl;
     return true;

@@ -69,8 +69,10 @@ TEST_F(ConclusionCommandsTest, CsvIsForABrazilianSpreadsheet) {
 
 TEST_F(ConclusionCommandsTest, XlsxWritesANewWorkbookWithTypedCells) {
     const std::string path = (dir.Path() / "conclusoes.xlsx").string();
-    EXPECT_EQ(Ok({"conclusions", "--company", "01", "--xlsx", path}).Out,
-              "Planilha gravada em " + path + " (1 linha)\n");
+    const TCommandResult written = Ok({"conclusions", "--company", "01", "--xlsx", path});
+    EXPECT_EQ(written.Out, "Planilha gravada em " + path + " (1 linha)\n");
+    EXPECT_NE(written.Err.find("planilha \"Conclusões\" exportada para \"" + path + "\""), std::string::npos)
+        << written.Err;
     std::ifstream in(path, std::ios::binary);
     const auto cells = XlsxCells(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     EXPECT_EQ(cells.at("C1").Text, "Empresa");
