@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libpq-dev postgresql-15 libssl-dev openssl libmsgpack-cxx-dev libasio-dev libcli11-dev
+  libxlsxwriter-dev libsqlite3-dev libpq-dev postgresql-15 libssl-dev openssl libmsgpack-cxx-dev libasio-dev libcli11-dev
   libcurl4-openssl-dev libxml2-dev zlib1g-dev libxmlsec1-dev xmlsec1 libxml2-utils
   libhowardhinnant-date-dev clang-format-14 libjemalloc-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
@@ -15,6 +15,7 @@ packages=(
   python3 python3-msgpack tzdata
   xvfb xauth
   sudo
+  libreoffice-calc-nogui
   dpkg-dev file systemd lintian
   haproxy
   locales

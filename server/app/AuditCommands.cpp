@@ -4,8 +4,8 @@
 
 #include "AuditTable.h"
 #include "Commands.h"
+#include "SheetOutput.h"
 #include "TextTable.h"
-#include "format/BrazilianCsv.h"
 #include "store/DateText.h"
 #include "store/TStore.h"
 
@@ -16,37 +16,40 @@ namespace {
 struct TAuditOptions {
     std::string Db;
     std::optional<std::string> From, To;
-    bool Csv = false;
+    TSheetOutput Output;
 };
 
 std::optional<TDateTime> Day(const std::string& option, const std::optional<std::string>& text) {
     return text ? std::optional(DateOption(option, *text)) : std::nullopt;
 }
 
-std::vector<std::string> Texts(const std::vector<TTableCell>& cells, std::string (*moment)(TDateTime)) {
+// The cells as the terminal shows them: moments in the commands' form.
+std::vector<std::string> Texts(const std::vector<TSheetCell>& cells) {
     std::vector<std::string> texts;
-    for (const TTableCell& cell : cells) texts.push_back(cell.Moment ? moment(*cell.Moment) : cell.Text);
+    for (const TSheetCell& cell : cells) {
+        if (const auto* moment = std::get_if<TDateTime>(&cell))
+            texts.push_back(FormatDateTime(*moment));
+        else if (const auto* text = std::get_if<std::string>(&cell))
+            texts.push_back(*text);
+        else
+            texts.emplace_back();
+    }
     return texts;
 }
 
-void PrintTable(const TTableModel& model) {
-    TTextTable table(model.Headers);
-    for (const auto& row : model.Rows) table.Add(Texts(row, FormatDateTime));
+void PrintTable(const TSheetTable& sheet) {
+    std::vector<std::string> headers;
+    for (const TSheetColumn& column : sheet.Columns) headers.push_back(column.Title);
+    TTextTable table(headers);
+    for (const auto& row : sheet.Rows) table.Add(Texts(row));
     table.Print(std::cout, "nenhuma linha de auditoria no período");
-}
-
-void PrintCsv(const TTableModel& model) {
-    TBrazilianCsvWriter csv(std::cout);
-    csv.Row(model.Headers);
-    for (const auto& row : model.Rows) csv.Row(Texts(row, TBrazilianCsvWriter::Moment));
-    std::cout.flush();
 }
 
 void ListAudit(const TAuditOptions& options) {
     const TAuditFilter filter{Day("--from", options.From), Day("--to", options.To)};
     TStore store({options.Db, false});
-    const TTableModel model = AuditTable(store.AuditTrail(filter));
-    options.Csv ? PrintCsv(model) : PrintTable(model);
+    const TSheetTable table = AuditTable(store.AuditTrail(filter));
+    if (!WriteSheetOutput(store, table, options.Output, "Auditoria")) PrintTable(table);
 }
 
 }  // namespace
@@ -59,8 +62,7 @@ void AddAuditCommands(CLI::App& app) {
                            options->Db);
     list->add_option("--from", options->From, "só as linhas deste dia (UTC) ou depois, AAAA-MM-DD");
     list->add_option("--to", options->To, "só as linhas deste dia (UTC) ou antes, AAAA-MM-DD");
-    list->add_flag("--csv", options->Csv,
-                   "escreve CSV para planilha brasileira (';', vírgula decimal, UTF-8 com BOM) na saída padrão");
+    AddSheetOutputOptions(*list, options->Output);
     list->callback([options] { ListAudit(*options); });
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Commands.h"
+#include "SheetOutput.h"
 #include "TextTable.h"
 #include "format/BrazilianCsv.h"
 #include "store/DateText.h"
@@ -15,7 +16,7 @@ namespace {
 struct TConclusionsOptions {
     std::string Db;
     std::optional<std::string> From, To, Company, Ie;
-    bool Csv = false;
+    TSheetOutput Output;
 };
 
 std::optional<TDateTime> Day(const std::string& option, const std::optional<std::string>& text) {
@@ -30,21 +31,27 @@ void PrintTable(const std::vector<TConclusionEntry>& entries) {
     table.Print(std::cout, "nenhuma conclusão no período");
 }
 
-void PrintCsv(const std::vector<TConclusionEntry>& entries) {
-    TBrazilianCsvWriter csv(std::cout);
-    csv.Row({"Concluída em", "Operador", "Empresa", "Nome da empresa", "IE", "Fechamento", "Notas", "Valor das notas"});
+TSheetTable ConclusionSheet(const std::vector<TConclusionEntry>& entries) {
+    TSheetTable sheet{{{"Concluída em", TSheetKind::DateTime},
+                       {"Operador", TSheetKind::Text},
+                       {"Empresa", TSheetKind::Text},
+                       {"Nome da empresa", TSheetKind::Text},
+                       {"IE", TSheetKind::Text},
+                       {"Fechamento", TSheetKind::Date},
+                       {"Notas", TSheetKind::Integer},
+                       {"Valor das notas", TSheetKind::Number}},
+                      {}};
     for (const TConclusionEntry& e : entries)
-        csv.Row({TBrazilianCsvWriter::Moment(e.ConcludedAt), e.Operator, e.Company, e.CompanyName, e.Ie,
-                 TBrazilianCsvWriter::Date(e.ClosingDate), std::to_string(e.Notes),
-                 TBrazilianCsvWriter::Decimal(e.NotesValue)});
-    std::cout.flush();
+        sheet.Rows.push_back({e.ConcludedAt, e.Operator, e.Company, e.CompanyName, e.Ie, e.ClosingDate,
+                              static_cast<double>(e.Notes), e.NotesValue});
+    return sheet;
 }
 
 void ListConclusions(const TConclusionsOptions& options) {
     const TConclusionFilter filter{Day("--from", options.From), Day("--to", options.To), options.Company, options.Ie};
     TStore store({options.Db, false});
     const auto entries = store.Conclusions(filter);
-    options.Csv ? PrintCsv(entries) : PrintTable(entries);
+    if (!WriteSheetOutput(store, ConclusionSheet(entries), options.Output, "Conclusões")) PrintTable(entries);
 }
 
 }  // namespace
@@ -59,8 +66,7 @@ void AddConclusionCommands(CLI::App& app) {
     list->add_option("--to", options->To, "só as concluídas neste dia ou antes, AAAA-MM-DD");
     AddCompanyOption(*list, "--company", options->Company, "só as desta empresa");
     list->add_option("--ie", options->Ie, "só as desta IE");
-    list->add_flag("--csv", options->Csv,
-                   "escreve CSV para planilha brasileira (';', vírgula decimal, UTF-8 com BOM) na saída padrão");
+    AddSheetOutputOptions(*list, options->Output);
     list->callback([options] { ListConclusions(*options); });
 }
 

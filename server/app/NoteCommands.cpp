@@ -1,24 +1,19 @@
 // show-note and export-note-xml: one received note, with what the DF-e
 // distribution gave of it, and the whole note's XML as the authority gave it.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "CommandAudit.h"
 #include "Commands.h"
 #include "TextTable.h"
+#include "WriteNewFile.h"
 #include "contract/ServerMessages.h"
 #include "core/SystemErrorText.h"
 #include "dfe/DocZip.h"
 #include "rpc/RpcLog.h"
 #include "store/AccessKey.h"
 #include "store/DateText.h"
-#include "store/DurableWrite.h"
 #include "store/TStore.h"
 
 namespace server {
@@ -102,22 +97,6 @@ void ShowNote(const TNoteOptions& options) {
 
 // Written whole under a temporary name and renamed to path, which must not
 // exist: an export never replaces a file.
-void WriteNew(const std::string& path, const std::string& bytes) {
-    if (::access(path.c_str(), F_OK) == 0) throw Refusal<TServerText::FileExists>(path);
-    const std::string temporary = path + ".novo";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw Refusal<TServerText::FileFailed>("criar", temporary, SystemErrorText(errno));
-    const bool ok = WriteWholeAndSync(fd, bytes);
-    const std::string why = SystemErrorText(errno);
-    ::close(fd);
-    if (!ok || ::link(temporary.c_str(), path.c_str()) != 0) {
-        const std::string error = ok ? SystemErrorText(errno) : why;
-        ::unlink(temporary.c_str());
-        throw Refusal<TServerText::FileFailed>("gravar", path, error);
-    }
-    ::unlink(temporary.c_str());
-}
-
 void ExportNoteXml(const TNoteOptions& options) {
     const std::string key = CheckedKey(options.Key);
     TStore store({options.Db, false});
@@ -128,7 +107,7 @@ void ExportNoteXml(const TNoteOptions& options) {
     }
     const std::optional<std::string> xml = Decompress(*compressed);
     if (!xml) throw Refusal<TServerText::NoteXmlDamaged>(key);
-    WriteNew(options.To, *xml);
+    WriteNewFile(options.To, *xml);
     AuditCommand(store, "XML da nota " + key + " exportado para " + Escaped(options.To));
     std::cout << "XML da nota " << key << " gravado em " << options.To << " (" << xml->size() << " bytes)" << std::endl;
 }

@@ -225,7 +225,7 @@ TEST_F(QtGridTest, KeysSelectCopyAndFindThroughThePlatformGrid) {
 TEST_F(QtGridTest, ARightPressOpensThePlatformGridsMenuOnTheRowPressed) {
     const QStringList shown = RightPressChoosing(3, "Copiar");
     EXPECT_EQ(shown, (QStringList{"Copiar\tCtrl+C", "Selecionar todas as linhas\tCtrl+A", "Localizar…\tCtrl+F",
-                                  "Localizar a próxima\tF3", "Exportar CSV…"}));
+                                  "Localizar a próxima\tF3", "Exportar CSV…", "Exportar planilha…"}));
     EXPECT_EQ(list.Form->ActiveControl(), list.Grid) << "the press focused the grid as a click does";
     EXPECT_EQ(list.Notes->RecNo(), 4);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Valor\tChave de Acesso\nR$ 4,5\tchave 3\n");
@@ -244,7 +244,11 @@ TEST_F(QtGridTest, ARightPressOpensThePlatformGridsMenuOnTheRowPressed) {
     std::ifstream in(path.string() + ".csv", std::ios::binary);
     std::string first;
     std::getline(in, first);
-    EXPECT_EQ(first, "\xEF\xBB\xBFValor;Chave de Acesso\r") << "the extension added, the file written";
+    EXPECT_EQ(first, "\xEF\xBB\xBF\"Valor\";\"Chave de Acesso\"\r") << "the extension added, the file written";
+
+    RightPressChoosing(3, "Exportar planilha");
+    EXPECT_EQ(title, "Exportar planilha Salvar xlsx");
+    EXPECT_TRUE(std::filesystem::exists(path.string() + ".xlsx")) << "the workbook's extension added";
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "AdminCommands.h"
 #include "ServerFixture.h"
+#include "XlsxCells.h"
 #include "log/AuditLog.h"
 #include "store/EStoreError.h"
 
@@ -92,8 +95,18 @@ TEST_F(AuditCommandTest, AChangeIsListedWithItsUserAndAClaimedSudoUserIsMarkedUn
         << rows[3].back();
 
     const std::string csv = Ok({"audit", "--csv"}).Out;
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFMomento (UTC);Usuário;Por trás;O quê\r\n", 0), 0u) << csv;
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"Momento (UTC)\";\"Usuário\";\"Por trás\";\"O quê\"\r\n", 0), 0u) << csv;
     EXPECT_NE(csv.find("\"\"Empresa Uno\"\""), std::string::npos) << csv;
+    // The workbook keeps the moments as date cells and the rest as texts.
+    const std::string path = (std::filesystem::path(Db()).parent_path() / "auditoria.xlsx").string();
+    Ok({"audit", "--xlsx", path});
+    std::ifstream in(path, std::ios::binary);
+    const auto cells = XlsxCells(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(cells.at("D1").Text, "O quê");
+    EXPECT_FALSE(cells.at("A4").IsText);
+    EXPECT_TRUE(IsDateFormat(cells.at("A4").Format)) << cells.at("A4").Format;
+    EXPECT_TRUE(cells.at("D4").IsText);
+    EXPECT_NE(cells.at("D4").Text.find("empresa \"01\" alterada"), std::string::npos) << cells.at("D4").Text;
     EXPECT_EQ(Ok({"audit", "--to", "2000-01-01"}).Out, "nenhuma linha de auditoria no período\n");
     EXPECT_NE(Refused({"audit", "--from", "01/01/2027"}).find("01/01/2027"), std::string::npos);
 }

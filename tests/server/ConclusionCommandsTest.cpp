@@ -1,8 +1,12 @@
 // The history of conclusions through the real binary: as a table, filtered,
-// and as a CSV file for a Brazilian spreadsheet.
+// and as a CSV file or an .xlsx workbook for a Brazilian spreadsheet.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "AdminCommands.h"
+#include "XlsxCells.h"
 
 using namespace server;
 using namespace servertest;
@@ -57,7 +61,29 @@ TEST_F(ConclusionCommandsTest, TheHistorySaysWhoWhenWhichClosingAndHowManyNotes)
 TEST_F(ConclusionCommandsTest, CsvIsForABrazilianSpreadsheet) {
     EXPECT_EQ(Ok({"conclusions", "--csv"}).Out,
               "\xEF\xBB\xBF"
-              "Concluída em;Operador;Empresa;Nome da empresa;IE;Fechamento;Notas;Valor das notas\r\n"
-              "10/01/2026 09:05:30;ana;01;\"Atacado; \"\"Sul\"\"\";100;10/01/2026;3;1236,00\r\n"
-              "11/02/2026 17:00:00;bia;02;Empresa Dois;200;10/02/2026;1;10,00\r\n");
+              "\"Concluída em\";\"Operador\";\"Empresa\";\"Nome da empresa\";\"IE\";\"Fechamento\";\"Notas\";"
+              "\"Valor das notas\"\r\n"
+              "10/01/2026 09:05:30;\"ana\";\"01\";\"Atacado; \"\"Sul\"\"\";\"100\";10/01/2026;3;1236,00\r\n"
+              "11/02/2026 17:00:00;\"bia\";\"02\";\"Empresa Dois\";\"200\";10/02/2026;1;10,00\r\n");
+}
+
+TEST_F(ConclusionCommandsTest, XlsxWritesANewWorkbookWithTypedCells) {
+    const std::string path = (dir.Path() / "conclusoes.xlsx").string();
+    const TCommandResult written = Ok({"conclusions", "--company", "01", "--xlsx", path});
+    EXPECT_EQ(written.Out, "Planilha gravada em " + path + " (1 linha)\n");
+    EXPECT_NE(written.Err.find("planilha \"Conclusões\" exportada para \"" + path + "\""), std::string::npos)
+        << written.Err;
+    std::ifstream in(path, std::ios::binary);
+    const auto cells = XlsxCells(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(cells.at("C1").Text, "Empresa");
+    EXPECT_TRUE(cells.at("C2").IsText);
+    EXPECT_EQ(cells.at("C2").Text, "01");
+    EXPECT_EQ(cells.at("D2").Text, "Atacado; \"Sul\"");
+    EXPECT_EQ(cells.at("E2").Text, "100");
+    EXPECT_EQ(cells.at("F2").Format, "dd/mm/yyyy");
+    EXPECT_EQ(cells.at("G2").Number, 3);
+    EXPECT_EQ(cells.at("H2").Number, 1236);
+    EXPECT_EQ(cells.at("H2").Format, "#,##0.00");
+    EXPECT_NE(Refused({"conclusions", "--xlsx", path}).find("O arquivo " + path + " já existe"), std::string::npos);
+    EXPECT_NE(Refused({"conclusions", "--csv", "--xlsx", path}).find("--xlsx"), std::string::npos);
 }

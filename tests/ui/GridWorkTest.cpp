@@ -11,6 +11,7 @@
 #include "TNotesGrid.h"
 #include "TScriptedUser.h"
 #include "TTempDir.h"
+#include "XlsxCells.h"
 #include "dataset/TDateTimeField.h"
 #include "format/FormatFloat.h"
 #include "ui/KeyCodes.h"
@@ -191,15 +192,51 @@ TEST_F(GridWorkTest, ExportWritesEveryRowInTheGridsOrderAsABrazilianSpreadsheets
     std::stringstream written;
     written << in.rdbuf();
     // Numbers by value with a decimal comma, without the display's "R$" and
-    // thousands points; dates dd/mm/yyyy [hh:mm:ss]; texts as shown, quoted
-    // when they hold ';' or quotes; a formula as text.
+    // thousands points; date-times dd/mm/yyyy hh:mm:ss, as the column holds
+    // one that is not at midnight; texts as shown and quoted, so the keys
+    // stay texts; a formula as text.
     EXPECT_EQ(written.str(),
               "\xEF\xBB\xBF"
-              "Chave de Acesso;Razão Social;Emissão;Valor;Situação\r\n"
-              "35240522222222000192550010000000021000000022;alfa comércio;01/05/2024 10:30:00;;Ciência\r\n"
-              "35240633333333000193550010000000031000000033;\"'=HYPERLINK(\"\"x\"\")\";;-2,25;Sem manifestação\r\n"
-              "35240611111111000191550010000000011000000011;Ótica Zeta;03/06/2024;1234,5;Sem manifestação\r\n"
-              "35240644444444000194550010000000041000000044;\"Beta; \"\"Filial\"\"\";03/06/2024;1234,5;Ciência\r\n");
+              "\"Chave de Acesso\";\"Razão Social\";\"Emissão\";\"Valor\";\"Situação\"\r\n"
+              "\"35240522222222000192550010000000021000000022\";\"alfa comércio\";01/05/2024 10:30:00;;\"Ciência\"\r\n"
+              "\"35240633333333000193550010000000031000000033\";\"'=HYPERLINK(\"\"x\"\")\";;-2,25;\"Sem "
+              "manifestação\"\r\n"
+              "\"35240611111111000191550010000000011000000011\";\"Ótica Zeta\";03/06/2024 00:00:00;1234,50;\"Sem "
+              "manifestação\"\r\n"
+              "\"35240644444444000194550010000000041000000044\";\"Beta; \"\"Filial\"\"\";03/06/2024 00:00:00;1234,50;"
+              "\"Ciência\"\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "no file left beside it";
+}
+
+TEST_F(GridWorkTest, TheWorkbookExportKeepsKeysAsTextsAmountsAsNumbersAndDatesAsDates) {
+    TTempDir folder;
+    const std::filesystem::path path = folder.Path() / "notas.xlsx";
+    user.Click("dbgNotas").RightClickRow("dbgNotas", 0).ChooseMenuItem("Exportar planilha…").SaveAs(path.string());
+    Run();
+
+    const auto saves = user.Records(TScriptedRecord::TKind::SaveFile);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]->Text, "Exportar planilha");
+    EXPECT_EQ(saves[0]->Offered, "Pendências de Manifestação.xlsx");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    const auto cells = XlsxCells(written.str());
+    EXPECT_EQ(cells.at("A1").Text, "Chave de Acesso");
+    EXPECT_EQ(cells.at("E1").Text, "Situação");
+    for (const char* key : {"A2", "A3", "A4", "A5"}) {
+        EXPECT_TRUE(cells.at(key).IsText) << key;
+        EXPECT_EQ(cells.at(key).Text.size(), 44u) << key;
+    }
+    bool formulaAsText = false, amount = false, date = false;
+    for (const auto& [ref, cell] : cells) {
+        formulaAsText |= cell.IsText && cell.Text == "=HYPERLINK(\"x\")";
+        amount |= !cell.IsText && cell.Number == 1234.5 && cell.Format == "#,##0.00";
+        date |= !cell.IsText && IsDateFormat(cell.Format);
+    }
+    EXPECT_TRUE(formulaAsText) << "a text cell, without the guard";
+    EXPECT_TRUE(amount);
+    EXPECT_TRUE(date);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "no file left beside it";
 }
 
@@ -301,11 +338,11 @@ TEST_F(GridWorkTest, TheContextMenuMovesToTheRowClickedAndOffersWhatTheKeysDo) {
     EXPECT_EQ(menus[0]->ControlName, "dbgNotas");
     EXPECT_EQ(describe(*menus[0]),
               "Copiar Ctrl+C|Selecionar todas as linhas Ctrl+A|Localizar… Ctrl+F|"
-              "Localizar a próxima F3 (off)|Exportar CSV…|")
+              "Localizar a próxima F3 (off)|Exportar CSV…|Exportar planilha…|")
         << "nothing to look for again yet";
     EXPECT_EQ(describe(*menus[4]),
               "Copiar Ctrl+C (off)|Selecionar todas as linhas Ctrl+A (off)|Localizar… Ctrl+F (off)|"
-              "Localizar a próxima F3 (off)|Exportar CSV… (off)|")
+              "Localizar a próxima F3 (off)|Exportar CSV… (off)|Exportar planilha… (off)|")
         << "no rows";
 }
 
@@ -334,10 +371,10 @@ TEST_F(GridWorkTest, AFormsMenuItemsComeAfterTheGridsAndGetTheChosenRows) {
     EXPECT_TRUE(list.Grid->ChosenRows().empty()) << "no rows, none chosen";
     const auto menus = user.Records(TScriptedRecord::TKind::Menu);
     ASSERT_EQ(menus.size(), 3u);
-    ASSERT_EQ(menus[0]->MenuItems.size(), 7u);
-    EXPECT_EQ(menus[0]->MenuItems[5].Caption, "Marcar");
-    EXPECT_TRUE(menus[0]->MenuItems[5].Enabled);
-    EXPECT_EQ(menus[0]->MenuItems[6].ShortCut, "Ctrl+M");
-    EXPECT_FALSE(menus[0]->MenuItems[6].Enabled);
-    EXPECT_FALSE(menus[2]->MenuItems[5].Enabled) << "no rows";
+    ASSERT_EQ(menus[0]->MenuItems.size(), 8u);
+    EXPECT_EQ(menus[0]->MenuItems[6].Caption, "Marcar");
+    EXPECT_TRUE(menus[0]->MenuItems[6].Enabled);
+    EXPECT_EQ(menus[0]->MenuItems[7].ShortCut, "Ctrl+M");
+    EXPECT_FALSE(menus[0]->MenuItems[7].Enabled);
+    EXPECT_FALSE(menus[2]->MenuItems[6].Enabled) << "no rows";
 }

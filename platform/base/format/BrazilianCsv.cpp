@@ -41,16 +41,18 @@ std::string SpreadsheetSafe(std::string_view text) {
 
 TBrazilianCsvWriter::TBrazilianCsvWriter(std::ostream& out) : out_(out) { out_ << "\xEF\xBB\xBF"; }
 
-void TBrazilianCsvWriter::Row(const std::vector<std::string>& fields) {
+void TBrazilianCsvWriter::Row(const std::vector<std::string>& fields) { Row(fields, {}); }
+
+void TBrazilianCsvWriter::Row(const std::vector<std::string>& fields, const std::vector<bool>& quoted) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out_ << ';';
-        Field(SpreadsheetSafe(fields[i]));
+        Field(SpreadsheetSafe(fields[i]), i < quoted.size() && quoted[i]);
     }
     out_ << "\r\n";
 }
 
-void TBrazilianCsvWriter::Field(std::string_view text) {
-    if (text.find_first_of(";\"\r\n") == std::string_view::npos) {
+void TBrazilianCsvWriter::Field(std::string_view text, bool quoted) {
+    if (!quoted && text.find_first_of(";\"\r\n") == std::string_view::npos) {
         out_ << text;
         return;
     }

@@ -26,6 +26,11 @@ public:
 
     // Each field through SpreadsheetSafe.
     void Row(const std::vector<std::string>& fields);
+    // The same, with the fields marked in quoted always between quotes: a
+    // spreadsheet told to take quoted fields as text (sheet/SheetCsv.h)
+    // keeps them as they are, leading zeros and long digit runs included,
+    // and a script reads them as any quoted field.
+    void Row(const std::vector<std::string>& fields, const std::vector<bool>& quoted);
 
     static std::string Decimal(double value);  // two decimals: 1234,50
     static std::string Number(double value);   // as many decimals as it has: 1234,5
@@ -33,7 +38,7 @@ public:
     static std::string Moment(TDateTime moment);
 
 private:
-    void Field(std::string_view text);
+    void Field(std::string_view text, bool quoted);
 
     std::ostream& out_;
 };

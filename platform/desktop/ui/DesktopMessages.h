@@ -57,6 +57,9 @@ enum class TDesktopText {
     SaveFileName,
     SaveFileType,
     SaveFileAccept,
+    GridMenuExportXlsx,
+    GridExportXlsxCaption,
+    GridExportXlsxFilter,
 };
 
 inline constexpr TMessage<TDesktopText> kDesktopTexts[] = {
@@ -114,6 +117,9 @@ inline constexpr TMessage<TDesktopText> kDesktopTexts[] = {
     {TDesktopText::SaveFileName, "Nome do arquivo:"},
     {TDesktopText::SaveFileType, "Tipo:"},
     {TDesktopText::SaveFileAccept, "Salvar"},
+    {TDesktopText::GridMenuExportXlsx, "Exportar planilha…"},
+    {TDesktopText::GridExportXlsxCaption, "Exportar planilha"},
+    {TDesktopText::GridExportXlsxFilter, "Planilhas (*.xlsx)"},
 };
 static_assert(InIdOrder(kDesktopTexts));
 

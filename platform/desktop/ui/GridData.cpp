@@ -3,7 +3,6 @@
 #include "dataset/TClientDataSet.h"
 #include "dataset/TDataSource.h"
 #include "dataset/TField.h"
-#include "format/BrazilianCsv.h"
 
 namespace GridData {
 namespace {
@@ -46,24 +45,31 @@ TAlignment Alignment(TField& field) {
 
 std::string DisplayText(TField& field, int row) { return field.DisplayTextAt(row); }
 
-std::string SpreadsheetText(TField& field, int row) {
-    std::string text;
+TSheetKind SheetKind(TField& field) {
+    switch (field.DataType()) {
+        case TFieldKind::Float: return TSheetKind::Number;
+        case TFieldKind::Integer: return TSheetKind::Integer;
+        case TFieldKind::DateTime: return TSheetKind::DateTime;
+        default: return TSheetKind::Text;
+    }
+}
+
+TSheetCell SheetCell(TField& field, int row) {
+    TSheetCell cell;
     field.WithRow(row, [&] {
         const TFieldKind kind = field.DataType();
         if (kind == TFieldKind::String || kind == TFieldKind::Boolean)
-            text = field.DisplayText();
+            cell = field.DisplayText();
         else if (field.IsNull())
-            text.clear();
+            cell = std::monostate{};
         else if (kind == TFieldKind::Float)
-            text = TBrazilianCsvWriter::Number(field.AsFloat());
+            cell = field.AsFloat();
         else if (kind == TFieldKind::Integer)
-            text = std::to_string(field.AsInteger());
-        else if (field.AsDateTime().IsMidnight())
-            text = TBrazilianCsvWriter::Date(field.AsDateTime());
+            cell = static_cast<double>(field.AsInteger());
         else
-            text = TBrazilianCsvWriter::Moment(field.AsDateTime());
+            cell = field.AsDateTime();
     });
-    return text;
+    return cell;
 }
 
 void SortBy(TDataSource* source, TField* field, bool descending) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TAlignment.h"
+#include "sheet/SheetTable.h"
 
 class TDataSource;
 class TField;
@@ -19,12 +20,15 @@ int DisplayWidth(TField& field);
 // Numbers lie on the right, where their digits line up; other texts on the left.
 TAlignment Alignment(TField& field);
 std::string DisplayText(TField& field, int row);
-// The value of field at row as a spreadsheet set to Brazil's conventions
-// reads it (format/BrazilianCsv.h): numbers and date-times by their value,
-// not as the screen shows them, so a currency sign or thousands points never
-// turn a number into text; texts and booleans by their display text; a null
-// value empty.
-std::string SpreadsheetText(TField& field, int row);
+// The kind of a spreadsheet's column for field (sheet/SheetTable.h): texts
+// (digit codes, IEs and keys included) and booleans Text, floats Number,
+// integers Integer, date-times DateTime.
+TSheetKind SheetKind(TField& field);
+// The value of field at row as a typed cell: numbers and date-times by their
+// value, not as the screen shows them, so a currency sign or thousands points
+// never turn a number into text; texts and booleans by their display text; a
+// null value empty.
+TSheetCell SheetCell(TField& field, int row);
 
 // The dataset's order (TClientDataSet::SortBy); nothing without a dataset.
 void SortBy(TDataSource* source, TField* field, bool descending);

@@ -5,6 +5,7 @@
 #include "GridData.h"
 #include "TDBGrid.h"
 #include "format/BrazilianCsv.h"
+#include "sheet/SheetCsv.h"
 
 namespace {
 
@@ -48,16 +49,28 @@ std::string GridRowsAsTabText(const TDBGrid& grid, int first, int last) {
     return out;
 }
 
-void WriteGridCsv(const TDBGrid& grid, std::ostream& out) {
+void WriteGridCsv(const TDBGrid& grid, std::ostream& out) { WriteSheetCsv(GridSheet(grid), out); }
+
+TSheetTable GridSheet(const TDBGrid& grid) {
     const std::vector<int> columns = VisibleColumns(grid);
-    TBrazilianCsvWriter csv(out);
-    csv.Row(Titles(grid, columns));
-    std::vector<std::string> cells(columns.size());
-    for (int row = 0; row < grid.RowCount(); ++row) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            TField* field = grid.Columns()[columns[i]].Field();
-            cells[i] = field ? GridData::SpreadsheetText(*field, row) : std::string();
-        }
-        csv.Row(cells);
+    TSheetTable sheet;
+    std::vector<TField*> fields;
+    for (int column : columns) {
+        TField* field = grid.Columns()[column].Field();
+        fields.push_back(field);
+        sheet.Columns.push_back({grid.Columns()[column].Title(),
+                                 field ? GridData::SheetKind(*field) : TSheetKind::Text});
     }
+    std::vector<bool> allMidnight(columns.size(), true);
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        std::vector<TSheetCell>& cells = sheet.Rows.emplace_back(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (fields[i]) cells[i] = GridData::SheetCell(*fields[i], row);
+            if (const auto* moment = std::get_if<TDateTime>(&cells[i]); moment && !moment->IsMidnight())
+                allMidnight[i] = false;
+        }
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (sheet.Columns[i].Kind == TSheetKind::DateTime && allMidnight[i]) sheet.Columns[i].Kind = TSheetKind::Date;
+    return sheet;
 }

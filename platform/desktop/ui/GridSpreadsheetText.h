@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "sheet/SheetTable.h"
+
 class TDBGrid;
 
 // Rows first to last (0-based, inclusive) as tab-separated display texts,
@@ -15,6 +17,13 @@ class TDBGrid;
 // cell.
 std::string GridRowsAsTabText(const TDBGrid& grid, int first, int last);
 
-// Every row as a Brazilian spreadsheet's CSV file: numbers and date-times by
-// value, texts as they are shown (GridData::SpreadsheetText).
+// Every row as a Brazilian spreadsheet's CSV file (sheet/SheetCsv.h) of
+// GridSheet's table: numbers and date-times by value, texts as they are
+// shown and between quotes.
 void WriteGridCsv(const TDBGrid& grid, std::ostream& out);
+
+// Every row as a typed table for a workbook (sheet/XlsxWriter.h): the
+// visible columns under their titles, each of its field's kind
+// (GridData::SheetKind); a date-time column whose values all fall at
+// midnight is a Date column.
+TSheetTable GridSheet(const TDBGrid& grid);

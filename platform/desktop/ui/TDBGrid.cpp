@@ -18,6 +18,7 @@
 #include "TForm.h"
 #include "component/TClassInfoBuilder.h"
 #include "dataset/TDataSource.h"
+#include "sheet/XlsxWriter.h"
 #include "ui/DesktopMessages.h"
 
 namespace {
@@ -229,7 +230,7 @@ void TDBGrid::FindFrom(int from) {
         MessageDlg(Message<TDesktopText::GridFindNone>(findText_), mtInformation, {mbOK}, 0);
 }
 
-std::string TDBGrid::ExportFileName() const {
+std::string TDBGrid::ExportFileName(const char* suffix) const {
     const TForm* form = ParentForm();
     std::string name = form ? form->Caption() : std::string();
     std::erase_if(name, [](char c) {
@@ -239,16 +240,30 @@ std::string TDBGrid::ExportFileName() const {
     while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
     while (!name.empty() && (name.front() == ' ' || name.front() == '.')) name.erase(0, 1);
     if (name.empty()) name = Name().empty() ? std::string(TextOf(TDesktopText::GridExportName)) : Name();
-    return name + ".csv";
+    return name + "." + suffix;
 }
 
 void TDBGrid::ExportCsv() {
+    Export({TDesktopText::GridExportCaption, TDesktopText::GridExportFilter, "csv"}, [this] {
+        std::ostringstream csv;
+        WriteGridCsv(*this, csv);
+        return std::move(csv).str();
+    });
+}
+
+void TDBGrid::ExportXlsx() {
+    Export({TDesktopText::GridExportXlsxCaption, TDesktopText::GridExportXlsxFilter, "xlsx"}, [this] {
+        const TForm* form = ParentForm();
+        return XlsxBytes(GridSheet(*this), form ? form->Caption() : Name());
+    });
+}
+
+void TDBGrid::Export(const TExportForm& form, const std::function<std::string()>& contents) {
     TUserInterfaceBackend& backend = Application->Backend();
-    const std::optional<std::string> path =
-        backend.AskSaveFileName({.Title = std::string(TextOf(TDesktopText::GridExportCaption)),
-                                 .FileName = ExportFileName(),
-                                 .Filter = std::string(TextOf(TDesktopText::GridExportFilter)),
-                                 .DefaultSuffix = "csv"});
+    const std::optional<std::string> path = backend.AskSaveFileName({.Title = std::string(TextOf(form.Caption)),
+                                                                     .FileName = ExportFileName(form.Suffix),
+                                                                     .Filter = std::string(TextOf(form.Filter)),
+                                                                     .DefaultSuffix = form.Suffix});
     if (!path) return;
     if (std::filesystem::exists(*path) &&
         MessageDlg(Message<TDesktopText::GridExportReplace>(*path), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
@@ -260,9 +275,7 @@ void TDBGrid::ExportCsv() {
         TUserInterfaceBackend& Backend;
         ~THideProgress() { Backend.HideProgress(); }
     } hide{backend};
-    std::ostringstream csv;
-    WriteGridCsv(*this, csv);
-    SaveFileWhole(*path, csv.view());
+    SaveFileWhole(*path, contents());
 }
 
 void TDBGrid::ClickRow(int row) {
@@ -282,6 +295,7 @@ void TDBGrid::ContextPopup(int row) {
         {item(TDesktopText::GridMenuFind, "Ctrl+F", rows), [this] { Find(); }},
         {item(TDesktopText::GridMenuFindNext, "F3", rows && !findText_.empty()), [this] { FindNext(); }},
         {item(TDesktopText::GridMenuExportCsv, "", rows), [this] { ExportCsv(); }},
+        {item(TDesktopText::GridMenuExportXlsx, "", rows), [this] { ExportXlsx(); }},
     };
     for (const TGridMenuAction& action : menuActions_)
         menu.push_back({TMenuItem{action.Caption, action.ShortCut, action.Enabled ? action.Enabled(*this) : rows},

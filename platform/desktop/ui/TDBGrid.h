@@ -27,7 +27,10 @@
 //   that none does; F3 looks again for the last text.
 // - "Exportar CSV…" asks for a file (and before replacing one) and writes
 //   every row there as a Brazilian spreadsheet's CSV, whole or not at all
-//   (SaveFileWhole.h), under the progress window.
+//   (SaveFileWhole.h), under the progress window; "Exportar planilha…" does
+//   the same with an .xlsx workbook whose columns take their fields' kinds
+//   (GridSheet in GridSpreadsheetText.h): codes stay texts, amounts numbers,
+//   dates dates.
 // - The context-menu key (and Shift+F10) opens the menu at the current row.
 // - A form's code may add its own items to the menu, after the grid's
 //   (AddMenuAction): the grid knows of them only their captions, when they
@@ -57,6 +60,7 @@
 #include "dataset/TDataLink.h"
 
 class TDataSource;
+enum class TDesktopText;
 class TDBGrid;
 
 // An item a form's code adds to a grid's context menu: its caption, the keys
@@ -141,6 +145,7 @@ public:
     // The user clicked row: it becomes current and the only one selected,
     // also when it was current already under Ctrl+A.
     void ClickRow(int row);
+    void ExportXlsx();
     // The user opened the context menu on row (-1: outside the rows): the
     // row becomes current, unless every row is selected, and the menu runs.
     void ContextPopup(int row);
@@ -169,7 +174,16 @@ private:
     void FindFrom(int from);
     void SetAllRowsSelected(bool selected);
     // A file name from the form's caption, without what file names cannot hold.
-    std::string ExportFileName() const;
+    // What a form of export asks the user for: the dialog's caption, its
+    // filter and the file's suffix.
+    struct TExportForm {
+        TDesktopText Caption, Filter;
+        const char* Suffix;
+    };
+    // Asks for the file (and before replacing one), then saves contents()
+    // there whole, under the progress window.
+    void Export(const TExportForm& form, const std::function<std::string()>& contents);
+    std::string ExportFileName(const char* suffix) const;
 
     // Every change of the dataset, and the source's destruction, redraw the grid.
     TDataLink dataLink_{[this](TDataChange change) { DataChanged(change); }};
