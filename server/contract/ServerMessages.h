@@ -91,6 +91,7 @@ enum class TServerText {
     ManifestNoteNotAwaiting,
     ManifestNoEstablishment,
     ManifestNoCertificate,
+    RequestTextNotUtf8,
 };
 
 struct TServerMessage {
@@ -239,6 +240,8 @@ inline constexpr TServerMessage kServerTexts[] = {
      "A IE {1} da empresa {2} não tem o CNPJ do estabelecimento; defina-o (change-ie --cnpj) antes de manifestar."},
     {TServerText::ManifestNoCertificate, Refused,
      "Nenhum certificado guardado e válido fala pelo CNPJ {1}; nada foi enviado. Veja list-certificates."},
+    {TServerText::RequestTextNotUtf8, ArgumentInvalid,
+     "{1}: o argumento {2} tem um texto que não é UTF-8 válido (byte {3} do texto). Corrija a codificação."},
 };
 }  // namespace detail
 using detail::kServerTexts;
