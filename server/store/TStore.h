@@ -216,6 +216,10 @@ private:
     // Every write moves the store's generation on.
     void Read(const TStoreEngine::TWork& work) { engine_->Read(work); }
     void Write(const TStoreEngine::TWork& work);
+    // A write whose work may find nothing to do: the generation moves only
+    // when work returns true, so that readers keyed on it see no change
+    // where there was none.
+    void WriteIfChanged(const std::function<bool(TStoreConnection&)>& work);
 
     std::unique_ptr<TStoreEngine> engine_;
 };

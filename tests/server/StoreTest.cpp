@@ -203,6 +203,28 @@ TEST_P(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE conclusion IS NULL"), 0);
 }
 
+TEST_P(StoreTest, ARepeatedConclusionWritesNothingAndLeavesTheGeneration) {
+    AddOperator("ana", true, true);
+    AddPair("01", "123", Date(2026, 1, 10));
+    Import({Note("01", "123", 1)});
+    const auto generation = [&] {
+        std::int64_t seen = -1;
+        store->ReadAwaitingNotes("01", "123", TListEnd::First,
+                                 {[&](std::int64_t g) {
+                                      seen = g;
+                                      return false;
+                                  },
+                                  {}});
+        return seen;
+    };
+    const TConclusionRequest request{"01", "123", Date(2026, 1, 10), "ana"};
+    ASSERT_EQ(store->Conclude(request, At(2026, 1, 10, 9, 0)).Outcome, TConclusionOutcome::Recorded);
+    const std::int64_t recorded = generation();
+    EXPECT_EQ(store->Conclude(request, At(2026, 1, 10, 9, 5)).Outcome, TConclusionOutcome::AlreadyRecorded);
+    EXPECT_EQ(generation(), recorded);
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
+}
+
 TEST_P(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
     AddPair("01", "123", Date(2026, 1, 10));
     const std::string good = Key(1);
