@@ -9,6 +9,7 @@
 
 #include "ServerFixture.h"
 #include "contract/EServerError.h"
+#include "store/AwaitingNotesQuery.h"
 #include "store/EStoreError.h"
 #include "store/Migrations.h"
 #include "store/SqliteSchema.h"
@@ -201,6 +202,23 @@ TEST_P(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     for (const char* sql : tampering) EXPECT_THROW(Raw().Execute(sql), EStoreError) << sql;
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions WHERE closing_date = '2026-01-10'"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE conclusion IS NULL"), 0);
+}
+
+// The pending list, the store's largest read, never visits the table.
+TEST_P(StoreTest, ThePendingListIsReadFromTheIndexAlone) {
+    AddPair("01", "100", At(2026, 1, 31, 0, 0));
+    Import(VariedNotes("01", "100", 0, 50));
+    // PostgreSQL would scan so small a table whole; what counts is that the
+    // index holds all the list needs.
+    if (OnPostgres())
+        for (const char* off : {"SET enable_seqscan = off", "SET enable_bitmapscan = off"}) Raw().Run(off);
+    for (const char* query : {kAwaitingNotesQuery, kAwaitingNotesFromLastQuery}) {
+        auto plan = Raw().Query(std::string(OnPostgres() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + query, "01", "100");
+        std::string steps;
+        while (plan.Step()) steps += std::string(plan.Text(OnPostgres() ? 0 : 3)) + "\n";
+        EXPECT_NE(steps.find(OnPostgres() ? "Index Only Scan" : "COVERING INDEX"), std::string::npos) << steps;
+        EXPECT_NE(steps.find("received_notes_awaiting"), std::string::npos) << steps;
+    }
 }
 
 TEST_P(StoreTest, ARepeatedConclusionWritesNothingAndLeavesTheGeneration) {
