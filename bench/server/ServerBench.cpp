@@ -5,11 +5,15 @@
 // - getPendencias of a pair with 100,000 notes beside the bare SELECT of
 //   those notes (the store's query through the sqlite3 API: every row
 //   stepped and every column read, no date decoded, no packet made), both
-//   warm, timed in the same iterations; goal: at most 1.15 times the
-//   SELECT. Again on a server without helpers, whose call reads the list
+//   warm, timed in the same iterations, and beside the same SELECT read
+//   from both ends by two threads, as the server reads it; goals: at most
+//   1.1 times the two-ended read, 0.8 times the SELECT. Again on a server
+//   without helpers, whose call reads the list
 //   alone from its first note, as when every helper is busy.
 // - calls per second of 64 clients at once, each on its own pair of 50
-//   notes, beside 64 threads running that SELECT; goal: at least half its rate.
+//   notes, beside 64 threads running that SELECT with SQLite's settings as
+//   the server has them (no count of memory in use); goal: at least 0.6
+//   times its rate.
 // - getResumoFechamentos over every due closing of the million notes, in
 //   process: the host's panel sums every awaiting note in one query.
 // - getAbreTela on one connection while another asks for that overview over
@@ -74,16 +78,21 @@ void BM_BigPair_GetPendenciasInProcess(benchmark::State& state) {
     CallInProcess(state, MillionNotesDatabase().string(), "getPendencias", {BigCompany, BigIe}, BigPairNotes);
 }
 
-// The goal's figure: the time is the call's, and the counter
-// loopback_per_bare_select is the ratio to the SELECT run just before each call.
+// The goal's figures: the time is the call's, and the counters
+// loopback_per_bare_select and loopback_per_two_ended_read are its ratios to
+// the SELECT and to the same SELECT read from both ends by two threads (the
+// floor of the server's read), both run just before each call.
 void BigPairOverLoopback(benchmark::State& state, TServeProcess& server) {
     TBareSelect select(MillionNotesDatabase());
+    TBareReadFromBothEnds twoEnded(MillionNotesDatabase());
     auto connection = OpenConnection(server.Port());
     select.Run(BigCompany, BigIe);
-    TPairedTiming timing({"loopback", "bare_select"});
+    twoEnded.Run(BigCompany, BigIe, BigPairNotes);
+    TPairedTiming timing({"loopback", "bare_select", "two_ended_read"});
     std::size_t bytes = 0;
     for (auto _ : state) {
         timing.Time(1, [&] { benchmark::DoNotOptimize(select.Run(BigCompany, BigIe)); });
+        timing.Time(2, [&] { benchmark::DoNotOptimize(twoEnded.Run(BigCompany, BigIe, BigPairNotes)); });
         state.SetIterationTime(timing.Time(0, [&] { bytes = GetPendencias(*connection, BigCompany, BigIe); }));
     }
     timing.Report(state);
