@@ -146,13 +146,16 @@ std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, s
         if (back) frontTells(note);
         return true;
     };
-    // The generation is asked for only when a back may join.
+    // The generation is asked for only when a back may join: before the
+    // note whose writing may start it, so that a short list pays no query.
     TStore::TAwaitingNotesRead read{nullptr, front};
-    if (mayHelp)
+    if (mayHelp) {
         read.AtGeneration = [&m](std::int64_t generation) {
             m->generation = generation;
             return true;
         };
+        read.GenerationBefore = HelpAfter - 1;
+    }
     store.ReadAwaitingNotes(company, ie, TListEnd::First, read);
     if (!back) return 0;
     back->Stop();

@@ -116,13 +116,18 @@ public:
     // program of ours wrote.
     void ForEachAwaitingNote(std::string_view company, std::string_view ie,
                              const std::function<void(const TAwaitingNote&)>& visit);
-    // The same notes from either end of that order, in one read: first, when
-    // AtGeneration is given, the store's generation the read sees (the same
-    // for two reads only when no write came between them), then note after
-    // note, either ending the read when it returns false.
+    // The same notes from either end of that order, in one read: note after
+    // note, and, when AtGeneration is given, the store's generation the read
+    // sees (the same for two reads only when no write came between them)
+    // before the note at GenerationBefore (counted from 0; at 0, before the
+    // list is read at all); either ends the read when it returns false. A
+    // list no longer than GenerationBefore never asks for the generation, and
+    // pays no query for it: the read sees one generation throughout, so it
+    // can be asked for late.
     struct TAwaitingNotesRead {
         std::function<bool(std::int64_t generation)> AtGeneration;
         std::function<bool(const TAwaitingNote&)> Note;
+        std::size_t GenerationBefore = 0;
     };
     void ReadAwaitingNotes(std::string_view company, std::string_view ie, TListEnd from,
                            const TAwaitingNotesRead& read);

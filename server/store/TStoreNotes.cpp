@@ -267,16 +267,20 @@ void TStore::ReadAwaitingNotes(std::string_view company, std::string_view ie, TL
         auto name = db.Query("SELECT name FROM companies WHERE code = ?1", company);
         if (!name.Step()) return;
         const std::string companyName(name.Text(0));
-        if (read.AtGeneration) {
+        const auto atGeneration = [&] {
             auto generation = db.Query(kGeneration);
             if (!generation.Step()) throw EStoreError("the store " + db.Name() + " has no generation");
-            if (!read.AtGeneration(generation.Integer(0))) return;
-        }
+            return read.AtGeneration(generation.Integer(0));
+        };
+        const bool asksGeneration = static_cast<bool>(read.AtGeneration);
+        if (asksGeneration && read.GenerationBefore == 0 && !atGeneration()) return;
         auto query = db.Query(from == TListEnd::First ? kAwaitingNotes : kAwaitingNotesFromLast, company, ie);
-        while (query.Step())
+        for (std::size_t position = 0; query.Step(); ++position) {
+            if (asksGeneration && position > 0 && position == read.GenerationBefore && !atGeneration()) return;
             if (!read.Note({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.Name()),
                             query.Text(3), query.Text(4), query.OptionalDouble(5), company, companyName}))
                 return;
+        }
     });
 }
 

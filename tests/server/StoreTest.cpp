@@ -451,4 +451,30 @@ TEST_P(StoreTest, AwaitingNotesReadFromEitherEndAtTheGenerationOfTheirRead) {
     EXPECT_EQ(read(TListEnd::First, nullptr), generation);
     store->AddCompany({"02", "Outra"});
     EXPECT_EQ(read(TListEnd::First, nullptr), generation + 1);
+
+    // Asked for late, the generation comes once, before its note; a list no
+    // longer than that never asks.
+    for (const std::size_t before : {std::size_t{1}, std::size_t{299}, std::size_t{300}}) {
+        std::vector<std::string> order;
+        std::int64_t seen = -1;
+        store->ReadAwaitingNotes("01", "100", TListEnd::First,
+                                 {[&](std::int64_t g) {
+                                      seen = g;
+                                      order.emplace_back("generation");
+                                      return true;
+                                  },
+                                  [&](const TAwaitingNote& n) {
+                                      order.emplace_back(n.AccessKey);
+                                      return true;
+                                  },
+                                  before});
+        if (before < 300) {
+            ASSERT_EQ(order.size(), 301u) << before;
+            EXPECT_EQ(order[before], "generation") << before;
+            EXPECT_EQ(seen, generation + 1) << before;
+        } else {
+            EXPECT_EQ(order.size(), 300u);
+            EXPECT_EQ(seen, -1);
+        }
+    }
 }
