@@ -124,10 +124,16 @@ public:
     // list no longer than GenerationBefore never asks for the generation, and
     // pays no query for it: the read sees one generation throughout, so it
     // can be asked for late.
+    // When Reader is given, the read first checks, in its own transaction,
+    // that this operator is registered, enabled and may open the screen,
+    // failing with EServerError as a call's check of that right does
+    // (OperatorGone, OperatorDisabled, MayNotOpenScreen): the right and the
+    // list are then of one moment, and a short list costs one read.
     struct TAwaitingNotesRead {
         std::function<bool(std::int64_t generation)> AtGeneration;
         std::function<bool(const TAwaitingNote&)> Note;
         std::size_t GenerationBefore = 0;
+        std::string_view Reader = {};
     };
     void ReadAwaitingNotes(std::string_view company, std::string_view ie, TListEnd from,
                            const TAwaitingNotesRead& read);

@@ -12,6 +12,7 @@
 #include "IeComparison.h"
 #include "IssueDateColumn.h"
 #include "TStore.h"
+#include "contract/ServerMessages.h"
 
 namespace server {
 
@@ -29,6 +30,15 @@ const std::string kDueClosing =
 const std::string kAwaitingNotes = kAwaitingNotesQuery;
 const std::string kAwaitingNotesFromLast = kAwaitingNotesFromLastQuery;
 const std::string kGeneration = "SELECT generation FROM store_generation";
+
+// The right of TRdmPendencias's check of it (TRight::OpenScreen), refused
+// with the same texts.
+void CheckMayOpenScreen(TStoreConnection& db, std::string_view login) {
+    auto query = db.Query("SELECT enabled, may_open_screen FROM operators WHERE login = ?1", login);
+    if (!query.Step()) throw Refusal<TServerText::OperatorGone>(Quoted(login));
+    if (query.Integer(0) == 0) throw Refusal<TServerText::OperatorDisabled>(Quoted(login));
+    if (query.Integer(1) == 0) throw Refusal<TServerText::MayNotOpenScreen>(Quoted(login));
+}
 
 // The problem of a note's own values, before the database sees it; its IE
 // is one registered.
@@ -264,6 +274,7 @@ void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
 void TStore::ReadAwaitingNotes(std::string_view company, std::string_view ie, TListEnd from,
                                const TAwaitingNotesRead& read) {
     Read([&](TStoreConnection& db) {
+        if (!read.Reader.empty()) CheckMayOpenScreen(db, read.Reader);
         auto name = db.Query("SELECT name FROM companies WHERE code = ?1", company);
         if (!name.Step()) return;
         const std::string companyName(name.Text(0));
