@@ -56,21 +56,28 @@ std::chrono::milliseconds TSessionDeadlines::TickPeriod() const {
     return std::clamp(shortest / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
 }
 
-void TSessionDeadlines::Writing() { inKernel_ = 0; }
+void TSessionDeadlines::Writing() { watching_ = false; }
 
 void TSessionDeadlines::ReplyWritten() {
-    inKernel_ = queued_();
+    watching_ = true;
+    inKernel_ = NotLookedAt;
     kernelMoved_ = now_();
 }
 
+// The first look finds what the write left less what has gone since: the
+// watch still counts from the write.
 bool TSessionDeadlines::StalledInKernel() {
-    if (inKernel_ == 0) return false;
+    if (!watching_) return false;
     const std::size_t queued = queued_();
-    if (queued < inKernel_) {
-        inKernel_ = queued;
-        kernelMoved_ = now_();
+    if (queued == 0) {
+        watching_ = false;
+        return false;
     }
-    return inKernel_ > 0 && now_() - kernelMoved_ >= config_.StallTimeout;
+    if (queued < inKernel_) {
+        if (inKernel_ != NotLookedAt) kernelMoved_ = now_();
+        inKernel_ = queued;
+    }
+    return now_() - kernelMoved_ >= config_.StallTimeout;
 }
 
 // SIOCOUTQ counts what is not sent yet and what is sent and not acknowledged.
