@@ -36,6 +36,10 @@
 #include "MillionNotesDatabase.h"
 #include "PairedTiming.h"
 #include "TServeProcess.h"
+#include "rdm/TRdmPendencias.h"
+#include "rpc/ReplyMemory.h"
+#include "store/TStore.h"
+#include "store/TSystemClock.h"
 
 namespace bench {
 
@@ -115,6 +119,30 @@ void BM_SmallPairs_BareSelect(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Not a goal: one 50-note call without the wire beside its SELECT, on one
+// thread, in the same iterations: the server's own work per small call, with
+// neither the kernel's nor the clients' share of a call over loopback. The
+// allocator is set as the server sets it, or every call would take its
+// packet's pages from the system anew.
+void BM_SmallPair_GetPendenciasInProcessBesideSelect(benchmark::State& state) {
+    static const bool bounded = (server::BoundReplyMemory(), true);
+    (void)bounded;
+    TBareSelect select(MillionNotesDatabase());
+    server::TStore store({MillionNotesDatabase().string(), false});
+    const server::TSystemClock clock("America/Sao_Paulo");
+    server::TRdmPendencias rdm(store, clock);
+    const server::TOperator caller{Login, true, false};
+    const std::vector<Variant> args{SmallCompany, SmallIe(0)};
+    TPairedTiming timing({"in_process", "bare_select"});
+    for (auto _ : state) {
+        timing.Time(1, [&] { benchmark::DoNotOptimize(select.Run(SmallCompany, SmallIe(0))); });
+        state.SetIterationTime(timing.Time(0, [&] {
+            benchmark::DoNotOptimize(rdm.Invoke(caller, "getPendencias", args));
+        }));
+    }
+    timing.Report(state);
+}
+
 void BM_SmallPairs_GetPendenciasOverLoopback(benchmark::State& state) {
     auto connection = OpenConnection(Server().Port());
     const std::string ie = SmallIe(state.thread_index() % SmallPairs);
@@ -172,6 +200,12 @@ BENCHMARK(BM_BigPair_GetPendenciasOverLoopbackReadingAlone)
     ->Apply(MinMaxAggregates)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4)
+    ->UseManualTime()
+    ->Repetitions(5);
+BENCHMARK(BM_SmallPair_GetPendenciasInProcessBesideSelect)
+    ->Apply(MinMaxAggregates)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1)
     ->UseManualTime()
     ->Repetitions(5);
 BENCHMARK(BM_SmallPairs_BareSelect)->Threads(SmallPairs)->UseRealTime()->MinTime(2);
