@@ -12,6 +12,7 @@
 
 #include "auth/PasswordHashing.h"
 #include "store/AccessKey.h"
+#include "store/SqliteProcess.h"
 #include "store/SqliteSchema.h"
 #include "store/TStore.h"
 
@@ -110,6 +111,7 @@ std::int64_t Count(sqlite3* db, const char* sql, const TNotePair* pair) {
 bool Matches(const std::filesystem::path& file, const TDatabaseLayout& layout) {
     if (!std::filesystem::exists(file)) return false;
     sqlite3* raw = nullptr;
+    server::ConfigureSqliteProcess();
     const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const TDatabaseHandle db(raw, &sqlite3_close);
     if (opened != SQLITE_OK) return false;

@@ -5,11 +5,15 @@
 // - getPendencias of a pair with 100,000 notes beside the bare SELECT of
 //   those notes (the store's query through the sqlite3 API: every row
 //   stepped and every column read, no date decoded, no packet made), both
-//   warm, timed in the same iterations; goal: at most 1.15 times the
-//   SELECT. Again on a server without helpers, whose call reads the list
+//   warm, timed in the same iterations, and beside the same SELECT read
+//   from both ends by two threads, as the server reads it; goals: at most
+//   1.1 times the two-ended read, 0.8 times the SELECT. Again on a server
+//   without helpers, whose call reads the list
 //   alone from its first note, as when every helper is busy.
 // - calls per second of 64 clients at once, each on its own pair of 50
-//   notes, beside 64 threads running that SELECT; goal: at least half its rate.
+//   notes, beside 64 threads running that SELECT with SQLite's settings as
+//   the server has them (no count of memory in use); goal: at least 0.6
+//   times its rate.
 // - getResumoFechamentos over every due closing of the million notes, in
 //   process: the host's panel sums every awaiting note in one query.
 // - getAbreTela on one connection while another asks for that overview over
@@ -32,6 +36,10 @@
 #include "MillionNotesDatabase.h"
 #include "PairedTiming.h"
 #include "TServeProcess.h"
+#include "rdm/TRdmPendencias.h"
+#include "rpc/ReplyMemory.h"
+#include "store/TStore.h"
+#include "store/TSystemClock.h"
 
 namespace bench {
 
@@ -74,16 +82,21 @@ void BM_BigPair_GetPendenciasInProcess(benchmark::State& state) {
     CallInProcess(state, MillionNotesDatabase().string(), "getPendencias", {BigCompany, BigIe}, BigPairNotes);
 }
 
-// The goal's figure: the time is the call's, and the counter
-// loopback_per_bare_select is the ratio to the SELECT run just before each call.
+// The goal's figures: the time is the call's, and the counters
+// loopback_per_bare_select and loopback_per_two_ended_read are its ratios to
+// the SELECT and to the same SELECT read from both ends by two threads (the
+// floor of the server's read), both run just before each call.
 void BigPairOverLoopback(benchmark::State& state, TServeProcess& server) {
     TBareSelect select(MillionNotesDatabase());
+    TBareReadFromBothEnds twoEnded(MillionNotesDatabase());
     auto connection = OpenConnection(server.Port());
     select.Run(BigCompany, BigIe);
-    TPairedTiming timing({"loopback", "bare_select"});
+    twoEnded.Run(BigCompany, BigIe, BigPairNotes);
+    TPairedTiming timing({"loopback", "bare_select", "two_ended_read"});
     std::size_t bytes = 0;
     for (auto _ : state) {
         timing.Time(1, [&] { benchmark::DoNotOptimize(select.Run(BigCompany, BigIe)); });
+        timing.Time(2, [&] { benchmark::DoNotOptimize(twoEnded.Run(BigCompany, BigIe, BigPairNotes)); });
         state.SetIterationTime(timing.Time(0, [&] { bytes = GetPendencias(*connection, BigCompany, BigIe); }));
     }
     timing.Report(state);
@@ -104,6 +117,30 @@ void BM_SmallPairs_BareSelect(benchmark::State& state) {
     const std::string ie = SmallIe(state.thread_index() % SmallPairs);
     for (auto _ : state) benchmark::DoNotOptimize(select.Run(SmallCompany, ie));
     state.SetItemsProcessed(state.iterations());
+}
+
+// Not a goal: one 50-note call without the wire beside its SELECT, on one
+// thread, in the same iterations: the server's own work per small call, with
+// neither the kernel's nor the clients' share of a call over loopback. The
+// allocator is set as the server sets it, or every call would take its
+// packet's pages from the system anew.
+void BM_SmallPair_GetPendenciasInProcessBesideSelect(benchmark::State& state) {
+    static const bool bounded = (server::BoundReplyMemory(), true);
+    (void)bounded;
+    TBareSelect select(MillionNotesDatabase());
+    server::TStore store({MillionNotesDatabase().string(), false});
+    const server::TSystemClock clock("America/Sao_Paulo");
+    server::TRdmPendencias rdm(store, clock);
+    const server::TOperator caller{Login, true, false};
+    const std::vector<Variant> args{SmallCompany, SmallIe(0)};
+    TPairedTiming timing({"in_process", "bare_select"});
+    for (auto _ : state) {
+        timing.Time(1, [&] { benchmark::DoNotOptimize(select.Run(SmallCompany, SmallIe(0))); });
+        state.SetIterationTime(timing.Time(0, [&] {
+            benchmark::DoNotOptimize(rdm.Invoke(caller, "getPendencias", args));
+        }));
+    }
+    timing.Report(state);
 }
 
 void BM_SmallPairs_GetPendenciasOverLoopback(benchmark::State& state) {
@@ -163,6 +200,12 @@ BENCHMARK(BM_BigPair_GetPendenciasOverLoopbackReadingAlone)
     ->Apply(MinMaxAggregates)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4)
+    ->UseManualTime()
+    ->Repetitions(5);
+BENCHMARK(BM_SmallPair_GetPendenciasInProcessBesideSelect)
+    ->Apply(MinMaxAggregates)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1)
     ->UseManualTime()
     ->Repetitions(5);
 BENCHMARK(BM_SmallPairs_BareSelect)->Threads(SmallPairs)->UseRealTime()->MinTime(2);

@@ -107,6 +107,7 @@ enum class TServerText {
     InputFileMissing,
     InputFileNotPermitted,
     InputFileUnreadable,
+    RequestTextNotUtf8,
 };
 
 struct TServerMessage {
@@ -284,8 +285,9 @@ inline constexpr TServerMessage kServerTexts[] = {
     {TServerText::InputFileNotPermitted, Refused,
      "O arquivo {1} está sem permissão de leitura para este usuário. Verifique as permissões (ls -l) do arquivo e "
      "das pastas no caminho."},
-    {TServerText::InputFileUnreadable, Refused,
-     "O arquivo {1} não pôde ser lido: {2}. Verifique o disco e o caminho."},
+    {TServerText::InputFileUnreadable, Refused, "O arquivo {1} não pôde ser lido: {2}. Verifique o disco e o caminho."},
+    {TServerText::RequestTextNotUtf8, ArgumentInvalid,
+     "{1}: o argumento {2} tem um texto que não é UTF-8 válido (byte {3} do texto). Corrija a codificação."},
 };
 }  // namespace detail
 using detail::kServerTexts;

@@ -148,10 +148,10 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
 }
 
 TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& helpers, std::string_view company, std::string_view ie,
-                                TPacketStream& stream) {
+                                TPacketStream& stream, std::string_view reader) {
     TDataPacketWriter w = NotesWriter(stream);
-    ReadAwaitingNotesFromBothEnds(store, helpers, company, ie,
-                                  [&w](const TAwaitingNote& note) { AppendNote(w, note); });
+    ReadAwaitingNotesFromBothEnds(
+        store, helpers, company, ie, [&w](const TAwaitingNote& note) { AppendNote(w, note); }, reader);
     return w.Finish();
 }
 

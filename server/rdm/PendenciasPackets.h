@@ -24,9 +24,10 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
 // kPendingListColumns: the notes of company and IE that await conclusion. A long list is read from
 // both ends at once, the second read on one of helpers (ReadFromBothEnds.h);
 // to a stream that is open it goes in row groups, each sent as soon as it
-// is written, and the packet returned is the rest.
+// is written, and the packet returned is the rest. A reader given is checked
+// in the list's own read (TStore::TAwaitingNotesRead).
 TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& helpers, std::string_view company, std::string_view ie,
-                                TPacketStream& stream = TPacketStream::None());
+                                TPacketStream& stream = TPacketStream::None(), std::string_view reader = {});
 
 // kManifestationOutcomeColumns: one row per outcome, in their order. A text
 // longer than its column (a failure's, from outside) is cut at the column's

@@ -123,7 +123,8 @@ std::size_t WriteBackFrom(const std::vector<TNoteBatch>& kept, const TNoteKey& f
 }  // namespace
 
 std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
-                                          std::string_view ie, const std::function<void(const TAwaitingNote&)>& write) {
+                                          std::string_view ie, const std::function<void(const TAwaitingNote&)>& write,
+                                          std::string_view reader) {
     const auto m = std::make_shared<TMeeting>();
     const bool mayHelp = store.StepsInProcess() && helpers.Size() > 0;
     std::optional<TBackStop> back;
@@ -146,13 +147,16 @@ std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, s
         if (back) frontTells(note);
         return true;
     };
-    // The generation is asked for only when a back may join.
-    TStore::TAwaitingNotesRead read{nullptr, front};
-    if (mayHelp)
+    // The generation is asked for only when a back may join: before the
+    // note whose writing may start it, so that a short list pays no query.
+    TStore::TAwaitingNotesRead read{nullptr, front, 0, reader};
+    if (mayHelp) {
         read.AtGeneration = [&m](std::int64_t generation) {
             m->generation = generation;
             return true;
         };
+        read.GenerationBefore = HelpAfter - 1;
+    }
     store.ReadAwaitingNotes(company, ie, TListEnd::First, read);
     if (!back) return 0;
     back->Stop();

@@ -43,8 +43,10 @@ namespace server {
 // Calls write on the caller's thread for every note of company and ie that
 // awaits conclusion, in the list's order. Returns how many of them the back
 // read: 0 when the front read the whole list (the two reads did not join).
-// Fails as the front's read or write fails, once the back has stopped.
+// Fails as the front's read or write fails, once the back has stopped. A
+// reader given is checked by the front's read (TStore::TAwaitingNotesRead).
 std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
-                                          std::string_view ie, const std::function<void(const TAwaitingNote&)>& write);
+                                          std::string_view ie, const std::function<void(const TAwaitingNote&)>& write,
+                                          std::string_view reader = {});
 
 }  // namespace server

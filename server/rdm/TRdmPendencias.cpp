@@ -48,7 +48,7 @@ constexpr std::array<TRdmPendencias::THandler, protocol::kRdmMethods.size()> TRd
     {TRdmMethod::getAbreTela, &TRdmPendencias::getAbreTela},
     {TRdmMethod::AtualizaDatasPendencias, &TRdmPendencias::AtualizaDatasPendencias},
     {TRdmMethod::getFiltroPendencia, &TRdmPendencias::getFiltroPendencia},
-    {TRdmMethod::getPendencias, &TRdmPendencias::getPendencias},
+    {TRdmMethod::getPendencias, &TRdmPendencias::getPendencias, true},
     {TRdmMethod::SetConclusao, &TRdmPendencias::SetConclusao},
     {TRdmMethod::getResumoFechamentos, &TRdmPendencias::getResumoFechamentos},
     {TRdmMethod::SetManifestacao, &TRdmPendencias::SetManifestacao},
@@ -58,6 +58,8 @@ TRdmPendencias::TRdmPendencias(TStore& store, const TClock& clock, unsigned list
     : store_(store), clock_(clock), listHelpers_(listHelpers), desk_(desk) {
     static_assert(EveryMethodHasItsHandler(handlers_),
                   "handlers_ holds one member function for each declared method, in the declarations' order");
+    static_assert(protocol::Spec(TRdmMethod::getPendencias).Right == protocol::TRight::OpenScreen,
+                  "getPendencias checks the right to open the screen in its own read");
 }
 
 Variant TRdmPendencias::Invoke(const TOperator& caller, std::string_view method, const std::vector<Variant>& args) {
@@ -71,8 +73,9 @@ Variant TRdmPendencias::InvokeStreamed(const TOperator& caller, std::string_view
     const protocol::TMethodSpec& declared = protocol::Spec(*found);
     const TCallArguments checked(declared, args);
     CheckOperatorArguments(checked, declared, caller);
-    CheckRight(declared.Right, caller);
-    return (this->*handlers_[static_cast<std::size_t>(*found)].Run)(caller, checked, stream);
+    const THandler& handler = handlers_[static_cast<std::size_t>(*found)];
+    if (!handler.ChecksItsRight) CheckRight(declared.Right, caller);
+    return (this->*handler.Run)(caller, checked, stream);
 }
 
 bool TRdmPendencias::MayStream(std::string_view method) const {
@@ -126,8 +129,10 @@ Variant TRdmPendencias::getFiltroPendencia(const TOperator&, const TCallArgument
     return FilterPacket(store_.DueClosings(clock_.Today()));
 }
 
-Variant TRdmPendencias::getPendencias(const TOperator&, const TCallArguments& args, TPacketStream& stream) {
-    return AwaitingNotesPacket(store_, listHelpers_, args.Text(1), args.Text(2), stream);
+// The right to open the screen is checked in the list's own read: a 50-note
+// list is then one read of the store, not two.
+Variant TRdmPendencias::getPendencias(const TOperator& caller, const TCallArguments& args, TPacketStream& stream) {
+    return AwaitingNotesPacket(store_, listHelpers_, args.Text(1), args.Text(2), stream, caller.Login);
 }
 
 Variant TRdmPendencias::getResumoFechamentos(const TOperator&, const TCallArguments&, TPacketStream&) {

@@ -48,6 +48,9 @@ private:
     struct THandler {
         protocol::TRdmMethod Method;
         TMethod Run;
+        // The handler checks the declared right itself, in its own read of
+        // the store, instead of a read of its own before it.
+        bool ChecksItsRight = false;
     };
     static const std::array<THandler, protocol::kRdmMethods.size()> handlers_;
 

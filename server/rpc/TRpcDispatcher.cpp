@@ -93,9 +93,17 @@ TRpcReply TRpcDispatcher::Finish(const TRpcCheck& check, const TCheckOutcome& ou
 
 // Without a msgid the client cannot tell which call failed: the reply is
 // about the connection. Before the handshake nothing is let by.
+// A text argument that is not UTF-8 was read whole: it is the argument that
+// is wrong, not the request.
 TRpcReply TRpcDispatcher::Unreadable(const EWireError& error) {
     if (!error.MsgId()) return Refuse(error.Message());
     if (!Authenticated()) LogRpc(peer_ + ": " + error.Message() + " before the handshake; closing");
+    const std::optional<TWireTextFault>& text = error.TextFault();
+    if (text && text->Argument > 0)
+        return Fail(*error.MsgId(),
+                    Refusal<TServerText::RequestTextNotUtf8>(Escaped(text->Method), std::to_string(text->Argument),
+                                                             std::to_string(text->Byte)),
+                    !Authenticated());
     return Fail(*error.MsgId(), EServerError(error.Message(), TRpcErrorCode::UnreadableRequest), !Authenticated());
 }
 

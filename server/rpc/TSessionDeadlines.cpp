@@ -14,7 +14,7 @@ void TSessionDeadlines::Await(TWait wait) {
     if (wait == TWait::Handshake && waiting_ == TWait::Handshake) return;
     waiting_ = wait;
     deadline_ = wait == TWait::Nothing ? TClock::time_point::max() : now_() + Limit(wait);
-    if (wait == TWait::ClientReading) writeLastSeen_ = queued_();
+    if (wait == TWait::ClientReading) writeLastSeen_ = NotLookedAt;
 }
 
 std::chrono::milliseconds TSessionDeadlines::Limit(TWait wait) const {
@@ -58,27 +58,36 @@ std::chrono::milliseconds TSessionDeadlines::TickPeriod() const {
     return std::clamp(shortest / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
 }
 
+// The first look of a write sets where it starts from: a write costs no
+// look at the kernel's count of its own.
 void TSessionDeadlines::FollowWrite() {
     const std::size_t queued = queued_();
-    if (queued < writeLastSeen_) deadline_ = now_() + config_.StallTimeout;
+    if (writeLastSeen_ != NotLookedAt && queued < writeLastSeen_) deadline_ = now_() + config_.StallTimeout;
     writeLastSeen_ = queued;
 }
 
-void TSessionDeadlines::Writing() { inKernel_ = 0; }
+void TSessionDeadlines::Writing() { watching_ = false; }
 
 void TSessionDeadlines::ReplyWritten() {
-    inKernel_ = queued_();
+    watching_ = true;
+    inKernel_ = NotLookedAt;
     kernelMoved_ = now_();
 }
 
+// The first look finds what the write left less what has gone since: the
+// watch still counts from the write.
 bool TSessionDeadlines::StalledInKernel() {
-    if (inKernel_ == 0) return false;
+    if (!watching_) return false;
     const std::size_t queued = queued_();
-    if (queued < inKernel_) {
-        inKernel_ = queued;
-        kernelMoved_ = now_();
+    if (queued == 0) {
+        watching_ = false;
+        return false;
     }
-    return inKernel_ > 0 && now_() - kernelMoved_ >= config_.StallTimeout;
+    if (queued < inKernel_) {
+        if (inKernel_ != NotLookedAt) kernelMoved_ = now_();
+        inKernel_ = queued;
+    }
+    return now_() - kernelMoved_ >= config_.StallTimeout;
 }
 
 // SIOCOUTQ counts what is not sent yet and what is sent and not acknowledged.

@@ -23,7 +23,9 @@
 //   while the kernel holds bytes for the peer (not sent yet, or sent and not
 //   acknowledged: SIOCOUTQ), and that count has not gone down for
 //   StallTimeout, the client counts as not reading its reply, whatever wait
-//   runs meanwhile. The count is looked at on each Tick. Writing ends the
+//   runs meanwhile. The count is looked at on each Tick, never on the write
+//   itself: a reply the client takes at once, as most are, costs no look
+//   (a system call) when the next request comes before the Tick. Writing ends the
 //   watch, for the kernel's count then mixes in what is being written, whose
 //   own progress is awaited instead (TWait::ClientReading, on each write).
 // - A look at the kernel that fails counts as nothing held: a connection is
@@ -82,12 +84,14 @@ private:
     const TNow now_;
     TWait waiting_ = TWait::Nothing;
     TClock::time_point deadline_ = TClock::time_point::max();
-    // Of the last reply, what the kernel still held at the last look, and
-    // when that last went down.
-    std::size_t inKernel_ = 0;
+    // Of the last reply, whether it is watched, what the kernel still held
+    // at the last look, and when that last went down (at first, the write).
+    static constexpr std::size_t NotLookedAt = static_cast<std::size_t>(-1);
+    bool watching_ = false;
+    std::size_t inKernel_ = NotLookedAt;
     TClock::time_point kernelMoved_;
     // While a write waits: the kernel's count at the last look.
-    std::size_t writeLastSeen_ = 0;
+    std::size_t writeLastSeen_ = NotLookedAt;
 };
 
 // What the kernel holds for the peer of socket (a TCP socket's descriptor),

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+
+#include "contract/EServerError.h"
 
 namespace server {
 
@@ -17,7 +20,13 @@ TDateTime ClosingInMonth(int closingDay, int year, int month) {
 
 }  // namespace
 
+void RequireClosingDay(int closingDay) {
+    if (closingDay < kMinClosingDay || closingDay > kMaxClosingDay)
+        throw EServerError("o dia de fechamento " + std::to_string(closingDay) + " não é um dia do mês (1 a 31)");
+}
+
 TDateTime FirstClosingOnOrAfter(int closingDay, TDateTime day) {
+    RequireClosingDay(closingDay);
     const TDateTimeParts p = day.DatePart().Decode();
     const TDateTime thisMonth = ClosingInMonth(closingDay, p.Year, p.Month);
     if (thisMonth >= day.DatePart()) return thisMonth;

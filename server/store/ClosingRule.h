@@ -7,7 +7,11 @@ namespace server {
 
 constexpr int kMinClosingDay = 1, kMaxClosingDay = 31;
 
-// The first closing by the rule on or after the date of day.
+// Fails with EServerError naming closingDay when it is no day of a month.
+void RequireClosingDay(int closingDay);
+
+// The first closing by the rule on or after the date of day; a closingDay
+// that is no day of a month fails as RequireClosingDay does.
 TDateTime FirstClosingOnOrAfter(int closingDay, TDateTime day);
 // The first closing by the rule strictly after the date of day.
 TDateTime FirstClosingAfter(int closingDay, TDateTime day);

@@ -212,6 +212,15 @@ CREATE INDEX manifestation_events_sent ON manifestation_events (lot_id) WHERE st
 ALTER TABLE companies ADD COLUMN auto_ciencia integer NOT NULL DEFAULT 0 CHECK (auto_ciencia IN (0, 1));
 )sql";
 
+// The partial index of awaiting notes carries the pending list's other
+// columns, so the list can be read from the index alone.
+constexpr std::string_view kAwaitingNotesCovered = R"sql(
+DROP INDEX received_notes_awaiting;
+CREATE INDEX received_notes_awaiting ON received_notes (company, ie, issued_at, access_key)
+    INCLUDE (issuer_name, manifestation_status, situation, value)
+    WHERE conclusion IS NULL;
+)sql";
+
 // The audit trail, as SQLite's; append-only, as the record of conclusions.
 constexpr std::string_view kAuditTrail = R"sql(
 CREATE TABLE audit_trail (
@@ -239,6 +248,7 @@ constexpr TMigration kMigrations[] = {
     {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
     {"operators' right to manifest", kOperatorsMayManifest},
     {"the manifestation events sent, their lots and answers; the automatic Ciência", kManifestations},
+    {"the index of awaiting notes covering the pending list", kAwaitingNotesCovered},
     {"the audit trail", kAuditTrail},
 };
 

@@ -258,6 +258,17 @@ CREATE INDEX manifestation_events_sent ON manifestation_events (lot_id) WHERE st
 ALTER TABLE companies ADD COLUMN auto_ciencia INTEGER NOT NULL DEFAULT 0 CHECK (auto_ciencia IN (0, 1));
 )sql";
 
+// The partial index of awaiting notes covers the pending list's columns, so
+// the list, the store's largest read, reads the index alone and never the
+// table. conclusion is among them because SQLite takes an index as covering
+// only when it holds every column the query names, its WHERE's included.
+constexpr std::string_view kAwaitingNotesCovered = R"sql(
+DROP INDEX received_notes_awaiting;
+CREATE INDEX received_notes_awaiting ON received_notes
+    (company, ie, issued_at, access_key, issuer_name, manifestation_status, situation, value, conclusion)
+    WHERE conclusion IS NULL;
+)sql";
+
 // The audit trail (log/AuditLog.h): every audit line the log writes, with
 // its moment in UTC, who did it (an operator's login, or the system user who
 // ran a command) and the person behind that user. Append-only, as the
@@ -293,6 +304,7 @@ constexpr TMigration kMigrations[] = {
     {"establishments, the DF-e distribution's places, leases, documents and events", kDistribution},
     {"operators' right to manifest", kOperatorsMayManifest},
     {"the manifestation events sent, their lots and answers; the automatic Ciência", kManifestations},
+    {"the index of awaiting notes covering the pending list", kAwaitingNotesCovered},
     {"the audit trail", kAuditTrail},
 };
 

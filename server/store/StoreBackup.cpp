@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "EStoreError.h"
+#include "SqliteProcess.h"
 #include "core/SystemErrorText.h"
 
 namespace server {
@@ -34,6 +35,7 @@ constexpr int kBusyTimeoutMs = 5000;
 class TConnection {
 public:
     TConnection(const std::filesystem::path& file, int flags) : file_(file) {
+        ConfigureSqliteProcess();
         if (const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
             const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);  // no destructor runs for a constructor that throws

@@ -4,30 +4,17 @@
 
 #include "EStoreError.h"
 #include "SqliteErrorText.h"
+#include "SqliteProcess.h"
 #include "StoreMessages.h"
 #include "TSqliteStatement.h"
 
 namespace server {
 
-namespace {
-
-// SQLite's settings for the whole process, before its first connection (a
-// process that used SQLite before keeps its defaults, and loses only
-// speed). Without the count of memory in use, which nothing here reads,
-// SQLite allocates without taking its one lock of the process for the
-// count: with it, the threads of many short calls at once queued for that
-// lock (measured: 64 clients of 50-note lists, 74,000 calls/s with the
-// count, 233,000 without).
-bool ConfigureSqlite() { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }
-
-}  // namespace
-
 TSqliteConnection::TSqliteConnection(const std::filesystem::path& file, TMode mode, int busyTimeoutMs)
     : file_(file), name_(file.string()) {
     // Each connection serves one thread at a time, so SQLite's own
     // per-connection mutex is not needed.
-    static const bool configured = ConfigureSqlite();
-    (void)configured;
+    ConfigureSqliteProcess();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == TMode::Create) flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);

@@ -18,9 +18,15 @@ int TStore::SchemaVersion() {
 // not at all; writes take their turn one after another on both engines, so
 // the one row is no point of contention.
 void TStore::Write(const TStoreEngine::TWork& work) {
-    engine_->Write([&work](TStoreConnection& db) {
+    WriteIfChanged([&work](TStoreConnection& db) {
         work(db);
-        db.Run("UPDATE store_generation SET generation = generation + 1");
+        return true;
+    });
+}
+
+void TStore::WriteIfChanged(const std::function<bool(TStoreConnection&)>& work) {
+    engine_->Write([&work](TStoreConnection& db) {
+        if (work(db)) db.Run("UPDATE store_generation SET generation = generation + 1");
     });
 }
 

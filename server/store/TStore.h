@@ -126,13 +126,24 @@ public:
     // program of ours wrote.
     void ForEachAwaitingNote(std::string_view company, std::string_view ie,
                              const std::function<void(const TAwaitingNote&)>& visit);
-    // The same notes from either end of that order, in one read: first, when
-    // AtGeneration is given, the store's generation the read sees (the same
-    // for two reads only when no write came between them), then note after
-    // note, either ending the read when it returns false.
+    // The same notes from either end of that order, in one read: note after
+    // note, and, when AtGeneration is given, the store's generation the read
+    // sees (the same for two reads only when no write came between them)
+    // before the note at GenerationBefore (counted from 0; at 0, before the
+    // list is read at all); either ends the read when it returns false. A
+    // list no longer than GenerationBefore never asks for the generation, and
+    // pays no query for it: the read sees one generation throughout, so it
+    // can be asked for late.
+    // When Reader is given, the read first checks, in its own transaction,
+    // that this operator is registered, enabled and may open the screen,
+    // failing with EServerError as a call's check of that right does
+    // (OperatorGone, OperatorDisabled, MayNotOpenScreen): the right and the
+    // list are then of one moment, and a short list costs one read.
     struct TAwaitingNotesRead {
         std::function<bool(std::int64_t generation)> AtGeneration;
         std::function<bool(const TAwaitingNote&)> Note;
+        std::size_t GenerationBefore = 0;
+        std::string_view Reader = {};
     };
     void ReadAwaitingNotes(std::string_view company, std::string_view ie, TListEnd from,
                            const TAwaitingNotesRead& read);
@@ -226,6 +237,10 @@ private:
     // Every write moves the store's generation on.
     void Read(const TStoreEngine::TWork& work) { engine_->Read(work); }
     void Write(const TStoreEngine::TWork& work);
+    // A write whose work may find nothing to do: the generation moves only
+    // when work returns true, so that readers keyed on it see no change
+    // where there was none.
+    void WriteIfChanged(const std::function<bool(TStoreConnection&)>& work);
 
     std::unique_ptr<TStoreEngine> engine_;
 };

@@ -25,11 +25,6 @@ void CheckCompanyRegistered(TStoreConnection& db, std::string_view code) {
         throw EServerError("a empresa " + Quoted(code) + " não está cadastrada");
 }
 
-void CheckClosingDay(int day) {
-    if (day < kMinClosingDay || day > kMaxClosingDay)
-        throw EServerError("o dia de fechamento " + std::to_string(day) + " não é um dia do mês (1 a 31)");
-}
-
 std::string Pair(std::string_view company, std::string_view ie) {
     return "a IE " + Quoted(ie) + " da empresa " + Quoted(company);
 }
@@ -222,7 +217,7 @@ void TStore::AddCompany(const TCompany& company) {
 void TStore::AddStateRegistration(const TStateRegistration& registration) {
     CheckCompanyCode(registration.Company);
     CheckText("IE", registration.Ie, kIeMax);
-    CheckClosingDay(registration.ClosingDay);
+    RequireClosingDay(registration.ClosingDay);
     const std::optional<std::string> cnpj =
         registration.Cnpj ? std::optional<std::string>(CheckedCnpj(*registration.Cnpj)) : std::nullopt;
     Write([&](TStoreConnection& db) {
@@ -312,7 +307,7 @@ TStateRegistrationSummary TStore::StateRegistration(std::string_view company, st
 
 TStateRegistrationSummary TStore::ChangeStateRegistration(std::string_view company, std::string_view ie,
                                                           const TStateRegistrationChange& change) {
-    if (change.ClosingDay) CheckClosingDay(*change.ClosingDay);
+    if (change.ClosingDay) RequireClosingDay(*change.ClosingDay);
     TStateRegistrationSummary before;
     Write([&](TStoreConnection& db) {
         before = FindRegistration(db, company, ie);

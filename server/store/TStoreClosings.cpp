@@ -98,16 +98,18 @@ std::vector<TConcludedClosing> ConcludedInForce(TStoreConnection& db) {
 TConclusionResult TStore::Conclude(const TConclusionRequest& request, TDateTime now) {
     const std::string date = FormatDate(request.ClosingDate);
     TConclusionResult result;
-    Write([&](TStoreConnection& db) {
+    // A repeat writes nothing, and so leaves the generation where it is.
+    WriteIfChanged([&](TStoreConnection& db) {
         result = {};
         CheckMayConclude(db, request.Operator);
         const std::string inForce = ClosingInForce(db, request);
         if (IsConcluded(db, request, date)) {
             result.Outcome = TConclusionOutcome::AlreadyRecorded;
-            return;
+            return false;
         }
         CheckOpen(request, date, inForce, now.DatePart());
         result.Notes = Record(db, request, date, now);
+        return true;
     });
     return result;
 }

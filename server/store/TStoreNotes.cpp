@@ -11,6 +11,7 @@
 #include "IeComparison.h"
 #include "IssueDateColumn.h"
 #include "TStore.h"
+#include "contract/ServerMessages.h"
 #include "format/FormatDateTime.h"
 #include "format/FormatFloat.h"
 
@@ -30,6 +31,15 @@ const std::string kDueClosing =
 const std::string kAwaitingNotes = kAwaitingNotesQuery;
 const std::string kAwaitingNotesFromLast = kAwaitingNotesFromLastQuery;
 const std::string kGeneration = "SELECT generation FROM store_generation";
+
+// The right of TRdmPendencias's check of it (TRight::OpenScreen), refused
+// with the same texts.
+void CheckMayOpenScreen(TStoreConnection& db, std::string_view login) {
+    auto query = db.Query("SELECT enabled, may_open_screen FROM operators WHERE login = ?1", login);
+    if (!query.Step()) throw Refusal<TServerText::OperatorGone>(Quoted(login));
+    if (query.Integer(0) == 0) throw Refusal<TServerText::OperatorDisabled>(Quoted(login));
+    if (query.Integer(1) == 0) throw Refusal<TServerText::MayNotOpenScreen>(Quoted(login));
+}
 
 // The problem of a note's own values, before the database sees it; its IE
 // is one registered.
@@ -265,19 +275,24 @@ void TStore::ForEachAwaitingNote(std::string_view company, std::string_view ie,
 void TStore::ReadAwaitingNotes(std::string_view company, std::string_view ie, TListEnd from,
                                const TAwaitingNotesRead& read) {
     Read([&](TStoreConnection& db) {
+        if (!read.Reader.empty()) CheckMayOpenScreen(db, read.Reader);
         auto name = db.Query("SELECT name FROM companies WHERE code = ?1", company);
         if (!name.Step()) return;
         const std::string companyName(name.Text(0));
-        if (read.AtGeneration) {
+        const auto atGeneration = [&] {
             auto generation = db.Query(kGeneration);
             if (!generation.Step()) throw EStoreError("the store " + db.Name() + " has no generation");
-            if (!read.AtGeneration(generation.Integer(0))) return;
-        }
+            return read.AtGeneration(generation.Integer(0));
+        };
+        const bool asksGeneration = static_cast<bool>(read.AtGeneration);
+        if (asksGeneration && read.GenerationBefore == 0 && !atGeneration()) return;
         auto query = db.Query(from == TListEnd::First ? kAwaitingNotes : kAwaitingNotesFromLast, company, ie);
-        while (query.Step())
+        for (std::size_t position = 0; query.Step(); ++position) {
+            if (asksGeneration && position > 0 && position == read.GenerationBefore && !atGeneration()) return;
             if (!read.Note({query.Text(0), query.Text(1), IssueDateOf(query.Integer(2), query.Text(0), db.Name()),
                             query.Text(3), query.Text(4), query.OptionalDouble(5), company, companyName}))
                 return;
+        }
     });
 }
 

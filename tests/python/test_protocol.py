@@ -103,7 +103,7 @@ class Protocol(unittest.TestCase):
                 self.assertIn(text, str(failed.exception))
 #Bytes that are no valid UTF - 8, sent as a str of the right length.
         connection.send_raw(b"\x94\x00\x63\xadgetPendencias\x92\xa201\xa2\xc3\x28")
-        self.assertEqual(connection.receive()[1:], [0x63, "getPendencias, argument 2: text is not valid UTF-8 (byte 0)", 100])
+        self.assertEqual(connection.receive()[1:], [0x63, "\"getPendencias\": o argumento 2 tem um texto que não é UTF-8 válido (byte 0 do texto). Corrija a codificação.", 203])
         self.assertIs(connection.call("getAbreTela", "demo"), True)  # still served
 
     def test_unreadable_frames_close_with_a_notice(self):

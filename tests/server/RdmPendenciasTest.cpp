@@ -338,6 +338,17 @@ TEST_P(RdmTest, TheDataMethodsNeedTheRightToOpenTheScreen) {
             << method;
 }
 
+TEST_P(RdmTest, ARemovedOperatorGetsNoListInAnOpenSession) {
+    AddPair("01", "100", Date(2026, 1, 10));
+    Import({Note("01", "100", 1)});
+    store->RemoveOperator("bia");
+    for (const auto& [method, args] :
+         {std::pair<std::string, std::vector<Variant>>{"getFiltroPendencia", {}}, {"getPendencias", {"01", "100"}}})
+        EXPECT_EQ(Refusal(bia, method, args),
+                  "300 O operador 'bia' não está mais cadastrado. Entre no sistema com um operador cadastrado.")
+            << method;
+}
+
 TEST_P(RdmTest, ConclusionRecordsOnceTakesTheNotesOutAndARepeatSucceeds) {
     AddPair("01", "100", Date(2026, 1, 10));
     AddPair("01", "200", Date(2026, 1, 10));
@@ -357,8 +368,11 @@ TEST_P(RdmTest, ADisabledOperatorSeesNothingAndMayDoNothingInAnOpenSession) {
     Import({Note("01", "100", 1)});
     store->ChangeOperator("ana", {.Enabled = false});
     EXPECT_FALSE(AbreTela(ana));
-    EXPECT_EQ(Refusal(ana, "getFiltroPendencia"),
-              "302 O operador 'ana' está desativado. Peça ao administrador do sistema que o reative.");
+    for (const auto& [method, args] :
+         {std::pair<std::string, std::vector<Variant>>{"getFiltroPendencia", {}}, {"getPendencias", {"01", "100"}}})
+        EXPECT_EQ(Refusal(ana, method, args),
+                  "302 O operador 'ana' está desativado. Peça ao administrador do sistema que o reative.")
+            << method;
     EXPECT_EQ(Refusal(ana, "SetConclusao", {"01", "100", Date(2026, 1, 10), "ana"}),
               "301 O operador 'ana' não tem permissão para concluir manifestações. Peça a permissão ao "
               "administrador do sistema.");

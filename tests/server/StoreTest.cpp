@@ -9,6 +9,7 @@
 
 #include "ServerFixture.h"
 #include "contract/EServerError.h"
+#include "store/AwaitingNotesQuery.h"
 #include "store/EStoreError.h"
 #include "store/Migrations.h"
 #include "store/SqliteSchema.h"
@@ -201,6 +202,45 @@ TEST_P(StoreTest, TheRecordOfConclusionsAndConcludedNotesCannotBeRewritten) {
     for (const char* sql : tampering) EXPECT_THROW(Raw().Execute(sql), EStoreError) << sql;
     EXPECT_EQ(Count("SELECT count(*) FROM conclusions WHERE closing_date = '2026-01-10'"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM received_notes WHERE conclusion IS NULL"), 0);
+}
+
+// The pending list, the store's largest read, never visits the table.
+TEST_P(StoreTest, ThePendingListIsReadFromTheIndexAlone) {
+    AddPair("01", "100", At(2026, 1, 31, 0, 0));
+    Import(VariedNotes("01", "100", 0, 50));
+    // PostgreSQL would scan so small a table whole; what counts is that the
+    // index holds all the list needs.
+    if (OnPostgres())
+        for (const char* off : {"SET enable_seqscan = off", "SET enable_bitmapscan = off"}) Raw().Run(off);
+    for (const char* query : {kAwaitingNotesQuery, kAwaitingNotesFromLastQuery}) {
+        auto plan = Raw().Query(std::string(OnPostgres() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + query, "01", "100");
+        std::string steps;
+        while (plan.Step()) steps += std::string(plan.Text(OnPostgres() ? 0 : 3)) + "\n";
+        EXPECT_NE(steps.find(OnPostgres() ? "Index Only Scan" : "COVERING INDEX"), std::string::npos) << steps;
+        EXPECT_NE(steps.find("received_notes_awaiting"), std::string::npos) << steps;
+    }
+}
+
+TEST_P(StoreTest, ARepeatedConclusionWritesNothingAndLeavesTheGeneration) {
+    AddOperator("ana", true, true);
+    AddPair("01", "123", Date(2026, 1, 10));
+    Import({Note("01", "123", 1)});
+    const auto generation = [&] {
+        std::int64_t seen = -1;
+        store->ReadAwaitingNotes("01", "123", TListEnd::First,
+                                 {[&](std::int64_t g) {
+                                      seen = g;
+                                      return false;
+                                  },
+                                  {}});
+        return seen;
+    };
+    const TConclusionRequest request{"01", "123", Date(2026, 1, 10), "ana"};
+    ASSERT_EQ(store->Conclude(request, At(2026, 1, 10, 9, 0)).Outcome, TConclusionOutcome::Recorded);
+    const std::int64_t recorded = generation();
+    EXPECT_EQ(store->Conclude(request, At(2026, 1, 10, 9, 5)).Outcome, TConclusionOutcome::AlreadyRecorded);
+    EXPECT_EQ(generation(), recorded);
+    EXPECT_EQ(Count("SELECT count(*) FROM conclusions"), 1);
 }
 
 TEST_P(StoreTest, TheSchemaRefusesWhatTheCodeWouldNeverWrite) {
@@ -411,4 +451,30 @@ TEST_P(StoreTest, AwaitingNotesReadFromEitherEndAtTheGenerationOfTheirRead) {
     EXPECT_EQ(read(TListEnd::First, nullptr), generation);
     store->AddCompany({"02", "Outra"});
     EXPECT_EQ(read(TListEnd::First, nullptr), generation + 1);
+
+    // Asked for late, the generation comes once, before its note; a list no
+    // longer than that never asks.
+    for (const std::size_t before : {std::size_t{1}, std::size_t{299}, std::size_t{300}}) {
+        std::vector<std::string> order;
+        std::int64_t seen = -1;
+        store->ReadAwaitingNotes("01", "100", TListEnd::First,
+                                 {[&](std::int64_t g) {
+                                      seen = g;
+                                      order.emplace_back("generation");
+                                      return true;
+                                  },
+                                  [&](const TAwaitingNote& n) {
+                                      order.emplace_back(n.AccessKey);
+                                      return true;
+                                  },
+                                  before});
+        if (before < 300) {
+            ASSERT_EQ(order.size(), 301u) << before;
+            EXPECT_EQ(order[before], "generation") << before;
+            EXPECT_EQ(seen, generation + 1) << before;
+        } else {
+            EXPECT_EQ(order.size(), 300u);
+            EXPECT_EQ(seen, -1);
+        }
+    }
 }

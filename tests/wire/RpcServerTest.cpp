@@ -46,6 +46,7 @@ TEST(TRpcServer, AnswersBadRequestsAndGoesOnServing) {
         std::uint32_t MsgId;  // of the error reply; 0: about the connection
         const char* Message;
         bool Closes;
+        std::optional<TRpcErrorCode> Code = std::nullopt;  // checked where given
     } cases[] = {
         {"not msgpack", Hexless({0xC1}), 0, "malformed message", true},
         {"not an array",
@@ -68,8 +69,19 @@ TEST(TRpcServer, AnswersBadRequestsAndGoesOnServing) {
         {"wrong argument count", RawRequest(10, "needsText", "\x90"), 10, "needsText takes 1 argument, not 0", false},
         {"wrong argument kind", RawRequest(11, "needsText", "\x91\x01"), 11, "needsText: argument 1 must be a text",
          false},
+        {"msgid 2^32", Hexless({0x94, 0x00, 0xCF, 0, 0, 0, 1, 0, 0, 0, 0, 0xA0, 0x90}), 0,
+         "a request needs a msgid of 32 unsigned bits, not 4294967296", true},
+        {"msgid -1", Hexless({0x94, 0x00, 0xFF, 0xA0, 0x90}), 0, "a request needs a msgid of 32 unsigned bits, not -1",
+         true},
         {"invalid UTF-8", RawRequest(12, "echo", "\x92\xA1x\xA2\xC3\x28"), 12,
-         "echo, argument 2: text is not valid UTF-8 (byte 0)", false},
+         "\"echo\": o argumento 2 tem um texto que não é UTF-8 válido (byte 0 do texto).", false,
+         TRpcErrorCode::ArgumentInvalid},
+        {"invalid UTF-8 in a list",
+         RawRequest(17, "echo",
+                    "\x91\x92\xA1x\xA3"
+                    "ab\xFF"),
+         17, "\"echo\": o argumento 1 tem um texto que não é UTF-8 válido (byte 2 do texto).", false,
+         TRpcErrorCode::ArgumentInvalid},
         {"a map", RawRequest(13, "echo", "\x91\x80"), 13, "echo, argument 1: maps are not supported", false},
         {"bad timestamp", RawRequest(14, "echo", "\x91\xD5\xFF\x00\x00"s), 14, "timestamp of 2 bytes", false},
         {"oversized", RawRequest(15, "echo", "\x91\xDB\x00\x02\x00\x00"s + std::string(131072, 'x')), 0,
@@ -87,6 +99,9 @@ TEST(TRpcServer, AnswersBadRequestsAndGoesOnServing) {
         EXPECT_EQ(reply->MsgId, c.MsgId);
         ASSERT_TRUE(reply->Error.has_value());
         EXPECT_NE(reply->Error->find(c.Message), std::string::npos) << *reply->Error;
+        if (c.Code) {
+            EXPECT_EQ(reply->ErrorCode, static_cast<std::uint32_t>(*c.Code));
+        }
         if (c.Closes) {
             EXPECT_TRUE(client.ClosedWithin(std::chrono::milliseconds(3000)));
         } else {

@@ -28,7 +28,13 @@ struct TSession {
     server::TRpcServerConfig config = DistinctLimits();
     TSessionDeadlines::TClock::time_point now{};
     std::size_t inKernel = 0;
-    TSessionDeadlines deadlines{config, [this] { return inKernel; }, [this] { return now; }};
+    std::size_t looks = 0;  // at the kernel's count
+    TSessionDeadlines deadlines{config,
+                                [this] {
+                                    ++looks;
+                                    return inKernel;
+                                },
+                                [this] { return now; }};
 
     void Pass(milliseconds time) { now += time; }
 };
@@ -97,24 +103,26 @@ TEST(TSessionDeadlines, NothingAwaitedNeverPassesAndEndsTheWaitBefore) {
 // After a reply's last byte went to the kernel, with the idle limit running
 // (far longer than the stall limit of 300 ms): the count the kernel gives
 // at each look, 100 ms apart, and the first look at which the client counts
-// as not reading (-1: none).
+// as not reading (-1: none). The write itself does not look: its count is
+// the first look's.
 TEST(TSessionDeadlines, AReplyTheKernelStillHoldsIsUnreadUntilItsCountGoesDown) {
     struct Case {
         const char* Name;
-        std::size_t AtWrite;
         std::vector<std::size_t> Looks;
         int StalledAt;
     } cases[] = {
-        {"taken at once", 0, {4096, 4096, 4096, 4096, 4096}, -1},
-        {"held, never moving", 4096, {4096, 4096, 4096, 4096}, 2},
-        {"going down, then held", 4096, {4096, 2048, 2048, 2048, 2048, 2048}, 4},
-        {"drained in the end", 4096, {4096, 1024, 1024, 0, 0, 0, 0}, -1},
+        {"taken at once", {0, 4096, 4096, 4096, 4096}, -1},  // later bytes are another write's
+        {"held, never moving", {4096, 4096, 4096, 4096}, 2},
+        {"going down, then held", {4096, 2048, 2048, 2048, 2048, 2048}, 4},
+        {"drained in the end", {4096, 1024, 1024, 0, 0, 0, 0}, -1},
+        {"half gone by the first look, then held", {2048, 2048, 2048, 2048}, 2},
     };
     for (const Case& c : cases) {
         TSession session;
         session.deadlines.Await(TWait::NextRequest);
-        session.inKernel = c.AtWrite;
+        session.inKernel = 4096;
         session.deadlines.ReplyWritten();
+        EXPECT_EQ(session.looks, 0u) << c.Name << ": the write looked at the kernel";
         int stalledAt = -1;
         for (std::size_t look = 0; look < c.Looks.size() && stalledAt < 0; ++look) {
             session.Pass(milliseconds(100));

@@ -13,7 +13,8 @@ namespace {
 
 void RequireUtf8(std::string_view text) {
     if (const auto offset = Utf8::FirstInvalidOffset(text))
-        throw EWireError("text is not valid UTF-8 (byte " + std::to_string(*offset) + ")");
+        throw EWireError("text is not valid UTF-8 (byte " + std::to_string(*offset) + ")", std::nullopt,
+                         TWireTextFault{{}, 0, *offset});
 }
 
 // Timestamps are big-endian on the wire.

@@ -41,6 +41,14 @@ const char* TypeName(msgpack::type::object_type type) {
     return "an unknown type";
 }
 
+// What stood where a msgid belongs: an integer by its value, since its kind
+// alone ("an integer") would not say what is wrong with it.
+std::string MsgIdFound(const msgpack::object& field) {
+    if (field.type == msgpack::type::POSITIVE_INTEGER) return std::to_string(field.via.u64);
+    if (field.type == msgpack::type::NEGATIVE_INTEGER) return std::to_string(field.via.i64);
+    return TypeName(field.type);
+}
+
 // The fields of a [type, msgid, x, y] message, once its frame is checked.
 const msgpack::object* Fields(const msgpack::object& message, std::uint32_t type, const char* what) {
     if (message.type != msgpack::type::ARRAY)
@@ -52,7 +60,7 @@ const msgpack::object* Fields(const msgpack::object& message, std::uint32_t type
         throw EWireError(std::string(what) + " must begin with message type " + std::to_string(type));
     if (field[1].type != msgpack::type::POSITIVE_INTEGER ||
         field[1].via.u64 > std::numeric_limits<std::uint32_t>::max())
-        throw EWireError(std::string(what) + " needs a msgid of 32 unsigned bits, not " + TypeName(field[1].type));
+        throw EWireError(std::string(what) + " needs a msgid of 32 unsigned bits, not " + MsgIdFound(field[1]));
     return field;
 }
 
@@ -147,8 +155,13 @@ TRpcRequest DecodeRequest(const msgpack::object& message) {
         try {
             request.Params.push_back(UnpackVariant(params.ptr[i]));
         } catch (const EWireError& e) {
-            throw EWireError(request.Method + ", argument " + std::to_string(i + 1) + ": " + e.Message(),
-                             request.MsgId);
+            std::optional<TWireTextFault> textFault = e.TextFault();
+            if (textFault) {
+                textFault->Method = request.Method;
+                textFault->Argument = i + 1;
+            }
+            throw EWireError(request.Method + ", argument " + std::to_string(i + 1) + ": " + e.Message(), request.MsgId,
+                             textFault);
         }
     }
     return request;
