@@ -91,6 +91,9 @@ enum class TServerText {
     ManifestNoteNotAwaiting,
     ManifestNoEstablishment,
     ManifestNoCertificate,
+    StoreBusy,
+    StoreUnavailable,
+    StoreDamaged,
 };
 
 struct TServerMessage {
@@ -239,6 +242,14 @@ inline constexpr TServerMessage kServerTexts[] = {
      "A IE {1} da empresa {2} não tem o CNPJ do estabelecimento; defina-o (change-ie --cnpj) antes de manifestar."},
     {TServerText::ManifestNoCertificate, Refused,
      "Nenhum certificado guardado e válido fala pelo CNPJ {1}; nada foi enviado. Veja list-certificates."},
+    {TServerText::StoreBusy, StoreBusy,
+     "O banco de dados está ocupado e {1} não pôde ser feito agora; nada foi alterado. Tente de novo em instantes."},
+    {TServerText::StoreUnavailable, StoreUnavailable,
+     "O banco de dados não está disponível para este servidor de aplicação agora; {1} não foi feito. Tente de novo "
+     "em instantes."},
+    {TServerText::StoreDamaged, StoreDamaged,
+     "O banco de dados deste servidor de aplicação está danificado e {1} não pôde ser feito; o log do servidor tem os "
+     "detalhes. Avise o suporte."},
 };
 }  // namespace detail
 using detail::kServerTexts;

@@ -1,6 +1,7 @@
 #include "TPostgresConnection.h"
 
 #include "EStoreError.h"
+#include "PostgresFaults.h"
 #include "TPostgresStatement.h"
 
 #include <utility>
@@ -13,17 +14,21 @@ namespace {
 // takes the same advisory lock.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(4711170001)";
 
-// The SQLSTATEs after which the same transaction, run again, may succeed.
-bool IsConflict(const char* sqlState) {
-    const std::string_view state = sqlState ? sqlState : "";
-    return state == "40001" || state == "40P01";  // serialization_failure, deadlock_detected
-}
-
 std::string Trimmed(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }
+
+// What a call sees when the database or the path to it goes silent
+// (docs/server.md, "PostgreSQL"): a connection is given up after 5 s; sent
+// data unacknowledged for 10 s ends the connection; an idle connection is
+// probed after 10 s, every 3 s, and ended after 3 probes unanswered, so
+// that a pooled connection to a vanished machine is gone within 20 s.
+constexpr std::pair<const char*, const char*> kConnectionBounds[] = {
+    {"connect_timeout", "5"},  {"tcp_user_timeout", "10000"}, {"keepalives", "1"},
+    {"keepalives_idle", "10"}, {"keepalives_interval", "3"},  {"keepalives_count", "3"},
+};
 
 }  // namespace
 
@@ -47,16 +52,27 @@ std::string PostgresPlaceholders(std::string_view sql) {
 }
 
 TPostgresConnection::TPostgresConnection(const std::string& conninfo) : name_(conninfo) {
-    // dbname first, expanded as the connection string; what follows wins.
-    const char* keywords[] = {"dbname", "client_encoding", "application_name", nullptr};
-    const char* values[] = {conninfo.c_str(), "UTF8", "pendencias-server", nullptr};
-    connection_ = PQconnectdbParams(keywords, values, 1);
+    // libpq takes the last value of a keyword: the bounds come before dbname,
+    // which expands to the connection string, so that the setting may change
+    // them; the encoding and the name come after it and stay.
+    std::vector<const char*> keywords, values;
+    for (const auto& [keyword, value] : kConnectionBounds) {
+        keywords.push_back(keyword);
+        values.push_back(value);
+    }
+    keywords.insert(keywords.end(), {"dbname", "client_encoding", "application_name", nullptr});
+    values.insert(values.end(), {conninfo.c_str(), "UTF8", "pendencias-server", nullptr});
+    connection_ = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
-        const std::string reason = connection_ ? Trimmed(PQerrorMessage(connection_)) : "out of memory";
+        const std::string reason = connection_ ? Trimmed(PQerrorMessage(connection_)) : "sem memória";
+        // Where a password comes from is news only when one was asked for.
+        const bool wantedPassword = connection_ && PQconnectionNeedsPassword(connection_);
         PQfinish(connection_);
-        throw EStoreError("cannot connect to the PostgreSQL database " + name_ + ": " + reason +
-                          " (a password comes from a libpq password file, ~/.pgpass or PGPASSFILE, or from "
-                          "PGPASSWORD in the service's environment)");
+        throw EStoreError("não foi possível conectar ao banco de dados PostgreSQL " + name_ + ": " + reason +
+                              (wantedPassword ? " (a senha vem de um arquivo de senhas do libpq, ~/.pgpass ou o que "
+                                                "PGPASSFILE indicar, ou de PGPASSWORD no ambiente do serviço)"
+                                              : ""),
+                          TStoreFault::Unavailable);
     }
     // The server's notices ("relation already exists, skipping") are no
     // news to anyone; its errors come with the results.
@@ -82,8 +98,10 @@ TPgResult TPostgresConnection::Checked(PGresult* raw, std::string_view doing) {
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return result;
     const std::string reason = Trimmed(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection_));
     const std::string message = "database " + name_ + ": " + reason + " (" + std::string(doing.substr(0, 60)) + ")";
-    if (result && IsConflict(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE))) throw EStoreConflict(message);
-    throw EStoreError(message);
+    const char* reported = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const std::string_view sqlState = reported ? reported : "";
+    if (IsPostgresConflict(sqlState)) throw EStoreConflict(message);
+    throw EStoreError(message, PostgresFault(sqlState, IsBroken()));
 }
 
 void TPostgresConnection::Settle() noexcept {
@@ -127,7 +145,8 @@ void TPostgresConnection::SendPrepared(const std::string& statement, const std::
     if (!PQsendQueryPrepared(connection_, statement.c_str(), static_cast<int>(parameters.size()), parameters.data(),
                              nullptr, nullptr, 1))
         throw EStoreError("database " + name_ + ": " + Trimmed(PQerrorMessage(connection_)) +
-                          " (sending: " + std::string(sql.substr(0, 60)) + ")");
+                              " (sending: " + std::string(sql.substr(0, 60)) + ")",
+                          PostgresFault("", IsBroken()));
     PQsetSingleRowMode(connection_);
     streaming_ = &reader;
 }

@@ -1,11 +1,13 @@
 #include "TPostgresEngine.h"
 
 #include <chrono>
+#include <iterator>
 #include <random>
 #include <thread>
 
 #include "EStoreError.h"
 #include "PostgresSchema.h"
+#include "PostgresSetting.h"
 
 namespace server {
 
@@ -15,7 +17,20 @@ struct TConninfoFree {
     void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
 };
 
+// A pooled connection unused for this long is closed, so that a server
+// after its busy hour holds no more of the database's connections than it
+// uses.
+constexpr auto kIdleLife = std::chrono::minutes(1);
+
+const char* const kPasswordInSetting =
+    "a string de conexão do banco de dados traz uma senha, que ficaria à vista na lista de processos e no arquivo de "
+    "configuração: tire-a de lá e ponha-a num arquivo de senhas do libpq (~/.pgpass do usuário do serviço, ou o que "
+    "PGPASSFILE indicar, com modo 0600) ou em PGPASSWORD no ambiente do serviço";
+
+// Checked as text first, so that a password in a setting libpq cannot parse
+// is not shown in the message that says so.
 void CheckConnectionString(const std::string& conninfo) {
+    if (ShownSetting(conninfo) != conninfo) throw EStoreError(kPasswordInSetting);
     char* error = nullptr;
     std::unique_ptr<PQconninfoOption, TConninfoFree> options(PQconninfoParse(conninfo.c_str(), &error));
     if (!options) {
@@ -26,11 +41,7 @@ void CheckConnectionString(const std::string& conninfo) {
     }
     for (const PQconninfoOption* option = options.get(); option->keyword; ++option)
         if (std::string_view(option->keyword) == "password" && option->val && *option->val)
-            throw EStoreError(
-                "a string de conexão do banco de dados traz uma senha, que ficaria à vista na lista de processos "
-                "e no arquivo de configuração: tire-a de lá e ponha-a num arquivo de senhas do libpq (~/.pgpass "
-                "do usuário do serviço, ou o que PGPASSFILE indicar, com modo 0600) ou em PGPASSWORD no "
-                "ambiente do serviço");
+            throw EStoreError(kPasswordInSetting);
 }
 
 void CheckHasSchema(TPostgresConnection& connection, const std::string& conninfo) {
@@ -65,22 +76,72 @@ private:
 // itself and no reader; LOCK TABLE takes no snapshot, so the transaction's
 // snapshot comes after the lock, once the write before has committed.
 TPostgresEngine::TPostgresEngine(const TStoreOptions& options)
-    : conninfo_(options.Db),
+    : conninfo_(PostgresConninfo(options.Db)),
       beginWrite_("BEGIN ISOLATION LEVEL SERIALIZABLE; SET LOCAL lock_timeout = " +
-                  std::to_string(options.BusyTimeoutMs) + "; LOCK TABLE received_notes IN SHARE ROW EXCLUSIVE MODE") {
+                  std::to_string(options.BusyTimeoutMs) + "; LOCK TABLE received_notes IN SHARE ROW EXCLUSIVE MODE"),
+      busyTimeout_(options.BusyTimeoutMs),
+      maxConnections_(options.MaxConnections) {
     CheckConnectionString(conninfo_);
     auto connection = std::make_unique<TPostgresConnection>(conninfo_);
     if (!options.Create) CheckHasSchema(*connection, conninfo_);
     ApplyMigrations(*connection, PostgresMigrations());
+    open_ = 1;
     GiveBack(std::move(connection));
 }
 
-std::unique_ptr<TPostgresConnection> TPostgresEngine::TakeIdle() {
-    std::lock_guard lock(poolMutex_);
-    if (idle_.empty()) return nullptr;
-    auto connection = std::move(idle_.back());
-    idle_.pop_back();
-    return connection;
+std::unique_ptr<TPostgresConnection> TPostgresEngine::Take(bool& pooled) {
+    std::unique_lock lock(poolMutex_);
+    const bool free = given_.wait_for(lock, busyTimeout_, [this] {
+        return !idle_.empty() || maxConnections_ == 0 || open_ < maxConnections_;
+    });
+    if (!free)
+        throw EStoreError("database " + conninfo_ + ": all " + std::to_string(maxConnections_) +
+                              " connections (--db-connections) stayed in use for " +
+                              std::to_string(busyTimeout_.count()) + " ms",
+                          TStoreFault::Busy);
+    pooled = !idle_.empty();
+    if (pooled) {
+        auto connection = std::move(idle_.back().Connection);
+        idle_.pop_back();
+        return connection;
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return std::make_unique<TPostgresConnection>(conninfo_);
+    } catch (...) {
+        Forget();
+        throw;
+    }
+}
+
+void TPostgresEngine::Forget() {
+    {
+        std::lock_guard lock(poolMutex_);
+        --open_;
+    }
+    given_.notify_one();
+}
+
+std::vector<TPostgresEngine::TIdleConnection> TPostgresEngine::TakeStale(std::chrono::steady_clock::time_point now) {
+    std::vector<TIdleConnection> stale;
+    std::size_t kept = 0;
+    while (kept < idle_.size() && now - idle_[kept].Since > kIdleLife) ++kept;
+    stale.assign(std::make_move_iterator(idle_.begin()), std::make_move_iterator(idle_.begin() + kept));
+    idle_.erase(idle_.begin(), idle_.begin() + kept);
+    open_ -= static_cast<unsigned>(stale.size());
+    return stale;
+}
+
+// The stale connections close outside the lock: a goodbye to a database
+// gone silent may take a while.
+void TPostgresEngine::ReleaseIdleMemory() {
+    std::vector<TIdleConnection> stale;
+    {
+        std::lock_guard lock(poolMutex_);
+        stale = TakeStale(std::chrono::steady_clock::now());
+    }
+    if (!stale.empty()) given_.notify_all();
 }
 
 // A connection the database closed while it waited in the pool (the
@@ -89,9 +150,8 @@ std::unique_ptr<TPostgresConnection> TPostgresEngine::TakeIdle() {
 // call's.
 std::unique_ptr<TPostgresConnection> TPostgresEngine::Begun(const char* begin) {
     for (;;) {
-        auto connection = TakeIdle();
-        const bool pooled = connection != nullptr;
-        if (!pooled) connection = std::make_unique<TPostgresConnection>(conninfo_);
+        bool pooled = false;
+        auto connection = Take(pooled);
         try {
             connection->Execute(begin);
             return connection;
@@ -106,9 +166,19 @@ std::unique_ptr<TPostgresConnection> TPostgresEngine::Begun(const char* begin) {
 // Back in the pool outside any transaction, whatever failed.
 void TPostgresEngine::GiveBack(std::unique_ptr<TPostgresConnection> connection) {
     connection->Rollback();
-    if (connection->IsBroken()) return;
-    std::lock_guard lock(poolMutex_);
-    idle_.push_back(std::move(connection));
+    if (connection->IsBroken()) {
+        connection.reset();
+        Forget();
+        return;
+    }
+    std::vector<TIdleConnection> stale;
+    {
+        std::lock_guard lock(poolMutex_);
+        const auto now = std::chrono::steady_clock::now();
+        stale = TakeStale(now);
+        idle_.push_back({std::move(connection), now});
+    }
+    given_.notify_all();
 }
 
 void TPostgresEngine::InTransaction(const char* begin, const TWork& work) {
@@ -157,7 +227,8 @@ void TPostgresEngine::Write(const TWork& work) {
         } catch (const EStoreConflict& e) {
             if (attempt == kMaxWriteAttempts)
                 throw EStoreError("database " + conninfo_ + ": a write met others at once " + std::to_string(attempt) +
-                                  " times and gave up; the last: " + e.what());
+                                      " times and gave up; the last: " + e.what(),
+                                  TStoreFault::Busy);
         }
         PauseBeforeAttempt(attempt);
     }

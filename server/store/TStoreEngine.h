@@ -12,12 +12,16 @@
 
 namespace server {
 
-// The store setting (--db, the config file's db): a file for SQLite, or a
-// libpq connection URI, postgresql://... or postgres://..., for PostgreSQL.
+// The store setting (--db, the config file's db): a file for SQLite, or for
+// PostgreSQL a libpq connection URI, postgresql://... or postgres://... in
+// any case, or libpq's keyword=value form (PostgresSetting.h).
 struct TStoreOptions {
     std::string Db;
     bool Create = false;       // make the store when it does not exist
-    int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
+    int BusyTimeoutMs = 5000;  // how long to wait for another process's lock, or for a free connection
+    // PostgreSQL: the most connections the server keeps open at once, its
+    // session locks apart; 0: no bound.
+    unsigned MaxConnections = 0;
 };
 
 enum class TStoreEngineKind { Sqlite, Postgres };

@@ -42,7 +42,7 @@ TEST_P(PostgresStoreTest, StoreSettingsThatCannotServeAreRefusedSayingWhy) {
         {"postgresql://postgres:segredo@/" + empty + socket, true, "traz uma senha"},
         {cluster->Uri(empty) + "&password=segredo", true, "traz uma senha"},
         {"postgresql://[::1/x", true, "não é uma string de conexão do PostgreSQL"},
-        {cluster->Uri("no_such_database"), true, "cannot connect to the PostgreSQL database"},
+        {cluster->Uri("no_such_database"), true, "não foi possível conectar ao banco de dados PostgreSQL"},
         {cluster->Uri(ascii), true, "guarda os textos em SQL_ASCII"},
         {cluster->Uri(empty), false, "não tem as tabelas do servidor (crie-as com: pendencias-server init --db"},
         {Db(), false, "has schema version 99, newer than the"},
