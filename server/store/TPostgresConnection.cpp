@@ -4,6 +4,9 @@
 #include "PostgresFaults.h"
 #include "TPostgresStatement.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace server {
@@ -51,7 +54,8 @@ std::string PostgresPlaceholders(std::string_view sql) {
     return out;
 }
 
-TPostgresConnection::TPostgresConnection(const std::string& conninfo) : name_(conninfo) {
+TPostgresConnection::TPostgresConnection(const std::string& conninfo, std::chrono::milliseconds responseTimeout)
+    : name_(conninfo), responseTimeout_(responseTimeout) {
     // libpq takes the last value of a keyword: the bounds come before dbname,
     // which expands to the connection string, so that the setting may change
     // them; the encoding and the name come after it and stay.
@@ -90,12 +94,57 @@ TPostgresConnection::TPostgresConnection(const std::string& conninfo) : name_(co
 
 TPostgresConnection::~TPostgresConnection() { PQfinish(connection_); }
 
-bool TPostgresConnection::IsBroken() const { return PQstatus(connection_) != CONNECTION_OK; }
+bool TPostgresConnection::IsBroken() const { return silent_ || PQstatus(connection_) != CONNECTION_OK; }
+
+bool TPostgresConnection::AwaitResult() noexcept {
+    if (silent_) return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + responseTimeout_;
+    while (PQisBusy(connection_)) {
+        int waitMs = -1;
+        if (responseTimeout_.count() > 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                silent_ = true;
+                return false;
+            }
+            waitMs = static_cast<int>(left.count());
+        }
+        pollfd socket{PQsocket(connection_), POLLIN, 0};
+        if (poll(&socket, 1, waitMs) < 0 && errno != EINTR) return true;  // PQgetResult reports the failure
+        if (!PQconsumeInput(connection_)) return true;
+    }
+    return true;
+}
+
+PGresult* TPostgresConnection::NextResult() noexcept { return AwaitResult() ? PQgetResult(connection_) : nullptr; }
+
+PGresult* TPostgresConnection::SentCommandResult() noexcept {
+    PGresult* kept = nullptr;
+    while (PGresult* next = NextResult()) {
+        const ExecStatusType status = kept ? PQresultStatus(kept) : PGRES_COMMAND_OK;
+        if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(kept);
+        kept = next;
+    }
+    if (silent_) {
+        PQclear(kept);
+        return nullptr;
+    }
+    return kept;
+}
 
 TPgResult TPostgresConnection::Checked(PGresult* raw, std::string_view doing) {
     TPgResult result(raw);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return result;
+    if (silent_)
+        throw EStoreError("database " + name_ + ": no answer for " + std::to_string(responseTimeout_.count()) +
+                              " ms, the connection given up (" + std::string(doing.substr(0, 60)) + ")",
+                          TStoreFault::Unavailable);
     const std::string reason = Trimmed(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection_));
     const std::string message = "database " + name_ + ": " + reason + " (" + std::string(doing.substr(0, 60)) + ")";
     const char* reported = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
@@ -111,12 +160,14 @@ void TPostgresConnection::Settle() noexcept {
 void TPostgresConnection::Execute(std::string_view sql) {
     Settle();
     const std::string text(sql);
-    Checked(PQexec(connection_, text.c_str()), "running: " + text);
+    const bool sent = !silent_ && PQsendQuery(connection_, text.c_str());
+    Checked(sent ? SentCommandResult() : nullptr, "running: " + text);
 }
 
 void TPostgresConnection::Rollback() noexcept {
     Settle();
-    if (PQtransactionStatus(connection_) != PQTRANS_IDLE) PQclear(PQexec(connection_, "ROLLBACK"));
+    if (IsBroken() || PQtransactionStatus(connection_) == PQTRANS_IDLE) return;
+    if (PQsendQuery(connection_, "ROLLBACK")) PQclear(SentCommandResult());
 }
 
 void TPostgresConnection::BeginMigrations() {
@@ -142,6 +193,7 @@ void TPostgresConnection::SetSchemaVersion(int version) {
 void TPostgresConnection::SendPrepared(const std::string& statement, const std::vector<const char*>& parameters,
                                        std::string_view sql, TPostgresStatement& reader) {
     Settle();
+    if (silent_) Checked(nullptr, "sending: " + std::string(sql));
     if (!PQsendQueryPrepared(connection_, statement.c_str(), static_cast<int>(parameters.size()), parameters.data(),
                              nullptr, nullptr, 1))
         throw EStoreError("database " + name_ + ": " + Trimmed(PQerrorMessage(connection_)) +
@@ -156,8 +208,9 @@ std::unique_ptr<TStoreStatement> TPostgresConnection::Statement(const std::strin
     if (found == prepared_.end()) {
         Settle();
         const std::string name = "s" + std::to_string(prepared_.size() + 1);
-        Checked(PQprepare(connection_, name.c_str(), PostgresPlaceholders(sql).c_str(), 0, nullptr),
-                "preparing: " + sql);
+        const bool sent =
+            !silent_ && PQsendPrepare(connection_, name.c_str(), PostgresPlaceholders(sql).c_str(), 0, nullptr);
+        Checked(sent ? SentCommandResult() : nullptr, "preparing: " + sql);
         found = prepared_.emplace(sql, name).first;
     }
     return std::make_unique<TPostgresStatement>(*this, found->second, found->first);

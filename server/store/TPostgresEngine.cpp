@@ -80,11 +80,14 @@ TPostgresEngine::TPostgresEngine(const TStoreOptions& options)
       beginWrite_("BEGIN ISOLATION LEVEL SERIALIZABLE; SET LOCAL lock_timeout = " +
                   std::to_string(options.BusyTimeoutMs) + "; LOCK TABLE received_notes IN SHARE ROW EXCLUSIVE MODE"),
       busyTimeout_(options.BusyTimeoutMs),
+      responseTimeout_(options.ResponseTimeoutMs),
       maxConnections_(options.MaxConnections) {
     CheckConnectionString(conninfo_);
-    auto connection = std::make_unique<TPostgresConnection>(conninfo_);
+    // A migration may rebuild an index of every note: no limit for it.
+    auto connection = std::make_unique<TPostgresConnection>(conninfo_, std::chrono::milliseconds::zero());
     if (!options.Create) CheckHasSchema(*connection, conninfo_);
     ApplyMigrations(*connection, PostgresMigrations());
+    connection->SetResponseTimeout(responseTimeout_);
     open_ = 1;
     GiveBack(std::move(connection));
 }
@@ -108,7 +111,7 @@ std::unique_ptr<TPostgresConnection> TPostgresEngine::Take(bool& pooled) {
     ++open_;
     lock.unlock();
     try {
-        return std::make_unique<TPostgresConnection>(conninfo_);
+        return std::make_unique<TPostgresConnection>(conninfo_, responseTimeout_);
     } catch (...) {
         Forget();
         throw;
@@ -198,7 +201,7 @@ void TPostgresEngine::InTransaction(const char* begin, const TWork& work) {
 // lock is tried for a short while: the connection of a holder killed a
 // moment ago still holds it until the database has seen it end.
 std::unique_ptr<TSessionLock> TPostgresEngine::TrySessionLock(const std::string& name) {
-    auto connection = std::make_unique<TPostgresConnection>(conninfo_);
+    auto connection = std::make_unique<TPostgresConnection>(conninfo_, responseTimeout_);
     connection->Execute(
         "SET tcp_keepalives_idle = 60; SET tcp_keepalives_interval = 10; SET tcp_keepalives_count = 6; "
         "SET idle_session_timeout = 0");

@@ -81,6 +81,7 @@ private:
     std::string conninfo_;
     std::string beginWrite_;
     std::chrono::milliseconds busyTimeout_;
+    std::chrono::milliseconds responseTimeout_;
     unsigned maxConnections_;
     std::mutex poolMutex_;
     std::condition_variable given_;      // a connection was given back or closed

@@ -22,6 +22,9 @@ struct TStoreOptions {
     // PostgreSQL: the most connections the server keeps open at once, its
     // session locks apart; 0: no bound.
     unsigned MaxConnections = 0;
+    // PostgreSQL: how long a statement may go without a word from the
+    // database before its connection is given up (TPostgresConnection.h).
+    int ResponseTimeoutMs = 20000;
 };
 
 enum class TStoreEngineKind { Sqlite, Postgres };

@@ -113,3 +113,36 @@ TEST_P(PostgresStoreTest, AWriteWaitsForTheWriteInCourseUpToTheBusyTimeoutAndRea
     Raw().Execute("ROLLBACK");
     EXPECT_NO_THROW(other.AddCompany({"01", "Empresa Um"}));
 }
+
+// The store setting as a user writes it: libpq's keyword=value form, the
+// scheme in capitals.
+TEST_P(PostgresStoreTest, TheKeywordValueFormAndACapitalSchemeServe) {
+    store->AddCompany({"01", "Empresa Um"});
+    const std::string uri = Db();
+    const std::string keywords = "host=" + cluster->Folder().string() + " port=5432 user=postgres dbname=" + database;
+    for (const std::string& db : {keywords, "POSTGRESQL" + uri.substr(uri.find(':'))}) {
+        TStore other({db, false});
+        EXPECT_EQ(other.Companies().size(), 1u) << db;
+    }
+}
+
+// Beyond --db-connections a call waits for a connection given back, up to
+// the busy timeout, and then fails as busy; the one given back serves.
+TEST_P(PostgresStoreTest, CallsBeyondTheConnectionCapWaitUpToTheBusyTimeoutThenFailAsBusy) {
+    const auto engine = OpenStoreEngine({.Db = Db(), .BusyTimeoutMs = 200, .MaxConnections = 1});
+    TStoreFault fault = TStoreFault::Failed;
+    std::string error;
+    engine->Read([&](TStoreConnection&) {
+        std::thread([&] {
+            try {
+                engine->Read([](TStoreConnection&) {});
+            } catch (const EStoreError& e) {
+                fault = e.Fault();
+                error = e.what();
+            }
+        }).join();
+    });
+    EXPECT_EQ(fault, TStoreFault::Busy) << error;
+    EXPECT_NE(error.find("all 1 connections"), std::string::npos) << error;
+    EXPECT_NO_THROW(engine->Read([](TStoreConnection&) {}));
+}
