@@ -8,6 +8,7 @@
 #include "EStoreError.h"
 #include "PostgresSchema.h"
 #include "PostgresSetting.h"
+#include "StoreSchema.h"
 
 namespace server {
 
@@ -87,6 +88,11 @@ TPostgresEngine::TPostgresEngine(const TStoreOptions& options)
     auto connection = std::make_unique<TPostgresConnection>(conninfo_, std::chrono::milliseconds::zero());
     if (!options.Create) CheckHasSchema(*connection, conninfo_);
     ApplyMigrations(*connection, PostgresMigrations());
+    CheckSchemaIsWhole(*connection,
+                       {.ColumnsOf = "SELECT column_name::text FROM information_schema.columns WHERE table_schema = "
+                                     "current_schema() AND table_name = ?1",
+                        .IndexOn = "SELECT tablename::text FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                   "indexname = ?1"});
     connection->SetResponseTimeout(responseTimeout_);
     open_ = 1;
     GiveBack(std::move(connection));
