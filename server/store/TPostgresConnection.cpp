@@ -170,6 +170,26 @@ void TPostgresConnection::Rollback() noexcept {
     if (PQsendQuery(connection_, "ROLLBACK")) PQclear(SentCommandResult());
 }
 
+// libpq sends the data as the socket takes it (blocking mode); the result,
+// the database's word on every row, comes after the end.
+void TPostgresConnection::CopyIn(const std::string& copy, const TNextChunk& next) {
+    Settle();
+    const bool sent = !silent_ && PQsendQuery(connection_, copy.c_str());
+    PGresult* started = sent && AwaitResult() ? PQgetResult(connection_) : nullptr;
+    if (!started || PQresultStatus(started) != PGRES_COPY_IN) {
+        Checked(started ? started : SentCommandResult(), "running: " + copy);
+        throw EStoreError("database " + name_ + ": no COPY began (" + copy.substr(0, 60) + ")");
+    }
+    PQclear(started);
+    std::string chunk;
+    while (next(chunk)) {
+        if (PQputCopyData(connection_, chunk.data(), static_cast<int>(chunk.size())) != 1) break;
+        chunk.clear();
+    }
+    if (PQputCopyEnd(connection_, nullptr) != 1 && !IsBroken()) PQputCopyEnd(connection_, "the data could not be sent");
+    Checked(SentCommandResult(), "running: " + copy);
+}
+
 void TPostgresConnection::BeginMigrations() {
     Execute("BEGIN");
     Execute(kMigrationLock);

@@ -51,6 +51,7 @@ public:
     const std::string& Name() const override { return name_; }
     void Execute(std::string_view sql) override;
     void Rollback() noexcept override;
+    void CopyIn(const std::string& copy, const TNextChunk& next) override;
     void BeginMigrations() override;
     int SchemaVersion() override;
     void SetSchemaVersion(int version) override;

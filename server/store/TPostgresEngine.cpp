@@ -224,6 +224,49 @@ std::unique_ptr<TSessionLock> TPostgresEngine::TrySessionLock(const std::string&
     }
 }
 
+EStoreError TPostgresEngine::GaveUp(int attempts, const EStoreConflict& last) const {
+    return EStoreError("database " + conninfo_ + ": a write met others at once " + std::to_string(attempts) +
+                           " times and gave up; the last: " + last.what(),
+                       TStoreFault::Busy);
+}
+
+void TPostgresEngine::StagedWrite(const TStage& stage, const TWork& merge) {
+    auto connection = Begun("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    try {
+        const bool merging = stage(*connection);
+        connection->Execute("COMMIT");
+        for (int attempt = 1; merging; ++attempt) {
+            try {
+                connection->Execute(beginWrite_);
+                merge(*connection);
+                connection->Execute("COMMIT");
+                break;
+            } catch (const EStoreConflict& e) {
+                connection->Rollback();
+                if (attempt == kMaxWriteAttempts) throw GaveUp(attempt, e);
+            }
+            PauseBeforeAttempt(attempt);
+        }
+    } catch (...) {
+        DiscardStage(std::move(connection));
+        throw;
+    }
+    DiscardStage(std::move(connection));
+}
+
+// The stage's tables go with the connection's session; a connection that
+// cannot drop them is not kept.
+void TPostgresEngine::DiscardStage(std::unique_ptr<TPostgresConnection> connection) {
+    connection->Rollback();
+    try {
+        connection->Execute("DISCARD TEMP");
+        GiveBack(std::move(connection));
+    } catch (const EStoreError&) {
+        connection.reset();
+        Forget();
+    }
+}
+
 void TPostgresEngine::Read(const TWork& work) {
     InTransaction("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", work);
 }
@@ -234,10 +277,7 @@ void TPostgresEngine::Write(const TWork& work) {
             InTransaction(beginWrite_.c_str(), work);
             return;
         } catch (const EStoreConflict& e) {
-            if (attempt == kMaxWriteAttempts)
-                throw EStoreError("database " + conninfo_ + ": a write met others at once " + std::to_string(attempt) +
-                                      " times and gave up; the last: " + e.what(),
-                                  TStoreFault::Busy);
+            if (attempt == kMaxWriteAttempts) throw GaveUp(attempt, e);
         }
         PauseBeforeAttempt(attempt);
     }

@@ -47,6 +47,10 @@ public:
     // Closes the connections unused for a minute.
     void ReleaseIdleMemory() override;
     bool StepsInProcess() const override { return false; }
+    bool StagesWrites() const override { return true; }
+    // The stage runs REPEATABLE READ; a merge that meets another write at
+    // once runs again, the stage's tables still there.
+    void StagedWrite(const TStage& stage, const TWork& merge) override;
     bool HasSessionLocks() const override { return true; }
     // An advisory lock on a 64-bit hash of name, on a connection outside the
     // pool that the database watches with TCP keepalives, so that it frees
@@ -73,6 +77,9 @@ private:
     // Runs work in one transaction begun by begin; on any failure rolls it
     // back and raises.
     void InTransaction(const char* begin, const TWork& work);
+    // The failure of a write that met others at once attempts times.
+    EStoreError GaveUp(int attempts, const EStoreConflict& last) const;
+    void DiscardStage(std::unique_ptr<TPostgresConnection> connection);
 
     // The pool's connections unused since before now - kIdleLife, oldest
     // first, out of it.

@@ -20,8 +20,10 @@ int TStore::SchemaVersion() {
 void TStore::Write(const TStoreEngine::TWork& work) {
     engine_->Write([&work](TStoreConnection& db) {
         work(db);
-        db.Run("UPDATE store_generation SET generation = generation + 1");
+        MoveGenerationOn(db);
     });
 }
+
+void TStore::MoveGenerationOn(TStoreConnection& db) { db.Run("UPDATE store_generation SET generation = generation + 1"); }
 
 }  // namespace server

@@ -216,6 +216,12 @@ private:
     // Every write moves the store's generation on.
     void Read(const TStoreEngine::TWork& work) { engine_->Read(work); }
     void Write(const TStoreEngine::TWork& work);
+    // In every write's transaction.
+    static void MoveGenerationOn(TStoreConnection& db);
+    // ImportNotes staged where the engine stages writes, or whole in one
+    // write transaction.
+    TNoteImportOutcome ImportStagedNotes(const std::vector<TReceivedNote>& notes, bool checkOnly);
+    TNoteImportOutcome ImportNotesWhole(const std::vector<TReceivedNote>& notes, bool checkOnly);
 
     std::unique_ptr<TStoreEngine> engine_;
 };

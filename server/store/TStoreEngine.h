@@ -56,6 +56,18 @@ public:
     // anew each time.
     virtual void Write(const TWork& work) = 0;
 
+    // Whether the engine stages a large write (StagedWrite) rather than run
+    // it whole in one write transaction: PostgreSQL, whose writes take
+    // turns with every server's, does; SQLite, fast enough in one, does not.
+    virtual bool StagesWrites() const = 0;
+    // Runs stage on a connection of its own in a transaction that is no
+    // write's turn (it fills temporary tables only that connection sees and
+    // reads the database as of one moment), then, when stage gives true,
+    // merge in a write transaction on the same connection, as Write runs
+    // it; the temporary tables go at the end. Only where StagesWrites.
+    using TStage = std::function<bool(TStoreConnection&)>;
+    virtual void StagedWrite(const TStage& stage, const TWork& merge) = 0;
+
     // Memory the connections that are not working now can do without goes
     // back.
     virtual void ReleaseIdleMemory() = 0;
