@@ -78,7 +78,8 @@ void TSqliteEngine::Write(const TWork& work) {
 }
 
 void TSqliteEngine::StagedWrite(const TStage&, const TWork&) {
-    throw EStoreError("o banco de dados SQLite " + file_.string() + " grava tudo numa transação: nada é preparado à parte");
+    throw EStoreError("o banco de dados SQLite " + file_.string() +
+                      " grava tudo numa transação: nada é preparado à parte");
 }
 
 }  // namespace server

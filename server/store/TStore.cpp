@@ -24,6 +24,8 @@ void TStore::Write(const TStoreEngine::TWork& work) {
     });
 }
 
-void TStore::MoveGenerationOn(TStoreConnection& db) { db.Run("UPDATE store_generation SET generation = generation + 1"); }
+void TStore::MoveGenerationOn(TStoreConnection& db) {
+    db.Run("UPDATE store_generation SET generation = generation + 1");
+}
 
 }  // namespace server

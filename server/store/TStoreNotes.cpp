@@ -281,7 +281,8 @@ void MergeStagedNotes(TStoreConnection& db, std::size_t staged, TNoteImportOutco
     const int updated = db.Run(
         "UPDATE received_notes r SET manifestation_status = s.manifestation_status, situation = s.situation "
         "FROM staged_notes s WHERE r.company = s.company AND r.ie = s.ie AND r.access_key = s.access_key "
-        "AND r.conclusion IS NULL AND (r.manifestation_status <> s.manifestation_status OR r.situation <> s.situation)");
+        "AND r.conclusion IS NULL AND (r.manifestation_status <> s.manifestation_status OR r.situation <> "
+        "s.situation)");
     auto concluded = db.Query(
         "SELECT count(*) FROM staged_notes s JOIN received_notes r USING (company, ie, access_key) "
         "WHERE r.conclusion IS NOT NULL");

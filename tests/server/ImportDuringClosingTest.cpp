@@ -55,8 +55,7 @@ TEST_P(ImportDuringClosingTest, ConclusionsEveryQuarterSecondAreAllAnsweredDurin
         std::this_thread::sleep_for(std::chrono::milliseconds(250) - std::min(took, std::chrono::milliseconds(250)));
     }
     importer.join();
-    std::cout << concluded << " conclusions during the import, the slowest answered in " << slowest.count()
-              << " ms\n";
+    std::cout << concluded << " conclusions during the import, the slowest answered in " << slowest.count() << " ms\n";
     EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
     EXPECT_GE(concluded, 1);
     EXPECT_EQ(imported.New, static_cast<std::size_t>(kImported));
