@@ -62,6 +62,11 @@ void PauseBeforeAttempt(int attempt) {
 
 constexpr auto kSessionLockPatience = std::chrono::seconds(1);
 
+// A staged write's single statements (the COPY of a whole file, its merge)
+// grow with the file: they may go without a word from the database for
+// far longer than a call's.
+constexpr std::chrono::milliseconds kStagedResponseTimeout = std::chrono::minutes(10);
+
 class TAdvisoryLock : public TSessionLock {
 public:
     explicit TAdvisoryLock(std::unique_ptr<TPostgresConnection> connection) : connection_(std::move(connection)) {}
@@ -232,6 +237,7 @@ EStoreError TPostgresEngine::GaveUp(int attempts, const EStoreConflict& last) co
 
 void TPostgresEngine::StagedWrite(const TStage& stage, const TWork& merge) {
     auto connection = Begun("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    connection->SetResponseTimeout(kStagedResponseTimeout);
     try {
         const bool merging = stage(*connection);
         connection->Execute("COMMIT");
@@ -258,6 +264,7 @@ void TPostgresEngine::StagedWrite(const TStage& stage, const TWork& merge) {
 // cannot drop them is not kept.
 void TPostgresEngine::DiscardStage(std::unique_ptr<TPostgresConnection> connection) {
     connection->Rollback();
+    connection->SetResponseTimeout(responseTimeout_);
     try {
         connection->Execute("DISCARD TEMP");
         GiveBack(std::move(connection));
