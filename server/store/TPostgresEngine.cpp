@@ -139,10 +139,10 @@ void TPostgresEngine::Forget() {
 
 std::vector<TPostgresEngine::TIdleConnection> TPostgresEngine::TakeStale(std::chrono::steady_clock::time_point now) {
     std::vector<TIdleConnection> stale;
-    std::size_t kept = 0;
-    while (kept < idle_.size() && now - idle_[kept].Since > kIdleLife) ++kept;
-    stale.assign(std::make_move_iterator(idle_.begin()), std::make_move_iterator(idle_.begin() + kept));
-    idle_.erase(idle_.begin(), idle_.begin() + kept);
+    std::size_t count = 0;
+    while (count < idle_.size() && now - idle_[count].Since > kIdleLife) ++count;
+    stale.assign(std::make_move_iterator(idle_.begin()), std::make_move_iterator(idle_.begin() + count));
+    idle_.erase(idle_.begin(), idle_.begin() + count);
     open_ -= static_cast<unsigned>(stale.size());
     return stale;
 }

@@ -95,8 +95,7 @@ public:
     // in one stream, no round trip per row. Only an engine that stages
     // writes (TStoreEngine::StagesWrites) has it; others fail.
     using TNextChunk = std::function<bool(std::string& chunk)>;
-    virtual void CopyIn(const std::string& copy, const TNextChunk& next) {
-        static_cast<void>(next);
+    virtual void CopyIn(const std::string& copy, const TNextChunk& /*next*/) {
         throw EStoreError("database " + Name() + ": COPY is not for this engine (" + copy.substr(0, 40) + ")");
     }
 
