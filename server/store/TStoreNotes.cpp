@@ -269,9 +269,9 @@ void MergeStagedNotes(TStoreConnection& db, std::size_t staged, TNoteImportOutco
         "SELECT count(*) FROM staged_notes s JOIN received_notes r USING (company, ie, access_key) "
         "WHERE r.issuer_name <> s.issuer_name OR r.issued_at <> s.issued_at OR r.value IS DISTINCT FROM s.value");
     if (differing.Step() && differing.Integer(0) > 0)
-        throw EStoreError("database " + db.Name() + ": " + std::to_string(differing.Integer(0)) +
-                              " notes of the file were recorded by another import with other values while this one "
-                              "was staged; nothing was imported",
+        throw EStoreError("banco de dados " + db.Name() + ": " + std::to_string(differing.Integer(0)) +
+                              " nota(s) do arquivo foram gravadas por outra importação, com outros dados, enquanto "
+                              "esta era preparada; nada foi importado. Importe o arquivo de novo para ver quais",
                           TStoreFault::Busy);
     const int added = db.Run(
         "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, manifestation_status, "
