@@ -3,6 +3,12 @@
 // runs, so that every iteration finds the store as it was. The ratio
 // csv_per_store_batch is what reading, decoding and checking each line
 // costs on top of the store's work.
+//
+// On PostgreSQL (a throw-away cluster of its own), the store's import of
+// the same 100,000 notes beside PostgreSQL's own COPY of those rows into
+// received_notes (import_per_copy, the target at most 2), while a
+// conclusion of another pair runs every 0.25 s: slowest_conclusion_ms is
+// the longest one of them waited (the target under 1,000).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,10 +16,20 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "PairedTiming.h"
+#include "TPostgresCluster.h"
 #include "TTempDir.h"
 #include "admin/NoteImport.h"
+#include "auth/PasswordHashing.h"
 #include "store/AccessKey.h"
+#include "store/IssueDateColumn.h"
 #include "store/TStore.h"
 
 namespace {
@@ -72,6 +88,79 @@ void BM_ImportCsv_AgainstTheStoreBatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
+// PostgreSQL's own COPY of the notes' rows into received_notes, on a
+// connection of its own: what no import can beat.
+void CopyRows(const std::string& uri, const std::vector<server::TReceivedNote>& notes) {
+    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(uri.c_str()), &PQfinish);
+    PQclear(PQexec(connection.get(),
+                   "COPY received_notes (company, ie, access_key, issuer_name, issued_at, value, "
+                   "manifestation_status, situation) FROM STDIN"));
+    std::string chunk;
+    for (const server::TReceivedNote& note : notes) {
+        chunk += note.Company + '\t' + note.Ie + '\t' + note.AccessKey + '\t' + note.IssuerName + '\t' +
+                 std::to_string(server::StoredIssueDate(note.IssuedAt)) + '\t' + std::to_string(*note.Value) + '\t' +
+                 note.ManifestationStatus + '\t' + note.Situation + '\n';
+        if (chunk.size() > (1 << 16)) {
+            PQputCopyData(connection.get(), chunk.data(), static_cast<int>(chunk.size()));
+            chunk.clear();
+        }
+    }
+    PQputCopyData(connection.get(), chunk.data(), static_cast<int>(chunk.size()));
+    PQputCopyEnd(connection.get(), nullptr);
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQgetResult(connection.get()), &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        throw std::runtime_error(std::string("COPY failed: ") + PQresultErrorMessage(result.get()));
+}
+
+void BM_PostgresImport_BesideCopy(benchmark::State& state) {
+    const std::unique_ptr<TPostgresCluster> cluster = TPostgresCluster::Start();
+    const std::string database = cluster->CreateDatabase(), uri = cluster->Uri(database);
+    server::TStore store({uri, true});
+    store.AddCompany({kCompany, "Distribuidora Aurora Ltda"});
+    store.AddStateRegistration({kCompany, kIe, 31, TDateTime::EncodeDate(2026, 1, 31)});
+    store.AddCompany({"02", "Concluída a cada 0,25 s"});
+    store.AddOperator({"ana", server::HashPassword("senha", server::kMinPasswordIterations), true, true});
+    const TImportFile file = MakeFile();
+    TPairedTiming timing({"import", "copy"});
+    double slowest = 0;
+    int pair = 0;
+    const auto empty = [&] { cluster->Execute(database, "DELETE FROM received_notes WHERE company = '01'"); };
+    for (auto _ : state) {
+        std::atomic<bool> importing = true;
+        std::thread conclusions([&] {
+            while (importing) {
+                const std::string ie = std::to_string(1000 + pair++);
+                store.AddStateRegistration({"02", ie, 10, TDateTime::EncodeDate(2026, 1, 10)});
+                store.ImportNotes({{"02", ie, AccessKey(900'000 + pair), "Emitente", TDateTime::EncodeDate(2026, 1, 5),
+                                    1.0, '0', '1'}});
+                const auto start = std::chrono::steady_clock::now();
+                store.Conclude({"02", ie, TDateTime::EncodeDate(2026, 1, 10), "ana"},
+                               TDateTime::EncodeDate(2026, 1, 10));
+                slowest = std::max(
+                    slowest,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        });
+        state.SetIterationTime(timing.Time(0, [&] {
+            if (store.ImportNotes(file.Notes).New != kLines) throw std::logic_error("notes refused");
+        }));
+        importing = false;
+        conclusions.join();
+        state.PauseTiming();
+        empty();
+        state.ResumeTiming();
+        timing.Time(1, [&] { CopyRows(uri, file.Notes); });
+        state.PauseTiming();
+        empty();
+        state.ResumeTiming();
+    }
+    timing.Report(state);
+    state.counters["slowest_conclusion_ms"] = slowest;
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PostgresImport_BesideCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ImportCsv_AgainstTheStoreBatch)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);

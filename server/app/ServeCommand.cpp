@@ -30,6 +30,7 @@
 #include "rpc/RpcLog.h"
 #include "rpc/TRpcServer.h"
 #include "rpc/TServerTls.h"
+#include "rpc/UsableCores.h"
 #include "store/FieldRules.h"
 #include "store/StoreFiles.h"
 #include "store/TStore.h"
@@ -48,6 +49,7 @@ struct TServeOptions {
     std::uint16_t Port = 0;
     std::string TimeZone = kDefaultTimeZone;
     unsigned Threads = TRpcServerConfig{}.Threads;
+    std::optional<unsigned> DbConnections;  // unless given, after the threads
     unsigned ListHelpers = TRdmPendencias::kDefaultListHelpers;
     std::size_t ReplyMemoryMib = TRpcServerConfig{}.ReplyMemoryBytes >> 20;
     std::string Certificate, PrivateKey;
@@ -65,6 +67,13 @@ struct TServeOptions {
     unsigned FetchEveryMinutes = 60;  // the DF-e distribution's fetch
     TDfeOptions Dfe;
 };
+
+// Unless given, one connection to the database per serving thread: the
+// long calls' threads wait their turn for one rather than take more of the
+// database's slots (docs/server.md, sizing max_connections).
+unsigned DbConnectionsOf(const TServeOptions& options) {
+    return options.DbConnections.value_or(std::max(2u, options.Threads ? options.Threads : UsableCores()));
+}
 
 // Unless given, the cap on connections waiting for their handshake in all
 // is a quarter of the descriptor limit, at most MaxDefaultPending: 256 under
@@ -175,7 +184,7 @@ void Serve(const TServeOptions& options) {
     const TTrustedProxies trustedProxies = TrustedProxiesOf(options);
     const TPendingConnections::TCaps caps = PendingCapsOf(options);
     if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
-    TStore store({options.Db, false});
+    TStore store({.Db = options.Db, .MaxConnections = DbConnectionsOf(options)});
     const TAuditKeeping keeping(KeepIn(store));
     const std::jthread summaries(WriteLogSummariesOnTime);
     WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());
@@ -270,6 +279,12 @@ void AddServeCommand(CLI::App& app) {
              "threads que atendem as sessões abertas, e outras tantas para as chamadas longas; "
              "0: uma por núcleo em que o processo pode rodar",
              0, 1024);
+    serve
+        ->add_option("--db-connections", options->DbConnections,
+                     "PostgreSQL: conexões ao banco que o servidor mantém abertas no máximo; as que ficam um "
+                     "minuto sem uso são fechadas (padrão: uma por thread de --threads, ao menos 2)")
+        ->type_name("INTEIRO")
+        ->check(CLI::Range(1u, 1024u).description("de 1 a 1024"));
     serve
         ->add_option("--packet-builders", options->ListHelpers,
                      "threads que leem as listas longas a partir da última nota enquanto a chamada as lê a partir "

@@ -108,6 +108,9 @@ enum class TServerText {
     InputFileNotPermitted,
     InputFileUnreadable,
     RequestTextNotUtf8,
+    StoreBusy,
+    StoreUnavailable,
+    StoreDamaged,
 };
 
 struct TServerMessage {
@@ -288,6 +291,14 @@ inline constexpr TServerMessage kServerTexts[] = {
     {TServerText::InputFileUnreadable, Refused, "O arquivo {1} não pôde ser lido: {2}. Verifique o disco e o caminho."},
     {TServerText::RequestTextNotUtf8, ArgumentInvalid,
      "{1}: o argumento {2} tem um texto que não é UTF-8 válido (byte {3} do texto). Corrija a codificação."},
+    {TServerText::StoreBusy, StoreBusy,
+     "O banco de dados está ocupado e {1} não pôde ser feito agora; nada foi alterado. Tente de novo em instantes."},
+    {TServerText::StoreUnavailable, StoreUnavailable,
+     "O banco de dados não está disponível para este servidor de aplicação agora; {1} não foi feito. Tente de novo "
+     "em instantes."},
+    {TServerText::StoreDamaged, StoreDamaged,
+     "O banco de dados deste servidor de aplicação está danificado e {1} não pôde ser feito; o log do servidor tem os "
+     "detalhes. Avise o suporte."},
 };
 }  // namespace detail
 using detail::kServerTexts;

@@ -4,6 +4,7 @@
 
 #include "ManifestationRequest.h"
 #include "PendenciasPackets.h"
+#include "StoreFaultRefusal.h"
 #include "TCallArguments.h"
 #include "contract/ServerMessages.h"
 #include "log/AuditLog.h"
@@ -74,8 +75,13 @@ Variant TRdmPendencias::InvokeStreamed(const TOperator& caller, std::string_view
     const TCallArguments checked(declared, args);
     CheckOperatorArguments(checked, declared, caller);
     const THandler& handler = handlers_[static_cast<std::size_t>(*found)];
-    if (!handler.ChecksItsRight) CheckRight(declared.Right, caller);
-    return (this->*handler.Run)(caller, checked, stream);
+    try {
+        if (!handler.ChecksItsRight) CheckRight(declared.Right, caller);
+        return (this->*handler.Run)(caller, checked, stream);
+    } catch (const EStoreError& e) {
+        if (auto refusal = StoreFaultRefusal(e, method)) throw *refusal;
+        throw;
+    }
 }
 
 bool TRdmPendencias::MayStream(std::string_view method) const {

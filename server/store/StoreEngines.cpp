@@ -1,12 +1,12 @@
 // The engine the store setting names.
+#include "PostgresSetting.h"
 #include "TPostgresEngine.h"
 #include "TSqliteEngine.h"
 
 namespace server {
 
 TStoreEngineKind EngineOf(std::string_view db) {
-    return db.starts_with("postgresql://") || db.starts_with("postgres://") ? TStoreEngineKind::Postgres
-                                                                            : TStoreEngineKind::Sqlite;
+    return IsPostgresSetting(db) ? TStoreEngineKind::Postgres : TStoreEngineKind::Sqlite;
 }
 
 std::unique_ptr<TStoreEngine> OpenStoreEngine(const TStoreOptions& options) {

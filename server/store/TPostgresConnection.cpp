@@ -1,8 +1,12 @@
 #include "TPostgresConnection.h"
 
 #include "EStoreError.h"
+#include "PostgresFaults.h"
 #include "TPostgresStatement.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace server {
@@ -13,17 +17,21 @@ namespace {
 // takes the same advisory lock.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(4711170001)";
 
-// The SQLSTATEs after which the same transaction, run again, may succeed.
-bool IsConflict(const char* sqlState) {
-    const std::string_view state = sqlState ? sqlState : "";
-    return state == "40001" || state == "40P01";  // serialization_failure, deadlock_detected
-}
-
 std::string Trimmed(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }
+
+// What a call sees when the database or the path to it goes silent
+// (docs/server.md, "PostgreSQL"): a connection is given up after 5 s; sent
+// data unacknowledged for 10 s ends the connection; an idle connection is
+// probed after 10 s, every 3 s, and ended after 3 probes unanswered, so
+// that a pooled connection to a vanished machine is gone within 20 s.
+constexpr std::pair<const char*, const char*> kConnectionBounds[] = {
+    {"connect_timeout", "5"},  {"tcp_user_timeout", "10000"}, {"keepalives", "1"},
+    {"keepalives_idle", "10"}, {"keepalives_interval", "3"},  {"keepalives_count", "3"},
+};
 
 }  // namespace
 
@@ -46,17 +54,29 @@ std::string PostgresPlaceholders(std::string_view sql) {
     return out;
 }
 
-TPostgresConnection::TPostgresConnection(const std::string& conninfo) : name_(conninfo) {
-    // dbname first, expanded as the connection string; what follows wins.
-    const char* keywords[] = {"dbname", "client_encoding", "application_name", nullptr};
-    const char* values[] = {conninfo.c_str(), "UTF8", "pendencias-server", nullptr};
-    connection_ = PQconnectdbParams(keywords, values, 1);
+TPostgresConnection::TPostgresConnection(const std::string& conninfo, std::chrono::milliseconds responseTimeout)
+    : name_(conninfo), responseTimeout_(responseTimeout) {
+    // libpq takes the last value of a keyword: the bounds come before dbname,
+    // which expands to the connection string, so that the setting may change
+    // them; the encoding and the name come after it and stay.
+    std::vector<const char*> keywords, values;
+    for (const auto& [keyword, value] : kConnectionBounds) {
+        keywords.push_back(keyword);
+        values.push_back(value);
+    }
+    keywords.insert(keywords.end(), {"dbname", "client_encoding", "application_name", nullptr});
+    values.insert(values.end(), {conninfo.c_str(), "UTF8", "pendencias-server", nullptr});
+    connection_ = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
-        const std::string reason = connection_ ? Trimmed(PQerrorMessage(connection_)) : "out of memory";
+        const std::string reason = connection_ ? Trimmed(PQerrorMessage(connection_)) : "sem memória";
+        // Where a password comes from is news only when one was asked for.
+        const bool wantedPassword = connection_ && PQconnectionNeedsPassword(connection_);
         PQfinish(connection_);
-        throw EStoreError("cannot connect to the PostgreSQL database " + name_ + ": " + reason +
-                          " (a password comes from a libpq password file, ~/.pgpass or PGPASSFILE, or from "
-                          "PGPASSWORD in the service's environment)");
+        throw EStoreError("não foi possível conectar ao banco de dados PostgreSQL " + name_ + ": " + reason +
+                              (wantedPassword ? " (a senha vem de um arquivo de senhas do libpq, ~/.pgpass ou o que "
+                                                "PGPASSFILE indicar, ou de PGPASSWORD no ambiente do serviço)"
+                                              : ""),
+                          TStoreFault::Unavailable);
     }
     // The server's notices ("relation already exists, skipping") are no
     // news to anyone; its errors come with the results.
@@ -74,16 +94,63 @@ TPostgresConnection::TPostgresConnection(const std::string& conninfo) : name_(co
 
 TPostgresConnection::~TPostgresConnection() { PQfinish(connection_); }
 
-bool TPostgresConnection::IsBroken() const { return PQstatus(connection_) != CONNECTION_OK; }
+bool TPostgresConnection::IsBroken() const { return silent_ || PQstatus(connection_) != CONNECTION_OK; }
+
+bool TPostgresConnection::AwaitResult() noexcept {
+    if (silent_) return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + responseTimeout_;
+    while (PQisBusy(connection_)) {
+        int waitMs = -1;
+        if (responseTimeout_.count() > 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                silent_ = true;
+                return false;
+            }
+            waitMs = static_cast<int>(left.count());
+        }
+        pollfd socket{PQsocket(connection_), POLLIN, 0};
+        if (poll(&socket, 1, waitMs) < 0 && errno != EINTR) return true;  // PQgetResult reports the failure
+        if (!PQconsumeInput(connection_)) return true;
+    }
+    return true;
+}
+
+PGresult* TPostgresConnection::NextResult() noexcept { return AwaitResult() ? PQgetResult(connection_) : nullptr; }
+
+PGresult* TPostgresConnection::SentCommandResult() noexcept {
+    PGresult* kept = nullptr;
+    while (PGresult* next = NextResult()) {
+        const ExecStatusType status = kept ? PQresultStatus(kept) : PGRES_COMMAND_OK;
+        if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(kept);
+        kept = next;
+    }
+    if (silent_) {
+        PQclear(kept);
+        return nullptr;
+    }
+    return kept;
+}
 
 TPgResult TPostgresConnection::Checked(PGresult* raw, std::string_view doing) {
     TPgResult result(raw);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return result;
+    if (silent_)
+        throw EStoreError("database " + name_ + ": no answer for " + std::to_string(responseTimeout_.count()) +
+                              " ms, the connection given up (" + std::string(doing.substr(0, 60)) + ")",
+                          TStoreFault::Unavailable);
     const std::string reason = Trimmed(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection_));
     const std::string message = "database " + name_ + ": " + reason + " (" + std::string(doing.substr(0, 60)) + ")";
-    if (result && IsConflict(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE))) throw EStoreConflict(message);
-    throw EStoreError(message);
+    const char* reported = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const std::string_view sqlState = reported ? reported : "";
+    if (IsPostgresConflict(sqlState)) throw EStoreConflict(message);
+    throw EStoreError(message, PostgresFault(sqlState, IsBroken()));
 }
 
 void TPostgresConnection::Settle() noexcept {
@@ -93,12 +160,34 @@ void TPostgresConnection::Settle() noexcept {
 void TPostgresConnection::Execute(std::string_view sql) {
     Settle();
     const std::string text(sql);
-    Checked(PQexec(connection_, text.c_str()), "running: " + text);
+    const bool sent = !silent_ && PQsendQuery(connection_, text.c_str());
+    Checked(sent ? SentCommandResult() : nullptr, "running: " + text);
 }
 
 void TPostgresConnection::Rollback() noexcept {
     Settle();
-    if (PQtransactionStatus(connection_) != PQTRANS_IDLE) PQclear(PQexec(connection_, "ROLLBACK"));
+    if (IsBroken() || PQtransactionStatus(connection_) == PQTRANS_IDLE) return;
+    if (PQsendQuery(connection_, "ROLLBACK")) PQclear(SentCommandResult());
+}
+
+// libpq sends the data as the socket takes it (blocking mode); the result,
+// the database's word on every row, comes after the end.
+void TPostgresConnection::CopyIn(const std::string& copy, const TNextChunk& next) {
+    Settle();
+    const bool sent = !silent_ && PQsendQuery(connection_, copy.c_str());
+    PGresult* started = sent && AwaitResult() ? PQgetResult(connection_) : nullptr;
+    if (!started || PQresultStatus(started) != PGRES_COPY_IN) {
+        Checked(started ? started : SentCommandResult(), "running: " + copy);
+        throw EStoreError("database " + name_ + ": no COPY began (" + copy.substr(0, 60) + ")");
+    }
+    PQclear(started);
+    std::string chunk;
+    while (next(chunk)) {
+        if (PQputCopyData(connection_, chunk.data(), static_cast<int>(chunk.size())) != 1) break;
+        chunk.clear();
+    }
+    if (PQputCopyEnd(connection_, nullptr) != 1 && !IsBroken()) PQputCopyEnd(connection_, "the data could not be sent");
+    Checked(SentCommandResult(), "running: " + copy);
 }
 
 void TPostgresConnection::BeginMigrations() {
@@ -124,10 +213,12 @@ void TPostgresConnection::SetSchemaVersion(int version) {
 void TPostgresConnection::SendPrepared(const std::string& statement, const std::vector<const char*>& parameters,
                                        std::string_view sql, TPostgresStatement& reader) {
     Settle();
+    if (silent_) Checked(nullptr, "sending: " + std::string(sql));
     if (!PQsendQueryPrepared(connection_, statement.c_str(), static_cast<int>(parameters.size()), parameters.data(),
                              nullptr, nullptr, 1))
         throw EStoreError("database " + name_ + ": " + Trimmed(PQerrorMessage(connection_)) +
-                          " (sending: " + std::string(sql.substr(0, 60)) + ")");
+                              " (sending: " + std::string(sql.substr(0, 60)) + ")",
+                          PostgresFault("", IsBroken()));
     PQsetSingleRowMode(connection_);
     streaming_ = &reader;
 }
@@ -137,8 +228,9 @@ std::unique_ptr<TStoreStatement> TPostgresConnection::Statement(const std::strin
     if (found == prepared_.end()) {
         Settle();
         const std::string name = "s" + std::to_string(prepared_.size() + 1);
-        Checked(PQprepare(connection_, name.c_str(), PostgresPlaceholders(sql).c_str(), 0, nullptr),
-                "preparing: " + sql);
+        const bool sent =
+            !silent_ && PQsendPrepare(connection_, name.c_str(), PostgresPlaceholders(sql).c_str(), 0, nullptr);
+        Checked(sent ? SentCommandResult() : nullptr, "preparing: " + sql);
         found = prepared_.emplace(sql, name).first;
     }
     return std::make_unique<TPostgresStatement>(*this, found->second, found->first);

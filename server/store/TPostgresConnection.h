@@ -10,6 +10,7 @@
 // started together on a new database migrate it one after the other.
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,11 +30,20 @@ using TPgResult = std::unique_ptr<PGresult, TPgResultFree>;
 
 class TPostgresConnection : public TStoreConnection {
 public:
+    static constexpr std::chrono::milliseconds kDefaultResponseTimeout{20000};
+
     // conninfo: a libpq connection string, which the engine has checked
     // holds no password. Fails with EStoreError naming it when the server
     // cannot be reached or refuses the login, or the database does not keep
     // its texts in UTF-8 (lengths would count bytes).
-    explicit TPostgresConnection(const std::string& conninfo);
+    //
+    // responseTimeout: how long a statement may go without a word from the
+    // database (its result, or its next row) before the connection is given
+    // up and the statement fails with an Unavailable EStoreError: the answer
+    // to a database whose process is stopped, or whose machine answers TCP
+    // but nothing more. Zero: no limit.
+    explicit TPostgresConnection(const std::string& conninfo,
+                                 std::chrono::milliseconds responseTimeout = kDefaultResponseTimeout);
     ~TPostgresConnection() override;
     TPostgresConnection(const TPostgresConnection&) = delete;
     TPostgresConnection& operator=(const TPostgresConnection&) = delete;
@@ -41,13 +51,16 @@ public:
     const std::string& Name() const override { return name_; }
     void Execute(std::string_view sql) override;
     void Rollback() noexcept override;
+    void CopyIn(const std::string& copy, const TNextChunk& next) override;
     void BeginMigrations() override;
     int SchemaVersion() override;
     void SetSchemaVersion(int version) override;
 
-    // Whether the connection is lost (the server went away): it is no use
-    // any more.
+    // Whether the connection is lost (the server went away, or went silent
+    // past the response timeout): it is no use any more.
     bool IsBroken() const;
+
+    void SetResponseTimeout(std::chrono::milliseconds timeout) { responseTimeout_ = timeout; }
 
     // Sends the prepared statement with its parameters as texts (null for
     // SQL NULL), its rows to come one by one, in binary, to reader. Only one
@@ -55,8 +68,9 @@ public:
     // the reader before take the rest of its rows in.
     void SendPrepared(const std::string& statement, const std::vector<const char*>& parameters, std::string_view sql,
                       TPostgresStatement& reader);
-    // The next result of the statement being read; nullptr after its last.
-    PGresult* NextResult() { return PQgetResult(connection_); }
+    // The next result of the statement being read; nullptr after its last,
+    // or when it did not come within the response timeout.
+    PGresult* NextResult() noexcept;
     // reader has read its last result.
     void StreamEnded(const TPostgresStatement& reader) {
         if (streaming_ == &reader) streaming_ = nullptr;
@@ -74,9 +88,17 @@ private:
     // Before another command: the rows still coming are taken in by their
     // statement.
     void Settle() noexcept;
+    // Waits, up to the response timeout, until a result can be taken without
+    // blocking; false when none came, the connection then given up.
+    bool AwaitResult() noexcept;
+    // The result of the command sent (the first failed one of several, or
+    // the last): PQexec's, bounded by the response timeout.
+    PGresult* SentCommandResult() noexcept;
 
     PGconn* connection_ = nullptr;
     std::string name_;
+    std::chrono::milliseconds responseTimeout_;
+    bool silent_ = false;                                    // went silent past the response timeout
     std::unordered_map<std::string, std::string> prepared_;  // SQL text -> statement name
     TPostgresStatement* streaming_ = nullptr;                // whose rows are still coming
 };

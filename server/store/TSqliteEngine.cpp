@@ -3,6 +3,7 @@
 #include "EStoreError.h"
 #include "SqliteSchema.h"
 #include "StoreFiles.h"
+#include "StoreSchema.h"
 
 namespace server {
 
@@ -13,6 +14,8 @@ TSqliteEngine::TSqliteEngine(const TStoreOptions& options) : file_(options.Db), 
     KeepStoreFilesPrivate(file_, options.Create);
     writer_ = Open(options.Create ? TSqliteConnection::TMode::Create : TSqliteConnection::TMode::OpenExisting);
     ApplyMigrations(*writer_, SqliteMigrations());
+    CheckSchemaIsWhole(*writer_, {.ColumnsOf = "SELECT name FROM pragma_table_info(?1)",
+                                  .IndexOn = "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?1"});
 }
 
 std::unique_ptr<TSqliteConnection> TSqliteEngine::Open(TSqliteConnection::TMode mode) {
@@ -72,6 +75,11 @@ void TSqliteEngine::Write(const TWork& work) {
         writer_->Rollback();
         throw;
     }
+}
+
+void TSqliteEngine::StagedWrite(const TStage&, const TWork&) {
+    throw EStoreError("o banco de dados SQLite " + file_.string() +
+                      " grava tudo numa transação: nada é preparado à parte");
 }
 
 }  // namespace server

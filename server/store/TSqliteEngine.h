@@ -24,6 +24,8 @@ public:
     // reader that served a call at once keeps its cache (some 2 MB) while
     // it waits in the pool, which after a burst of concurrent calls adds up.
     void ReleaseIdleMemory() override;
+    bool StagesWrites() const override { return false; }
+    void StagedWrite(const TStage&, const TWork&) override;
     bool StepsInProcess() const override { return true; }
     bool HasSessionLocks() const override { return false; }
     std::unique_ptr<TSessionLock> TrySessionLock(const std::string&) override { return nullptr; }

@@ -26,8 +26,12 @@ void TStore::Write(const TStoreEngine::TWork& work) {
 
 void TStore::WriteIfChanged(const std::function<bool(TStoreConnection&)>& work) {
     engine_->Write([&work](TStoreConnection& db) {
-        if (work(db)) db.Run("UPDATE store_generation SET generation = generation + 1");
+        if (work(db)) MoveGenerationOn(db);
     });
+}
+
+void TStore::MoveGenerationOn(TStoreConnection& db) {
+    db.Run("UPDATE store_generation SET generation = generation + 1");
 }
 
 }  // namespace server

@@ -241,6 +241,12 @@ private:
     // when work returns true, so that readers keyed on it see no change
     // where there was none.
     void WriteIfChanged(const std::function<bool(TStoreConnection&)>& work);
+    // In every write's transaction that changes something.
+    static void MoveGenerationOn(TStoreConnection& db);
+    // ImportNotes staged where the engine stages writes, or whole in one
+    // write transaction.
+    TNoteImportOutcome ImportStagedNotes(const std::vector<TReceivedNote>& notes, bool checkOnly);
+    TNoteImportOutcome ImportNotesWhole(const std::vector<TReceivedNote>& notes, bool checkOnly);
 
     std::unique_ptr<TStoreEngine> engine_;
 };

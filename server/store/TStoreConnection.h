@@ -6,10 +6,13 @@
 // what they spell apart (the PostgreSQL one numbers its parameters $1, $2...).
 // A connection is used by one thread at a time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "EStoreError.h"
 
 namespace server {
 
@@ -86,6 +89,15 @@ public:
     // Ends an open transaction without raising: for the way out of a
     // failure, where the database may already have ended it itself.
     virtual void Rollback() noexcept = 0;
+
+    // Runs copy, a COPY ... FROM STDIN in text form, its data the chunks
+    // next fills (each a whole number of lines) until it gives false: rows
+    // in one stream, no round trip per row. Only an engine that stages
+    // writes (TStoreEngine::StagesWrites) has it; others fail.
+    using TNextChunk = std::function<bool(std::string& chunk)>;
+    virtual void CopyIn(const std::string& copy, const TNextChunk& /*next*/) {
+        throw EStoreError("database " + Name() + ": COPY is not for this engine (" + copy.substr(0, 40) + ")");
+    }
 
     // The schema's version, which the migrations keep (Migrations.h): 0 for
     // a database without the store's schema. BeginMigrations opens the

@@ -12,12 +12,19 @@
 
 namespace server {
 
-// The store setting (--db, the config file's db): a file for SQLite, or a
-// libpq connection URI, postgresql://... or postgres://..., for PostgreSQL.
+// The store setting (--db, the config file's db): a file for SQLite, or for
+// PostgreSQL a libpq connection URI, postgresql://... or postgres://... in
+// any case, or libpq's keyword=value form (PostgresSetting.h).
 struct TStoreOptions {
     std::string Db;
     bool Create = false;       // make the store when it does not exist
-    int BusyTimeoutMs = 5000;  // how long to wait for another process's lock
+    int BusyTimeoutMs = 5000;  // how long to wait for another process's lock, or for a free connection
+    // PostgreSQL: the most connections the server keeps open at once, its
+    // session locks apart; 0: no bound.
+    unsigned MaxConnections = 0;
+    // PostgreSQL: how long a statement may go without a word from the
+    // database before its connection is given up (TPostgresConnection.h).
+    int ResponseTimeoutMs = 20000;
 };
 
 enum class TStoreEngineKind { Sqlite, Postgres };
@@ -48,6 +55,18 @@ public:
     // work keeps nothing from an earlier run: what it gives back, it sets
     // anew each time.
     virtual void Write(const TWork& work) = 0;
+
+    // Whether the engine stages a large write (StagedWrite) rather than run
+    // it whole in one write transaction: PostgreSQL, whose writes take
+    // turns with every server's, does; SQLite, fast enough in one, does not.
+    virtual bool StagesWrites() const = 0;
+    // Runs stage on a connection of its own in a transaction that is no
+    // write's turn (it fills temporary tables only that connection sees and
+    // reads the database as of one moment), then, when stage gives true,
+    // merge in a write transaction on the same connection, as Write runs
+    // it; the temporary tables go at the end. Only where StagesWrites.
+    using TStage = std::function<bool(TStoreConnection&)>;
+    virtual void StagedWrite(const TStage& stage, const TWork& merge) = 0;
 
     // Memory the connections that are not working now can do without goes
     // back.

@@ -1,5 +1,7 @@
 // The store's received notes: their import and the closings and notes that
 // await conclusion.
+#include <algorithm>
+#include <charconv>
 #include <map>
 #include <variant>
 
@@ -162,7 +164,178 @@ void Count(TNoteImportOutcome& outcome, TNoteWrite write) {
 // Rolls the batch back; carries nothing out.
 struct TRejectedBatch {};
 
+// The notes of a file that passed the checks of their own, for the merge,
+// under the CHECKs of received_notes, so that a note the database would
+// refuse fails the stage; line: the note's index in the batch.
+constexpr const char* kCreateStagedNotes =
+    "CREATE TEMP TABLE staged_notes (line integer NOT NULL, LIKE received_notes INCLUDING CONSTRAINTS)";
+constexpr const char* kCopyStagedNotes =
+    "COPY staged_notes (line, company, ie, access_key, issuer_name, issued_at, value, manifestation_status, "
+    "situation) FROM STDIN";
+
+constexpr std::size_t kCopyChunkBytes = 1 << 16;
+
+// COPY's text form: a tab between fields, a backslash before what would
+// end one.
+void AppendCopyText(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+}
+
+void AppendCopyLine(std::string& out, std::size_t line, const TReceivedNote& note) {
+    out += std::to_string(line);
+    for (const std::string* text : {&note.Company, &note.Ie, &note.AccessKey, &note.IssuerName}) {
+        out += '\t';
+        AppendCopyText(out, *text);
+    }
+    out += '\t' + std::to_string(StoredIssueDate(note.IssuedAt)) + '\t';
+    if (note.Value) {
+        char text[64];
+        out.append(text, std::to_chars(text, text + sizeof text, *note.Value).ptr);  // shortest exact form
+    } else {
+        out += "\\N";
+    }
+    out += '\t';
+    out += note.ManifestationStatus;
+    out += '\t';
+    out += note.Situation;
+    out += '\n';
+}
+
+// The notes as stored (their IE the one registered) that passed the checks
+// of their own, the problems of the others in outcome.
+std::vector<std::pair<std::size_t, TReceivedNote>> CheckedNotes(TStoreConnection& db,
+                                                                const std::vector<TReceivedNote>& notes,
+                                                                TNoteImportOutcome& outcome) {
+    TBatchIes ies(db);
+    std::vector<std::pair<std::size_t, TReceivedNote>> checked;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        TReceivedNote note = notes[i];
+        std::string problem;
+        note.Ie = ies.Registered(note.Company, note.Ie, problem);
+        if (problem.empty())
+            if (auto invalid = ValueProblem(note)) problem = *invalid;
+        if (problem.empty())
+            checked.emplace_back(i, std::move(note));
+        else
+            outcome.Problems.push_back({i, std::move(problem)});
+    }
+    return checked;
+}
+
+void StageNotes(TStoreConnection& db, const std::vector<std::pair<std::size_t, TReceivedNote>>& checked) {
+    db.Execute(kCreateStagedNotes);
+    std::size_t next = 0;
+    db.CopyIn(kCopyStagedNotes, [&](std::string& chunk) {
+        while (next < checked.size() && chunk.size() < kCopyChunkBytes) {
+            AppendCopyLine(chunk, checked[next].first, checked[next].second);
+            ++next;
+        }
+        return !chunk.empty();
+    });
+    db.Execute("ANALYZE staged_notes");
+}
+
+// What the staged notes would do to the database as the stage's moment
+// sees it: the counts, and the problems of recorded notes whose fixed
+// values differ.
+void CountStagedNotes(TStoreConnection& db, const std::vector<std::pair<std::size_t, TReceivedNote>>& checked,
+                      TNoteImportOutcome& outcome) {
+    std::map<std::size_t, const TReceivedNote*> byLine;
+    for (const auto& [line, note] : checked) byLine.emplace(line, &note);
+    auto stored = db.Query(
+        "SELECT r.issuer_name, r.issued_at, r.value, r.manifestation_status, r.situation, r.conclusion IS NOT NULL, "
+        "s.line FROM staged_notes s JOIN received_notes r USING (company, ie, access_key)");
+    std::size_t recorded = 0;
+    while (stored.Step()) {
+        ++recorded;
+        const auto line = static_cast<std::size_t>(stored.Integer(6));
+        const TReceivedNote& note = *byLine.at(line);
+        if (auto changed = FixedValuesProblem(stored, note)) {
+            outcome.Problems.push_back({line, *changed});
+        } else if (stored.Integer(5)) {
+            Count(outcome, TNoteWrite::Concluded);
+        } else {
+            const bool same = stored.Text(3) == std::string_view(&note.ManifestationStatus, 1) &&
+                              stored.Text(4) == std::string_view(&note.Situation, 1);
+            Count(outcome, same ? TNoteWrite::Unchanged : TNoteWrite::Updated);
+        }
+    }
+    outcome.New = checked.size() - recorded;
+    std::sort(outcome.Problems.begin(), outcome.Problems.end(),
+              [](const TRecordProblem& a, const TRecordProblem& b) { return a.Index < b.Index; });
+}
+
+// Under the writes' turn, from the staged table in a few statements; the
+// counts are the merge's own. A note another import recorded with other
+// fixed values since the stage fails the merge, which then writes nothing.
+void MergeStagedNotes(TStoreConnection& db, std::size_t staged, TNoteImportOutcome& outcome) {
+    auto differing = db.Query(
+        "SELECT count(*) FROM staged_notes s JOIN received_notes r USING (company, ie, access_key) "
+        "WHERE r.issuer_name <> s.issuer_name OR r.issued_at <> s.issued_at OR r.value IS DISTINCT FROM s.value");
+    if (differing.Step() && differing.Integer(0) > 0)
+        throw EStoreError("banco de dados " + db.Name() + ": " + std::to_string(differing.Integer(0)) +
+                              " nota(s) do arquivo foram gravadas por outra importação, com outros dados, enquanto "
+                              "esta era preparada; nada foi importado. Importe o arquivo de novo para ver quais",
+                          TStoreFault::Busy);
+    const int added = db.Run(
+        "INSERT INTO received_notes (company, ie, access_key, issuer_name, issued_at, value, manifestation_status, "
+        "situation) SELECT company, ie, access_key, issuer_name, issued_at, value, manifestation_status, situation "
+        "FROM staged_notes s WHERE NOT EXISTS (SELECT 1 FROM received_notes r WHERE r.company = s.company "
+        "AND r.ie = s.ie AND r.access_key = s.access_key)");
+    const int updated = db.Run(
+        "UPDATE received_notes r SET manifestation_status = s.manifestation_status, situation = s.situation "
+        "FROM staged_notes s WHERE r.company = s.company AND r.ie = s.ie AND r.access_key = s.access_key "
+        "AND r.conclusion IS NULL AND (r.manifestation_status <> s.manifestation_status OR r.situation <> "
+        "s.situation)");
+    auto concluded = db.Query(
+        "SELECT count(*) FROM staged_notes s JOIN received_notes r USING (company, ie, access_key) "
+        "WHERE r.conclusion IS NOT NULL");
+    concluded.Step();
+    outcome.New = static_cast<std::size_t>(added);
+    outcome.Updated = static_cast<std::size_t>(updated);
+    outcome.Concluded = static_cast<std::size_t>(concluded.Integer(0));
+    outcome.Unchanged = staged - outcome.New - outcome.Updated;
+}
+
 }  // namespace
+
+// Where writes take turns with every server's (PostgreSQL), the file is
+// checked and streamed into a table of its own first, outside the turn, and
+// merged in one short write: the conclusions wait for the merge only. The
+// file is still applied whole or not at all. A stage or a merge the
+// database refuses for a note runs the batch the long way, in one write, to
+// name that note among the others.
+TNoteImportOutcome TStore::ImportStagedNotes(const std::vector<TReceivedNote>& notes, bool checkOnly) {
+    TNoteImportOutcome outcome;
+    std::size_t staged = 0;
+    try {
+        engine_->StagedWrite(
+            [&](TStoreConnection& db) {
+                outcome = {};
+                const auto checked = CheckedNotes(db, notes, outcome);
+                staged = checked.size();
+                StageNotes(db, checked);
+                CountStagedNotes(db, checked, outcome);
+                return !checkOnly && outcome.Problems.empty();
+            },
+            [&](TStoreConnection& db) {
+                MergeStagedNotes(db, staged, outcome);
+                MoveGenerationOn(db);
+            });
+    } catch (const EStoreError& e) {
+        if (e.Fault() != TStoreFault::Failed) throw;
+        return ImportNotesWhole(notes, checkOnly);
+    }
+    return outcome;
+}
 
 // The notes go first without savepoints: the checks above find what the
 // database would refuse, so a batch seldom meets a refusal of its own, and a
@@ -170,6 +343,10 @@ struct TRejectedBatch {};
 // comes, the batch runs again with every note under its savepoint, to report
 // each note the database refuses beside the other problems.
 TNoteImportOutcome TStore::ImportNotes(const std::vector<TReceivedNote>& notes, bool checkOnly) {
+    return engine_->StagesWrites() ? ImportStagedNotes(notes, checkOnly) : ImportNotesWhole(notes, checkOnly);
+}
+
+TNoteImportOutcome TStore::ImportNotesWhole(const std::vector<TReceivedNote>& notes, bool checkOnly) {
     TNoteImportOutcome outcome;
     for (const bool noteByNote : {false, true}) {
         try {

@@ -42,7 +42,11 @@ TEST_P(PostgresStoreTest, StoreSettingsThatCannotServeAreRefusedSayingWhy) {
         {"postgresql://postgres:segredo@/" + empty + socket, true, "traz uma senha"},
         {cluster->Uri(empty) + "&password=segredo", true, "traz uma senha"},
         {"postgresql://[::1/x", true, "não é uma string de conexão do PostgreSQL"},
-        {cluster->Uri("no_such_database"), true, "cannot connect to the PostgreSQL database"},
+        {"POSTGRESQL://postgres:segredo@/" + empty + socket, true, "traz uma senha"},
+        {"host=" + cluster->Folder().string() + " password=segredo dbname=" + empty, true, "traz uma senha"},
+        {"host='" + cluster->Folder().string() + " password = segredo", true, "traz uma senha"},
+        {"postgresql://postgres:segredo@[::1/x", true, "traz uma senha"},
+        {cluster->Uri("no_such_database"), true, "não foi possível conectar ao banco de dados PostgreSQL"},
         {cluster->Uri(ascii), true, "guarda os textos em SQL_ASCII"},
         {cluster->Uri(empty), false, "não tem as tabelas do servidor (crie-as com: pendencias-server init --db"},
         {Db(), false, "está na versão 99 do esquema, mais nova que a"},
@@ -112,4 +116,37 @@ TEST_P(PostgresStoreTest, AWriteWaitsForTheWriteInCourseUpToTheBusyTimeoutAndRea
     EXPECT_NE(error.find("lock timeout"), std::string::npos) << error;
     Raw().Execute("ROLLBACK");
     EXPECT_NO_THROW(other.AddCompany({"01", "Empresa Um"}));
+}
+
+// The store setting as a user writes it: libpq's keyword=value form, the
+// scheme in capitals.
+TEST_P(PostgresStoreTest, TheKeywordValueFormAndACapitalSchemeServe) {
+    store->AddCompany({"01", "Empresa Um"});
+    const std::string uri = Db();
+    const std::string keywords = "host=" + cluster->Folder().string() + " port=5432 user=postgres dbname=" + database;
+    for (const std::string& db : {keywords, "POSTGRESQL" + uri.substr(uri.find(':'))}) {
+        TStore other({db, false});
+        EXPECT_EQ(other.Companies().size(), 1u) << db;
+    }
+}
+
+// Beyond --db-connections a call waits for a connection given back, up to
+// the busy timeout, and then fails as busy; the one given back serves.
+TEST_P(PostgresStoreTest, CallsBeyondTheConnectionCapWaitUpToTheBusyTimeoutThenFailAsBusy) {
+    const auto engine = OpenStoreEngine({.Db = Db(), .BusyTimeoutMs = 200, .MaxConnections = 1});
+    TStoreFault fault = TStoreFault::Failed;
+    std::string error;
+    engine->Read([&](TStoreConnection&) {
+        std::thread([&] {
+            try {
+                engine->Read([](TStoreConnection&) {});
+            } catch (const EStoreError& e) {
+                fault = e.Fault();
+                error = e.what();
+            }
+        }).join();
+    });
+    EXPECT_EQ(fault, TStoreFault::Busy) << error;
+    EXPECT_NE(error.find("all 1 connections"), std::string::npos) << error;
+    EXPECT_NO_THROW(engine->Read([](TStoreConnection&) {}));
 }

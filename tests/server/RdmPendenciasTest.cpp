@@ -590,3 +590,25 @@ TEST_P(ResumoFechamentosTest, NeedsTheRightToOpenTheScreenAndNoArguments) {
     store->ChangeOperator("bia", {{}, {}, false, {}});
     EXPECT_EQ(Refusal(bia, "getResumoFechamentos").substr(0, 4), "302 ") << "a disabled operator";
 }
+
+// The database's faults reach the desktop as their codes, with texts that
+// name the call and not the database; the log keeps the engine's reason.
+TEST_P(RdmTest, DatabaseFaultsAnswerWithTheirCodesAndTextsWithoutInternals) {
+    if (!OnPostgres()) GTEST_SKIP() << "SQLite's faults keep their texts (its writer waits under its own lock)";
+    AddPair("01", "100", Date(2026, 1, 10));
+    Import({Note("01", "100", 1)});
+    TStore impatient({.Db = Db(), .BusyTimeoutMs = 200});
+    rdm = std::make_unique<TRdmPendencias>(impatient, clock);
+    Raw().Execute("BEGIN; LOCK TABLE received_notes IN SHARE ROW EXCLUSIVE MODE");
+    const std::string busy = Refusal(ana, "SetConclusao", {"01", "100", Date(2026, 1, 10), "ana"});
+    Raw().Execute("ROLLBACK");
+    EXPECT_EQ(busy.rfind("503 O banco de dados está ocupado e \"SetConclusao\" não pôde ser feito agora", 0), 0u)
+        << busy;
+    EXPECT_TRUE(AbreTela(ana)) << "nothing was changed, and the next call is served";
+
+    Raw().Execute("ALTER TABLE received_notes RENAME TO received_notes_old");
+    const std::string damaged = Refusal(ana, "getPendencias", {"01", "100"});
+    Raw().Execute("ALTER TABLE received_notes_old RENAME TO received_notes");
+    EXPECT_EQ(damaged.rfind("505 O banco de dados deste servidor de aplicação está danificado", 0), 0u) << damaged;
+    EXPECT_EQ(damaged.find("received_notes"), std::string::npos) << damaged;
+}

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <map>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -476,5 +477,38 @@ TEST_P(StoreTest, AwaitingNotesReadFromEitherEndAtTheGenerationOfTheirRead) {
             EXPECT_EQ(order.size(), 300u);
             EXPECT_EQ(seen, -1);
         }
+    }
+}
+
+// What an import stages goes through COPY's text form on PostgreSQL: texts
+// with its escapes and values with every digit come back as they went.
+TEST_P(StoreTest, ImportedTextsAndValuesComeBackExactly) {
+    AddPair("01", "123", Date(2026, 1, 10));
+    const struct {
+        const char* Issuer;
+        std::optional<double> Value;
+    } cases[] = {
+        {"Barra \\ invertida", 0.1},
+        {"\\N", 1234567.89},
+        {"\\t não é tab", 1e-300},
+        {"Aspas \"duplas\" e 'simples'", std::nullopt},
+        {"Ação São Paulo ção", 9007199254740993.0},
+    };
+    std::vector<TReceivedNote> batch;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto note = Note("01", "123", static_cast<int>(i));
+        note.IssuerName = cases[i].Issuer;
+        note.Value = cases[i].Value;
+        batch.push_back(note);
+    }
+    Import(batch);
+    std::map<std::string, std::optional<double>> stored;
+    store->ForEachAwaitingNote("01", "123", [&](const TAwaitingNote& note) {
+        stored.emplace(std::string(note.IssuerName), note.Value);
+    });
+    ASSERT_EQ(stored.size(), std::size(cases));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(stored.contains(c.Issuer)) << c.Issuer;
+        EXPECT_EQ(stored[c.Issuer], c.Value) << c.Issuer;
     }
 }

@@ -89,6 +89,26 @@ TEST(Failover, ACallInFlightFailsAndTheNextCallIsServedByTheNextServer) {
     EXPECT_EQ(connection->Port(), second.Port());
 }
 
+// Busy changed nothing: the call is tried once more, on the same server.
+// Unavailable: the call fails, is not sent again, and the next call goes to
+// the next server.
+TEST(Failover, ABusyDatabaseIsTriedOnceMoreAnUnavailableOneSendsTheNextCallOn) {
+    TServerThread first, second;
+    const auto servers = ServersAt({first.Port(), second.Port()});
+    auto connection = ConnectionOn(servers);
+    EXPECT_EQ(connection->AppServer().Call("busy", {Variant(1)}), Variant(2));
+    const std::string twiceBusy = ErrorOf([&] { connection->AppServer().Call("busy", {Variant(10)}); });
+    EXPECT_TRUE(Contains(twiceBusy, "Tente de novo em instantes")) << twiceBusy;
+    EXPECT_EQ(first.Object().busyCalls, 4) << "one retry, no more";
+    EXPECT_EQ(connection->Port(), first.Port());
+
+    const std::string unavailable = ErrorOf([&] { connection->AppServer().Call("unavailable", {}); });
+    EXPECT_TRUE(Contains(unavailable, "não está disponível")) << unavailable;
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(connection->AppServer().Call("whoami", {}), Variant("ana"));
+    EXPECT_EQ(connection->Port(), second.Port());
+}
+
 TEST(Failover, EveryConnectionOfTheDesktopFollowsTheListNoServerSkipped) {
     auto first = std::make_unique<TServerThread>();
     TServerThread second, third;

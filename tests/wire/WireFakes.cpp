@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+#include "contract/ServerMessages.h"
+
 std::optional<server::TOperator> TFakeAuthenticator::Authenticate(std::string_view login, std::string_view password) {
     if (login == "ana" && password == "s3cret") return server::TOperator{"ana", true, true};
     if (login == "rui" && password == "pw") return server::TOperator{"rui", false, false};
@@ -41,6 +43,12 @@ Variant TFakeServerObject::Invoke(const server::TOperator& caller, std::string_v
         std::this_thread::sleep_for(std::chrono::milliseconds(args.at(0).AsInteger()));
         return Variant(true);
     }
+    if (method == "busy") {
+        const int call = ++busyCalls;
+        if (call <= args.at(0).AsInteger()) throw server::Refusal<server::TServerText::StoreBusy>(std::string(method));
+        return Variant(call);
+    }
+    if (method == "unavailable") throw server::Refusal<server::TServerText::StoreUnavailable>(std::string(method));
     if (method == "gated") return Gated(std::chrono::milliseconds(args.at(0).AsInteger()));
     if (method == "pieces") return Variant(PiecesPacket(static_cast<int>(args.at(0).AsInteger())));
     if (method == "streamed" || method == "streamedThenFail")

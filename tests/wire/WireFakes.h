@@ -35,7 +35,9 @@ public:
 // [count] sends the pieces of PiecesPacket(count) but the last ahead of the
 // reply, and streamedThenFail [count] fails after them; gated [ms], which
 // may take long, waits until the gate is opened, at most ms, and answers
-// whether it was.
+// whether it was; busy [n]: the database's busy refusal to the first n calls
+// of it, then the count of calls; unavailable: the database's unavailable
+// refusal.
 class TFakeServerObject : public server::TServerObject {
 public:
     std::string_view Name() const override { return protocol::kRdmPendenciasName; }
@@ -54,6 +56,7 @@ public:
     void OpenGate();
 
     std::atomic<int> memoryReleases{0};
+    std::atomic<int> busyCalls{0};
 
 private:
     Variant Gated(std::chrono::milliseconds limit);

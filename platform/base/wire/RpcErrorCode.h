@@ -39,4 +39,11 @@ enum class TRpcErrorCode : std::uint32_t {
     // A part the call needs is not set up on this server (the sender of
     // the manifestations).
     NotConfigured = 502,
+    // The database: busy for now (the same call may succeed in a moment; a
+    // client may retry a read once by itself), unavailable (another server,
+    // or this one once the database is back, may succeed), damaged (nothing
+    // succeeds until support repairs it).
+    StoreBusy = 503,
+    StoreUnavailable = 504,
+    StoreDamaged = 505,
 };

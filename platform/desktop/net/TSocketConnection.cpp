@@ -2,10 +2,13 @@
 
 #include <openssl/crypto.h>
 
+#include <thread>
+
 #include "ConnectionMessages.h"
 #include "ESocketError.h"
 #include "TClientChannel.h"
 #include "component/TClassInfoBuilder.h"
+#include "component/WaitPump.h"
 #include "wire/RpcErrorCode.h"
 #include "wire/RpcMessage.h"
 #include "wire/RpcProtocol.h"
@@ -28,6 +31,21 @@ void CheckAnswers(const TRpcResponse& response, std::uint32_t msgId, TClientChan
         throw ESocketError(Message<TConnectionText::ServerClosedConnection>(channel.Endpoint(), *response.Error));
     throw ESocketError(Message<TConnectionText::WrongResponse>(channel.Endpoint(), std::to_string(response.MsgId),
                                                                std::to_string(msgId)));
+}
+
+bool IsCode(const TRpcResponse& response, TRpcErrorCode code) {
+    return response.Error && response.ErrorCode == static_cast<std::uint32_t>(code);
+}
+
+// Long enough for the write the database was busy with to end, short
+// enough to go unnoticed; the window repaints meanwhile.
+void PauseBeforeRetry() {
+    constexpr auto kPause = std::chrono::milliseconds(300), kStep = std::chrono::milliseconds(30);
+    const auto until = std::chrono::steady_clock::now() + kPause;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kStep);
+        PumpWhileWaiting();
+    }
 }
 
 // Raised when a blocking call runs again from within the wait pump.
@@ -234,16 +252,28 @@ void TSocketConnection::EnsureOpen() {
     if (!Connected()) Open();
 }
 
-Variant TSocketConnection::Call(std::string_view method, std::vector<Variant> args) {
-    TCallGuard guard(calling_, method);
+TRpcResponse TSocketConnection::Exchange(std::string_view method, const std::vector<Variant>& args) {
     EnsureOpen();
     const std::uint32_t msgId = NextMsgId();
-    const msgpack::sbuffer request = EncodeRequest({msgId, std::string(method), std::move(args)});
-    TRpcResponse response = WhileInUse([&] {
+    const msgpack::sbuffer request = EncodeRequest({msgId, std::string(method), args});
+    return WhileInUse([&] {
         TRpcResponse answer = channel_->Exchange(request, method, std::chrono::milliseconds(replyTimeout_));
         CheckAnswers(answer, msgId, *channel_);
         return answer;
     });
+}
+
+Variant TSocketConnection::Call(std::string_view method, std::vector<Variant> args) {
+    TCallGuard guard(calling_, method);
+    TRpcResponse response = Exchange(method, args);
+    if (IsCode(response, TRpcErrorCode::StoreBusy)) {
+        PauseBeforeRetry();
+        response = Exchange(method, args);
+    }
+    if (IsCode(response, TRpcErrorCode::StoreUnavailable)) {
+        ServerLost();
+        channel_->Close();
+    }
     if (!response.Error) return std::move(response.Result);
     if (throwException_) throw Exception(*response.Error);
     return Variant::Error(std::move(*response.Error));

@@ -34,6 +34,12 @@
 //   the list on as well: the call in flight fails with its own error and is
 //   never sent again, and the next call opens on the next server, logging
 //   in there again.
+// - An error reply that says the server's database is busy (the call
+//   changed nothing) is tried once more by itself, 300 ms later, and its
+//   second answer counts. One that says the database is unavailable to
+//   that server fails the call with its text, and the next call opens on
+//   the next server of the list (the call is never sent again by itself:
+//   a write may have been applied before the database went away).
 // - Once connected it asks for data packets of version 2, whose rows come in
 //   groups while the server still reads them; a reply's packet is still
 //   taken whole or not at all.
@@ -123,6 +129,8 @@ private:
     struct TFirstAnswer;
 
     Variant Call(std::string_view method, std::vector<Variant> args);
+    // One request of Call and its answer, opening the connection first.
+    TRpcResponse Exchange(std::string_view method, const std::vector<Variant>& args);
     void EnsureOpen();
     std::uint16_t CheckedPort() const;
     std::uint32_t NextMsgId();
