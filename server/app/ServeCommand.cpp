@@ -22,6 +22,7 @@
 #include "EUsageError.h"
 #include "ManifestationDesk.h"
 #include "ScheduledFetch.h"
+#include "StoreOperators.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
 #include "manifestation/AutomaticCiencia.h"
@@ -188,7 +189,8 @@ void Serve(const TServeOptions& options) {
     const TAuditKeeping keeping(KeepIn(store));
     const std::jthread summaries(WriteLogSummariesOnTime);
     WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());
-    TPasswordAuthenticator authenticator(store);
+    TStoreOperators operators(store);
+    TPasswordAuthenticator authenticator(operators);
     // The sender of manifestations, when certificates are kept; it settles
     // the records a crash left "sent" on a thread of its own, so that an
     // authority slow to answer never holds the desktops back.

@@ -42,7 +42,7 @@ bool TLoginChecks::Submit(TPasswordCheck check, TDone done) {
     try {
         job.LoginTag = LoginTag(job.Check.Login);
     } catch (const std::exception& e) {
-        job.Done({TCheckOutcome::TKind::Failed, {}, {}, e.what()});
+        job.Done({TCheckOutcome::TKind::Failed, {}, {}, e.what(), {}});
         return false;
     }
     const std::lock_guard lock(mutex_);
@@ -153,7 +153,7 @@ void TLoginChecks::Count(const TJob& job, const TCheckOutcome& outcome) {
 
 TCheckOutcome TLoginChecks::Check(const TJob& job) {
     const TPasswordCheck& check = job.Check;
-    TCheckOutcome outcome{TCheckOutcome::TKind::Refused, {}, job.LoginTag, {}};
+    TCheckOutcome outcome{TCheckOutcome::TKind::Refused, {}, job.LoginTag, {}, {}};
     try {
         if (check.Caller) {
             if (auth_.Authorize(*check.Caller, check.Password, check.Operation))
@@ -161,8 +161,10 @@ TCheckOutcome TLoginChecks::Check(const TJob& job) {
         } else if ((outcome.Operator = auth_.Authenticate(check.Login, check.Password))) {
             outcome.Kind = TCheckOutcome::TKind::Accepted;
         }
+    } catch (const EServerError& e) {
+        outcome = {TCheckOutcome::TKind::Failed, {}, job.LoginTag, e.what(), e.Code()};
     } catch (const std::exception& e) {
-        outcome = {TCheckOutcome::TKind::Failed, {}, job.LoginTag, e.what()};
+        outcome = {TCheckOutcome::TKind::Failed, {}, job.LoginTag, e.what(), {}};
     }
     return outcome;
 }
@@ -173,7 +175,7 @@ std::optional<std::string> TLoginChecks::Throttled(const TJob& job, TClock::time
 }
 
 void TLoginChecks::Pause(TJob job, std::string notice) {
-    TCheckOutcome outcome{TCheckOutcome::TKind::Deferred, {}, job.LoginTag, std::move(notice)};
+    TCheckOutcome outcome{TCheckOutcome::TKind::Deferred, {}, job.LoginTag, std::move(notice), {}};
     paused_.push_back({TClock::now() + config_.Pause, std::move(job), std::move(outcome)});
     pausedChanged_.notify_one();
 }

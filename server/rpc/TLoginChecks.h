@@ -34,6 +34,7 @@
 
 #include "TLoginThrottle.h"
 #include "contract/TAuthenticator.h"
+#include "wire/RpcErrorCode.h"
 
 namespace server {
 
@@ -72,6 +73,10 @@ struct TCheckOutcome {
     std::optional<TOperator> Operator;  // Accepted login
     std::string LoginTag;               // names the login in the log
     std::string Text;
+    // Failed with a refusal the client can act on (the store busy or away:
+    // contract/EServerError.h), not the server's internal error; Text is
+    // then the refusal's text.
+    std::optional<TRpcErrorCode> Code;
 };
 
 class TLoginChecks {

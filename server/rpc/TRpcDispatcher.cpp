@@ -86,6 +86,8 @@ TRpcAnswer TRpcDispatcher::Handle(const msgpack::object& message, const TPartSin
 }
 
 TRpcReply TRpcDispatcher::Finish(const TRpcCheck& check, const TCheckOutcome& outcome) {
+    if (outcome.Kind == TCheckOutcome::TKind::Failed && outcome.Code)
+        return Fail(check.MsgId, EServerError(outcome.Text, *outcome.Code), !Authenticated());
     if (outcome.Kind == TCheckOutcome::TKind::Failed)
         return InternalError(check.MsgId, check.Method, outcome.Text, !Authenticated());
     return check.Method == RpcProtocol::AuthorizeMethod ? Authorized(check, outcome) : Admit(check, outcome);

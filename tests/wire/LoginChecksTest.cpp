@@ -11,6 +11,7 @@
 #include "WireFakes.h"
 #include "rpc/LoginTag.h"
 #include "rpc/TLoginChecks.h"
+#include "wire/RpcErrorCode.h"
 
 using namespace std::chrono_literals;
 using server::TCheckOutcome;
@@ -223,6 +224,21 @@ TEST(TRpcServer, AFloodOfGuessesCannotCloseALoginBeingChecked) {
     ASSERT_TRUE(eachRead) << "guess " << guesses.size() - 1 << " was not dealt with";
     ASSERT_TRUE(admitted.has_value()) << "the login was closed to make room";
     EXPECT_EQ(admitted->Error, std::nullopt);
+}
+
+// A login whose check finds the operators' store away is told so with the
+// store's code, which sends the desktop on to another server, and is no
+// failure of the password.
+TEST(TRpcServer, ALoginWhoseStoreIsAwayGetsTheStoresCode) {
+    TServerThread server;
+    TRawClient client(server.Port());
+    client.Send(EncodeTextRequest(1, "$login", {"away", "any"}));
+    const std::optional<TRpcResponse> reply = client.Receive();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->ErrorCode,
+              std::optional<std::uint32_t>(static_cast<std::uint32_t>(TRpcErrorCode::StoreUnavailable)));
+    EXPECT_EQ(reply->Error, "O banco de dados está fora do ar.");
+    EXPECT_TRUE(client.ClosedWithin(2s));
 }
 
 // What a client sees of the throttle: the notice instead of the check, and

@@ -9,11 +9,15 @@
 
 #include <stdexcept>
 
+#include "contract/EServerError.h"
+
 #include "contract/ServerMessages.h"
 
 std::optional<server::TOperator> TFakeAuthenticator::Authenticate(std::string_view login, std::string_view password) {
     if (login == "ana" && password == "s3cret") return server::TOperator{"ana", true, true};
     if (login == "rui" && password == "pw") return server::TOperator{"rui", false, false};
+    if (login == "away")
+        throw server::EServerError("O banco de dados está fora do ar.", TRpcErrorCode::StoreUnavailable);
     return std::nullopt;
 }
 

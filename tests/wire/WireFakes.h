@@ -20,7 +20,8 @@
 #include "wire/RpcMessage.h"
 #include "wire/TFrameReader.h"
 
-// ana may conclude, rui may do nothing; their passwords are these.
+// ana may conclude, rui may do nothing; their passwords are these. The
+// login "away" finds the operators' store unavailable (code 504).
 class TFakeAuthenticator : public server::TAuthenticator {
 public:
     std::optional<server::TOperator> Authenticate(std::string_view login, std::string_view password) override;
