@@ -36,6 +36,9 @@ CLI::Option* AddCompanyOption(CLI::App& command, const char* name, std::optional
 // --allow-readable-store: without it, the command refuses a database file
 // that other users may read (store/StoreFiles.h).
 void AddAllowReadableStoreFlag(CLI::App& command, bool& allow);
+// Unless allowed, refuses a database file open to other users as the
+// setup's mistake (EUsageError, exit code 2): running again cannot mend it.
+void RequirePrivateStoreUnlessAllowed(const std::string& database, bool allowReadable);
 
 void AddStoreCommands(CLI::App& app);       // init
 void AddBackupCommands(CLI::App& app);      // backup

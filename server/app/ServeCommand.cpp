@@ -135,9 +135,10 @@ TTrustedProxies TrustedProxiesOf(const TServeOptions& options) {
 }
 
 // The settings a restart cannot mend, checked before the store is opened
-// and anything starts: the listening address, the trusted balancers and the
-// TLS pair. Each failure is the setup's mistake (EUsageError, exit code 2).
+// and anything starts: a database file open to others, the listening
+// address, the trusted balancers and the TLS pair. Each failure is the setup's mistake (EUsageError, exit code 2).
 void CheckServeSetup(const TServeOptions& options) {
+    RequirePrivateStoreUnlessAllowed(options.Db, options.AllowReadableStore);
     asio::error_code error;
     asio::ip::make_address(options.Listen, error);
     if (error) throw EUsageError("--listen " + Quoted(options.Listen) + " não é um endereço IP (como 127.0.0.1 ou ::)");
@@ -184,7 +185,6 @@ void Serve(const TServeOptions& options) {
     const sigset_t stop = BlockStopSignals();
     const TTrustedProxies trustedProxies = TrustedProxiesOf(options);
     const TPendingConnections::TCaps caps = PendingCapsOf(options);
-    if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
     TStore store({.Db = options.Db, .MaxConnections = DbConnectionsOf(options)});
     const TAuditKeeping keeping(KeepIn(store));
     const std::jthread summaries(WriteLogSummariesOnTime);

@@ -4,7 +4,9 @@
 
 #include "CommandAudit.h"
 #include "Commands.h"
+#include "EUsageError.h"
 #include "rpc/RpcLog.h"
+#include "store/EStoreError.h"
 #include "store/StoreFiles.h"
 #include "store/TStore.h"
 
@@ -19,7 +21,7 @@ struct TInitOptions {
 };
 
 void Init(const TInitOptions& options) {
-    if (!options.AllowReadableStore) RequirePrivateStore(options.Db);
+    RequirePrivateStoreUnlessAllowed(options.Db, options.AllowReadableStore);
     TStore store({options.Db, true});
     if (options.PasswordIterations) {
         const int before = store.PasswordIterations();
@@ -32,6 +34,15 @@ void Init(const TInitOptions& options) {
 }
 
 }  // namespace
+
+void RequirePrivateStoreUnlessAllowed(const std::string& database, bool allowReadable) {
+    if (allowReadable) return;
+    try {
+        RequirePrivateStore(database);
+    } catch (const EStoreError& e) {
+        throw EUsageError(e.what());
+    }
+}
 
 void AddAllowReadableStoreFlag(CLI::App& command, bool& allow) {
     command.add_flag("--allow-readable-store", allow,

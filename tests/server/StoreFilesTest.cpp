@@ -59,7 +59,7 @@ TEST_F(StoreFilesTest, InitAndServeRefuseADatabaseOpenToOthersUnlessAllowed) {
         std::vector<std::string> args{command, "--db", Db().string()};
         if (std::string_view(command) == "serve") args.push_back("--plain-tcp");
         const TResult refused = Run(args);
-        EXPECT_EQ(refused.Exit, 1);
+        EXPECT_EQ(refused.Exit, 2) << "the setup's mistake, which running again cannot mend";
         EXPECT_NE(refused.Err.find("o banco de dados " + Db().string() + " está aberto a outros usuários (modo 0640)"),
                   std::string::npos)
             << refused.Err;
