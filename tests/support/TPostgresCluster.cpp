@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -109,6 +110,24 @@ int TPostgresCluster::Postmaster() const {
     int postmaster = 0;
     pidFile >> postmaster;
     return postmaster;
+}
+
+std::vector<int> TPostgresCluster::Processes() const {
+    const int postmaster = Postmaster();
+    std::vector<int> processes{postmaster};
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...: comm may hold spaces, so read after ')'.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == postmaster)
+            processes.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return processes;
 }
 
 void TPostgresCluster::Promote() const {

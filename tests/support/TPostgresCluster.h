@@ -59,6 +59,8 @@ public:
     static int Port();
     // The postmaster's process, from postmaster.pid (0 when it is not running).
     int Postmaster() const;
+    // The postmaster and its children, the backends among them.
+    std::vector<int> Processes() const;
     // pg_ctl promote -w: a standby takes writes once it returns.
     void Promote() const;
 

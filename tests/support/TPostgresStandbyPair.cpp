@@ -2,7 +2,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -25,7 +29,25 @@ std::string TPostgresStandbyPair::Uri(const std::string& database) const {
 }
 
 void TPostgresStandbyPair::KillPrimary() const {
+    primaryProcesses_ = primary_->Processes();
     const int postmaster = primary_->Postmaster();
     if (postmaster <= 0 || ::kill(postmaster, SIGKILL) != 0)
         throw std::runtime_error("cannot kill the primary's postmaster (pid " + std::to_string(postmaster) + ")");
+}
+
+void TPostgresStandbyPair::AwaitPrimaryGone() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A zombie has ended: whoever its parent is, it reaps it in its time.
+    const auto alive = [](int process) {
+        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const auto close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    };
+    while (std::any_of(primaryProcesses_.begin(), primaryProcesses_.end(), alive)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the killed primary's processes did not end within 10 s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

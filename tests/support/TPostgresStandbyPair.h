@@ -7,6 +7,7 @@
 // and its standby promoted.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TPostgresCluster.h"
 
@@ -23,7 +24,12 @@ public:
     std::string Uri(const std::string& database) const;
 
     // SIGKILL of the primary's postmaster: the machine gone, no shutdown.
+    // Its backends end by themselves once they see it gone: until then, a
+    // write they were given may still commit, the standby still streaming.
     void KillPrimary() const;
+    // Waits, up to 10 s, until the last process of the primary has ended:
+    // from then on nothing is written but on the standby.
+    void AwaitPrimaryGone() const;
     // pg_ctl promote -w of the standby, which then takes writes.
     void Promote() const { standby_->Promote(); }
 
@@ -33,4 +39,5 @@ public:
 private:
     std::unique_ptr<TPostgresCluster> primary_;
     std::unique_ptr<TPostgresCluster> standby_;
+    mutable std::vector<int> primaryProcesses_;  // as they were when it was killed
 };
