@@ -4,7 +4,10 @@
 // acknowledged is on the new primary exactly once, what failed meanwhile
 // failed as the database being unavailable (never as done, never sent
 // again), and both servers conclude again on the new primary without a
-// restart. Clusters of its own: the test run's shared one has no standby.
+// restart. And with the synchronous standby gone, the write that waits for
+// it fails as unavailable after the statement limit, the writes behind it
+// as busy after the busy timeout, and writing goes on once it is back.
+// Clusters of its own: the test run's shared one has no standby.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +16,8 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <signal.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "net/ESocketError.h"
 #include "net/TSocketConnection.h"
 #include "protocol/RdmPendenciasContract.h"
+#include "store/EStoreError.h"
 
 using namespace server;
 using namespace servertest;
@@ -186,4 +192,70 @@ TEST_F(StandbyFailoverTest, AfterThePrimaryDiesEveryAcknowledgedConclusionIsOnTh
               "0");
     const std::size_t sent = acknowledged() + records[0].Failures.size() + records[1].Failures.size();
     EXPECT_LE(std::stoul(newPrimary.Value(database, "SELECT count(*) FROM conclusions")), sent);
+}
+
+namespace {
+
+void SignalAll(const std::vector<int>& processes, int signal) {
+    for (const int process : processes) ::kill(process, signal);
+}
+
+// The fault a write raised (Failed for none), and how long it took to.
+struct TWriteOutcome {
+    std::optional<TStoreFault> Fault;
+    std::chrono::milliseconds After{};
+};
+
+template <typename TCall>
+TWriteOutcome OutcomeOf(TCall call) {
+    const auto start = std::chrono::steady_clock::now();
+    TWriteOutcome outcome;
+    try {
+        call();
+    } catch (const EStoreError& e) {
+        outcome.Fault = e.Fault();
+    }
+    outcome.After = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(StandbyGoneTest, AWriteWaitsForTheStandbyAndTheWritesBehindItFailAsBusy) {
+    std::unique_ptr<TPostgresStandbyPair> pair;
+    try {
+        pair = std::make_unique<TPostgresStandbyPair>();
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "no PostgreSQL primary and standby could be started: " << e.what();
+    }
+    const std::string database = pair->CreateDatabase();
+    TStore store({.Db = pair->Uri(database), .Create = true, .BusyTimeoutMs = 300, .ResponseTimeoutMs = 1500});
+    store.AddCompany({"01", "Empresa Um"});
+
+    // A standby that stops answering, as a machine gone from the network.
+    const std::vector<int> standby = pair->Standby().Processes();
+    SignalAll(standby, SIGSTOP);
+    TWriteOutcome waiting, behind;
+    std::thread first([&] { waiting = OutcomeOf([&] { store.AddCompany({"02", "Empresa Dois"}); }); });
+    std::this_thread::sleep_for(300ms);
+    behind = OutcomeOf([&] { store.AddCompany({"03", "Empresa Três"}); });
+    first.join();
+    SignalAll(standby, SIGCONT);
+
+    EXPECT_EQ(waiting.Fault, TStoreFault::Unavailable) << waiting.After.count() << " ms";
+    EXPECT_GE(waiting.After, 1500ms);
+    EXPECT_EQ(behind.Fault, TStoreFault::Busy) << behind.After.count() << " ms";
+    EXPECT_NO_THROW(store.AddCompany({"04", "Empresa Quatro"}));
+    // The write that waited was on the primary's disk all along: unavailable
+    // said it may have been done, and it was. The one behind it was not.
+    std::vector<std::string> codes;
+    for (const auto& company : store.Companies()) codes.push_back(company.Code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"01", "02", "04"}));
+    // On the standby's disk too; applied a moment later (synchronous_commit
+    // = on waits for the flush, not the replay).
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (pair->Standby().Value(database, "SELECT count(*) FROM companies") != "3" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(pair->Standby().Value(database, "SELECT count(*) FROM companies"), "3");
 }
