@@ -90,7 +90,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 void BM_PrimaryLost_FirstWriteAfterKill(benchmark::State& state) {
     for (auto _ : state) {
-        const TPostgresStandbyPair databases;
+        TPostgresStandbyPair databases;
         const std::string database = databases.CreateDatabase();
         Fill(databases.Uri(database));
         const TServeProcess server(databases.Uri(database));

@@ -28,7 +28,7 @@ std::string TPostgresStandbyPair::Uri(const std::string& database) const {
            port + "&user=postgres";
 }
 
-void TPostgresStandbyPair::KillPrimary() const {
+void TPostgresStandbyPair::KillPrimary() {
     primaryProcesses_ = primary_->Processes();
     const int postmaster = primary_->Postmaster();
     if (postmaster <= 0 || ::kill(postmaster, SIGKILL) != 0)

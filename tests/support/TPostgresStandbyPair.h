@@ -3,8 +3,10 @@
 // in a folder of its own with its own socket: the standby made from the
 // primary by pg_basebackup -R, the primary waiting for it at every commit
 // (synchronous_standby_names, synchronous_commit = on), so that a commit
-// acknowledged is on both. For the tests and benchmarks of a primary lost
-// and its standby promoted.
+// acknowledged is on both. The standby looks for WAL again every 100 ms
+// (wal_retrieve_retry_interval), so that a promotion after the primary's
+// death does not first wait the default 5 s for it. For the tests and
+// benchmarks of a primary lost and its standby promoted.
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ public:
     // SIGKILL of the primary's postmaster: the machine gone, no shutdown.
     // Its backends end by themselves once they see it gone: until then, a
     // write they were given may still commit, the standby still streaming.
-    void KillPrimary() const;
+    void KillPrimary();
     // Waits, up to 10 s, until the last process of the primary has ended:
     // from then on nothing is written but on the standby.
     void AwaitPrimaryGone() const;
@@ -39,5 +41,5 @@ public:
 private:
     std::unique_ptr<TPostgresCluster> primary_;
     std::unique_ptr<TPostgresCluster> standby_;
-    mutable std::vector<int> primaryProcesses_;  // as they were when it was killed
+    std::vector<int> primaryProcesses_;  // as they were when it was killed
 };
