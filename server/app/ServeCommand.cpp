@@ -25,6 +25,7 @@
 #include "StoreOperators.h"
 #include "auth/TPasswordAuthenticator.h"
 #include "contract/EServerError.h"
+#include "log/Log.h"
 #include "manifestation/AutomaticCiencia.h"
 #include "rdm/TRdmPendencias.h"
 #include "rpc/DescriptorLimit.h"
@@ -33,6 +34,8 @@
 #include "rpc/TServerTls.h"
 #include "rpc/UsableCores.h"
 #include "store/FieldRules.h"
+#include "store/PostgresReplication.h"
+#include "store/PostgresSetting.h"
 #include "store/StoreFiles.h"
 #include "store/TStore.h"
 #include "store/TSystemClock.h"
@@ -186,6 +189,7 @@ void Serve(const TServeOptions& options) {
     const TTrustedProxies trustedProxies = TrustedProxiesOf(options);
     const TPendingConnections::TCaps caps = PendingCapsOf(options);
     TStore store({.Db = options.Db, .MaxConnections = DbConnectionsOf(options)});
+    if (IsPostgresSetting(options.Db)) LogNotice(ReplicationReport(PostgresConninfo(options.Db)));
     const TAuditKeeping keeping(KeepIn(store));
     const std::jthread summaries(WriteLogSummariesOnTime);
     WarnOfEndingCertificates(options.Db, options.CertificateFolder, clock.Now());

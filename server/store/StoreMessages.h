@@ -27,6 +27,11 @@ enum class TStoreText {
     MalformedDate,
     IssueDateOutOfRange,
     IssueDateMalformed,
+    ReplicationSynchronous,
+    ReplicationAsynchronous,
+    ReplicationNoStandby,
+    ReplicationStandbyHidden,
+    ReplicationUnknown,
 };
 
 inline constexpr TMessage<TStoreText> kStoreTexts[] = {
@@ -56,6 +61,15 @@ inline constexpr TMessage<TStoreText> kStoreTexts[] = {
     {TStoreText::IssueDateMalformed,
      "Banco de dados {1}: a nota {2} da empresa {3}, IE {4}, tem a data de emissão {5}, que não é uma data e hora "
      "AAAA-MM-DD HH:MM:SS."},
+    {TStoreText::ReplicationSynchronous,
+     "PostgreSQL primário {1}: replicação síncrona (synchronous_standby_names = '{2}', synchronous_commit = {3}); "
+     "standbys: {4}"},
+    {TStoreText::ReplicationAsynchronous,
+     "PostgreSQL primário {1}: sem replicação síncrona (synchronous_standby_names = '', synchronous_commit = {2}): "
+     "uma gravação confirmada pode se perder se o primário se perder; standbys: {3}"},
+    {TStoreText::ReplicationNoStandby, "nenhum conectado"},
+    {TStoreText::ReplicationStandbyHidden, "um standby (detalhes só para quem tem pg_read_all_stats)"},
+    {TStoreText::ReplicationUnknown, "PostgreSQL {1}: não foi possível ler a replicação do primário: {2}"},
 };
 static_assert(InIdOrder(kStoreTexts));
 

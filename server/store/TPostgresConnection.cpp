@@ -28,9 +28,17 @@ std::string Trimmed(const char* message) {
 // data unacknowledged for 10 s ends the connection; an idle connection is
 // probed after 10 s, every 3 s, and ended after 3 probes unanswered, so
 // that a pooled connection to a vanished machine is gone within 20 s.
+// Of the hosts a setting lists, the one that takes writes: after a standby
+// is promoted, the next connection finds it, and never the old primary come
+// back as a standby.
 constexpr std::pair<const char*, const char*> kConnectionBounds[] = {
-    {"connect_timeout", "5"},  {"tcp_user_timeout", "10000"}, {"keepalives", "1"},
-    {"keepalives_idle", "10"}, {"keepalives_interval", "3"},  {"keepalives_count", "3"},
+    {"connect_timeout", "5"},
+    {"tcp_user_timeout", "10000"},
+    {"keepalives", "1"},
+    {"keepalives_idle", "10"},
+    {"keepalives_interval", "3"},
+    {"keepalives_count", "3"},
+    {"target_session_attrs", "read-write"},
 };
 
 }  // namespace
@@ -93,6 +101,12 @@ TPostgresConnection::TPostgresConnection(const std::string& conninfo, std::chron
 }
 
 TPostgresConnection::~TPostgresConnection() { PQfinish(connection_); }
+
+std::string TPostgresConnection::Endpoint() const {
+    const char* host = PQhost(connection_);
+    const char* port = PQport(connection_);
+    return std::string(host ? host : "") + ":" + (port ? port : "");
+}
 
 bool TPostgresConnection::IsBroken() const { return silent_ || PQstatus(connection_) != CONNECTION_OK; }
 

@@ -49,6 +49,9 @@ public:
     TPostgresConnection& operator=(const TPostgresConnection&) = delete;
 
     const std::string& Name() const override { return name_; }
+    // The host (or socket folder) and port of the server it reached, of
+    // those the setting lists.
+    std::string Endpoint() const;
     void Execute(std::string_view sql) override;
     void Rollback() noexcept override;
     void CopyIn(const std::string& copy, const TNextChunk& next) override;

@@ -8,9 +8,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,29 +20,8 @@ using namespace server;
 
 namespace {
 
-// The postmaster (first line of postmaster.pid) and its children.
-std::vector<pid_t> ClusterProcesses(const std::filesystem::path& folder) {
-    std::ifstream pidFile(folder / "data" / "postmaster.pid");
-    pid_t postmaster = 0;
-    pidFile >> postmaster;
-    std::vector<pid_t> processes{postmaster};
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // pid (comm) state ppid ...: comm may hold spaces, so read after ')'.
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        pid_t parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == postmaster)
-            processes.push_back(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
-    }
-    return processes;
-}
-
-void SignalAll(const std::vector<pid_t>& processes, int signal) {
-    for (const pid_t process : processes) ::kill(process, signal);
+void SignalAll(const std::vector<int>& processes, int signal) {
+    for (const int process : processes) ::kill(process, signal);
 }
 
 // What a call raises, and how long it took to.
@@ -82,7 +58,7 @@ TEST(PostgresOutageTest, CallsToAStoppedClusterFailAsUnavailableAndTheStoreServe
     store.AddCompany({"01", "Empresa Um"});
     ASSERT_TRUE(store.HasCompanies());
 
-    const std::vector<pid_t> processes = ClusterProcesses(cluster->Folder());
+    const std::vector<int> processes = cluster->Processes();
     ASSERT_GT(processes.size(), 1u) << "the postmaster and its backends";
     SignalAll(processes, SIGSTOP);
     const TFailure read = FailureOf([&] { store.HasCompanies(); });

@@ -7,6 +7,7 @@
 #include "AdminCommands.h"
 #include "ServerFixture.h"
 #include "store/EStoreError.h"
+#include "store/PostgresReplication.h"
 #include "store/PostgresSchema.h"
 
 using namespace server;
@@ -149,4 +150,22 @@ TEST_P(PostgresStoreTest, CallsBeyondTheConnectionCapWaitUpToTheBusyTimeoutThenF
     EXPECT_EQ(fault, TStoreFault::Busy) << error;
     EXPECT_NE(error.find("all 1 connections"), std::string::npos) << error;
     EXPECT_NO_THROW(engine->Read([](TStoreConnection&) {}));
+}
+
+// The line serve logs of the primary's replication: the test run's cluster
+// has none; the others as the primary reports them.
+TEST_P(PostgresStoreTest, TheReplicationLineSaysWhetherAWriteWaitsForAStandby) {
+    EXPECT_EQ(ReplicationReport(Db()),
+              "PostgreSQL primário " + cluster->Host() +
+                  ":5432: sem replicação síncrona (synchronous_standby_names = '', synchronous_commit = off): uma "
+                  "gravação confirmada pode se perder se o primário se perder; standbys: nenhum conectado");
+    EXPECT_EQ(ReplicationLine({"db1:5432", "FIRST 1 (s1)", "remote_apply", {"s1 (sync, streaming)", ""}}),
+              "PostgreSQL primário db1:5432: replicação síncrona (synchronous_standby_names = 'FIRST 1 (s1)', "
+              "synchronous_commit = remote_apply); standbys: s1 (sync, streaming), um standby (detalhes só para quem "
+              "tem pg_read_all_stats)");
+    EXPECT_EQ(ReplicationReport("host=/nonexistent-folder dbname=x")
+                  .find("PostgreSQL host=/nonexistent-folder "
+                        "dbname=x: não foi possível ler a "
+                        "replicação do primário: "),
+              0u);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -53,32 +54,84 @@ std::filesystem::path MakeFolder() {
     return pattern;
 }
 
+void RequireInstalled() {
+    if (!std::filesystem::exists(kBin / "initdb"))
+        throw std::runtime_error((kBin / "initdb").string() +
+                                 " is missing: install postgresql-15 (scripts/install-deps.sh)");
+}
+
 struct TConnectionFree {
     void operator()(PGconn* connection) const { PQfinish(connection); }
 };
 
 }  // namespace
 
-std::unique_ptr<TPostgresCluster> TPostgresCluster::Start(const std::vector<std::string>& launcher) {
-    if (!std::filesystem::exists(kBin / "initdb"))
-        throw std::runtime_error((kBin / "initdb").string() +
-                                 " is missing: install postgresql-15 (scripts/install-deps.sh)");
+std::unique_ptr<TPostgresCluster> TPostgresCluster::Start(const std::vector<std::string>& launcher,
+                                                          const std::string& settings) {
+    RequireInstalled();
     std::unique_ptr<TPostgresCluster> cluster(new TPostgresCluster(MakeFolder(), true));
-    cluster->Launch(launcher);
+    cluster->Launch(launcher, settings);
     return cluster;
 }
 
-void TPostgresCluster::Launch(const std::vector<std::string>& launcher) {
+std::unique_ptr<TPostgresCluster> TPostgresCluster::StandbyOf(const TPostgresCluster& primary,
+                                                              const std::string& settings) {
+    RequireInstalled();
+    std::unique_ptr<TPostgresCluster> standby(new TPostgresCluster(MakeFolder(), true));
+    RunAsOwner((kBin / "pg_basebackup").string(),
+               {"-R", "-c", "fast", "-X", "stream", "-D", Data(standby->folder_).string(), "-h", primary.Host(), "-p",
+                std::to_string(kPort), "-U", "postgres"});
+    standby->StartServer({}, settings);
+    return standby;
+}
+
+void TPostgresCluster::Launch(const std::vector<std::string>& launcher, const std::string& settings) {
     const std::string locale = HasLocale("pt_BR.utf8") ? "pt_BR.UTF-8" : "C.UTF-8";
     RunAsOwner((kBin / "initdb").string(), {"-N", "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=" + locale,
                                             "-D", Data(folder_).string()});
+    StartServer(launcher, settings);
+}
+
+void TPostgresCluster::StartServer(const std::vector<std::string>& launcher, const std::string& settings) {
     RunAsOwner((kBin / "pg_ctl").string(),
                {"-D", Data(folder_).string(), "-w", "-t", "60", "-s", "-l", (folder_ / "log").string(), "-o",
                 "-k " + folder_.string() + " -p " + std::to_string(kPort) +
                     " -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-                    " -c max_connections=300",
+                    " -c max_connections=300 " +
+                    settings,
                 "start"},
                launcher);
+}
+
+int TPostgresCluster::Port() { return kPort; }
+
+int TPostgresCluster::Postmaster() const {
+    std::ifstream pidFile(Data(folder_) / "postmaster.pid");
+    int postmaster = 0;
+    pidFile >> postmaster;
+    return postmaster;
+}
+
+std::vector<int> TPostgresCluster::Processes() const {
+    const int postmaster = Postmaster();
+    std::vector<int> processes{postmaster};
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...: comm may hold spaces, so read after ')'.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == postmaster)
+            processes.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return processes;
+}
+
+void TPostgresCluster::Promote() const {
+    RunAsOwner((kBin / "pg_ctl").string(), {"-D", Data(folder_).string(), "-w", "-t", "60", "-s", "promote"});
 }
 
 TPostgresCluster::~TPostgresCluster() {
@@ -119,7 +172,9 @@ std::string TPostgresCluster::Uri(const std::string& database) const {
            "&user=postgres";
 }
 
-void TPostgresCluster::Execute(const std::string& database, const std::string& sql) const {
+void TPostgresCluster::Execute(const std::string& database, const std::string& sql) const { Value(database, sql); }
+
+std::string TPostgresCluster::Value(const std::string& database, const std::string& sql) const {
     std::unique_ptr<PGconn, TConnectionFree> connection(PQconnectdb(Uri(database).c_str()));
     if (PQstatus(connection.get()) != CONNECTION_OK)
         throw std::runtime_error("cannot connect to the test cluster: " +
@@ -127,8 +182,10 @@ void TPostgresCluster::Execute(const std::string& database, const std::string& s
     PGresult* result = PQexec(connection.get(), sql.c_str());
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     const std::string error = PQresultErrorMessage(result);
+    const std::string value = ok && PQntuples(result) > 0 && PQnfields(result) > 0 ? PQgetvalue(result, 0, 0) : "";
     PQclear(result);
     if (!ok) throw std::runtime_error(sql + ": " + error);
+    return value;
 }
 
 std::string TPostgresCluster::CreateDatabase() const {

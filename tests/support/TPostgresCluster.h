@@ -19,9 +19,15 @@ public:
     // Starts a new cluster in a new folder under the temporary folder, its
     // server under launcher when one is given (TChildProcess.h Launched:
     // taskset -c 3-8, say, which every process of the server inherits).
-    // Throws std::runtime_error with the reason when PostgreSQL is not
-    // installed or does not start.
-    static std::unique_ptr<TPostgresCluster> Start(const std::vector<std::string>& launcher = {});
+    // settings: more of the server's ("-c name=value ..."), after the
+    // defaults, so that they win. Throws std::runtime_error with the reason
+    // when PostgreSQL is not installed or does not start.
+    static std::unique_ptr<TPostgresCluster> Start(const std::vector<std::string>& launcher = {},
+                                                   const std::string& settings = {});
+    // A streaming standby of primary in a new folder of its own (its own
+    // socket): pg_basebackup -R, then started with settings. Throws
+    // std::runtime_error as Start does.
+    static std::unique_ptr<TPostgresCluster> StandbyOf(const TPostgresCluster& primary, const std::string& settings);
     // A cluster started by another process, as its state file names it.
     static std::unique_ptr<TPostgresCluster> Attach(const std::filesystem::path& stateFile);
     // Stops it (when this object started it) and removes its folder.
@@ -44,12 +50,26 @@ public:
     void DropDatabase(const std::string& name) const;
     // Runs SQL as the superuser in database; throws std::runtime_error.
     void Execute(const std::string& database, const std::string& sql) const;
+    // The first column of the first row SQL yields, as text (empty for
+    // none or NULL); throws std::runtime_error.
+    std::string Value(const std::string& database, const std::string& sql) const;
+
+    // The folder of its socket, as a libpq host; and its port.
+    std::string Host() const { return folder_.string(); }
+    static int Port();
+    // The postmaster's process, from postmaster.pid (0 when it is not running).
+    int Postmaster() const;
+    // The postmaster and its children, the backends among them.
+    std::vector<int> Processes() const;
+    // pg_ctl promote -w: a standby takes writes once it returns.
+    void Promote() const;
 
     const std::filesystem::path& Folder() const { return folder_; }
 
 private:
     TPostgresCluster(std::filesystem::path folder, bool owned) : folder_(std::move(folder)), owned_(owned) {}
-    void Launch(const std::vector<std::string>& launcher);
+    void Launch(const std::vector<std::string>& launcher, const std::string& settings);
+    void StartServer(const std::vector<std::string>& launcher, const std::string& settings);
 
     std::filesystem::path folder_;
     bool owned_;
