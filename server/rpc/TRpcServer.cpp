@@ -45,7 +45,7 @@ std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
 unsigned LoopCount(const TRpcServerConfig& config) { return config.Threads ? config.Threads : UsableCores(); }
 
 std::unique_ptr<THandshakePool> HandshakePoolOf(const TRpcServerConfig& config) {
-    if (config.PlainTcp || config.HandshakeThreads == 0) return nullptr;
+    if (config.PlainTcp) return nullptr;
     return std::make_unique<THandshakePool>(config.HandshakeThreads);
 }
 
@@ -164,16 +164,15 @@ private:
     }
 
     std::unique_ptr<TByteStream> StreamOver(asio::ip::tcp::socket socket) {
-        if (handshakes_)
-            return MakeOffloadedTlsStream(std::move(socket),
-                                          {tls_->native_handle(), *handshakes_, config_.TlsHandshakeTimeout});
-        return MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr);
+        if (!tls_) return MakePlainStream(std::move(socket));
+        return MakeOffloadedTlsStream(std::move(socket),
+                                      {tls_->native_handle(), *handshakes_, config_.TlsHandshakeTimeout});
     }
 
     TRpcServerConfig config_;
     std::vector<TServerObject*> objects_;
     std::optional<asio::ssl::context> tls_;
-    std::unique_ptr<THandshakePool> handshakes_;  // null: handshakes run on the serving loops
+    std::unique_ptr<THandshakePool> handshakes_;  // null in plain TCP
     TPendingConnections pending_;
     std::atomic<bool> stopping_ = false;
     // Shared with the sessions, which the loops may let go after the server.
