@@ -3,9 +3,8 @@
 // TLS, chosen when the connection is accepted. The session is written once
 // against this; the two forms differ only in how a connection begins and
 // ends. Every operation runs on the session's loop, at most one read and
-// one write at a time.
+// one write at a time. The TLS form is TOffloadedTlsStream.h's.
 #include <asio.hpp>
-#include <asio/ssl.hpp>
 
 #include <cstddef>
 #include <functional>
@@ -42,7 +41,6 @@ public:
 
 asio::error_code NotTlsError();
 
-// tls null: plain TCP.
-std::unique_ptr<TByteStream> MakeByteStream(asio::ip::tcp::socket socket, asio::ssl::context* tls);
+std::unique_ptr<TByteStream> MakePlainStream(asio::ip::tcp::socket socket);
 
 }  // namespace server

@@ -1,5 +1,7 @@
 #include "TPendingConnections.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace server {
@@ -27,7 +29,7 @@ TPendingConnections::TTicket TPendingConnections::Admit(const asio::ip::address&
         if (caps_.Total > 0)
             while (all_.Count >= caps_.Total) leaving.push_back(Remove(all_.Victim()));
         ticket = next_++;
-        const TStamp stamp = nextStamp_++;
+        const TStamp stamp = NextStamp();
         perAddress_[address].Add(ticket, TProgress::Silent, stamp);
         all_.Add(ticket, TProgress::Silent, stamp);
         entries_.emplace(ticket, TEntry{std::move(address), TProgress::Silent, stamp, std::move(close)});
@@ -67,7 +69,7 @@ void TPendingConnections::Advance(TTicket ticket, TProgress progress) {
     const auto entry = entries_.find(ticket);
     if (entry == entries_.end() || progress <= entry->second.Progress) return;
     TQueues& ofAddress = perAddress_.at(entry->second.Address);
-    const TStamp stamp = nextStamp_++;
+    const TStamp stamp = NextStamp();
     for (TQueues* queues : {&all_, &ofAddress}) {
         queues->Drop(entry->second.Progress, entry->second.Stamp);
         queues->Add(ticket, progress, stamp);
@@ -75,6 +77,14 @@ void TPendingConnections::Advance(TTicket ticket, TProgress progress) {
     if (progress >= TProgress::Checking && entry->second.Progress < TProgress::Checking) ++loginsSubmitted_;
     entry->second.Progress = progress;
     entry->second.Stamp = stamp;
+}
+
+TPendingConnections::TStamp TPendingConnections::NextStamp() {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    const TStamp stamp = std::max(nextStamp_, static_cast<TStamp>(now.count()));
+    nextStamp_ = stamp + 1;
+    return stamp;
 }
 
 void TPendingConnections::Leave(TTicket ticket) {
@@ -112,12 +122,12 @@ TPendingConnections::TClose TPendingConnections::Remove(TTicket ticket) {
 }
 
 void TPendingConnections::TQueues::Add(TTicket ticket, TProgress progress, TStamp stamp) {
-    ByOrder[CloseOrder(progress)].emplace(stamp, ticket);
+    ByOrder[CloseOrder(progress)].emplace(QueueKey(progress, stamp), ticket);
     ++Count;
 }
 
 void TPendingConnections::TQueues::Drop(TProgress progress, TStamp stamp) {
-    ByOrder[CloseOrder(progress)].erase(stamp);
+    ByOrder[CloseOrder(progress)].erase(QueueKey(progress, stamp));
     --Count;
 }
 

@@ -8,14 +8,21 @@
 //   busy), and it waits only for that notice; the oldest first;
 // - on its way (nothing received yet, some bytes, its TLS handshake done,
 //   a whole request): the one that has gone longest without progress first,
-//   each step on the way counting as progress;
+//   each step on the way counting as progress, and one that has sent
+//   nothing yet counted SilentHandicap longer than it has been open;
 // - checking: its password is in the checks' queue or being checked; the
 //   oldest first.
 // So a connection just accepted is never the one closed while an older one
-// sits without progress: sockets that connect, or finish TLS, and then say
-// nothing, however many and however fast they come back, cost at most the
-// caps in descriptors and cannot keep a client that speaks from logging in
-// (it only has to move on within the time the flood takes to fill a cap);
+// sits without progress: sockets that finish TLS, or send a few bytes, and
+// then say nothing cost at most the caps in descriptors and cannot keep a
+// client that speaks from logging in (it only has to move on within the
+// time the flood takes to fill a cap; a TLS handshake left half done is
+// closed after its own short limit besides, TOffloadedTlsStream.h). Nor can
+// sockets that connect and say nothing, however many and however fast they
+// come back: a client's first bytes follow its connection at once, and
+// from then on it waits for its peer's next flight up to SilentHandicap
+// without being closed for them, though a flood of thousands a second
+// fills a cap many times over meanwhile.
 // and a flood of guesses, whose connections soon all wait for the notice of
 // a throttled login, cannot close the connection of a login being checked,
 // of which the checks' bounded queue holds far fewer than the caps. Each
@@ -81,10 +88,18 @@ private:
         return progress == TProgress::TurnedAway ? 0 : progress == TProgress::Checking ? 2 : 1;
     }
     static constexpr std::size_t Orders = 3;
-    // When a connection last moved on, counted in the order things happened.
+    // When a connection last moved on: microseconds of the steady clock,
+    // each stamp later than the one before.
     using TStamp = std::uint64_t;
-    // The connections within one cap: per close order, their tickets by the
-    // stamp of their last progress, the longest without first.
+    static constexpr TStamp SilentHandicap = 100'000;
+    // A connection's place in its queue: when it last moved on, a silent
+    // one SilentHandicap earlier; odd and even keep the two apart.
+    static constexpr TStamp QueueKey(TProgress progress, TStamp stamp) {
+        return progress == TProgress::Silent ? (stamp - SilentHandicap) * 2 + 1 : stamp * 2;
+    }
+    TStamp NextStamp();
+    // The connections within one cap: per close order, their tickets by
+    // QueueKey, the longest without progress first.
     struct TQueues {
         std::array<std::map<TStamp, TTicket>, Orders> ByOrder;
         std::size_t Count = 0;
@@ -106,7 +121,7 @@ private:
     const TCaps caps_;
     mutable std::mutex mutex_;
     TTicket next_ = 1;
-    TStamp nextStamp_ = 1;
+    TStamp nextStamp_ = SilentHandicap;  // none earlier: a silent one's key is never below 0
     std::uint64_t loginsSubmitted_ = 0;
     std::unordered_map<TTicket, TEntry> entries_;
     TQueues all_;

@@ -10,6 +10,8 @@
 #include "RpcLog.h"
 #include "TByteStream.h"
 #include "TEventLoops.h"
+#include "THandshakePool.h"
+#include "TOffloadedTlsStream.h"
 #include "TRpcSession.h"
 #include "UsableCores.h"
 #include "contract/EServerError.h"
@@ -42,6 +44,11 @@ std::optional<asio::ssl::context> TlsOf(const TRpcServerConfig& config) {
 
 unsigned LoopCount(const TRpcServerConfig& config) { return config.Threads ? config.Threads : UsableCores(); }
 
+std::unique_ptr<THandshakePool> HandshakePoolOf(const TRpcServerConfig& config) {
+    if (config.PlainTcp) return nullptr;
+    return std::make_unique<THandshakePool>(config.HandshakeThreads);
+}
+
 }  // namespace
 
 class TRpcServer::TImpl {
@@ -50,6 +57,7 @@ public:
         : config_(std::move(config)),
           objects_(std::move(objects)),
           tls_(TlsOf(config_)),
+          handshakes_(HandshakePoolOf(config_)),
           pending_(config_.PendingCaps),
           budget_(config_.ReplyMemoryBytes, [this] { TrimWhenQuiet(); }),
           loops_(LoopCount(config_)),
@@ -74,7 +82,8 @@ public:
     // the timer of the wait for quiet: no such wait is started then.
     ~TImpl() {
         stopping_ = true;
-        checks_.reset();  // its threads post replies to the sessions' loops until they are joined
+        checks_.reset();      // its threads post replies to the sessions' loops until they are joined
+        handshakes_.reset();  // as do its threads, with each handshake's step
         loops_.Shutdown();
         callLoops_.Shutdown();
     }
@@ -139,8 +148,8 @@ private:
             }
             // The session starts on its own loop, where the caps may close it.
             const auto loop = socket.get_executor();
-            auto* made = new TRpcSession(MakeByteStream(std::move(socket), tls_ ? &*tls_ : nullptr), config_, *checks_,
-                                         objects_, budget_, pending_, callLoops_);
+            auto* made = new TRpcSession(StreamOver(std::move(socket)), config_, *checks_, objects_, budget_, pending_,
+                                         callLoops_);
             ++*openConnections_;
             // Counted until the last holder lets the session go (or, should
             // this allocation fail, at once).
@@ -154,9 +163,16 @@ private:
         });
     }
 
+    std::unique_ptr<TByteStream> StreamOver(asio::ip::tcp::socket socket) {
+        if (!tls_) return MakePlainStream(std::move(socket));
+        return MakeOffloadedTlsStream(std::move(socket),
+                                      {tls_->native_handle(), *handshakes_, config_.TlsHandshakeTimeout});
+    }
+
     TRpcServerConfig config_;
     std::vector<TServerObject*> objects_;
     std::optional<asio::ssl::context> tls_;
+    std::unique_ptr<THandshakePool> handshakes_;  // null in plain TCP
     TPendingConnections pending_;
     std::atomic<bool> stopping_ = false;
     // Shared with the sessions, which the loops may let go after the server.

@@ -41,6 +41,12 @@ struct TRpcServerConfig {
     // megabytes, or decode them into many times their size (16 bytes an item).
     std::size_t MaxHandshakeFrameBytes = 64 << 10;
     std::chrono::milliseconds HandshakeTimeout{10000}, IdleTimeout{300000}, StallTimeout{30000};
+    // The threads that do the CPU of TLS handshakes, off the serving loops
+    // (THandshakePool); at least one.
+    unsigned HandshakeThreads = 2;
+    // A TLS handshake whose first byte has come must be done within this,
+    // well within HandshakeTimeout.
+    std::chrono::milliseconds TlsHandshakeTimeout{3000};
     // The bytes of replies being built or waiting to be sent
     // (TReplyBudget), and how long a call waits for room before it is
     // declined with an error reply.

@@ -1,5 +1,6 @@
 #include "TRpcSession.h"
 
+#include <asio/ssl/error.hpp>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 

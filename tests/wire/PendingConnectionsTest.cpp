@@ -2,6 +2,9 @@
 // closed to make room, and who is not.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "WireFakes.h"
 #include "rpc/TPendingConnections.h"
 
@@ -50,24 +53,43 @@ TEST(TPendingConnections, TheOldestOfAllMakesRoomUnderTheTotalCap) {
 }
 
 // A socket that finished its TLS handshake, or sent a few bytes, and then
-// sat silent goes before a connection just accepted.
-TEST(TPendingConnections, TheLongestWithoutProgressGoesFirst) {
-    TRecorder r({10, 3});
+// sat silent goes before a connection that moved on since; a socket that
+// has sent nothing counts its handshake's handicap more, so within it the
+// silent go before them all, the oldest first: a flood of silent ones
+// cannot close a client that has spoken while it waits for its peer.
+TEST(TPendingConnections, TheSilentGoFirstThenTheLongestWithoutProgress) {
+    TRecorder r({10, 4});
     const auto secured = r.Admit("secured, then silent", "10.0.0.1");
     r.Pending().Heard(secured);
     r.Pending().Secured(secured);
     r.Pending().Heard(r.Admit("heard, then silent", "10.0.0.1"));
     const auto fresh = r.Admit("fresh", "10.0.0.1");
+    r.Pending().Heard(fresh);
+    r.Admit("silent", "10.0.0.1");
     r.Admit("a", "10.0.0.1");
-    EXPECT_EQ(r.Closed(), Names{"secured, then silent"});
+    EXPECT_EQ(r.Closed(), Names{"silent"});
     r.Admit("b", "10.0.0.1");
-    EXPECT_EQ(r.Closed(), Names{"heard, then silent"});
-    r.Pending().Heard(fresh);  // moves on: "a" has gone longer without
-    r.Admit("c", "10.0.0.1");
-    EXPECT_EQ(r.Closed(), Names{"a"});
-    r.Pending().Spoke(fresh);
-    r.Admit("d", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{"a"});  // silent the oldest, though younger than all that spoke
+    r.Pending().Heard(r.Admit("c", "10.0.0.1"));
     EXPECT_EQ(r.Closed(), Names{"b"});
+    r.Pending().Heard(r.Admit("d", "10.0.0.1"));
+    EXPECT_EQ(r.Closed(), Names{"secured, then silent"});
+    r.Pending().Spoke(fresh);  // moves on: "heard, then silent", then "c", have gone longer without
+    r.Pending().Heard(r.Admit("e", "10.0.0.1"));
+    EXPECT_EQ(r.Closed(), Names{"heard, then silent"});
+    r.Pending().Heard(r.Admit("f", "10.0.0.1"));
+    EXPECT_EQ(r.Closed(), Names{"c"});
+}
+
+// Past the handicap, a socket that has sat without progress goes before a
+// silent one just accepted.
+TEST(TPendingConnections, ASilentOneJustAcceptedOutlastsOneStalledPastTheHandicap) {
+    TRecorder r({10, 2});
+    r.Pending().Heard(r.Admit("stalled", "10.0.0.1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    r.Admit("silent", "10.0.0.1");
+    r.Admit("newer", "10.0.0.1");
+    EXPECT_EQ(r.Closed(), Names{"stalled"});
 }
 
 // A login turned away unchecked waits only for its notice; one being

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "TTempDir.h"
 #include "TTestCertificate.h"
@@ -336,4 +337,54 @@ TEST_F(TlsTest, AServerWhoseCertificateEndsSoonSaysSoWhenItStarts) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Contains(log, "warning rpc TLS certificate " + ending.Certificate.string() + " expires on ")) << log;
     EXPECT_TRUE(Contains(log, ", in 9 day(s)") || Contains(log, ", in 10 day(s)")) << log;
+}
+
+// A ClientHello begun and never finished holds its connection for the short
+// limit of a half-done TLS handshake, not for the whole handshake's.
+TEST_F(TlsTest, AHalfDoneTlsHandshakeIsClosedAtItsOwnShortLimit) {
+    server::TRpcServerConfig config = TlsConfig(selfSigned);
+    config.HandshakeTimeout = std::chrono::minutes(1);
+    config.TlsHandshakeTimeout = std::chrono::milliseconds(200);
+    TServerThread server(config);
+    TRawClient hello(server.Port());
+    hello.Send(std::string_view("\x16\x03\x01\x00\xc8\x01\x00\x00\xc4\x03\x03", 11));  // 11 of its 205 bytes
+    EXPECT_TRUE(hello.ClosedWithin(std::chrono::seconds(10)));
+
+    auto connection = ConnectionTrusting(server.Port(), TServerTrust::Pinned(selfSigned.Sha256));
+    EXPECT_FALSE(FailureOpening(*connection).has_value());
+}
+
+namespace {
+
+// The first flight of a TLS client, as a bare OpenSSL client writes it.
+std::string ClientHello() {
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+    const std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(context.get()), &SSL_free);
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl.get(), BIO_new(BIO_s_mem()), out);
+    SSL_set_connect_state(ssl.get());
+    SSL_do_handshake(ssl.get());
+    std::string hello(static_cast<std::size_t>(BIO_ctrl_pending(out)), '\0');
+    BIO_read(out, hello.data(), static_cast<int>(hello.size()));
+    return hello;
+}
+
+}  // namespace
+
+// Connections closed to make room while their handshakes' steps run on the
+// handshake threads: each step's result finds its connection gone, and a
+// genuine client still gets in.
+TEST_F(TlsTest, ConnectionsClosedInTheMiddleOfTheirHandshakesLeaveTheOthersWhole) {
+    server::TRpcServerConfig config = TlsConfig(selfSigned);
+    config.PendingCaps = {4, 4};
+    TServerThread server(config);
+    const std::string hello = ClientHello();
+    std::vector<std::unique_ptr<TRawClient>> flood;
+    for (int i = 0; i < 64; ++i) {
+        flood.push_back(std::make_unique<TRawClient>(server.Port()));
+        flood.back()->Send(hello);
+    }
+    auto connection = ConnectionTrusting(server.Port(), TServerTrust::Pinned(selfSigned.Sha256));
+    const auto failure = FailureOpening(*connection);
+    EXPECT_FALSE(failure.has_value()) << failure->Text;
 }
