@@ -80,10 +80,16 @@ constexpr std::size_t NotesPerGroup = 2048;
 // of these columns.
 constexpr TTextCheck kStoredTexts = TTextCheck::DoneByCaller;
 
+// The packet's memory is asked of the stream as it grows, whole or in
+// groups, so a list longer than expected waits for room before it takes it.
 TDataPacketWriter NotesWriter(TPacketStream& stream) {
-    if (!stream.Open()) return TDataPacketWriter(NoteColumns(), kStoredTexts);
-    return TDataPacketWriter(NoteColumns(), kStoredTexts,
-                             {NotesPerGroup, [&stream](TDataPacket bytes) { stream.Send(std::move(bytes)); }});
+    TDataPacketWriter w =
+        stream.Open()
+            ? TDataPacketWriter(NoteColumns(), kStoredTexts,
+                                {NotesPerGroup, [&stream](TDataPacket bytes) { stream.Send(std::move(bytes)); }})
+            : TDataPacketWriter(NoteColumns(), kStoredTexts);
+    w.CheckRoomWith([&stream](std::size_t heldBytes) { stream.Reserve(heldBytes); });
+    return w;
 }
 
 // text whole when it has at most maxChars characters, else its first ones

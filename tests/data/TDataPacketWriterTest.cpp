@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "DocumentedExample.h"
 #include "ErrorOf.h"
@@ -164,6 +166,59 @@ TEST(TDataPacketWriter, KeepsEveryRowAsItsRoomGrows) {
         }
         EXPECT_EQ(wrong, 0u);
     }
+}
+
+// A writer asks room before its buffers take it: version 1 for the whole
+// packet as it grows, version 2 only for what is not handed over yet; a
+// refusal comes out of the row that grew, and the rows before it stay.
+TEST(TDataPacketWriter, AsksRoomBeforeItsBuffersGrow) {
+    const std::vector<TPacketColumn> columns = {{"S", TFieldKind::String}, {"I", TFieldKind::Integer}};
+    constexpr std::size_t rows = 50'000;
+    std::size_t handedOver = 0;
+    const TRowGroups groups{1000, [&](TDataPacket bytes) { handedOver += bytes.Size(); }};
+    struct TCase {
+        const char* name;
+        TDataPacketWriter writer;
+        bool whole;
+    };
+    TCase cases[] = {{"version 1", TDataPacketWriter(columns), true},
+                     {"version 2", TDataPacketWriter(columns, TTextCheck::Each, groups), false}};
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::size_t> asked;
+        c.writer.CheckRoomWith([&](std::size_t heldBytes) { asked.push_back(heldBytes); });
+        for (std::size_t r = 0; r < rows; ++r) {
+            c.writer.AppendRow();
+            c.writer.SetString(0, "note " + std::to_string(r) + " of a long list");
+            c.writer.SetInteger(1, static_cast<std::int64_t>(r));
+        }
+        ASSERT_FALSE(asked.empty());
+        const std::size_t mostAsked = *std::max_element(asked.begin(), asked.end());
+        const std::size_t packetBytes = c.writer.Finish().Size() + handedOver;
+        if (c.whole) {
+            EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+            EXPECT_GE(mostAsked + 1024, packetBytes);  // all but the head and the padding
+        } else {
+            EXPECT_LT(mostAsked, packetBytes / 10);  // a group or two
+        }
+    }
+
+    TDataPacketWriter w(columns);
+    w.CheckRoomWith([](std::size_t heldBytes) {
+        if (heldBytes > 3 << 20) throw std::runtime_error("no room for " + std::to_string(heldBytes));
+    });
+    std::size_t written = 0;
+    EXPECT_THROW(
+        for (;; ++written) {
+            w.AppendRow();
+            w.SetString(0, "a text of some length for the room to run out");
+        },
+        std::runtime_error);
+    w.CheckRoomWith({});
+    const TPacketTable t = TDataPacketReader::Read(w.Finish());
+    ASSERT_GT(written, 0u);
+    EXPECT_GE(t.RowCount(), written);
+    EXPECT_EQ(t.String(0, written - 1), "a text of some length for the room to run out");
 }
 
 // Texts are copied by their length's own way: each length around the

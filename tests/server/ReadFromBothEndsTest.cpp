@@ -3,6 +3,7 @@
 // the two reads met.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ServerFixture.h"
+#include "rdm/PendenciasPackets.h"
 #include "rdm/ReadFromBothEnds.h"
 
 using namespace servertest;
@@ -127,6 +129,37 @@ TEST_P(ReadFromBothEndsTest, AFailureOfTheWriteStopsBothReads) {
                                                            if (++written == 6000) throw std::runtime_error("full");
                                                        }),
                  std::runtime_error);
+    EXPECT_EQ(FromBothEnds(helpers, "100").Lines, FromTheFirst("100"));
+}
+
+// A whole packet of the list, for a client that takes no streamed packets,
+// asks room of its stream before it grows, up to its own size; a refusal
+// stops the list, both reads.
+TEST_P(ReadFromBothEndsTest, AWholePacketAsksRoomAsItGrows) {
+    class TWholeStream final : public server::TPacketStream {
+    public:
+        explicit TWholeStream(std::size_t limit) : limit_(limit) {}
+        bool Open() const override { return false; }
+        void Send(TDataPacket) override { ADD_FAILURE() << "a whole packet was sent in parts"; }
+        void Reserve(std::size_t heldBytes) override {
+            if (heldBytes > limit_) throw std::runtime_error("no room for " + std::to_string(heldBytes));
+            asked.push_back(heldBytes);
+        }
+        std::vector<std::size_t> asked;
+
+    private:
+        std::size_t limit_;
+    };
+    TWorkerPool helpers(1);
+    TWholeStream roomy(std::size_t{1} << 30);
+    const TDataPacket packet = server::AwaitingNotesPacket(*store, helpers, "01", "100", roomy);
+    ASSERT_FALSE(roomy.asked.empty());
+    EXPECT_TRUE(std::is_sorted(roomy.asked.begin(), roomy.asked.end()));
+    EXPECT_GE(roomy.asked.back() + 4096, packet.Size()) << "the packet outgrew the room it asked";
+    EXPECT_EQ(packet, server::AwaitingNotesPacket(*store, helpers, "01", "100"));
+
+    TWholeStream tight(packet.Size() / 2);
+    EXPECT_THROW(server::AwaitingNotesPacket(*store, helpers, "01", "100", tight), std::runtime_error);
     EXPECT_EQ(FromBothEnds(helpers, "100").Lines, FromTheFirst("100"));
 }
 

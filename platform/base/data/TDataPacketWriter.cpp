@@ -116,7 +116,11 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
 // zeroed), realloc and the new part zeroed for one that grows. A failure leaves every
 // buffer with at least its old room, so a later Grow starts from there.
 void TDataPacketWriter::Grow(std::size_t rows) {
-    auto grow = [](TBytes& buffer, std::size_t from, std::size_t to, bool zeroed) {
+    std::size_t more = 0;
+    for (std::size_t c = 0; c < data_.size(); ++c)
+        more += BitmapBytes(rows) - BitmapBytes(capacity_) + (rows - capacity_) * RowValueBytes(kinds_[c]);
+    AskRoom(more);
+    auto grow = [this](TBytes& buffer, std::size_t from, std::size_t to, bool zeroed) {
         if (to == from) return;
         char* bytes = static_cast<char*>(buffer   ? std::realloc(buffer.get(), to)
                                          : zeroed ? std::calloc(to, 1)
@@ -125,6 +129,8 @@ void TDataPacketWriter::Grow(std::size_t rows) {
         static_cast<void>(buffer.release());  // realloc took it
         buffer.reset(bytes);
         if (zeroed) std::memset(bytes + from, 0, to - from);
+        heldBytes_ += to - from;
+        groupBytes_ += to - from;
     };
     for (std::size_t c = 0; c < data_.size(); ++c) {
         grow(data_[c].present, BitmapBytes(capacity_), BitmapBytes(rows), true);
@@ -227,8 +233,11 @@ void TDataPacketWriter::NewTextChunk(TColumnData& d, std::size_t column, std::si
     if (bytes > limit) Fail(column, "the column's texts exceed 4 GiB");
     const std::size_t grown = d.texts.empty() ? d.firstChunk : std::min(2 * d.texts.back().capacity, TextChunkBytes);
     const std::size_t capacity = std::min(std::max(grown, bytes), limit);
+    AskRoom(capacity);
     TBytes bytesOfChunk(static_cast<char*>(std::malloc(capacity)));
     if (!bytesOfChunk) throw std::bad_alloc();
+    heldBytes_ += capacity;
+    groupBytes_ += capacity;
     SealText(d);
     d.texts.push_back({std::move(bytesOfChunk), 0, capacity});
     d.textCursor = d.texts.back().bytes.get();
@@ -319,6 +328,9 @@ void TDataPacketWriter::CloseGroup(TPieces& out) {
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) textHints_[c] = parts->Columns[c].textBytes;
     out.owners.push_back(std::move(parts));
+    // A group kept for Finish still holds its bytes; one handed over does not.
+    if (&out != &kept_) heldBytes_ -= groupBytes_;
+    groupBytes_ = 0;
     StartGroup();
 }
 
@@ -350,5 +362,6 @@ TDataPacket TDataPacketWriter::Finish() {
     }
     headOut_ = false;
     rows_ = 0;
+    heldBytes_ = groupBytes_;  // the next packet's first group
     return Take(rest);
 }

@@ -63,6 +63,12 @@ public:
     // Room for rows (version 2: for the rows of a group, which each group
     // gets anyway).
     void Reserve(std::size_t rows);
+    // Asks room of the caller before the writer's buffers grow: roomFor gets
+    // the bytes they will hold once grown (version 1: the whole packet's;
+    // version 2: those not handed to the sink yet), and may throw to refuse
+    // them, out of the call that grew, the buffers left as they were.
+    using TRoomCheck = std::function<void(std::size_t heldBytes)>;
+    void CheckRoomWith(TRoomCheck roomFor) { roomFor_ = std::move(roomFor); }
     // Version 2: a sink's failure comes out of AppendRow or Finish.
     void AppendRow() {
         if (groupRows_ == roomEnd_) [[unlikely]]
@@ -160,6 +166,10 @@ private:
     // packet's limits, the group handed over, the buffers grown.
     void MakeRoom();
     void Grow(std::size_t rows);
+    // Before buffers take bytes more.
+    void AskRoom(std::size_t bytes) const {
+        if (roomFor_) roomFor_(heldBytes_ + bytes);
+    }
     std::string Head() const;
     std::size_t SectionBytes() const;
     // The group's bytes, the packet's head first if it has not gone yet,
@@ -183,6 +193,9 @@ private:
     std::size_t groupRows_ = 0;  // in data_: the group's (version 1: rows_)
     std::size_t capacity_ = 0;   // the rows data_'s buffers hold
     std::size_t roomEnd_ = 0;    // the group's rows AppendRow can reach without MakeRoom
+    TRoomCheck roomFor_;
+    std::size_t heldBytes_ = 0;   // by the buffers of data_ and kept_
+    std::size_t groupBytes_ = 0;  // of those, by data_'s
 };
 
 // Inline even where the compiler would find it too long to: at each of a
