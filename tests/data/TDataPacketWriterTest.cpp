@@ -221,6 +221,85 @@ TEST(TDataPacketWriter, AsksRoomBeforeItsBuffersGrow) {
     EXPECT_EQ(t.String(0, written - 1), "a text of some length for the room to run out");
 }
 
+// Rows appended at once give the bytes of the same rows appended one by
+// one, wherever they start in a group and however many groups they span,
+// nulls and empty texts included.
+TEST(TDataPacketWriter, AppendsRowsAtOnceAsOneByOne) {
+    const std::vector<TPacketColumn> columns = {
+        {"S", TFieldKind::String}, {"I", TFieldKind::Integer}, {"F", TFieldKind::Float}, {"N", TFieldKind::String}};
+    constexpr std::size_t rows = 3000, before = 5;
+    std::string texts;
+    std::vector<std::uint32_t> lengths;
+    std::vector<std::int64_t> integers;
+    std::vector<double> floats;
+    std::vector<std::uint8_t> present;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::string text = r % 4 == 0 ? "" : "texto nº " + std::to_string(r);
+        texts += text;
+        lengths.push_back(static_cast<std::uint32_t>(text.size()));
+        integers.push_back(static_cast<std::int64_t>(r) * 3 - 7);
+        floats.push_back(static_cast<double>(r) / 8);
+        present.push_back(r % 3 != 1);
+    }
+    const std::vector<TColumnRows> given = {{texts.data(), lengths.data(), nullptr},
+                                            {integers.data(), nullptr, nullptr},
+                                            {floats.data(), nullptr, present.data()},
+                                            {}};
+    auto firstRows = [&](TDataPacketWriter& w) {
+        for (std::size_t r = 0; r < before; ++r) {
+            w.AppendRow();
+            w.SetString(3, "antes");
+        }
+    };
+    auto byRows = [&](TDataPacketWriter w) {
+        firstRows(w);
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < rows; ++r) {
+            w.AppendRow();
+            w.SetString(0, std::string_view(texts).substr(at, lengths[r]));
+            at += lengths[r];
+            w.SetInteger(1, integers[r]);
+            if (present[r]) w.SetFloat(2, floats[r]);
+        }
+        return w.Finish();
+    };
+    auto atOnce = [&](TDataPacketWriter w) {
+        firstRows(w);
+        w.AppendRows(rows, given);
+        return w.Finish();
+    };
+    std::vector<TDataPacket> parts;
+    struct TCase {
+        const char* name;
+        std::function<TDataPacketWriter()> make;
+    };
+    const TCase cases[] = {
+        {"version 1", [&] { return TDataPacketWriter(columns); }},
+        {"version 2, groups of 1000",
+         [&] {
+             return TDataPacketWriter(columns, TTextCheck::Each, {1000, {}});
+         }},
+        {"version 2, groups of 7 to a sink",
+         [&] {
+             return TDataPacketWriter(columns, TTextCheck::DoneByCaller,
+                                      {7, [&](TDataPacket part) { parts.push_back(std::move(part)); }});
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto whole = [&](TDataPacket last) {
+            std::string bytes;
+            for (const TDataPacket& part : parts) bytes += part.Bytes();
+            parts.clear();
+            return bytes + std::string(last.Bytes());
+        };
+        const std::string expected = whole(byRows(c.make()));
+        EXPECT_EQ(Hex(whole(atOnce(c.make()))), Hex(expected));
+    }
+    TDataPacketWriter w(columns);
+    EXPECT_THROW(w.AppendRows(1, {given[0]}), EDataPacketError);
+}
+
 // Texts are copied by their length's own way: each length around the
 // steps, in a row of its own, comes back as written.
 TEST(TDataPacketWriter, KeepsTextsOfEveryLength) {

@@ -164,6 +164,74 @@ void TDataPacketWriter::MakeRoom() {
     if (groupRows_ == capacity_) Reserve(std::max(2 * capacity_, MinRowsReserved));
 }
 
+// A group at a time: the rows that fit in the group's room, column by
+// column, then the group closed (as the next AppendRow would) if more come.
+void TDataPacketWriter::AppendRows(std::size_t rows, const std::vector<TColumnRows>& columns) {
+    if (columns.size() != columns_.size())
+        throw EDataPacketError("Data packet: rows given for " + std::to_string(columns.size()) + " columns of " +
+                               std::to_string(columns_.size()));
+    if (version_ == WholeVersion && rows > 0) Reserve(groupRows_ + rows);
+    std::vector<std::size_t> textAt(columns.size());
+    for (std::size_t done = 0; done < rows;) {
+        if (groupRows_ == roomEnd_) MakeRoom();
+        const std::size_t n = std::min(rows - done, roomEnd_ - groupRows_);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (kinds_[c] == TFieldKind::String)
+                CopyStrings(c, columns[c], done, n, textAt[c]);
+            else
+                CopyFixed(c, columns[c], done, n);
+        }
+        groupRows_ += n;
+        rows_ += n;
+        done += n;
+    }
+}
+
+void TDataPacketWriter::CopyStrings(std::size_t column, const TColumnRows& from, std::size_t row, std::size_t rows,
+                                    std::size_t& textAt) {
+    if (from.Values == nullptr) return;  // null rows: ended by the next text or by the group's close
+    TColumnData& d = data_[column];
+    const char* texts = static_cast<const char*>(from.Values) + textAt;
+    const std::uint32_t* lengths = from.Lengths + row;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (textCheck_ == TTextCheck::Each) CheckText(column, std::string_view(texts + bytes, lengths[i]));
+        bytes += lengths[i];
+    }
+    EndNullRows(d, groupRows_);
+    if (bytes > static_cast<std::size_t>(d.textEnd - d.textCursor)) NewTextChunk(d, column, bytes);
+    if (bytes > 0) std::memcpy(d.textCursor, texts, bytes);
+    std::size_t end = d.textBytes;
+    for (std::size_t i = 0; i < rows; ++i) {
+        end += lengths[i];
+        const auto end32 = static_cast<std::uint32_t>(end);
+        std::memcpy(d.values.get() + (groupRows_ + i) * sizeof end32, &end32, sizeof end32);
+        if (from.Present == nullptr || from.Present[row + i]) MarkPresent(d, groupRows_ + i);
+    }
+    d.textCursor += bytes;
+    d.textBytes += bytes;
+    d.endedRows = groupRows_ + rows;
+    textAt += bytes;
+}
+
+void TDataPacketWriter::CopyFixed(std::size_t column, const TColumnRows& from, std::size_t row, std::size_t rows) {
+    if (from.Values == nullptr) return;  // null rows: zeroed already
+    TColumnData& d = data_[column];
+    const std::size_t width = ValueWidth(kinds_[column]);
+    const char* values = static_cast<const char*>(from.Values) + row * width;
+    char* to = d.values.get() + groupRows_ * width;
+    if (from.Present == nullptr) {
+        std::memcpy(to, values, rows * width);
+        for (std::size_t i = 0; i < rows; ++i) MarkPresent(d, groupRows_ + i);
+        return;
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (!from.Present[row + i]) continue;
+        std::memcpy(to + i * width, values + i * width, width);
+        MarkPresent(d, groupRows_ + i);
+    }
+}
+
 [[gnu::cold]] void TDataPacketWriter::Fail(std::size_t column, const std::string& message) const {
     std::string where = "Data packet";
     if (column < columns_.size()) where += " column " + columns_[column].Name;

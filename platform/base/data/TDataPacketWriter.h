@@ -48,6 +48,18 @@ struct TRowGroups {
     TSink Sink;
 };
 
+// Rows laid out column by column, in the packet's order (AppendRows): of
+// each column, the values of its rows one after another.
+struct TColumnRows {
+    // Fixed kinds: each row's value, of the kind's width (a null row's is
+    // not read); strings: the rows' texts end to end. Null: every row null.
+    const void* Values = nullptr;
+    // Strings: each row's text's bytes (a null row's 0).
+    const std::uint32_t* Lengths = nullptr;
+    // Each row's presence, 0 for null. Null: every row has its value.
+    const std::uint8_t* Present = nullptr;
+};
+
 class TDataPacketWriter {
 public:
     // Version 1. Fails with EDataPacketError for a column the format cannot
@@ -91,6 +103,11 @@ public:
     void SetBoolean(std::size_t column, bool value) {
         SetFixed<TFieldKind::Boolean>(column, static_cast<std::uint8_t>(value ? 1 : 0));
     }
+
+    // Appends rows at once, each column's from columns (one per column, in
+    // their order), as AppendRow and the Set calls would one by one: the
+    // packet's bytes are the same. Fails as they would.
+    void AppendRows(std::size_t rows, const std::vector<TColumnRows>& columns);
 
     // Version 2 with a sink: the bytes not handed over yet.
     TDataPacket Finish();
@@ -150,6 +167,11 @@ private:
         MarkPresent(d, row);
     }
     static void CopyText(char* to, std::string_view text);
+    // AppendRows' part for a column: rows of its source from row (whose
+    // text starts at textAt) into the group's rows from groupRows_ on.
+    void CopyStrings(std::size_t column, const TColumnRows& from, std::size_t row, std::size_t rows,
+                     std::size_t& textAt);
+    void CopyFixed(std::size_t column, const TColumnRows& from, std::size_t row, std::size_t rows);
     // Before the fast path of SetString: ends the rows left null before the
     // row, or takes back the row's earlier text, and finds room for bytes.
     void PrepareText(TColumnData& d, std::size_t column, std::size_t row, std::size_t bytes);
