@@ -18,10 +18,9 @@
 //    last heard it; the back stops when the front says so, or once its notes
 //    are ones the front has written.
 // 5. The front then writes the back's notes from the one it stopped at on,
-//    a batch of columns at a time, in the list's order. Each note is
-//    written once, and in order: the front
-//    wrote every note before the one it stopped at, and the back holds that
-//    one and every note after it.
+//    in the list's order, a batch of columns at a time. Each note is written
+//    once, and in order: the front wrote every note before the one it
+//    stopped at, and the back holds that one and every note after it.
 //
 // Two reads see the same notes only when they see the same generation of
 // the store (TStore::ReadAwaitingNotes); when they do not, the back keeps
