@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "PendingListRows.h"
 #include "ReadFromBothEnds.h"
 #include "core/Utf8.h"
 #include "data/TDataPacketWriter.h"
@@ -16,13 +17,11 @@ using protocol::ColumnIndex;
 using protocol::kClosingOverviewColumns;
 using protocol::kFilterColumns;
 using protocol::kManifestationOutcomeColumns;
-using protocol::kPendingListColumns;
 
 // The positions of the packets' columns by their names, found when this is
 // compiled.
 consteval std::size_t Filter(std::string_view name) { return ColumnIndex(kFilterColumns, name); }
 consteval std::size_t Overview(std::string_view name) { return ColumnIndex(kClosingOverviewColumns, name); }
-consteval std::size_t Note(std::string_view name) { return ColumnIndex(kPendingListColumns, name); }
 consteval std::size_t Outcome(std::string_view name) { return ColumnIndex(kManifestationOutcomeColumns, name); }
 
 const std::vector<TPacketColumn>& FilterColumns() {
@@ -54,23 +53,6 @@ void SortByUrgency(std::vector<TClosingOverview>& overviews) {
                      [&](const TClosingOverview& a, const TClosingOverview& b) { return key(a) < key(b); });
 }
 
-const std::vector<TPacketColumn>& NoteColumns() {
-    static const std::vector<TPacketColumn> columns = protocol::PacketColumns(kPendingListColumns);
-    return columns;
-}
-
-void AppendNote(TDataPacketWriter& w, const TAwaitingNote& note) {
-    w.AppendRow();
-    w.SetString(Note("NRACESSONFE"), note.AccessKey);
-    w.SetString(Note("NMRAZSOCEMIT"), note.IssuerName);
-    w.SetDateTime(Note("DTEMISSAO"), note.IssuedAt);
-    w.SetString(Note("IDSTATUSMANIF"), note.ManifestationStatus);
-    w.SetString(Note("IDSITUACAO"), note.Situation);
-    if (note.Value) w.SetFloat(Note("VRNOTAFISC"), *note.Value);
-    w.SetString(Note("CDEMPRESA"), note.Company);
-    w.SetString(Note("NMEMPRESA"), note.CompanyName);
-}
-
 // A streamed packet's group leaves as soon as its last note is written:
 // some 300 KB of notes, which loopback takes in a fraction of the time the
 // query steps through the next.
@@ -80,10 +62,16 @@ constexpr std::size_t NotesPerGroup = 2048;
 // of these columns.
 constexpr TTextCheck kStoredTexts = TTextCheck::DoneByCaller;
 
+// The packet's memory is asked of the stream as it grows, whole or in
+// groups, so a list longer than expected waits for room before it takes it.
 TDataPacketWriter NotesWriter(TPacketStream& stream) {
-    if (!stream.Open()) return TDataPacketWriter(NoteColumns(), kStoredTexts);
-    return TDataPacketWriter(NoteColumns(), kStoredTexts,
-                             {NotesPerGroup, [&stream](TDataPacket bytes) { stream.Send(std::move(bytes)); }});
+    TDataPacketWriter w =
+        stream.Open()
+            ? TDataPacketWriter(PendingListColumns(), kStoredTexts,
+                                {NotesPerGroup, [&stream](TDataPacket bytes) { stream.Send(std::move(bytes)); }})
+            : TDataPacketWriter(PendingListColumns(), kStoredTexts);
+    w.CheckRoomWith([&stream](std::size_t heldBytes) { stream.Reserve(heldBytes); });
+    return w;
 }
 
 // text whole when it has at most maxChars characters, else its first ones
@@ -150,8 +138,7 @@ TDataPacket ClosingOverviewPacket(std::vector<TClosingOverview> overviews, TDate
 TDataPacket AwaitingNotesPacket(TStore& store, TWorkerPool& helpers, std::string_view company, std::string_view ie,
                                 TPacketStream& stream, std::string_view reader) {
     TDataPacketWriter w = NotesWriter(stream);
-    ReadAwaitingNotesFromBothEnds(
-        store, helpers, company, ie, [&w](const TAwaitingNote& note) { AppendNote(w, note); }, reader);
+    ReadAwaitingNotesFromBothEnds(store, helpers, company, ie, w, reader);
     return w.Finish();
 }
 

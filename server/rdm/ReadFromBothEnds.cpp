@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TNoteBatch.h"
+#include "PendingListRows.h"
+#include "TKeptNotes.h"
 #include "log/Escaped.h"
 #include "log/Log.h"
 
@@ -19,7 +20,6 @@ namespace {
 // for its start.
 constexpr std::size_t HelpAfter = 4096;
 constexpr std::size_t CheckEvery = 256;
-constexpr std::size_t NotesPerBatch = 2048;
 
 // A note's place in the list: the query's order.
 struct TNoteKey {
@@ -45,7 +45,7 @@ struct TMeeting {
     std::optional<TNoteKey> backLowest;  // the back holds every note from it to the last
     bool stop = false;                   // the front wants no more notes
     bool backRunning = false;
-    std::vector<TNoteBatch> kept;  // the back's notes, from the last
+    std::vector<TKeptNotes> kept;  // the back's notes, from the last
 };
 
 // Says where the back stands; whether it is to go on.
@@ -58,8 +58,8 @@ bool BackTells(TMeeting& m, const TAwaitingNote& note) {
 void ReadBack(TStore& store, const std::string& company, const std::string& ie, TMeeting& m) {
     std::size_t count = 0;
     const auto keep = [&](const TAwaitingNote& note) {
-        if (m.kept.empty() || m.kept.back().Size() == NotesPerBatch) m.kept.emplace_back();
-        m.kept.back().Add(note);
+        if (m.kept.empty() || m.kept.back().Full()) m.kept.emplace_back();
+        m.kept.back().AddBefore(note);
         return ++count % CheckEvery != 0 || BackTells(m, note);
     };
     const auto sameNotes = [&](std::int64_t generation) {
@@ -74,7 +74,7 @@ void ReadBack(TStore& store, const std::string& company, const std::string& ie, 
     }
     // What it kept runs without a gap from the last note, whatever ended it.
     std::lock_guard lock(m.mutex);
-    if (!m.kept.empty()) m.backLowest = KeyOf(m.kept.back().Last());
+    if (!m.kept.empty()) m.backLowest = KeyOf(m.kept.back().First());
     m.backRunning = false;
     m.backStopped.notify_all();
 }
@@ -108,23 +108,23 @@ bool StartBack(TStore& store, TWorkerPool& helpers, std::string_view company, st
 }
 
 // Writes the back's notes from `from` on, in the list's order; how many.
-std::size_t WriteBackFrom(const std::vector<TNoteBatch>& kept, const TNoteKey& from,
-                          const std::function<void(const TAwaitingNote&)>& write) {
+// The batches from the lowest: those the back kept after the front last
+// heard it may lie wholly before `from`; once one reaches it, the rest follow.
+std::size_t WriteBackFrom(const std::vector<TKeptNotes>& kept, const TNoteKey& from, TDataPacketWriter& packet) {
     std::size_t written = 0;
-    for (auto batch = kept.rbegin(); batch != kept.rend(); ++batch)
-        batch->ForEachFromLast([&](const TAwaitingNote& note) {
-            if (Before(note, from)) return;
-            write(note);
-            ++written;
-        });
+    for (auto batch = kept.rbegin(); batch != kept.rend(); ++batch) {
+        const std::size_t before = written == 0 ? batch->CountBefore(from.IssuedAt, from.AccessKey) : 0;
+        if (before == batch->Size()) continue;
+        AppendKeptNotes(packet, *batch, before);
+        written += batch->Size() - before;
+    }
     return written;
 }
 
 }  // namespace
 
 std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, std::string_view company,
-                                          std::string_view ie, const std::function<void(const TAwaitingNote&)>& write,
-                                          std::string_view reader) {
+                                          std::string_view ie, TDataPacketWriter& packet, std::string_view reader) {
     const auto m = std::make_shared<TMeeting>();
     const bool mayHelp = store.StepsInProcess() && helpers.Size() > 0;
     std::optional<TBackStop> back;
@@ -141,7 +141,7 @@ std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, s
             stoppedAt = KeyOf(note);
             return false;
         }
-        write(note);
+        AppendPendingNote(packet, note);
         if (++written % CheckEvery != 0) return true;
         if (mayHelp && !back && written >= HelpAfter && StartBack(store, helpers, company, ie, m)) back.emplace(*m);
         if (back) frontTells(note);
@@ -160,7 +160,7 @@ std::size_t ReadAwaitingNotesFromBothEnds(TStore& store, TWorkerPool& helpers, s
     store.ReadAwaitingNotes(company, ie, TListEnd::First, read);
     if (!back) return 0;
     back->Stop();
-    return stoppedAt ? WriteBackFrom(m->kept, *stoppedAt, write) : 0;
+    return stoppedAt ? WriteBackFrom(m->kept, *stoppedAt, packet) : 0;
 }
 
 }  // namespace server

@@ -13,9 +13,10 @@
 // From its admission until its reply is built the call holds that
 // expectation and half as much again, for the copies a long list's second
 // read keeps while the packet is written, then the reply's own size, until the reply is sent, or its
-// connection closed, and the reply freed. A call that streams its reply
-// reserves each part before handing it over (Reserve): past its expectation
-// it waits for room, as an admission does, so a reply larger than expected
+// connection closed, and the reply freed. A call reserves its packet's
+// memory before the packet grows, whole or streamed, and each part of a
+// streamed one before handing it over (Reserve): past its expectation it
+// waits for room, as an admission does, so a reply larger than expected
 // stays inside the budget too.
 //
 // A call expected to take nothing is admitted at once: small replies never

@@ -27,17 +27,23 @@ bool SameGuid(const std::string& a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The stream of one call's packet: each piece goes to the sink as a part of
-// the reply to the call's msgid.
+// The stream of one call's packet: each piece goes to the sink, when there
+// is one, as a part of the reply to the call's msgid; the packet's growth
+// asks room of room, when there is one.
 class TPartsOf final : public TPacketStream {
 public:
-    TPartsOf(std::uint32_t msgId, const TPartSink& sink) : msgId_(msgId), sink_(sink) {}
-    bool Open() const override { return true; }
+    TPartsOf(std::uint32_t msgId, const TPartSink& sink, const TReplyRoom& room)
+        : msgId_(msgId), sink_(sink), room_(room) {}
+    bool Open() const override { return static_cast<bool>(sink_); }
     void Send(TDataPacket bytes) override { sink_(EncodePart(msgId_, std::move(bytes))); }
+    void Reserve(std::size_t heldBytes) override {
+        if (room_) room_(heldBytes);
+    }
 
 private:
     std::uint32_t msgId_;
     const TPartSink& sink_;
+    const TReplyRoom& room_;
 };
 
 }  // namespace
@@ -65,7 +71,7 @@ TRpcReply TRpcDispatcher::Decline(const msgpack::object& message, const std::str
     return Fail(request.MsgId, Refusal<TServerText::NoRoomForReply>(Escaped(request.Method)));
 }
 
-TRpcAnswer TRpcDispatcher::Handle(const msgpack::object& message, const TPartSink& parts) {
+TRpcAnswer TRpcDispatcher::Handle(const msgpack::object& message, const TPartSink& parts, const TReplyRoom& room) {
     TRpcRequest request;
     try {
         request = DecodeRequest(message);
@@ -82,7 +88,7 @@ TRpcAnswer TRpcDispatcher::Handle(const msgpack::object& message, const TPartSin
         return Fail(request.MsgId, Refusal<TServerText::AlreadyConnected>(Escaped(caller_->Login)));
     if (request.Method == RpcProtocol::AuthorizeMethod) return Authorize(request);
     if (request.Method == RpcProtocol::PacketVersionMethod) return AgreePacketVersion(request);
-    return Invoke(request, parts);
+    return Invoke(request, parts, room);
 }
 
 TRpcReply TRpcDispatcher::Finish(const TRpcCheck& check, const TCheckOutcome& outcome) {
@@ -213,10 +219,10 @@ TRpcReply TRpcDispatcher::AgreePacketVersion(const TRpcRequest& request) {
     return Answer(request.MsgId, request.Method, Variant(packetVersion_));
 }
 
-TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request, const TPartSink& parts) {
-    if (!LogWritten(ELogLevel::Debug)) return Run(request, parts);
+TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request, const TPartSink& parts, const TReplyRoom& room) {
+    if (!LogWritten(ELogLevel::Debug)) return Run(request, parts, room);
     const auto start = std::chrono::steady_clock::now();
-    TRpcReply reply = Run(request, parts);
+    TRpcReply reply = Run(request, parts, room);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.3f", took.count());
@@ -225,10 +231,12 @@ TRpcReply TRpcDispatcher::Invoke(const TRpcRequest& request, const TPartSink& pa
     return reply;
 }
 
-TRpcReply TRpcDispatcher::Run(const TRpcRequest& request, const TPartSink& parts) {
+// A whole packet goes through the stream too when it asks room as it grows.
+TRpcReply TRpcDispatcher::Run(const TRpcRequest& request, const TPartSink& parts, const TReplyRoom& room) {
     try {
-        TPartsOf stream(request.MsgId, parts);
-        const Variant result = parts && StreamsPackets()
+        const TPartSink noParts;
+        TPartsOf stream(request.MsgId, StreamsPackets() ? parts : noParts, room);
+        const Variant result = stream.Open() || room
                                    ? object_->InvokeStreamed(*caller_, request.Method, request.Params, stream)
                                    : object_->Invoke(*caller_, request.Method, request.Params);
         if (result.IsError()) return Fail(request.MsgId, EServerError(result.ErrorText()));

@@ -44,6 +44,11 @@ using TRpcAnswer = std::variant<TRpcReply, TRpcCheck>;
 // Where the parts of a reply's streamed packet go, encoded, as the call
 // makes them, before its reply; from the thread that builds the packet.
 using TPartSink = std::function<void(TEncodedResponse part)>;
+// Asked before a call's packet takes more memory, whole or streamed: it
+// will hold heldBytes beside the parts sent. Throws EServerError when there
+// is no room, for the call to stop with that error; from the thread that
+// builds the packet.
+using TReplyRoom = std::function<void(std::size_t heldBytes)>;
 
 class TRpcDispatcher {
 public:
@@ -53,8 +58,8 @@ public:
 
     // A call of the server object is always answered at once; given parts,
     // to a client that takes streamed packets, the reply may come after
-    // parts of its packet.
-    TRpcAnswer Handle(const msgpack::object& message, const TPartSink& parts = {});
+    // parts of its packet; given room, its packet asks for memory as it grows.
+    TRpcAnswer Handle(const msgpack::object& message, const TPartSink& parts = {}, const TReplyRoom& room = {});
     TRpcReply Finish(const TRpcCheck& check, const TCheckOutcome& outcome);
     // The reply to a frame that could not be read; the connection closes after it.
     TRpcReply Refuse(const std::string& why);
@@ -94,8 +99,8 @@ private:
     TRpcReply Authorized(const TRpcCheck& check, const TCheckOutcome& outcome);
     // Invoke runs the call, with its timing as a debug line when those are
     // written.
-    TRpcReply Invoke(const TRpcRequest& request, const TPartSink& parts);
-    TRpcReply Run(const TRpcRequest& request, const TPartSink& parts);
+    TRpcReply Invoke(const TRpcRequest& request, const TPartSink& parts, const TReplyRoom& room);
+    TRpcReply Run(const TRpcRequest& request, const TPartSink& parts, const TReplyRoom& room);
     TRpcReply Answer(std::uint32_t msgId, std::string_view method, const Variant& result);
     // The error reply of refusal, with its text and code.
     TRpcReply Fail(std::uint32_t msgId, const EServerError& refusal, bool close = false);

@@ -257,22 +257,31 @@ void TRpcSession::RunAdmitted() {
 // Meanwhile the session's loop only writes the parts, if the call streams,
 // and keeps the time limits: nothing else touches the dispatcher until the
 // call has finished, for the next request is read only after its reply is sent.
-// Each part is reserved in the budget before it goes: a call whose reply
-// outgrows its admission waits for room, and fails busy when none comes.
+// Each part is reserved in the budget before it goes, and the packet being
+// built before it grows, whole or not: a call whose reply outgrows its
+// admission waits for room, and fails busy when none comes.
 void TRpcSession::RunOnCallLoop(msgpack::object_handle message, bool streams) {
     const asio::any_io_executor loop = stream_->Socket().get_executor();
     auto call = std::make_shared<msgpack::object_handle>(std::move(message));
     asio::post(callLoops_.Next(), [self = shared_from_this(), loop, call, streams] {
-        std::size_t partBytes = 0;
+        std::size_t partBytes = 0;      // sent
+        std::size_t buildingBytes = 0;  // held by the packet being built
+        const auto reserve = [&] {
+            if (!self->budget_.Reserve(self->ticket_, partBytes + buildingBytes, self->config_.ReplyMemoryWait))
+                throw self->NoRoomFor(call->get());
+        };
         TPartSink parts;
         if (streams)
-            parts = [&self, &loop, &call, &partBytes](TEncodedResponse part) {
+            parts = [&self, &loop, &partBytes, &reserve](TEncodedResponse part) {
                 partBytes += part.Head.size() + part.Body.Size();
-                if (!self->budget_.Reserve(self->ticket_, partBytes, self->config_.ReplyMemoryWait))
-                    throw self->NoRoomFor(call->get());
+                reserve();
                 asio::post(loop, [self, part = std::move(part)]() mutable { self->writer_.SendPart(std::move(part)); });
             };
-        TRpcReply reply = std::get<TRpcReply>(self->dispatcher_.Handle(call->get(), parts));
+        const TReplyRoom room = [&buildingBytes, &reserve](std::size_t heldBytes) {
+            buildingBytes = heldBytes;
+            reserve();
+        };
+        TRpcReply reply = std::get<TRpcReply>(self->dispatcher_.Handle(call->get(), parts, room));
         asio::post(loop, [self, reply = std::move(reply), streams]() mutable {
             self->FinishCall(std::move(reply), streams);
         });

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "DocumentedExample.h"
 #include "ErrorOf.h"
@@ -164,6 +166,138 @@ TEST(TDataPacketWriter, KeepsEveryRowAsItsRoomGrows) {
         }
         EXPECT_EQ(wrong, 0u);
     }
+}
+
+// A writer asks room before its buffers take it: version 1 for the whole
+// packet as it grows, version 2 only for what is not handed over yet; a
+// refusal comes out of the row that grew, and the rows before it stay.
+TEST(TDataPacketWriter, AsksRoomBeforeItsBuffersGrow) {
+    const std::vector<TPacketColumn> columns = {{"S", TFieldKind::String}, {"I", TFieldKind::Integer}};
+    constexpr std::size_t rows = 50'000;
+    std::size_t handedOver = 0;
+    const TRowGroups groups{1000, [&](TDataPacket bytes) { handedOver += bytes.Size(); }};
+    struct TCase {
+        const char* name;
+        TDataPacketWriter writer;
+        bool whole;
+    };
+    TCase cases[] = {{"version 1", TDataPacketWriter(columns), true},
+                     {"version 2", TDataPacketWriter(columns, TTextCheck::Each, groups), false}};
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::size_t> asked;
+        c.writer.CheckRoomWith([&](std::size_t heldBytes) { asked.push_back(heldBytes); });
+        for (std::size_t r = 0; r < rows; ++r) {
+            c.writer.AppendRow();
+            c.writer.SetString(0, "note " + std::to_string(r) + " of a long list");
+            c.writer.SetInteger(1, static_cast<std::int64_t>(r));
+        }
+        ASSERT_FALSE(asked.empty());
+        const std::size_t mostAsked = *std::max_element(asked.begin(), asked.end());
+        const std::size_t packetBytes = c.writer.Finish().Size() + handedOver;
+        if (c.whole) {
+            EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+            EXPECT_GE(mostAsked + 1024, packetBytes);  // all but the head and the padding
+        } else {
+            EXPECT_LT(mostAsked, packetBytes / 10);  // a group or two
+        }
+    }
+
+    TDataPacketWriter w(columns);
+    w.CheckRoomWith([](std::size_t heldBytes) {
+        if (heldBytes > 3 << 20) throw std::runtime_error("no room for " + std::to_string(heldBytes));
+    });
+    std::size_t written = 0;
+    EXPECT_THROW(
+        for (;; ++written) {
+            w.AppendRow();
+            w.SetString(0, "a text of some length for the room to run out");
+        },
+        std::runtime_error);
+    w.CheckRoomWith({});
+    const TPacketTable t = TDataPacketReader::Read(w.Finish());
+    ASSERT_GT(written, 0u);
+    EXPECT_GE(t.RowCount(), written);
+    EXPECT_EQ(t.String(0, written - 1), "a text of some length for the room to run out");
+}
+
+// Rows appended at once give the bytes of the same rows appended one by
+// one, wherever they start in a group and however many groups they span,
+// nulls and empty texts included.
+TEST(TDataPacketWriter, AppendsRowsAtOnceAsOneByOne) {
+    const std::vector<TPacketColumn> columns = {
+        {"S", TFieldKind::String}, {"I", TFieldKind::Integer}, {"F", TFieldKind::Float}, {"N", TFieldKind::String}};
+    constexpr std::size_t rows = 3000, before = 5;
+    std::string texts;
+    std::vector<std::uint32_t> lengths;
+    std::vector<std::int64_t> integers;
+    std::vector<double> floats;
+    std::vector<std::uint8_t> present;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::string text = r % 4 == 0 ? "" : "texto nº " + std::to_string(r);
+        texts += text;
+        lengths.push_back(static_cast<std::uint32_t>(text.size()));
+        integers.push_back(static_cast<std::int64_t>(r) * 3 - 7);
+        floats.push_back(static_cast<double>(r) / 8);
+        present.push_back(r % 3 != 1);
+    }
+    const std::vector<TColumnRows> given = {{texts.data(), lengths.data(), nullptr},
+                                            {integers.data(), nullptr, nullptr},
+                                            {floats.data(), nullptr, present.data()},
+                                            {}};
+    auto firstRows = [&](TDataPacketWriter& w) {
+        for (std::size_t r = 0; r < before; ++r) {
+            w.AppendRow();
+            w.SetString(3, "antes");
+        }
+    };
+    auto byRows = [&](TDataPacketWriter w) {
+        firstRows(w);
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < rows; ++r) {
+            w.AppendRow();
+            w.SetString(0, std::string_view(texts).substr(at, lengths[r]));
+            at += lengths[r];
+            w.SetInteger(1, integers[r]);
+            if (present[r]) w.SetFloat(2, floats[r]);
+        }
+        return w.Finish();
+    };
+    auto atOnce = [&](TDataPacketWriter w) {
+        firstRows(w);
+        w.AppendRows(rows, given);
+        return w.Finish();
+    };
+    std::vector<TDataPacket> parts;
+    struct TCase {
+        const char* name;
+        std::function<TDataPacketWriter()> make;
+    };
+    const TCase cases[] = {
+        {"version 1", [&] { return TDataPacketWriter(columns); }},
+        {"version 2, groups of 1000",
+         [&] {
+             return TDataPacketWriter(columns, TTextCheck::Each, {1000, {}});
+         }},
+        {"version 2, groups of 7 to a sink",
+         [&] {
+             return TDataPacketWriter(columns, TTextCheck::DoneByCaller,
+                                      {7, [&](TDataPacket part) { parts.push_back(std::move(part)); }});
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto whole = [&](TDataPacket last) {
+            std::string bytes;
+            for (const TDataPacket& part : parts) bytes += part.Bytes();
+            parts.clear();
+            return bytes + std::string(last.Bytes());
+        };
+        const std::string expected = whole(byRows(c.make()));
+        EXPECT_EQ(Hex(whole(atOnce(c.make()))), Hex(expected));
+    }
+    TDataPacketWriter w(columns);
+    EXPECT_THROW(w.AppendRows(1, {given[0]}), EDataPacketError);
 }
 
 // Texts are copied by their length's own way: each length around the

@@ -3,13 +3,17 @@
 // the two reads met.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ServerFixture.h"
+#include "rdm/PendenciasPackets.h"
+#include "rdm/PendingListRows.h"
 #include "rdm/ReadFromBothEnds.h"
 
 using namespace servertest;
@@ -18,11 +22,11 @@ using server::TWorkerPool;
 
 namespace {
 
-std::string Line(const TAwaitingNote& n) {
-    return std::string(n.AccessKey) + "|" + std::string(n.IssuerName) + "|" +
-           std::to_string(n.IssuedAt.UnixMilliseconds()) + "|" + std::string(n.ManifestationStatus) +
-           std::string(n.Situation) + "|" + (n.Value ? std::to_string(*n.Value) : "-") + "|" + std::string(n.Company) +
-           "|" + std::string(n.CompanyName);
+// Groups small enough that a list of the fixture's spans many.
+constexpr std::size_t GroupRows = 100;
+
+TDataPacketWriter ListWriter(TRowGroups::TSink sink = {}) {
+    return TDataPacketWriter(server::PendingListColumns(), TTextCheck::Each, {GroupRows, std::move(sink)});
 }
 
 class ReadFromBothEndsTest : public StoreTest {
@@ -41,26 +45,27 @@ protected:
         Import(VariedNotes("01", "200", 0, 100));
     }
 
-    std::vector<std::string> FromTheFirst(const std::string& ie) {
-        std::vector<std::string> lines;
-        store->ForEachAwaitingNote("01", ie, [&](const TAwaitingNote& n) { lines.push_back(Line(n)); });
-        return lines;
+    // The list's packet written note by note from the store's read from the
+    // first note: what the read from both ends must give, byte for byte.
+    std::string FromTheFirst(const std::string& ie) {
+        TDataPacketWriter w = ListWriter();
+        store->ForEachAwaitingNote("01", ie, [&](const TAwaitingNote& n) { server::AppendPendingNote(w, n); });
+        return std::string(w.Finish().Bytes());
     }
 
     struct TRead {
-        std::vector<std::string> Lines;
-        std::size_t FromTheBack = 0;  // of them, the notes the back read
+        std::string Bytes;
+        std::size_t FromTheBack = 0;  // of the notes, those the back read
     };
-    // pauseEvery: notes after which the front, a slow writer, waits a
-    // millisecond, so that the back reads most of the list.
-    TRead FromBothEnds(TWorkerPool& helpers, const std::string& ie, int pauseEvery = 0) {
+    // onGroup: after each group of the front's, as it is handed over.
+    TRead FromBothEnds(TWorkerPool& helpers, const std::string& ie, const std::function<void()>& onGroup = {}) {
         TRead read;
-        read.FromTheBack =
-            server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", ie, [&](const TAwaitingNote& n) {
-                read.Lines.push_back(Line(n));
-                if (pauseEvery && read.Lines.size() % static_cast<std::size_t>(pauseEvery) == 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            });
+        TDataPacketWriter w = ListWriter([&](TDataPacket part) {
+            read.Bytes += part.Bytes();
+            if (onGroup) onGroup();
+        });
+        read.FromTheBack = server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", ie, w);
+        read.Bytes += w.Finish().Bytes();
         return read;
     }
 };
@@ -74,21 +79,22 @@ TEST_P(ReadFromBothEndsTest, GivesEachNoteOnceInTheListsOrder) {
         const char* what;
         unsigned helpers;
         std::string ie;
-        int pauseEvery;
+        bool slowFront;  // waits a millisecond a group, so that the back reads most of the list
         TJoin join;
     };
     const TCase cases[] = {
-        {"a long list, the front fast", 1, "100", 0, TJoin::Either},
-        {"a long list, the back reading most of it", 1, "100", 100, TJoin::Joined},
-        {"a long list without a helper", 0, "100", 0, TJoin::Alone},
-        {"a short list", 1, "200", 0, TJoin::Alone},
-        {"an IE without notes", 1, "999", 0, TJoin::Alone},
+        {"a long list, the front fast", 1, "100", false, TJoin::Either},
+        {"a long list, the back reading most of it", 1, "100", true, TJoin::Joined},
+        {"a long list without a helper", 0, "100", false, TJoin::Alone},
+        {"a short list", 1, "200", false, TJoin::Alone},
+        {"an IE without notes", 1, "999", false, TJoin::Alone},
     };
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         TWorkerPool helpers(c.helpers);
-        const TRead read = FromBothEnds(helpers, c.ie, c.pauseEvery);
-        EXPECT_EQ(read.Lines, FromTheFirst(c.ie));
+        const TRead read = FromBothEnds(helpers, c.ie, c.slowFront ? pause : std::function<void()>());
+        EXPECT_EQ(read.Bytes, FromTheFirst(c.ie));
         if (c.join == TJoin::Joined) {
             EXPECT_GT(read.FromTheBack, 0u) << "the back never joined";
         } else if (c.join == TJoin::Alone) {
@@ -100,34 +106,62 @@ TEST_P(ReadFromBothEndsTest, GivesEachNoteOnceInTheListsOrder) {
 // A write between the starts of the two reads: the back sees other notes,
 // keeps none, and the list is the front's alone.
 TEST_P(ReadFromBothEndsTest, ReadsThatSeeDifferentNotesAreNotJoined) {
-    const std::vector<std::string> before = FromTheFirst("100");
+    const std::string before = FromTheFirst("100");
     TWorkerPool helpers(1);
     bool written = false;
-    std::vector<std::string> lines;
-    const std::size_t fromTheBack =
-        server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", "100", [&](const TAwaitingNote& n) {
-            lines.push_back(Line(n));
-            if (written) return;
-            written = true;
-            auto later = VariedNotes("01", "100", LongList, LongList + 50);
-            for (auto& note : later) note.IssuedAt = At(2026, 2, 1, 0, 0);  // after every note read
-            Import(later);
-        });
-    EXPECT_EQ(lines, before);
-    EXPECT_EQ(fromTheBack, 0u) << "the back saw other notes and was joined all the same";
-    EXPECT_EQ(FromTheFirst("100").size(), before.size() + 50);
+    const TRead read = FromBothEnds(helpers, "100", [&] {
+        if (written) return;
+        written = true;
+        auto later = VariedNotes("01", "100", LongList, LongList + 50);
+        for (auto& note : later) note.IssuedAt = At(2026, 2, 1, 0, 0);  // after every note read
+        Import(later);
+    });
+    EXPECT_EQ(read.Bytes, before);
+    EXPECT_EQ(read.FromTheBack, 0u) << "the back saw other notes and was joined all the same";
+    EXPECT_GT(FromTheFirst("100").size(), before.size());
 }
 
 // The front's failure comes out once the back has stopped; the store goes on.
 TEST_P(ReadFromBothEndsTest, AFailureOfTheWriteStopsBothReads) {
     TWorkerPool helpers(1);
-    std::size_t written = 0;
-    EXPECT_THROW(server::ReadAwaitingNotesFromBothEnds(*store, helpers, "01", "100",
-                                                       [&](const TAwaitingNote&) {
-                                                           if (++written == 6000) throw std::runtime_error("full");
-                                                       }),
+    std::size_t groups = 0;
+    EXPECT_THROW(FromBothEnds(helpers, "100",
+                              [&] {
+                                  if (++groups == 60) throw std::runtime_error("full");
+                              }),
                  std::runtime_error);
-    EXPECT_EQ(FromBothEnds(helpers, "100").Lines, FromTheFirst("100"));
+    EXPECT_EQ(FromBothEnds(helpers, "100").Bytes, FromTheFirst("100"));
+}
+
+// A whole packet of the list, for a client that takes no streamed packets,
+// asks room of its stream before it grows, up to its own size; a refusal
+// stops the list, both reads.
+TEST_P(ReadFromBothEndsTest, AWholePacketAsksRoomAsItGrows) {
+    class TWholeStream final : public server::TPacketStream {
+    public:
+        explicit TWholeStream(std::size_t limit) : limit_(limit) {}
+        bool Open() const override { return false; }
+        void Send(TDataPacket) override { ADD_FAILURE() << "a whole packet was sent in parts"; }
+        void Reserve(std::size_t heldBytes) override {
+            if (heldBytes > limit_) throw std::runtime_error("no room for " + std::to_string(heldBytes));
+            asked.push_back(heldBytes);
+        }
+        std::vector<std::size_t> asked;
+
+    private:
+        std::size_t limit_;
+    };
+    TWorkerPool helpers(1);
+    TWholeStream roomy(std::size_t{1} << 30);
+    const TDataPacket packet = server::AwaitingNotesPacket(*store, helpers, "01", "100", roomy);
+    ASSERT_FALSE(roomy.asked.empty());
+    EXPECT_TRUE(std::is_sorted(roomy.asked.begin(), roomy.asked.end()));
+    EXPECT_GE(roomy.asked.back() + 4096, packet.Size()) << "the packet outgrew the room it asked";
+    EXPECT_EQ(packet, server::AwaitingNotesPacket(*store, helpers, "01", "100"));
+
+    TWholeStream tight(packet.Size() / 2);
+    EXPECT_THROW(server::AwaitingNotesPacket(*store, helpers, "01", "100", tight), std::runtime_error);
+    EXPECT_EQ(FromBothEnds(helpers, "100").Bytes, FromTheFirst("100"));
 }
 
 // A PostgreSQL store's lists are read from the first note alone

@@ -114,6 +114,32 @@ TEST(ReplyMemory, ACallWithoutRoomInTimeIsDeclinedAndTheConnectionStaysOpen) {
     EXPECT_EQ(Pieces(second.Receive()).Bytes(), PiecesPacket(1).Bytes());
 }
 
+// A whole-packet reply that grows past what its call was admitted on asks
+// for room as it is built: with none free in time the call is declined,
+// and the reply that holds the budget goes on.
+TEST(ReplyMemory, AWholeReplyOutgrowingItsAdmissionWaitsForRoom) {
+    server::TRpcServerConfig config = SmallBudget();
+    config.ReplyMemoryWait = std::chrono::milliseconds(300);
+    config.StallTimeout = std::chrono::milliseconds(60000);
+    TServerThread server(config);
+    TRawClient whole(server.Port());  // takes whole packets
+    whole.Handshake();
+    whole.Send(Request(2, "streamed", {Variant(std::int64_t{1})}));
+    ASSERT_EQ(Pieces(whole.Receive()).Bytes(), PiecesPacket(1).Bytes());  // small: later calls expect nothing
+
+    TRawClient holder(server.Port(), 8192);
+    holder.Handshake();
+    holder.Send(Request(2, "pieces", {Variant(std::int64_t{BigPieces})}));
+    ASSERT_TRUE(Eventually([&] { return server.ReplyMemoryUse().HeldBytes > 0; }));
+
+    whole.Send(Request(3, "streamed", {Variant(std::int64_t{BigPieces})}));
+    const std::optional<TRpcResponse> declined = whole.Receive();
+    ASSERT_TRUE(declined.has_value() && declined->Error.has_value());
+    EXPECT_EQ(declined->MsgId, 3u);
+    EXPECT_EQ(declined->ErrorCode, static_cast<std::uint32_t>(TRpcErrorCode::ServerBusy)) << *declined->Error;
+    EXPECT_EQ(Pieces(holder.Receive()).Bytes(), PiecesPacket(BigPieces).Bytes());
+}
+
 // Once no reply memory is held for a while after a big reply, the server
 // objects are asked to free what they can do without; short replies alone
 // never ask it.

@@ -70,7 +70,10 @@ Variant TFakeServerObject::InvokeStreamed(const server::TOperator& caller, std::
                                           const std::vector<Variant>& args, server::TPacketStream& stream) {
     if (method != "streamed" && method != "streamedThenFail") return Invoke(caller, method, args);
     const TDataPacket whole = PiecesPacket(static_cast<int>(args.at(0).AsInteger()));
-    if (!stream.Open()) return Variant(whole);
+    if (!stream.Open()) {
+        stream.Reserve(whole.Size());  // as a whole packet asks before it grows
+        return Variant(whole);
+    }
     const std::vector<std::string_view>& pieces = whole.Pieces();
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) stream.Send(TDataPacket(std::string(pieces[i])));
     if (method == "streamedThenFail") throw server::EServerError("the store failed midway");

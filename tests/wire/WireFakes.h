@@ -49,7 +49,7 @@ public:
     }
     Variant InvokeStreamed(const server::TOperator& caller, std::string_view method, const std::vector<Variant>& args,
                            server::TPacketStream& stream) override;
-    bool MayTakeLong(std::string_view method) const override { return method == "gated"; }
+    bool MayTakeLong(std::string_view method) const override { return method == "gated" || MayStream(method); }
     void ReleaseMemory() override { ++memoryReleases; }
 
     // Whether a call waits at the gate within limit.

@@ -116,7 +116,11 @@ void TDataPacketWriter::Reserve(std::size_t rows) {
 // zeroed), realloc and the new part zeroed for one that grows. A failure leaves every
 // buffer with at least its old room, so a later Grow starts from there.
 void TDataPacketWriter::Grow(std::size_t rows) {
-    auto grow = [](TBytes& buffer, std::size_t from, std::size_t to, bool zeroed) {
+    std::size_t more = 0;
+    for (std::size_t c = 0; c < data_.size(); ++c)
+        more += BitmapBytes(rows) - BitmapBytes(capacity_) + (rows - capacity_) * RowValueBytes(kinds_[c]);
+    AskRoom(more);
+    auto grow = [this](TBytes& buffer, std::size_t from, std::size_t to, bool zeroed) {
         if (to == from) return;
         char* bytes = static_cast<char*>(buffer   ? std::realloc(buffer.get(), to)
                                          : zeroed ? std::calloc(to, 1)
@@ -125,6 +129,8 @@ void TDataPacketWriter::Grow(std::size_t rows) {
         static_cast<void>(buffer.release());  // realloc took it
         buffer.reset(bytes);
         if (zeroed) std::memset(bytes + from, 0, to - from);
+        heldBytes_ += to - from;
+        groupBytes_ += to - from;
     };
     for (std::size_t c = 0; c < data_.size(); ++c) {
         grow(data_[c].present, BitmapBytes(capacity_), BitmapBytes(rows), true);
@@ -156,6 +162,74 @@ void TDataPacketWriter::MakeRoom() {
     if (rows_ >= MaxRows) throw EDataPacketError("Data packet: too many rows");
     if (version_ == GroupedVersion && groupRows_ == groups_.RowsPerGroup) HandOverGroup();
     if (groupRows_ == capacity_) Reserve(std::max(2 * capacity_, MinRowsReserved));
+}
+
+// A group at a time: the rows that fit in the group's room, column by
+// column, then the group closed (as the next AppendRow would) if more come.
+void TDataPacketWriter::AppendRows(std::size_t rows, const std::vector<TColumnRows>& columns) {
+    if (columns.size() != columns_.size())
+        throw EDataPacketError("Data packet: rows given for " + std::to_string(columns.size()) + " columns of " +
+                               std::to_string(columns_.size()));
+    if (version_ == WholeVersion && rows > 0) Reserve(groupRows_ + rows);
+    std::vector<std::size_t> textAt(columns.size());
+    for (std::size_t done = 0; done < rows;) {
+        if (groupRows_ == roomEnd_) MakeRoom();
+        const std::size_t n = std::min(rows - done, roomEnd_ - groupRows_);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (kinds_[c] == TFieldKind::String)
+                CopyStrings(c, columns[c], done, n, textAt[c]);
+            else
+                CopyFixed(c, columns[c], done, n);
+        }
+        groupRows_ += n;
+        rows_ += n;
+        done += n;
+    }
+}
+
+void TDataPacketWriter::CopyStrings(std::size_t column, const TColumnRows& from, std::size_t row, std::size_t rows,
+                                    std::size_t& textAt) {
+    if (from.Values == nullptr) return;  // null rows: ended by the next text or by the group's close
+    TColumnData& d = data_[column];
+    const char* texts = static_cast<const char*>(from.Values) + textAt;
+    const std::uint32_t* lengths = from.Lengths + row;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (textCheck_ == TTextCheck::Each) CheckText(column, std::string_view(texts + bytes, lengths[i]));
+        bytes += lengths[i];
+    }
+    EndNullRows(d, groupRows_);
+    if (bytes > static_cast<std::size_t>(d.textEnd - d.textCursor)) NewTextChunk(d, column, bytes);
+    if (bytes > 0) std::memcpy(d.textCursor, texts, bytes);
+    std::size_t end = d.textBytes;
+    for (std::size_t i = 0; i < rows; ++i) {
+        end += lengths[i];
+        const auto end32 = static_cast<std::uint32_t>(end);
+        std::memcpy(d.values.get() + (groupRows_ + i) * sizeof end32, &end32, sizeof end32);
+        if (from.Present == nullptr || from.Present[row + i]) MarkPresent(d, groupRows_ + i);
+    }
+    d.textCursor += bytes;
+    d.textBytes += bytes;
+    d.endedRows = groupRows_ + rows;
+    textAt += bytes;
+}
+
+void TDataPacketWriter::CopyFixed(std::size_t column, const TColumnRows& from, std::size_t row, std::size_t rows) {
+    if (from.Values == nullptr) return;  // null rows: zeroed already
+    TColumnData& d = data_[column];
+    const std::size_t width = ValueWidth(kinds_[column]);
+    const char* values = static_cast<const char*>(from.Values) + row * width;
+    char* to = d.values.get() + groupRows_ * width;
+    if (from.Present == nullptr) {
+        std::memcpy(to, values, rows * width);
+        for (std::size_t i = 0; i < rows; ++i) MarkPresent(d, groupRows_ + i);
+        return;
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (!from.Present[row + i]) continue;
+        std::memcpy(to + i * width, values + i * width, width);
+        MarkPresent(d, groupRows_ + i);
+    }
 }
 
 [[gnu::cold]] void TDataPacketWriter::Fail(std::size_t column, const std::string& message) const {
@@ -227,8 +301,11 @@ void TDataPacketWriter::NewTextChunk(TColumnData& d, std::size_t column, std::si
     if (bytes > limit) Fail(column, "the column's texts exceed 4 GiB");
     const std::size_t grown = d.texts.empty() ? d.firstChunk : std::min(2 * d.texts.back().capacity, TextChunkBytes);
     const std::size_t capacity = std::min(std::max(grown, bytes), limit);
+    AskRoom(capacity);
     TBytes bytesOfChunk(static_cast<char*>(std::malloc(capacity)));
     if (!bytesOfChunk) throw std::bad_alloc();
+    heldBytes_ += capacity;
+    groupBytes_ += capacity;
     SealText(d);
     d.texts.push_back({std::move(bytesOfChunk), 0, capacity});
     d.textCursor = d.texts.back().bytes.get();
@@ -319,6 +396,9 @@ void TDataPacketWriter::CloseGroup(TPieces& out) {
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) textHints_[c] = parts->Columns[c].textBytes;
     out.owners.push_back(std::move(parts));
+    // A group kept for Finish still holds its bytes; one handed over does not.
+    if (&out != &kept_) heldBytes_ -= groupBytes_;
+    groupBytes_ = 0;
     StartGroup();
 }
 
@@ -350,5 +430,6 @@ TDataPacket TDataPacketWriter::Finish() {
     }
     headOut_ = false;
     rows_ = 0;
+    heldBytes_ = groupBytes_;  // the next packet's first group
     return Take(rest);
 }

@@ -48,6 +48,18 @@ struct TRowGroups {
     TSink Sink;
 };
 
+// Rows laid out column by column, in the packet's order (AppendRows): of
+// each column, the values of its rows one after another.
+struct TColumnRows {
+    // Fixed kinds: each row's value, of the kind's width (a null row's is
+    // not read); strings: the rows' texts end to end. Null: every row null.
+    const void* Values = nullptr;
+    // Strings: each row's text's bytes (a null row's 0).
+    const std::uint32_t* Lengths = nullptr;
+    // Each row's presence, 0 for null. Null: every row has its value.
+    const std::uint8_t* Present = nullptr;
+};
+
 class TDataPacketWriter {
 public:
     // Version 1. Fails with EDataPacketError for a column the format cannot
@@ -63,6 +75,12 @@ public:
     // Room for rows (version 2: for the rows of a group, which each group
     // gets anyway).
     void Reserve(std::size_t rows);
+    // Asks room of the caller before the writer's buffers grow: roomFor gets
+    // the bytes they will hold once grown (version 1: the whole packet's;
+    // version 2: those not handed to the sink yet), and may throw to refuse
+    // them, out of the call that grew, the buffers left as they were.
+    using TRoomCheck = std::function<void(std::size_t heldBytes)>;
+    void CheckRoomWith(TRoomCheck roomFor) { roomFor_ = std::move(roomFor); }
     // Version 2: a sink's failure comes out of AppendRow or Finish.
     void AppendRow() {
         if (groupRows_ == roomEnd_) [[unlikely]]
@@ -85,6 +103,11 @@ public:
     void SetBoolean(std::size_t column, bool value) {
         SetFixed<TFieldKind::Boolean>(column, static_cast<std::uint8_t>(value ? 1 : 0));
     }
+
+    // Appends rows at once, each column's from columns (one per column, in
+    // their order), as AppendRow and the Set calls would one by one: the
+    // packet's bytes are the same. Fails as they would.
+    void AppendRows(std::size_t rows, const std::vector<TColumnRows>& columns);
 
     // Version 2 with a sink: the bytes not handed over yet.
     TDataPacket Finish();
@@ -144,6 +167,11 @@ private:
         MarkPresent(d, row);
     }
     static void CopyText(char* to, std::string_view text);
+    // AppendRows' part for a column: rows of its source from row (whose
+    // text starts at textAt) into the group's rows from groupRows_ on.
+    void CopyStrings(std::size_t column, const TColumnRows& from, std::size_t row, std::size_t rows,
+                     std::size_t& textAt);
+    void CopyFixed(std::size_t column, const TColumnRows& from, std::size_t row, std::size_t rows);
     // Before the fast path of SetString: ends the rows left null before the
     // row, or takes back the row's earlier text, and finds room for bytes.
     void PrepareText(TColumnData& d, std::size_t column, std::size_t row, std::size_t bytes);
@@ -160,6 +188,10 @@ private:
     // packet's limits, the group handed over, the buffers grown.
     void MakeRoom();
     void Grow(std::size_t rows);
+    // Before buffers take bytes more.
+    void AskRoom(std::size_t bytes) const {
+        if (roomFor_) roomFor_(heldBytes_ + bytes);
+    }
     std::string Head() const;
     std::size_t SectionBytes() const;
     // The group's bytes, the packet's head first if it has not gone yet,
@@ -183,6 +215,9 @@ private:
     std::size_t groupRows_ = 0;  // in data_: the group's (version 1: rows_)
     std::size_t capacity_ = 0;   // the rows data_'s buffers hold
     std::size_t roomEnd_ = 0;    // the group's rows AppendRow can reach without MakeRoom
+    TRoomCheck roomFor_;
+    std::size_t heldBytes_ = 0;   // by the buffers of data_ and kept_
+    std::size_t groupBytes_ = 0;  // of those, by data_'s
 };
 
 // Inline even where the compiler would find it too long to: at each of a
