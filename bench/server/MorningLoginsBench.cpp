@@ -6,9 +6,11 @@
 // Beside it, in the same run, its references: one login alone on the quiet
 // server, and the pure hashing time of the 200 checks, the same password
 // checks run in this process on as many threads as the server checks
-// passwords with (--login-threads, default). One fresh server per
-// repetition; the counters:
-//   hashing_s        the 200 checks' pure hashing time
+// passwords with (--login-threads, default) and at their nice value (on a
+// machine busy with other work, the checking threads get the share of a
+// nice 10 thread). One fresh server per repetition; the counters:
+//   hashing_s        the 200 checks' pure hashing time, at the checking threads' nice
+//   hashing_nice0_s  the same at nice 0, for comparison
 //   last_login_s     when the last desktop was in, from the start
 //   last_per_hashing their ratio (the aim: at most 1.5)
 //   first_login_s    when the first desktop was in
@@ -18,6 +20,9 @@
 //   failures         attempts that failed otherwise, each told on standard error
 // The time is the last login's.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -64,14 +69,16 @@ std::filesystem::path MorningDatabase(const std::filesystem::path& folder, const
     return file;
 }
 
-// The checks of Desktops logins' passwords on threads threads, nothing else.
-double PureHashingSeconds(const server::TPasswordHash& hash, unsigned threads) {
+// The checks of Desktops logins' passwords on threads threads at nice,
+// nothing else.
+double PureHashingSeconds(const server::TPasswordHash& hash, unsigned threads, int nice) {
     std::atomic<int> next{0};
     const auto start = TClock::now();
     {
         std::vector<std::jthread> checkers;
         for (unsigned t = 0; t < threads; ++t)
             checkers.emplace_back([&] {
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice);
                 while (next++ < Desktops)
                     if (!server::VerifyPassword(MorningPassword, hash)) std::fprintf(stderr, "the hash is wrong\n");
             });
@@ -131,7 +138,9 @@ void BM_MorningLogins_200(benchmark::State& state) {
             if (TryLogin("127.0.2.1", server.Port(), OperatorOf(Desktops), MorningPassword, &tls).Error)
                 throw std::runtime_error("no login on a quiet server");
             const double quietMs = Seconds(TClock::now() - quietStart) * 1000;
-            const double hashing = PureHashingSeconds(hash, server::TLoginChecksConfig{}.Threads);
+            const unsigned threads = server::TLoginChecksConfig{}.Threads;
+            const double hashing = PureHashingSeconds(hash, threads, server::kLoginCheckNice);
+            const double hashingNice0 = PureHashingSeconds(hash, threads, 0);
 
             std::vector<TDesktop> desktops(Desktops);
             std::latch ready(Desktops + 1);
@@ -158,6 +167,7 @@ void BM_MorningLogins_200(benchmark::State& state) {
             }
             state.SetIterationTime(Seconds(last));
             state.counters["hashing_s"] = hashing;
+            state.counters["hashing_nice0_s"] = hashingNice0;
             state.counters["last_login_s"] = Seconds(last);
             state.counters["last_per_hashing"] = Seconds(last) / hashing;
             state.counters["first_login_s"] = in ? Seconds(first) : 0;

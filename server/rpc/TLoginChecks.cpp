@@ -14,7 +14,6 @@ namespace server {
 
 namespace {
 
-constexpr int CheckNice = 10;
 const std::string BusyNotice(TextOf(TServerText::LoginChecksBusy));
 
 // A queue of none would leave Submit no queued check to compare a newcomer with.
@@ -67,9 +66,7 @@ bool TLoginChecks::Submit(TPasswordCheck check, TDone done) {
 }
 
 void TLoginChecks::Serve(std::stop_token stop) {
-    // Below the threads that serve sessions, so that where cores are few a
-    // flood of logins still leaves them theirs (Linux sets nice per thread).
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), CheckNice);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kLoginCheckNice);
     while (!stop.stop_requested()) {
         std::optional<TJob> job;
         {
