@@ -9,12 +9,15 @@
 #include "RpcLog.h"
 #include "contract/ServerMessages.h"
 #include "log/AuditLog.h"
+#include "wire/RpcProtocol.h"
 
 namespace server {
 
 namespace {
 
 const std::string BusyNotice(TextOf(TServerText::LoginChecksBusy));
+// Desktops recognise the busy notice by its text, to ask again by themselves.
+static_assert(TextOf(TServerText::LoginChecksBusy) == RpcProtocol::LoginChecksBusyText);
 
 // A queue of none would leave Submit no queued check to compare a newcomer with.
 TLoginChecksConfig WithRoomForOne(TLoginChecksConfig config) {
