@@ -13,6 +13,7 @@
 //   hashing_nice0_s  the same at nice 0, for comparison
 //   last_login_s     when the last desktop was in, from the start
 //   last_per_hashing their ratio (the aim: at most 1.5)
+//   p95_login_s      when the 190th desktop was in
 //   first_login_s    when the first desktop was in
 //   quiet_login_ms   one login alone, before the morning
 //   busy_answers     "busy" answers the desktops got (the aim: none)
@@ -155,22 +156,33 @@ void BM_MorningLogins_200(benchmark::State& state) {
                 start = TClock::now();
                 ready.arrive_and_wait();
             }
-            TClock::duration first = TClock::duration::max(), last{};
-            int in = 0, busy = 0, failures = 0;
+            std::vector<double> ins;
+            int busy = 0, failures = 0;
             for (const TDesktop& d : desktops) {
                 busy += d.Busy;
                 failures += d.Failures;
-                if (!d.LoggedIn) continue;
-                ++in;
-                first = std::min(first, d.In);
-                last = std::max(last, d.In);
+                if (d.LoggedIn) ins.push_back(Seconds(d.In));
             }
-            state.SetIterationTime(Seconds(last));
+            std::sort(ins.begin(), ins.end());
+            const int in = static_cast<int>(ins.size());
+            const double last = in ? ins.back() : 0;
+            // Stragglers apart from the rest point at a connection held up,
+            // a late bulk at the checks' pace.
+            if (in >= 3)
+                std::fprintf(stderr, "the last three desktops in at %.2f, %.2f and %.2f s\n", ins[in - 3], ins[in - 2],
+                             ins[in - 1]);
+            // A long gap between two desktops in a row is a stall of the checks.
+            for (int k = 1; k < in; ++k)
+                if (ins[k] - ins[k - 1] > 1.0)
+                    std::fprintf(stderr, "no desktop got in from %.2f to %.2f s (%d in before)\n", ins[k - 1], ins[k],
+                                 k);
+            state.SetIterationTime(last);
             state.counters["hashing_s"] = hashing;
             state.counters["hashing_nice0_s"] = hashingNice0;
-            state.counters["last_login_s"] = Seconds(last);
-            state.counters["last_per_hashing"] = Seconds(last) / hashing;
-            state.counters["first_login_s"] = in ? Seconds(first) : 0;
+            state.counters["last_login_s"] = last;
+            state.counters["last_per_hashing"] = last / hashing;
+            state.counters["p95_login_s"] = in ? ins[(ins.size() * 95 + 99) / 100 - 1] : 0;
+            state.counters["first_login_s"] = in ? ins.front() : 0;
             state.counters["quiet_login_ms"] = quietMs;
             state.counters["busy_answers"] = busy;
             state.counters["logins_in"] = in;
