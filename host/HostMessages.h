@@ -105,6 +105,7 @@ enum class THostText {
     CaptureRendered,
     DayOverdue,
     CommandLineRefused,
+    LoginChecking,
 };
 
 inline constexpr TMessage<THostText> kHostTexts[] = {
@@ -227,6 +228,9 @@ inline constexpr TMessage<THostText> kHostTexts[] = {
     {THostText::CaptureRendered, "tela \"{1}\" gravada em {2} ({3}x{4})"},
     {THostText::DayOverdue, "vencido há 1 dia"},
     {THostText::CommandLineRefused, "{1} (use --help para ver as opções)"},
+    // The progress window while the server checks the login, which may wait
+    // its turn on a busy morning.
+    {THostText::LoginChecking, "Verificando o login no servidor de aplicação..."},
 };
 static_assert(InIdOrder(kHostTexts));
 

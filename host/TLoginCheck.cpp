@@ -4,11 +4,35 @@
 #include "net/ESocketError.h"
 #include "net/ETrustError.h"
 #include "net/TSocketConnection.h"
+#include "ui/TApplication.h"
 
 namespace host {
 
+namespace {
+
+// The progress window while the check waits, when there is a window system
+// to show it (an unattended run has none).
+class TCheckingProgress {
+public:
+    TCheckingProgress() : backend_(Application->BackendOrNull()) {
+        if (backend_) backend_->ShowProgress(nullptr, kWorking, Text(THostText::LoginChecking));
+    }
+    ~TCheckingProgress() {
+        if (backend_) backend_->HideProgress();
+    }
+    TCheckingProgress(const TCheckingProgress&) = delete;
+    TCheckingProgress& operator=(const TCheckingProgress&) = delete;
+
+private:
+    static constexpr int kWorking = 0;  // the animation of something being done
+    TUserInterfaceBackend* backend_;
+};
+
+}  // namespace
+
 TLoginCheck CheckLogin(const std::shared_ptr<TServerList>& servers, const std::string& login,
                        std::string_view password) {
+    const TCheckingProgress progress;
     TSocketConnection connection;
     connection.SetServers(servers);
     connection.SetLogin(login);

@@ -25,7 +25,10 @@ struct TLoginCheck {
 };
 
 // Asks the servers' server in use, and the next ones while one cannot be
-// reached (the list then keeps to the one that answered).
+// reached (the list then keeps to the one that answered). The backend's
+// progress window shows meanwhile, when one is installed: the check may
+// wait its turn for long on a busy server, and is asked again by itself
+// while the server answers it is busy.
 TLoginCheck CheckLogin(const std::shared_ptr<TServerList>& servers, const std::string& login,
                        std::string_view password);
 

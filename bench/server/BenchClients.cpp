@@ -82,11 +82,11 @@ std::pair<std::size_t, TRpcResponse> ReadUntilReplyTo(int fd, std::uint32_t msgI
 
 }  // namespace
 
-std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port) {
+std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port, const TServerTrust& trust) {
     auto connection = std::make_unique<TSocketConnection>();
     connection->SetHost("127.0.0.1");
     connection->SetPort(port);
-    connection->SetServerTrust(TServerTrust::Plain());
+    connection->SetServerTrust(trust);
     connection->SetServerName(std::string(protocol::kRdmPendenciasName));
     connection->SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
     connection->SetLogin(Login);
@@ -106,33 +106,46 @@ std::size_t GetPendencias(TSocketConnection& connection, const std::string& comp
 }
 
 TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::string& login,
-                      const std::string& password) {
+                      const std::string& password, const TBenchTls* tls) {
     const int fd = ConnectedSocket(port, source.c_str());
     const linger reset{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    const timeval limit{30, 0};
+    const timeval limit{60, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    try {
-        SendAll(fd,
-                EncodeTextRequest(1, RpcProtocol::ConnectMethod,
-                                  {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, login, password}),
-                port);
-        TFrameReader reader(1 << 20);
-        std::optional<msgpack::object_handle> reply;
-        while (!(reply = reader.Next())) {
-            const std::span<char> room = reader.Buffer(4096);
-            const ssize_t got = ::recv(fd, room.data(), room.size(), 0);
-            if (got <= 0)
-                throw std::runtime_error("no reply to the handshake from " + source + ": " +
-                                         (got == 0 ? "closed" : std::strerror(errno)));
-            reader.Consumed(static_cast<std::size_t>(got));
+    std::unique_ptr<SSL, decltype(&SSL_free)> ssl(tls ? SSL_new(tls->Context()) : nullptr, &SSL_free);
+    const auto fail = [&](const std::string& what) {
+        ::close(fd);
+        throw std::runtime_error(what + " from " + source + ": " + (errno ? std::strerror(errno) : "closed"));
+    };
+    if (tls && (!ssl || SSL_set_fd(ssl.get(), fd) != 1 || SSL_connect(ssl.get()) != 1))
+        fail("no TLS handshake with 127.0.0.1:" + std::to_string(port));
+    const msgpack::sbuffer request =
+        EncodeTextRequest(1, RpcProtocol::ConnectMethod,
+                          {protocol::kRdmPendenciasName, protocol::kRdmPendenciasGuid, login, password});
+    if (tls) {
+        if (SSL_write(ssl.get(), request.data(), static_cast<int>(request.size())) != static_cast<int>(request.size()))
+            fail("sending the handshake");
+    } else {
+        try {
+            SendAll(fd, request, port);
+        } catch (...) {
+            ::close(fd);
+            throw;
         }
-        ::close(fd);
-        return DecodeResponse(reply->get());
-    } catch (...) {
-        ::close(fd);
-        throw;
     }
+    TFrameReader reader(1 << 20);
+    std::optional<msgpack::object_handle> reply;
+    while (!(reply = reader.Next())) {
+        const std::span<char> room = reader.Buffer(4096);
+        errno = 0;
+        const ssize_t got = tls ? SSL_read(ssl.get(), room.data(), static_cast<int>(room.size()))
+                                : ::recv(fd, room.data(), room.size(), 0);
+        if (got <= 0) fail("no reply to the handshake");
+        reader.Consumed(static_cast<std::size_t>(got));
+    }
+    // Reset, not shut down: as a guessing client leaves.
+    ::close(fd);
+    return DecodeResponse(reply->get());
 }
 
 void ConnectAndDrop(const std::string& source, std::uint16_t port) {

@@ -8,14 +8,17 @@
 #include <optional>
 #include <string>
 
+#include "TBenchTls.h"
 #include "net/TSocketConnection.h"
 #include "wire/RpcMessage.h"
 
 namespace bench {
 
 // Connected and past the handshake as the bench operator, one handshake of
-// the process at a time; failures raise.
-std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port);
+// the process at a time, over plain TCP unless a trust is given; failures
+// raise.
+std::unique_ptr<TSocketConnection> OpenConnection(std::uint16_t port,
+                                                  const TServerTrust& trust = TServerTrust::Plain());
 
 // getPendencias of company and IE; the size of the packet it returned.
 std::size_t GetPendencias(TSocketConnection& connection, const std::string& company, const std::string& ie);
@@ -23,10 +26,11 @@ std::size_t GetPendencias(TSocketConnection& connection, const std::string& comp
 // One $connect to 127.0.0.1 from the loopback address source (127.0.0.0/8,
 // so that one machine can be many clients), its connection closed at once
 // after the reply with a reset, as a guessing client closes it, leaving no
-// TIME_WAIT behind. The reply (its Error set when refused). Throws
-// std::runtime_error saying what failed from which address.
+// TIME_WAIT behind; inside TLS when tls is given. The reply (its Error set
+// when refused), waited for at most 60 s. Throws std::runtime_error saying
+// what failed from which address.
 TRpcResponse TryLogin(const std::string& source, std::uint16_t port, const std::string& login,
-                      const std::string& password);
+                      const std::string& password, const TBenchTls* tls = nullptr);
 
 // A connection from source that sends four bytes no frame begins with and
 // is reset at once: what a connection hammer does. Throws

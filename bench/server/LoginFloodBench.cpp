@@ -5,9 +5,10 @@
 // connecting again as soon as it is answered, from 70 loopback addresses
 // (BM_LoginFlood_700Connections) or from a new address for every guess, as a
 // botnet or a host with a whole IPv6 network would
-// (BM_LoginFlood_NewAddressPerGuess). The operator logs in from ten machines
-// of their own before the flood, and during it from those. One run of about
-// a minute each; the counters:
+// (BM_LoginFlood_NewAddressPerGuess), over TLS, the server's default, and
+// again over plain TCP (the _PlainTcp ones). The operator logs in from ten
+// machines of their own before the flood, and during it from those. One run
+// of about a minute each; the counters:
 //   quiet_p99_ms         an open session's calls (getAbreTela) before the flood
 //   warmup_p99_ms        the same calls in the flood's first WarmUp, while it meets the throttle
 //   flood_p99_ms         the same calls after that
@@ -31,12 +32,14 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchClients.h"
 #include "BenchDatabase.h"
+#include "TBenchTls.h"
 #include "TServeProcess.h"
 #include "TTempDir.h"
 #include "auth/PasswordHashing.h"
@@ -64,9 +67,9 @@ double Seconds(TClock::duration time) { return std::chrono::duration<double>(tim
 
 // Whether the operator's login from source got in; one that failed counts
 // as refused, its reason on standard error, and the run goes on.
-bool LoggedIn(const std::string& source, std::uint16_t port) {
+bool LoggedIn(const std::string& source, std::uint16_t port, const TBenchTls* tls) {
     try {
-        if (const auto error = TryLogin(source, port, Login, Password).Error) {
+        if (const auto error = TryLogin(source, port, Login, Password, tls).Error) {
             std::fprintf(stderr, "the operator's login from %s was refused: %s\n", source.c_str(), error->c_str());
             return false;
         }
@@ -89,8 +92,8 @@ std::filesystem::path FloodDatabase(const std::filesystem::path& folder) {
 // the moment it began.
 class TSessionSampler {
 public:
-    explicit TSessionSampler(std::uint16_t port)
-        : connection_(OpenConnection(port)), thread_([this](std::stop_token stop) { Sample(stop); }) {}
+    TSessionSampler(std::uint16_t port, const TServerTrust& trust)
+        : connection_(OpenConnection(port, trust)), thread_([this](std::stop_token stop) { Sample(stop); }) {}
 
     void Stop() {
         thread_.request_stop();
@@ -131,7 +134,7 @@ enum class TSources { Fixed, NewPerGuess };
 // The guessing connections, and when each guess of each login was answered.
 class TFlood {
 public:
-    TFlood(std::uint16_t port, TSources sources) : sources_(sources) {
+    TFlood(std::uint16_t port, TSources sources, const TBenchTls* tls) : sources_(sources), tls_(tls) {
         for (int i = 0; i < FloodConnections; ++i)
             threads_.emplace_back([this, port, i](std::stop_token stop) {
                 Guess(stop, port, "127.0.0." + std::to_string(2 + i % FloodAddresses), Targets[i % Targets.size()]);
@@ -169,7 +172,7 @@ private:
         for (long n = 0; !stop.stop_requested(); ++n) {
             try {
                 const std::string source = sources_ == TSources::Fixed ? fixed : NewAddress();
-                const TRpcResponse response = TryLogin(source, port, login, "palpite-" + std::to_string(n));
+                const TRpcResponse response = TryLogin(source, port, login, "palpite-" + std::to_string(n), tls_);
                 ++replies_;
                 if (response.ErrorCode == static_cast<std::uint32_t>(TRpcErrorCode::LoginRefused)) {
                     const std::lock_guard lock(mutex_);
@@ -183,6 +186,7 @@ private:
     }
 
     const TSources sources_;
+    const TBenchTls* const tls_;  // null: plain TCP
     std::atomic<unsigned> nextAddress_{0};
     std::mutex mutex_;
     std::map<std::string, std::vector<TClock::time_point>> answered_;
@@ -191,27 +195,32 @@ private:
     std::vector<std::jthread> threads_;
 };
 
-void RunFlood(benchmark::State& state, TSources sources) {
+enum class TTransport { Tls, PlainTcp };
+
+void RunFlood(benchmark::State& state, TSources sources, TTransport transport) {
     for (auto _ : state) {
         try {
             const TTempDir folder("pm-flood-bench-");
-            TServeProcess server(FloodDatabase(folder.Path()));
-            TSessionSampler session(server.Port());
+            std::optional<TBenchTls> tls;
+            if (transport == TTransport::Tls) tls.emplace(folder.Path());
+            const TBenchTls* const over = tls ? &*tls : nullptr;
+            TServeProcess server(FloodDatabase(folder.Path()), {}, tls ? tls->Transport() : TServeTransport{});
+            TSessionSampler session(server.Port(), tls ? tls->Trust() : TServerTrust::Plain());
             for (int k = 0; k < OperatorMachines; ++k)
-                if (!LoggedIn(OperatorMachine(k), server.Port()))
+                if (!LoggedIn(OperatorMachine(k), server.Port(), over))
                     throw std::runtime_error("no login on a quiet server");
             const auto quietStart = TClock::now();
             std::this_thread::sleep_for(Quiet);
 
             const auto floodStart = TClock::now();
-            TFlood flood(server.Port(), sources);
+            TFlood flood(server.Port(), sources, over);
             std::this_thread::sleep_for(WarmUp);
             const auto steadyStart = TClock::now();
             std::vector<double> logins;
             int refused = 0;
             for (int k = 1; TClock::now() < steadyStart + Steady; ++k) {
                 const auto began = TClock::now();
-                if (!LoggedIn(OperatorMachine(k), server.Port())) ++refused;
+                if (!LoggedIn(OperatorMachine(k), server.Port(), over)) ++refused;
                 logins.push_back(Seconds(TClock::now() - began));
                 std::this_thread::sleep_until(began + BetweenLogins);
             }
@@ -243,10 +252,20 @@ void RunFlood(benchmark::State& state, TSources sources) {
 
 }  // namespace
 
-void BM_LoginFlood_700Connections(benchmark::State& state) { RunFlood(state, TSources::Fixed); }
-void BM_LoginFlood_NewAddressPerGuess(benchmark::State& state) { RunFlood(state, TSources::NewPerGuess); }
+void BM_LoginFlood_700Connections(benchmark::State& state) { RunFlood(state, TSources::Fixed, TTransport::Tls); }
+void BM_LoginFlood_NewAddressPerGuess(benchmark::State& state) {
+    RunFlood(state, TSources::NewPerGuess, TTransport::Tls);
+}
+void BM_LoginFlood_700Connections_PlainTcp(benchmark::State& state) {
+    RunFlood(state, TSources::Fixed, TTransport::PlainTcp);
+}
+void BM_LoginFlood_NewAddressPerGuess_PlainTcp(benchmark::State& state) {
+    RunFlood(state, TSources::NewPerGuess, TTransport::PlainTcp);
+}
 
 BENCHMARK(BM_LoginFlood_700Connections)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_LoginFlood_NewAddressPerGuess)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_LoginFlood_700Connections_PlainTcp)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_LoginFlood_NewAddressPerGuess_PlainTcp)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 }  // namespace bench

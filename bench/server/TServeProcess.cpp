@@ -14,8 +14,9 @@ const std::string NoSuchLine = "\x01";
 
 }  // namespace
 
-TServeProcess::TServeProcess(const std::filesystem::path& database, const TServeLaunch& launch) {
-    TServing serving = StartServing(PM_SERVER_PROGRAM, database, 30s, {}, launch);
+TServeProcess::TServeProcess(const std::filesystem::path& database, const TServeLaunch& launch,
+                             const TServeTransport& transport) {
+    TServing serving = StartServing(PM_SERVER_PROGRAM, database, 30s, transport, launch);
     child_ = std::move(serving.Process);
     port_ = serving.Port;
     drainer_ = std::thread([this] { DrainLog(); });

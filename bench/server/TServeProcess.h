@@ -20,8 +20,10 @@ namespace bench {
 class TServeProcess {
 public:
     // Throws std::runtime_error with the server's own words when it does
-    // not come up listening. launch: StartServing.h.
-    explicit TServeProcess(const std::filesystem::path& database, const TServeLaunch& launch = {});
+    // not come up listening. launch, transport: StartServing.h (plain TCP
+    // unless a transport is given).
+    explicit TServeProcess(const std::filesystem::path& database, const TServeLaunch& launch = {},
+                           const TServeTransport& transport = {});
     ~TServeProcess();
     TServeProcess(const TServeProcess&) = delete;
     TServeProcess& operator=(const TServeProcess&) = delete;

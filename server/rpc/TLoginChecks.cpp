@@ -9,13 +9,15 @@
 #include "RpcLog.h"
 #include "contract/ServerMessages.h"
 #include "log/AuditLog.h"
+#include "wire/RpcProtocol.h"
 
 namespace server {
 
 namespace {
 
-constexpr int CheckNice = 10;
 const std::string BusyNotice(TextOf(TServerText::LoginChecksBusy));
+// Desktops recognise the busy notice by its text, to ask again by themselves.
+static_assert(TextOf(TServerText::LoginChecksBusy) == RpcProtocol::LoginChecksBusyText);
 
 // A queue of none would leave Submit no queued check to compare a newcomer with.
 TLoginChecksConfig WithRoomForOne(TLoginChecksConfig config) {
@@ -67,9 +69,7 @@ bool TLoginChecks::Submit(TPasswordCheck check, TDone done) {
 }
 
 void TLoginChecks::Serve(std::stop_token stop) {
-    // Below the threads that serve sessions, so that where cores are few a
-    // flood of logins still leaves them theirs (Linux sets nice per thread).
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), CheckNice);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kLoginCheckNice);
     while (!stop.stop_requested()) {
         std::optional<TJob> job;
         {

@@ -38,6 +38,11 @@
 
 namespace server {
 
+// The nice value of the checking threads: below the threads that serve
+// sessions, so that where cores are few a flood of logins still leaves them
+// theirs (Linux sets nice per thread).
+inline constexpr int kLoginCheckNice = 10;
+
 struct TLoginChecksConfig {
     unsigned Threads = 2;
     // Two hundred desktops logging in at once, with room to spare; at 0.12 s

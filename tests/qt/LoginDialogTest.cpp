@@ -12,9 +12,12 @@
 
 #include "EnglishWords.h"
 #include "QtTestSupport.h"
+#include "TScriptedUser.h"
 #include "UnusedPort.h"
+#include "WireFakes.h"
 #include "host/TLoginCheck.h"
 #include "host/TLoginDialog.h"
+#include "ui/TApplication.h"
 
 namespace {
 
@@ -126,4 +129,25 @@ TEST(TLoginDialog, ServersThatAreNotThereAreToldInPortugueseAlone) {
         EXPECT_EQ(*complaint, c.Complaint);
         EXPECT_EQ(EnglishWords(*complaint), std::vector<std::string>{});
     }
+}
+
+// The server's checks are all taken twice, then it accepts: the person sees
+// the progress window for the whole wait, one login, and no message.
+TEST(TLoginDialog, ALoginTheServerIsTooBusyToCheckWaitsUnderTheProgressWindow) {
+    TServerThread server;
+    server.Authenticator().crowdedRefusals = 2;
+    TScriptedUser user;
+    Application->SetBackend(&user);
+    const auto servers =
+        std::make_shared<TServerList>(std::vector<TServerAddress>{{"127.0.0.1", server.Port()}}, TServerTrust::Plain());
+    const host::TLoginCheck check = host::CheckLogin(servers, "crowded", "s3cret");
+    Application->SetBackend(nullptr);
+    EXPECT_EQ(check.Verdict, host::TLoginVerdict::Accepted) << check.Detail;
+    EXPECT_EQ(host::LoginComplaint(check), std::nullopt);
+    EXPECT_EQ(server.Authenticator().crowdedChecks, 3);
+    ASSERT_EQ(user.Log().size(), 2u) << "the progress window shown and hidden, nothing else";
+    EXPECT_EQ(user.Log()[0].Kind, TScriptedRecord::TKind::ProgressShown);
+    EXPECT_EQ(user.Log()[0].Text, "Verificando o login no servidor de aplicação...");
+    EXPECT_EQ(user.Log()[1].Kind, TScriptedRecord::TKind::ProgressHidden);
+    EXPECT_GT(user.PumpCount(), 20) << "the window is repainted while the login waits";
 }

@@ -401,6 +401,41 @@ TEST(TSocketConnection, VerifyLoginTellsARefusalFromAnUnreachableServer) {
     }
 }
 
+// A closing-day morning: the server's checks are all taken twice, then the
+// login goes through. The person sees one login and no message; the window
+// is pumped all along the pauses.
+TEST(TSocketConnection, ALoginAnsweredBusyIsAskedAgainByItselfAfterAPause) {
+    TServerThread server;
+    int pumps = 0;
+    SetWaitPump([&] { ++pumps; });
+    const struct {
+        const char* Name;
+        std::function<void(TSocketConnection&)> LogIn;
+    } cases[] = {
+        {"the login dialog's check", [](TSocketConnection& c) { EXPECT_TRUE(c.VerifyLogin()); }},
+        {"opening the connection",
+         [](TSocketConnection& c) {
+             c.Open();
+             EXPECT_EQ(c.AppServer().Call("whoami", {}), Variant("crowded"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.Authenticator().crowdedRefusals = 2;
+        server.Authenticator().crowdedChecks = 0;
+        pumps = 0;
+        auto connection = ConnectionTo(server.Port(), "crowded");
+        const auto start = std::chrono::steady_clock::now();
+        c.LogIn(*connection);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(server.Authenticator().crowdedChecks, 3);
+        EXPECT_GE(waited, 1500ms) << "half of 1 s, then half of 2 s at least";
+        EXPECT_LT(waited, 6s);
+        EXPECT_GT(pumps, 20);
+    }
+    SetWaitPump(nullptr);
+}
+
 TEST(TSocketConnection, TheCommonSystemErrorsAreToldInTheUsersWords) {
     const struct {
         std::error_code Error;

@@ -18,6 +18,11 @@ std::optional<server::TOperator> TFakeAuthenticator::Authenticate(std::string_vi
     if (login == "rui" && password == "pw") return server::TOperator{"rui", false, false};
     if (login == "away")
         throw server::EServerError("O banco de dados está fora do ar.", TRpcErrorCode::StoreUnavailable);
+    if (login == "crowded" && password == "s3cret") {
+        ++crowdedChecks;
+        if (crowdedRefusals.fetch_sub(1) > 0) throw server::Refusal<server::TServerText::LoginChecksBusy>();
+        return server::TOperator{"crowded", false, false};
+    }
     return std::nullopt;
 }
 

@@ -21,11 +21,16 @@
 #include "wire/TFrameReader.h"
 
 // ana may conclude, rui may do nothing; their passwords are these. The
-// login "away" finds the operators' store unavailable (code 504).
+// login "away" finds the operators' store unavailable (code 504). The login
+// "crowded" (password s3cret) is answered that the checks are busy while
+// crowdedRefusals is above zero, counting it down, then accepted like rui.
 class TFakeAuthenticator : public server::TAuthenticator {
 public:
     std::optional<server::TOperator> Authenticate(std::string_view login, std::string_view password) override;
     bool Authorize(const server::TOperator& caller, std::string_view password, std::string_view operation) override;
+
+    std::atomic<int> crowdedRefusals{0};
+    std::atomic<int> crowdedChecks{0};
 };
 
 // echo: its arguments back (one as itself, several as an array); whoami:
@@ -82,6 +87,7 @@ public:
     std::size_t OpenConnections() const { return server_.OpenConnections(); }
     int MemoryReleases() const { return object_.memoryReleases; }
     TFakeServerObject& Object() { return object_; }
+    TFakeAuthenticator& Authenticator() { return auth_; }
 
 private:
     TFakeAuthenticator auth_;

@@ -21,6 +21,12 @@ inline constexpr std::string_view AuthorizeMethod = "$authorize";
 // A check of an operator's login alone, for a login dialog: the only call of
 // its connection, [login, password] -> true; the server closes it after.
 inline constexpr std::string_view LoginMethod = "$login";
+// The text of the code 107 error reply that means the server's password
+// checks were all taken while this login waited: no verdict, and nothing
+// counted against it, so a client may ask again by itself a little later.
+// (The other 107 replies, too many failed logins, say when to try again.)
+inline constexpr std::string_view LoginChecksBusyText =
+    "O servidor de aplicação está ocupado verificando outros logins. Tente de novo em alguns segundos.";
 
 // The newest data packet version a client reads: [version] -> the version
 // the server will send, the lower of the two. A client that never asks gets

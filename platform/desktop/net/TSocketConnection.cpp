@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include <array>
+#include <random>
 #include <thread>
 
 #include "ConnectionMessages.h"
@@ -37,15 +39,36 @@ bool IsCode(const TRpcResponse& response, TRpcErrorCode code) {
     return response.Error && response.ErrorCode == static_cast<std::uint32_t>(code);
 }
 
-// Long enough for the write the database was busy with to end, short
-// enough to go unnoticed; the window repaints meanwhile.
-void PauseBeforeRetry() {
-    constexpr auto kPause = std::chrono::milliseconds(300), kStep = std::chrono::milliseconds(30);
-    const auto until = std::chrono::steady_clock::now() + kPause;
+bool IsLoginChecksBusy(const TRpcResponse& response) {
+    return IsCode(response, TRpcErrorCode::LoginNotChecked) && *response.Error == RpcProtocol::LoginChecksBusyText;
+}
+
+// Waits, running the pump so that the window repaints meanwhile.
+void PauseFor(std::chrono::milliseconds pause) {
+    constexpr auto kStep = std::chrono::milliseconds(30);
+    const auto until = std::chrono::steady_clock::now() + pause;
     while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(kStep);
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kStep, until - std::chrono::steady_clock::now()));
         PumpWhileWaiting();
     }
+}
+
+// Long enough for the write the database was busy with to end, short
+// enough to go unnoticed.
+void PauseBeforeRetry() { PauseFor(std::chrono::milliseconds(300)); }
+
+// The pauses before a busy login is asked again, doubling: some 15 s in
+// all, within the half minute a login may wait in the server's queue.
+constexpr std::array kBusyLoginPauses{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
+                                      std::chrono::milliseconds(4000), std::chrono::milliseconds(8000)};
+
+// Between half and all of pause, at random: desktops refused at the same
+// moment spread out instead of coming back together.
+std::chrono::milliseconds Jittered(std::chrono::milliseconds pause) {
+    thread_local std::minstd_rand random{std::random_device{}()};
+    std::uniform_int_distribution<std::int64_t> share(pause.count() / 2, pause.count());
+    return std::chrono::milliseconds(share(random));
 }
 
 // Raised when a blocking call runs again from within the wait pump.
@@ -144,7 +167,7 @@ struct TSocketConnection::TFirstAnswer {
 
 void TSocketConnection::Open() {
     if (Connected()) return;
-    const TFirstAnswer answer = FirstAnswer(*channel_, [this](TClientChannel& channel) {
+    const TFirstAnswer answer = LoginAnswer(*channel_, [this](TClientChannel& channel) {
         return ExchangeSecret(channel, RpcProtocol::ConnectMethod, {serverName_, serverGuid_, login_, password_},
                               TextOf(TConnectionText::StepHandshake));
     });
@@ -194,6 +217,18 @@ TSocketConnection::TFirstAnswer TSocketConnection::FirstAnswer(
                 throw ESocketError(Message<TConnectionText::NoServerUsable>(std::to_string(servers), failures));
         }
     }
+}
+
+TSocketConnection::TFirstAnswer TSocketConnection::LoginAnswer(
+    TClientChannel& channel, const std::function<TRpcResponse(TClientChannel&)>& exchange) {
+    TFirstAnswer answer = FirstAnswer(channel, exchange);
+    for (const std::chrono::milliseconds pause : kBusyLoginPauses) {
+        if (!IsLoginChecksBusy(answer.Response)) break;
+        channel.Close();
+        PauseFor(Jittered(pause));
+        answer = FirstAnswer(channel, exchange);
+    }
+    return answer;
 }
 
 TRpcResponse TSocketConnection::ExchangeSecret(TClientChannel& channel, std::string_view method,
@@ -296,7 +331,7 @@ bool TSocketConnection::Authorize(std::string_view operation, std::string_view p
 bool TSocketConnection::VerifyLogin() {
     TCallGuard guard(calling_, RpcProtocol::LoginMethod);
     TClientChannel channel;
-    const TRpcResponse response = FirstAnswer(channel, [this](TClientChannel& checking) {
+    const TRpcResponse response = LoginAnswer(channel, [this](TClientChannel& checking) {
                                       return ExchangeSecret(checking, RpcProtocol::LoginMethod, {login_, password_},
                                                             TextOf(TConnectionText::StepLoginCheck));
                                   }).Response;

@@ -40,6 +40,14 @@
 //   that server fails the call with its text, and the next call opens on
 //   the next server of the list (the call is never sent again by itself:
 //   a write may have been applied before the database went away).
+// - A login (Open's handshake, VerifyLogin) that the server answers "busy
+//   checking other logins" (code 107 with that text: it checked nothing and
+//   counted nothing) is asked again by itself on a new connection, after
+//   about 1, 2, 4 and 8 s (each pause drawn between half and all of it, so
+//   that desktops refused together do not come back together), pumping
+//   meanwhile; the answer after the last pause counts. A closing-day morning,
+//   when every desktop logs in at once, thus costs the person a wait, not a
+//   message.
 // - Once connected it asks for data packets of version 2, whose rows come in
 //   groups while the server still reads them; a reply's packet is still
 //   taken whole or not at all.
@@ -140,6 +148,9 @@ private:
     // Connects channel and makes its first exchange, on the servers one after
     // another as the class comment says.
     TFirstAnswer FirstAnswer(TClientChannel& channel, const std::function<TRpcResponse(TClientChannel&)>& exchange);
+    // FirstAnswer for a login: asked again after a pause while the server
+    // answers that its checks are busy, as the class comment says.
+    TFirstAnswer LoginAnswer(TClientChannel& channel, const std::function<TRpcResponse(TClientChannel&)>& exchange);
     // Runs an exchange on the open connection; one that fails and closes it
     // has lost the server in use.
     TRpcResponse WhileInUse(const std::function<TRpcResponse()>& exchange);
