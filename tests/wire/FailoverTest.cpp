@@ -155,6 +155,21 @@ TEST(Failover, AServerThatAnswersDecidesARefusedLoginIsNotTakenElsewhere) {
     EXPECT_FALSE(connection->Connected());
 }
 
+// A server that answers but cannot reach its database (504) does not
+// decide the login: the next one is asked.
+TEST(Failover, ALoginWhoseServerFindsItsStoreAwayIsTakenToTheNext) {
+    TServerThread first, second;
+    const auto servers = ServersAt({first.Port(), second.Port()});
+    auto connection = ConnectionOn(servers, "away", "any");
+    const std::string raised = ErrorOf([&] { connection->Open(); });
+    EXPECT_TRUE(Contains(raised, "Nenhum dos 2 servidores de aplicação configurados pôde ser usado")) << raised;
+    const auto at = [&](std::uint16_t port) { return raised.find("127.0.0.1:" + std::to_string(port) + " recusou"); };
+    EXPECT_NE(at(first.Port()), std::string::npos) << raised;
+    EXPECT_NE(at(second.Port()), std::string::npos) << raised;
+    EXPECT_TRUE(Contains(raised, "O banco de dados está fora do ar.")) << raised;
+    EXPECT_FALSE(connection->Connected());
+}
+
 TEST(Failover, VerifyLoginAsksTheNextServerWhenTheOneInUseIsDown) {
     TServerThread server;
     const auto servers = ServersAt({UnusedPort(), server.Port()});

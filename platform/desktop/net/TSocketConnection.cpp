@@ -207,7 +207,13 @@ TSocketConnection::TFirstAnswer TSocketConnection::FirstAnswer(
         const std::optional<std::size_t> server = TakeServerInUse();
         try {
             Connect(channel);
-            return {exchange(channel), server};
+            TRpcResponse response = exchange(channel);
+            if (servers == 1 || !IsCode(response, TRpcErrorCode::StoreUnavailable))
+                return {std::move(response), server};
+            // This server is up but cannot reach its database: another may.
+            const std::string endpoint = channel.Endpoint();
+            channel.Close();
+            throw ESocketError(Message<TConnectionText::HandshakeRefused>(endpoint, *response.Error));
         } catch (const ESocketError& e) {
             // One server: its own error says it all.
             if (servers == 1) throw;
