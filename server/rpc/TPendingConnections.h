@@ -12,22 +12,22 @@
 //   nothing yet counted SilentHandicap longer than it has been open;
 // - checking: its password is in the checks' queue or being checked; the
 //   oldest first.
-// So a connection just accepted is never the one closed while an older one
-// sits without progress: sockets that finish TLS, or send a few bytes, and
-// then say nothing cost at most the caps in descriptors and cannot keep a
-// client that speaks from logging in (it only has to move on within the
-// time the flood takes to fill a cap; a TLS handshake left half done is
-// closed after its own short limit besides, TOffloadedTlsStream.h). Nor can
-// sockets that connect and say nothing, however many and however fast they
-// come back: a client's first bytes follow its connection at once, and
-// from then on it waits for its peer's next flight up to SilentHandicap
-// without being closed for them, though a flood of thousands a second
-// fills a cap many times over meanwhile.
-// and a flood of guesses, whose connections soon all wait for the notice of
-// a throttled login, cannot close the connection of a login being checked,
-// of which the checks' bounded queue holds far fewer than the caps. Each
-// cap keeps its connections queued by that order, so the one to close is
-// found at once however full the cap. Thread-safe.
+// So a connection that has just moved on is never the one closed while an
+// older one sits without progress: sockets that finish TLS, or send a few
+// bytes, and then say nothing cost at most the caps in descriptors and
+// cannot keep a client that speaks from logging in (it only has to move on
+// within the time the flood takes to fill a cap; a TLS handshake left half
+// done is closed after its own short limit besides, TOffloadedTlsStream.h).
+// Nor can sockets that connect and say nothing, however many and however
+// fast they come back: a client's first bytes follow its connection at
+// once, and from then on it waits for its peer's next flight up to
+// SilentHandicap without being closed for them, though a flood of thousands
+// a second fills a cap many times over meanwhile. And a flood of guesses,
+// whose connections soon all wait for the notice of a throttled login,
+// cannot close the connection of a login being checked, of which the
+// checks' bounded queue holds far fewer than the caps. Each cap keeps its
+// connections queued by that order, so the one to close is found at once
+// however full the cap. Thread-safe.
 #include <asio/ip/address.hpp>
 
 #include <array>
