@@ -9,10 +9,10 @@
 #include <latch>
 #include <thread>
 
+#include "AnaOverPlainTcp.h"
 #include "ServerFixture.h"
 #include "StartServing.h"
 #include "net/TSocketConnection.h"
-#include "protocol/RdmPendenciasContract.h"
 #include "store/ClosingRule.h"
 #include "store/DateText.h"
 
@@ -61,17 +61,7 @@ protected:
     }
 
     std::unique_ptr<TSocketConnection> Connect(const TServing& serving) {
-        auto c = std::make_unique<TSocketConnection>();
-        c->SetHost("127.0.0.1");
-        c->SetPort(serving.Port);
-        c->SetServerTrust(TServerTrust::Plain());
-        c->SetServerName(std::string(protocol::kRdmPendenciasName));
-        c->SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
-        c->SetLogin("ana");
-        c->SetPassword("ana-senha");
-        c->SetConnectTimeout(5000);
-        c->SetReplyTimeout(60000);
-        c->SetThrowException(false);  // a refusal is a reply the test checks
+        auto c = AnaOverPlainTcp(serving.Port);
         c->Open();
         return c;
     }

@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "AnaOverPlainTcp.h"
 #include "ServerFixture.h"
 #include "StartServing.h"
 #include "TPostgresStandbyPair.h"
 #include "net/ESocketError.h"
 #include "net/TSocketConnection.h"
-#include "protocol/RdmPendenciasContract.h"
 #include "store/EStoreError.h"
 
 using namespace server;
@@ -94,20 +94,7 @@ protected:
             std::cerr << "the standby logged:\n" << std::ifstream(pair->Standby().Folder() / "log").rdbuf() << "\n";
     }
 
-    std::unique_ptr<TSocketConnection> Connect(const TServing& serving) {
-        auto c = std::make_unique<TSocketConnection>();
-        c->SetHost("127.0.0.1");
-        c->SetPort(serving.Port);
-        c->SetServerTrust(TServerTrust::Plain());
-        c->SetServerName(std::string(protocol::kRdmPendenciasName));
-        c->SetServerGUID(std::string(protocol::kRdmPendenciasGuid));
-        c->SetLogin("ana");
-        c->SetPassword("ana-senha");
-        c->SetConnectTimeout(5000);
-        c->SetReplyTimeout(60000);
-        c->SetThrowException(false);  // a refusal is a reply the test checks
-        return c;
-    }
+    std::unique_ptr<TSocketConnection> Connect(const TServing& serving) { return AnaOverPlainTcp(serving.Port); }
 
     // The pairs from first on, every other one, concluded one after another
     // through serving until stop: each sent once, whatever its reply. A
