@@ -139,13 +139,12 @@ TTrustedProxies TrustedProxiesOf(const TServeOptions& options) {
 
 // The settings a restart cannot mend, checked before the store is opened
 // and anything starts: a database file open to others, the listening
-// address, the trusted balancers and the TLS pair. Each failure is the setup's mistake (EUsageError, exit code 2).
+// address and the TLS pair. Each failure is the setup's mistake (EUsageError, exit code 2).
 void CheckServeSetup(const TServeOptions& options) {
     RequirePrivateStoreUnlessAllowed(options.Db, options.AllowReadableStore);
     asio::error_code error;
     asio::ip::make_address(options.Listen, error);
     if (error) throw EUsageError("--listen " + Quoted(options.Listen) + " não é um endereço IP (como 127.0.0.1 ou ::)");
-    TrustedProxiesOf(options);
     if (options.PlainTcp) return;
     if (options.Certificate.empty())
         throw EUsageError(
